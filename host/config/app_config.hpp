@@ -1,0 +1,66 @@
+// The application's fixed configuration: identity, the one configured window,
+// the content security policy and the updater settings.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+namespace config {
+
+inline constexpr std::string_view kProductName = "Trelvik";
+inline constexpr std::string_view kVersion = "1.0.1";
+inline constexpr std::string_view kIdentifier = "ru.qorv.trelvik";
+inline constexpr std::string_view kDescription = "Trelvik — трекер любых расписаний";
+inline constexpr std::string_view kPackageName = "trelvik";
+inline constexpr std::string_view kCompanyName = "Qorv";
+
+// The earlier identifier whose data folder is copied from once.
+inline constexpr std::string_view kLegacyIdentifier = "ru.qorv.kobu";
+
+struct Rgba {
+  std::uint8_t r, g, b, a;
+};
+
+struct WindowDef {
+  std::string_view label;
+  std::string_view page;  // path of the embedded page, with an optional fragment
+  std::string_view title;
+  int width, height;
+  int min_width, min_height;
+  bool centered;
+  bool visible;
+  bool decorations;
+  Rgba background;
+  bool resizable = true;
+};
+
+inline constexpr WindowDef kMainWindow{
+    .label = "main",
+    .page = "index.html",
+    .title = kProductName,
+    .width = 1240,
+    .height = 800,
+    .min_width = 980,
+    .min_height = 620,
+    .centered = true,
+    .visible = false,
+    .decorations = false,
+    .background = {10, 10, 10, 255},
+};
+
+// The IPC endpoint is reached as a script message handler; the origin named
+// here is what connect-src must allow for it.
+inline constexpr std::string_view kIpcOrigin = "ipc://localhost";
+inline constexpr std::string_view kCspBase =
+    "default-src 'self'; img-src 'self' data:; style-src 'self' 'unsafe-inline'; font-src 'self' data:; "
+    "connect-src ipc: ";
+
+// Updater settings. The endpoint and the public key are defaults of settings
+// that an environment variable may override (TRELVIK_UPDATE_ENDPOINT,
+// TRELVIK_UPDATE_PUBKEY), so a deployment can rotate either without a build.
+inline constexpr std::string_view kUpdateEndpoint = "https://updates.qorv.ru/trelvik/download/latest.json";
+std::string_view update_public_key();
+std::string_view update_endpoint();
+inline constexpr std::string_view kInstallMode = "passive";
+
+}  // namespace config

@@ -1,0 +1,7 @@
+#pragma once
+
+#include "shell/grants.hpp"
+
+namespace config {
+const shell::Grants& grants();
+}

@@ -1,0 +1,28 @@
+// The host's one shared state record.
+#pragma once
+
+#include <atomic>
+#include <mutex>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace trelvik {
+
+struct AppState {
+  std::mutex toast_mutex;  // guards toast_queue
+  std::vector<nlohmann::json> toast_queue;
+  // Single flags read and written without a lock: atomics, so the reads from
+  // other threads are defined behaviour.
+  std::atomic<bool> close_to_tray{true};
+  std::atomic<bool> quitting{false};
+  std::atomic<bool> main_focused{false};
+  std::atomic<bool> widget_wanted{false};
+};
+
+// Registers the one AppState; a second registration ends the process.
+void manage(AppState& state);
+// The registered AppState; looking it up before manage() ends the process.
+AppState& app_state();
+
+}  // namespace trelvik

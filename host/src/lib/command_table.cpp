@@ -1,0 +1,74 @@
+// The command table: names, threads and arguments are fixed; each body
+// belongs to the module of its concern.
+#include <algorithm>
+
+#include "lib/commands.hpp"
+
+namespace trelvik {
+
+using nlohmann::json;
+using shell::Result;
+
+namespace {
+
+bool has_hidden_flag(const std::vector<std::string>& args) {
+  return std::any_of(args.begin(), args.end(), [](const std::string& a) { return a == "--hidden"; });
+}
+
+CommandBody later(std::string_view name) {
+  return [name](CommandContext&, const ArgValues&) -> Result<json> { return shell::err(not_implemented(name)); };
+}
+
+std::vector<CommandDef> build() {
+  using enum ArgType;
+  std::vector<CommandDef> t;
+  t.push_back({"launched_hidden", false, {}, [](CommandContext& c, const ArgValues&) -> Result<json> {
+                 return json(has_hidden_flag(c.host.args()));
+               }});
+  t.push_back({"restart", false, {}, later("restart")});
+  t.push_back({"db_path", false, {}, later("db_path")});
+  t.push_back({"quarantine_db", false, {}, later("quarantine_db")});
+  t.push_back({"open_main", false, {}, later("open_main")});
+  t.push_back({"toggle_main", false, {}, later("toggle_main")});
+  t.push_back({"show_toast", true, {{"toast", Any}}, later("show_toast")});
+  t.push_back({"take_toasts", false, {}, [](CommandContext& c, const ArgValues&) -> Result<json> {
+                 std::vector<json> taken;
+                 {
+                   std::lock_guard lock(c.state.toast_mutex);
+                   taken.swap(c.state.toast_queue);
+                 }
+                 return json(std::move(taken));
+               }});
+  t.push_back({"toast_visible", false, {{"visible", Bool}}, later("toast_visible")});
+  t.push_back({"notify_actions",
+               false,
+               {{"title", Text}, {"body", Text}, {"eventId", Text}, {"date", Text}, {"doneLabel", Text},
+                {"snoozeLabel", Text}},
+               later("notify_actions")});
+  t.push_back({"toggle_widget", true, {}, later("toggle_widget")});
+  t.push_back({"close_widget", true, {}, later("close_widget")});
+  t.push_back({"prepare_widget", true, {}, later("prepare_widget")});
+  t.push_back({"widget_ready", false, {}, [](CommandContext& c, const ArgValues&) -> Result<json> {
+                 return json(c.state.widget_wanted.load());
+               }});
+  t.push_back({"set_tray_labels", false, {{"open", Text}, {"widget", Text}, {"quit", Text}}, later("set_tray_labels")});
+  t.push_back({"set_tray_tooltip", false, {{"text", Text}}, later("set_tray_tooltip")});
+  t.push_back({"set_close_to_tray", false, {{"value", Bool}}, [](CommandContext& c, const ArgValues& a) -> Result<json> {
+                 c.state.close_to_tray = a[0].get<bool>();
+                 return json(nullptr);
+               }});
+  t.push_back({"write_backup", false, {{"date", Text}, {"content", Text}}, later("write_backup")});
+  t.push_back({"list_backups", false, {}, later("list_backups")});
+  t.push_back({"read_backup", false, {{"name", Text}}, later("read_backup")});
+  t.push_back({"last_backup", false, {}, later("last_backup")});
+  return t;
+}
+
+}  // namespace
+
+const std::vector<CommandDef>& command_table() {
+  static const std::vector<CommandDef> table = build();
+  return table;
+}
+
+}  // namespace trelvik

@@ -1,0 +1,74 @@
+#include "lib/commands.hpp"
+
+#include <algorithm>
+
+#include "shell/args.hpp"
+
+namespace trelvik {
+
+using nlohmann::json;
+
+std::string not_implemented(std::string_view name) {
+  return "`" + std::string(name) + "` is not implemented yet";
+}
+
+shell::Result<ArgValues> read_args(const CommandDef& def, const shell::Payload& payload) {
+  ArgValues out;
+  for (const ArgSpec& a : def.args) {
+    switch (a.type) {
+      case ArgType::Text: {
+        auto v = shell::read_string(payload, a.key, def.name);
+        if (!v) return shell::err(v.error());
+        out.emplace_back(std::move(v.value()));
+        break;
+      }
+      case ArgType::Bool: {
+        auto v = shell::read_bool(payload, a.key, def.name);
+        if (!v) return shell::err(v.error());
+        out.emplace_back(*v);
+        break;
+      }
+      case ArgType::Any: {
+        auto v = shell::read_any(payload, a.key, def.name);
+        if (!v) return shell::err(v.error());
+        out.push_back(std::move(v.value()));
+        break;
+      }
+    }
+  }
+  return out;
+}
+
+namespace {
+
+void run_and_answer(const CommandDef& def, CommandContext& ctx, const shell::Invocation& inv) {
+  auto args = read_args(def, inv.payload);
+  if (!args) {
+    inv.responder->reject(args.error());
+    return;
+  }
+  auto result = def.body(ctx, *args);
+  if (result) inv.responder->resolve(std::move(result.value()));
+  else inv.responder->reject(result.error());
+}
+
+}  // namespace
+
+bool dispatch_command(std::span<const CommandDef> table, CommandContext ctx, shell::Invocation& inv) {
+  auto it = std::find_if(table.begin(), table.end(), [&](const CommandDef& d) { return d.name == inv.command; });
+  if (it == table.end()) return false;
+  const CommandDef& def = *it;
+  if (def.task) {
+    // The task owns its copy of the call; the table outlives every task.
+    ctx.host.spawn_task([&def, ctx, inv]() mutable { run_and_answer(def, ctx, inv); });
+  } else {
+    run_and_answer(def, ctx, inv);
+  }
+  return true;
+}
+
+bool dispatch_command(CommandContext ctx, shell::Invocation& inv) {
+  return dispatch_command(command_table(), ctx, inv);
+}
+
+}  // namespace trelvik

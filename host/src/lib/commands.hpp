@@ -1,0 +1,51 @@
+// The application's 21 commands and the one dispatcher that serves them.
+#pragma once
+
+#include <functional>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "lib/app_state.hpp"
+#include "lib/host_api.hpp"
+#include "shell/invocation.hpp"
+
+namespace trelvik {
+
+enum class ArgType { Text, Bool, Any };
+
+struct ArgSpec {
+  std::string_view key;
+  ArgType type;
+};
+
+struct CommandContext {
+  HostApi& host;
+  AppState& state;
+};
+
+using ArgValues = std::vector<nlohmann::json>;
+using CommandBody = std::function<shell::Result<nlohmann::json>(CommandContext&, const ArgValues&)>;
+
+struct CommandDef {
+  std::string_view name;
+  bool task;  // runs on the asynchronous runtime instead of the main thread
+  std::vector<ArgSpec> args;
+  CommandBody body;
+};
+
+// The table, in its fixed order.
+const std::vector<CommandDef>& command_table();
+
+// Reads the arguments of `def` in their order; the first that cannot be read
+// gives its error.
+shell::Result<ArgValues> read_args(const CommandDef& def, const shell::Payload& payload);
+
+// Answers handled (true) when the name is one of the table's, byte for byte.
+bool dispatch_command(CommandContext ctx, shell::Invocation& inv);
+bool dispatch_command(std::span<const CommandDef> table, CommandContext ctx, shell::Invocation& inv);
+
+// "`name` is not implemented yet": the answer of bodies that later work brings.
+std::string not_implemented(std::string_view name);
+
+}  // namespace trelvik

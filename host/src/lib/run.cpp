@@ -1,0 +1,109 @@
+#include "lib/run.hpp"
+
+#include <pthread.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <glib.h>
+
+#include "config/app_config.hpp"
+#include "lib/app_context.hpp"
+#include "lib/app_state.hpp"
+#include "lib/commands.hpp"
+#include "lib/shell_host.hpp"
+#include "shell/app.hpp"
+#include "shell/window_component.hpp"
+
+namespace trelvik {
+
+namespace {
+
+std::vector<std::string> process_args() {
+  // The whole argument list, program path first, as the kernel has it.
+  std::vector<std::string> out;
+  std::ifstream in("/proc/self/cmdline", std::ios::binary);
+  std::string arg;
+  while (std::getline(in, arg, '\0')) out.push_back(arg);
+  return out;
+}
+
+void* context_thread(void* out) {
+  *static_cast<AppContext*>(out) = build_app_context();
+  return nullptr;
+}
+
+AppContext build_context_on_big_stack() {
+  AppContext ctx;
+  pthread_attr_t attr;
+  pthread_attr_init(&attr);
+  pthread_attr_setstacksize(&attr, 8 * 1024 * 1024);
+  pthread_t thread;
+  int rc = pthread_create(&thread, &attr, context_thread, &ctx);
+  pthread_attr_destroy(&attr);
+  if (rc != 0) {
+    std::fprintf(stderr, "unable to create thread with 8MiB stack: %s\n", std::strerror(rc));
+    std::_Exit(1);
+  }
+  pthread_join(thread, nullptr);
+  return ctx;
+}
+
+std::string data_folder() { return std::string(g_get_user_data_dir()) + "/" + std::string(config::kIdentifier); }
+
+shell::WindowOptions main_window_options() {
+  const config::WindowDef& d = config::kMainWindow;
+  shell::WindowOptions o;
+  o.label = std::string(d.label);
+  o.page = std::string(d.page);
+  o.title = std::string(d.title);
+  o.width = d.width;
+  o.height = d.height;
+  o.min_width = d.min_width;
+  o.min_height = d.min_height;
+  o.centered = d.centered;
+  o.visible = d.visible;
+  o.decorations = d.decorations;
+  o.background = {d.background.r, d.background.g, d.background.b, d.background.a};
+  return o;
+}
+
+}  // namespace
+
+void run() {
+  // Registrations are collected first and applied, in their order, when the
+  // application is built from them and the context.
+  using Factory = std::function<std::unique_ptr<shell::Component>(shell::App&)>;
+  std::vector<Factory> components;
+  components.push_back([](shell::App& a) { return std::make_unique<shell::AppInfoComponent>(a); });
+  components.push_back([](shell::App& a) { return std::make_unique<shell::WindowComponent>(a); });
+
+  static AppState state;
+  manage(state);
+
+  AppContext ctx = build_context_on_big_stack();
+
+  shell::App::Config cfg;
+  cfg.csp = ctx.csp;
+  cfg.assets = ctx.assets;
+  cfg.grants = ctx.grants;
+  cfg.website_data_dir = data_folder() + "/webview";
+  cfg.args = process_args();
+  cfg.product_name = ctx.product_name;
+  cfg.version = ctx.version;
+  cfg.identifier = ctx.identifier;
+  static shell::App app(std::move(cfg));
+  static ShellHost host(app);
+  for (auto& make : components) app.add_component(make(app));
+  app.set_command_handler([](shell::Invocation& inv) {
+    return dispatch_command(CommandContext{host, app_state()}, inv);
+  });
+  app.run({main_window_options()});
+}
+
+}  // namespace trelvik

@@ -1,0 +1,502 @@
+#include "shell/app.hpp"
+
+#include <algorithm>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include <gtk/gtk.h>
+#include <sodium.h>
+#include <webkit2/webkit2.h>
+
+#include "shell/args.hpp"
+#include "shell/window.hpp"
+
+namespace shell {
+
+namespace {
+
+GThread* g_main_thread = nullptr;
+
+std::string random_key() {
+  unsigned char bytes[16];
+  randombytes_buf(bytes, sizeof bytes);
+  static const char* hex = "0123456789abcdef";
+  std::string out;
+  for (unsigned char b : bytes) {
+    out.push_back(hex[b >> 4]);
+    out.push_back(hex[b & 15]);
+  }
+  return out;
+}
+
+gboolean run_boxed(gpointer data) {
+  std::unique_ptr<std::function<void()>> fn(static_cast<std::function<void()>*>(data));
+  (*fn)();
+  return G_SOURCE_REMOVE;
+}
+
+std::uint64_t random_u64() {
+  std::uint64_t n;
+  randombytes_buf(&n, sizeof n);
+  return n;
+}
+
+void serve_scheme(WebKitURISchemeRequest* request, gpointer data) {
+  auto* app = static_cast<App*>(data);
+  const char* path = webkit_uri_scheme_request_get_path(request);
+  auto served = serve_asset(*app->config().assets, path ? path : "", app->config().csp, random_u64);
+  if (!served) {
+    GError* error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, served.error().c_str());
+    webkit_uri_scheme_request_finish_error(request, error);
+    g_error_free(error);
+    return;
+  }
+  ServedAsset& a = served.value();
+  gsize size = a.bytes.size();
+  GBytes* bytes = g_bytes_new_take(g_memdup2(a.bytes.data(), size), size);
+  GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
+  g_bytes_unref(bytes);
+  WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, static_cast<gint64>(size));
+  g_object_unref(stream);
+  webkit_uri_scheme_response_set_status(response, 200, "OK");
+  webkit_uri_scheme_response_set_content_type(response, a.mime.c_str());
+  SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+  soup_message_headers_append(headers, "Content-Type", a.mime.c_str());
+  if (a.csp) soup_message_headers_append(headers, "Content-Security-Policy", a.csp->c_str());
+  // The web view's own cache keeps repeated loads cheap; the document is
+  // never cached because its nonces change per response.
+  soup_message_headers_append(headers, "Cache-Control", a.csp ? "no-store" : "max-age=31536000, immutable");
+  webkit_uri_scheme_response_set_http_headers(response, headers);  // takes the headers
+  webkit_uri_scheme_request_finish_with_response(request, response);
+  g_object_unref(response);
+}
+
+// The driver's first browsing context is the main window; a new window asked
+// for by the driver becomes the first free one of the page's other windows,
+// so tests reach several real windows of the page.
+WebKitWebView* on_automation_create_view(WebKitAutomationSession*, gpointer data) {
+  auto* app = static_cast<App*>(data);
+  Window* main = app->window("main");
+  if (main && !app->automation_handed_main()) {
+    app->set_automation_handed_main();
+    main->show();
+    return main->view();
+  }
+  for (const char* label : {"widget", "toast"}) {
+    if (app->window(label)) continue;
+    WindowOptions o;
+    o.label = label;
+    o.page = std::string("index.html#") + label;
+    o.title = app->config().product_name;
+    o.width = 400;
+    o.height = 300;
+    auto w = app->create_window(o);
+    return w ? w.value()->view() : nullptr;
+  }
+  return nullptr;
+}
+
+void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, gpointer data) {
+  auto* app = static_cast<App*>(data);
+  WebKitApplicationInfo* info = webkit_application_info_new();
+  webkit_application_info_set_name(info, app->config().product_name.c_str());
+  webkit_application_info_set_version(info, 1, 0, 1);
+  webkit_automation_session_set_application_info(session, info);
+  webkit_application_info_unref(info);
+  g_signal_connect(session, "create-web-view", G_CALLBACK(on_automation_create_view), app);
+}
+
+// Holds what a reply needs until it is answered; WebKit objects are touched
+// only on the main thread.
+struct PendingReply {
+  explicit PendingReply(WebKitScriptMessageReply* r) : reply(webkit_script_message_reply_ref(r)) {}
+  PendingReply(const PendingReply&) = delete;
+  PendingReply& operator=(const PendingReply&) = delete;
+  ~PendingReply() { webkit_script_message_reply_unref(reply); }
+  WebKitScriptMessageReply* reply;
+};
+
+// Answers are made in a context of our own: the message's context belongs to
+// WebKit and does not outlive the signal.
+JSCContext* reply_context() {
+  static JSCContext* ctx = jsc_context_new();
+  return ctx;
+}
+
+}  // namespace
+
+Status check_event_name(std::string_view name) {
+  bool ok = !name.empty() && std::all_of(name.begin(), name.end(), [](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '/' ||
+           c == ':' || c == '_';
+  });
+  if (!ok) return err("only alphanumeric, '-', '/', ':', '_' permitted for event names: " + std::string(name));
+  return ok_status();
+}
+
+App::App(Config config) : config_(std::move(config)) {
+  g_main_thread = g_thread_self();
+  if (sodium_init() < 0) {
+    std::fputs("libsodium could not start\n", stderr);
+    std::_Exit(1);
+  }
+  if (!gtk_init_check(nullptr, nullptr)) {
+    std::fputs("cannot open the display: set DISPLAY to a running X server\n", stderr);
+    std::_Exit(1);
+  }
+  invoke_key_ = random_key();
+  // WebDriver sessions (the end-to-end tests) start the program with this
+  // set; a normal start never allows automation.
+  automation_ = g_strcmp0(g_getenv("TRELVIK_AUTOMATION"), "1") == 0;
+  loop_ = g_main_loop_new(nullptr, FALSE);
+  setup_web_context();
+}
+
+App::~App() = default;
+
+void App::setup_web_context() {
+  std::string data = config_.website_data_dir + "/data";
+  std::string cache = config_.website_data_dir + "/cache";
+  WebKitWebsiteDataManager* manager = WEBKIT_WEBSITE_DATA_MANAGER(g_object_new(
+      WEBKIT_TYPE_WEBSITE_DATA_MANAGER, "base-data-directory", data.c_str(), "base-cache-directory", cache.c_str(),
+      nullptr));
+  WebKitWebContext* ctx = WEBKIT_WEB_CONTEXT(g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "website-data-manager", manager,
+                                                         nullptr));
+  g_object_unref(manager);
+  webkit_web_context_set_cache_model(ctx, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
+  webkit_web_context_register_uri_scheme(ctx, config_.scheme.c_str(), serve_scheme, this, nullptr);
+  WebKitSecurityManager* sm = webkit_web_context_get_security_manager(ctx);
+  webkit_security_manager_register_uri_scheme_as_secure(sm, config_.scheme.c_str());
+  webkit_security_manager_register_uri_scheme_as_cors_enabled(sm, config_.scheme.c_str());
+  if (automation_) {
+    webkit_web_context_set_automation_allowed(ctx, TRUE);
+    g_signal_connect(ctx, "automation-started", G_CALLBACK(on_automation_started), this);
+  }
+  web_context_ = ctx;
+}
+
+std::string App::page_url(std::string_view page) const {
+  std::string p(page);
+  if (!p.starts_with('/')) p.insert(p.begin(), '/');
+  return config_.scheme + "://localhost" + p;
+}
+
+void App::add_component(std::unique_ptr<Component> component) {
+  std::string name(component->name());
+  components_[name] = std::move(component);
+}
+
+void App::set_command_handler(std::function<bool(Invocation&)> h) { command_handler_ = std::move(h); }
+void App::set_window_event_handler(std::function<void(Window&, const WindowEvent&)> h) {
+  window_event_handler_ = std::move(h);
+}
+void App::set_exit_handler(std::function<void(ExitRequest&)> h) { exit_handler_ = std::move(h); }
+void App::set_setup(std::function<Status(App&)> s) { setup_ = std::move(s); }
+
+bool App::on_main_thread() { return g_thread_self() == g_main_thread; }
+
+void App::run_on_main(std::function<void()> fn) {
+  if (on_main_thread()) {
+    fn();
+    return;
+  }
+  auto* boxed = std::make_unique<std::function<void()>>(std::move(fn)).release();  // run_boxed takes it
+  g_idle_add_full(G_PRIORITY_HIGH_IDLE, run_boxed, boxed, nullptr);
+}
+
+void App::run_on_main_sync(const std::function<void()>& fn) {
+  if (on_main_thread()) {
+    fn();
+    return;
+  }
+  std::mutex m;
+  std::condition_variable cv;
+  bool done = false;
+  run_on_main([&] {
+    fn();
+    std::lock_guard lock(m);
+    done = true;
+    cv.notify_one();
+  });
+  std::unique_lock lock(m);
+  cv.wait(lock, [&] { return done; });
+}
+
+Result<Window*> App::create_window(const WindowOptions& options) {
+  if (window(options.label)) return err("a window with the label `" + options.label + "` already exists");
+  windows_.push_back(std::make_unique<Window>(*this, options));
+  return windows_.back().get();
+}
+
+Window* App::window(std::string_view label) {
+  for (auto& w : windows_)
+    if (w->label() == label) return w.get();
+  return nullptr;
+}
+
+std::vector<Window*> App::windows() {
+  std::vector<Window*> out;
+  for (auto& w : windows_) out.push_back(w.get());
+  return out;
+}
+
+void App::window_event(Window& window, const WindowEvent& event) {
+  if (window_event_handler_) window_event_handler_(window, event);
+  if (event.kind == WindowEventKind::Resized || event.kind == WindowEventKind::Moved) {
+    const char* name = event.kind == WindowEventKind::Resized ? "shell://window-resized" : "shell://window-moved";
+    json payload = event.kind == WindowEventKind::Resized
+                       ? json{{"width", window.outer_size().width}, {"height", window.outer_size().height}}
+                       : json{{"x", window.outer_position().x}, {"y", window.outer_position().y}};
+    deliver(name, payload, window.label());
+  }
+}
+
+void App::window_destroyed(Window& window) {
+  std::string label = window.label();
+  if (window_event_handler_) window_event_handler_(window, WindowEvent{WindowEventKind::Destroyed});
+  {
+    std::lock_guard lock(listeners_mutex_);
+    std::erase_if(listeners_, [&](const Listener& l) { return l.label == label; });
+  }
+  auto it = std::find_if(windows_.begin(), windows_.end(), [&](auto& w) { return w.get() == &window; });
+  if (it != windows_.end()) {
+    std::unique_ptr<Window> gone = std::move(*it);
+    windows_.erase(it);
+    // Destroy after the signal that led here has returned.
+    Window* raw = gone.release();
+    g_idle_add(
+        [](gpointer p) -> gboolean {
+          std::unique_ptr<Window> w(static_cast<Window*>(p));
+          return G_SOURCE_REMOVE;
+        },
+        raw);
+  }
+  if (windows_.empty()) request_exit_without_code();
+}
+
+void App::exit(int code) {
+  ExitRequest req{code};
+  if (exit_handler_) exit_handler_(req);
+  if (req.prevent) return;
+  exit_code_ = code;
+  for (auto& [name, c] : components_) c->on_exit(*this);
+  g_main_loop_quit(static_cast<GMainLoop*>(loop_));
+}
+
+void App::request_exit_without_code() {
+  ExitRequest req{std::nullopt};
+  if (exit_handler_) exit_handler_(req);
+  if (req.prevent) return;
+  for (auto& [name, c] : components_) c->on_exit(*this);
+  g_main_loop_quit(static_cast<GMainLoop*>(loop_));
+}
+
+void App::terminate(int code) {
+  std::fflush(stdout);
+  std::fflush(stderr);
+  std::_Exit(code);
+}
+
+void App::run(std::vector<WindowOptions> initial) {
+  struct Ready {
+    App* app;
+    std::vector<WindowOptions> windows;
+  };
+  auto* ready = std::make_unique<Ready>(Ready{this, std::move(initial)}).release();
+  g_idle_add_full(
+      G_PRIORITY_HIGH,
+      [](gpointer p) -> gboolean {
+        std::unique_ptr<Ready> r(static_cast<Ready*>(p));
+        for (const WindowOptions& o : r->windows) {
+          auto w = r->app->create_window(o);
+          if (!w) {
+            std::fprintf(stderr, "Failed to setup app: %s\n", w.error().c_str());
+            std::_Exit(1);
+          }
+        }
+        if (r->app->setup_) {
+          Status s = r->app->setup_(*r->app);
+          if (!s) {
+            std::fprintf(stderr, "Failed to setup app: error encountered during setup hook: %s\n", s.error().c_str());
+            std::_Exit(1);
+          }
+        }
+        return G_SOURCE_REMOVE;
+      },
+      ready, nullptr);
+  g_main_loop_run(static_cast<GMainLoop*>(loop_));
+  windows_.clear();
+  std::fflush(stdout);
+  std::_Exit(exit_code_);
+}
+
+// ---- IPC ----
+
+void App::handle_ipc(Window& window, JSCValue* value, WebKitScriptMessageReply* reply) {
+  auto pending = std::make_shared<PendingReply>(reply);
+  auto answer_now = [pending](bool ok, const json& v) {
+    std::string text = json{{ok ? "ok" : "err", v}}.dump(-1, ' ', false, json::error_handler_t::replace);
+    g_autoptr(JSCValue) s = jsc_value_new_string(reply_context(), text.c_str());
+    webkit_script_message_reply_return_value(pending->reply, s);
+  };
+  if (!jsc_value_is_object(value)) {
+    answer_now(false, "invalid IPC message: expected an object");
+    return;
+  }
+  auto text_property = [&](const char* name) -> std::optional<std::string> {
+    g_autoptr(JSCValue) v = jsc_value_object_get_property(value, name);
+    if (!v || !jsc_value_is_string(v)) return std::nullopt;
+    g_autofree char* s = jsc_value_to_string(v);
+    return std::string(s ? s : "");
+  };
+  auto key = text_property("key");
+  if (!key || *key != invoke_key_) {
+    std::fprintf(stderr, "refused an IPC call from window `%s` without this start's invoke key\n",
+                 window.label().c_str());
+    return;  // reaches nothing, gets no result
+  }
+  auto cmd = text_property("cmd");
+  if (!cmd) {
+    answer_now(false, "invalid IPC message: `cmd` must be a text");
+    return;
+  }
+  Invocation inv;
+  inv.command = *cmd;
+  inv.window_label = window.label();
+  {
+    g_autoptr(JSCValue) args = jsc_value_object_get_property(value, "args");
+    // Byte bodies travel as base64: the message serialisation does not carry
+    // array buffers to this side.
+    auto bytes = text_property("bytes");
+    if (bytes) {
+      gsize size = 0;
+      g_autofree guchar* data = g_base64_decode(bytes->c_str(), &size);
+      inv.payload = Payload::of_bytes(std::string(reinterpret_cast<const char*>(data), size));
+    } else if (args && jsc_value_is_string(args)) {
+      g_autofree char* s = jsc_value_to_string(args);
+      json parsed = json::parse(s ? s : "", nullptr, false);
+      if (parsed.is_discarded()) {
+        answer_now(false, "invalid IPC message: the arguments are not JSON");
+        return;
+      }
+      inv.payload = Payload::of(std::move(parsed));
+    } else {
+      inv.payload = Payload::of(json::object());
+    }
+    g_autoptr(JSCValue) headers = jsc_value_object_get_property(value, "headers");
+    if (headers && jsc_value_is_object(headers)) {
+      g_auto(GStrv) names = jsc_value_object_enumerate_properties(headers);
+      for (char** n = names; n && *n; ++n) {
+        g_autoptr(JSCValue) h = jsc_value_object_get_property(headers, *n);
+        if (h && jsc_value_is_string(h)) {
+          g_autofree char* hv = jsc_value_to_string(h);
+          inv.headers[*n] = hv ? hv : "";
+        }
+      }
+    }
+  }
+  inv.responder = std::make_shared<Responder>([this, pending, answer_now](bool ok, json v) {
+    run_on_main([pending, answer_now, ok, v = std::move(v)] { answer_now(ok, v); });
+  });
+  route(std::move(inv), window.is_local_page());
+}
+
+void App::route(Invocation inv, bool local_page) {
+  constexpr std::string_view prefix = "plugin:";
+  if (inv.command.starts_with(prefix)) {
+    if (!config_.grants || !config_.grants->allows(inv.command, inv.window_label, local_page)) {
+      inv.responder->reject(not_allowed_text(inv.command));
+      return;
+    }
+    std::string full = inv.command;
+    std::string_view rest = std::string_view(full).substr(prefix.size());
+    std::size_t bar = rest.find('|');
+    std::string component(rest.substr(0, bar));
+    inv.command = std::string(rest.substr(bar + 1));
+    if (component == "event") {
+      handle_event_command(inv);
+      return;
+    }
+    auto it = components_.find(component);
+    if (it == components_.end()) {
+      inv.responder->reject("Command " + full + " not found");
+      return;
+    }
+    it->second->handle(std::move(inv));
+    return;
+  }
+  if (!command_handler_ || !command_handler_(inv)) inv.responder->reject("Command " + inv.command + " not found");
+}
+
+void App::handle_event_command(Invocation& inv) {
+  const std::string full = "plugin:event|" + inv.command;
+  auto fail = [&](const std::string& e) { inv.responder->reject(e); };
+  auto event = read_string(inv.payload, "event", full);
+  if (!event) return fail(event.error());
+  if (auto s = check_event_name(*event); !s) return fail(s.error());
+  if (inv.command == "listen") {
+    auto handler = read_int(inv.payload, "handler", full);
+    if (!handler) return fail(handler.error());
+    std::lock_guard lock(listeners_mutex_);
+    listeners_.push_back(Listener{inv.window_label, *event, *handler});
+    inv.responder->resolve(*handler);
+  } else if (inv.command == "unlisten") {
+    auto id = read_int(inv.payload, "eventId", full);
+    if (!id) return fail(id.error());
+    std::lock_guard lock(listeners_mutex_);
+    std::erase_if(listeners_, [&](const Listener& l) {
+      return l.label == inv.window_label && l.event == *event && l.id == *id;
+    });
+    inv.responder->resolve(nullptr);
+  } else if (inv.command == "emit") {
+    json payload = inv.payload.value.is_object() && inv.payload.value.contains("payload") ? inv.payload.value["payload"]
+                                                                                           : json(nullptr);
+    deliver(*event, payload, std::nullopt);
+    inv.responder->resolve(nullptr);
+  } else if (inv.command == "emit_to") {
+    auto target = read_string(inv.payload, "target", full);
+    if (!target) return fail(target.error());
+    json payload = inv.payload.value.contains("payload") ? inv.payload.value["payload"] : json(nullptr);
+    deliver(*event, payload, *target);
+    inv.responder->resolve(nullptr);
+  } else {
+    fail("Command " + full + " not found");
+  }
+}
+
+void App::deliver(std::string_view event, const json& payload, const std::optional<std::string>& only_label) {
+  std::vector<Listener> targets;
+  {
+    std::lock_guard lock(listeners_mutex_);
+    for (const Listener& l : listeners_)
+      if (l.event == event && (!only_label || l.label == *only_label)) targets.push_back(l);
+  }
+  if (targets.empty()) return;
+  std::string message = json{{"event", event}, {"payload", payload}}.dump(-1, ' ', false,
+                                                                        json::error_handler_t::replace);
+  run_on_main([this, targets = std::move(targets), message = std::move(message)] {
+    for (const Listener& l : targets) {
+      Window* w = window(l.label);
+      if (!w) continue;
+      std::string script = "window.__TRELVIK_IPC__&&window.__TRELVIK_IPC__.dispatch(" + std::to_string(l.id) + "," +
+                           message + ")";
+      w->evaluate(script);
+    }
+  });
+}
+
+Status App::emit(std::string_view event, const json& payload) {
+  if (auto s = check_event_name(event); !s) return s;
+  deliver(event, payload, std::nullopt);
+  return ok_status();
+}
+
+Status App::emit_to(std::string_view label, std::string_view event, const json& payload) {
+  if (auto s = check_event_name(event); !s) return s;
+  deliver(event, payload, std::string(label));
+  return ok_status();
+}
+
+}  // namespace shell

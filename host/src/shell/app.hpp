@@ -1,0 +1,159 @@
+// Our desktop framework: the GTK loop, windows with web views on one shared
+// web context, the asset scheme, the IPC endpoint, the event bus and the
+// permission check for component commands.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "shell/assets.hpp"
+#include "shell/component.hpp"
+#include "shell/grants.hpp"
+#include "shell/invocation.hpp"
+#include "shell/result.hpp"
+
+typedef struct _JSCValue JSCValue;
+typedef struct _WebKitScriptMessageReply WebKitScriptMessageReply;
+
+namespace shell {
+
+class Window;
+
+struct Rgba {
+  unsigned char r = 0, g = 0, b = 0, a = 255;
+};
+
+struct WindowOptions {
+  std::string label;
+  std::string page = "index.html";  // path of the embedded page, with an optional fragment
+  std::string title;
+  int width = 800, height = 600;
+  int min_width = 0, min_height = 0;
+  std::optional<int> x, y;
+  bool centered = false;
+  bool visible = true;
+  bool decorations = true;
+  bool resizable = true;
+  bool always_on_top = false;
+  bool skip_taskbar = false;
+  bool focus_on_show = true;
+  bool transparent = false;
+  Rgba background{255, 255, 255, 255};
+};
+
+enum class WindowEventKind { Focused, Blurred, CloseRequested, Destroyed, Resized, Moved };
+
+struct WindowEvent {
+  WindowEventKind kind;
+  bool* prevent = nullptr;  // set for CloseRequested: write true to keep the window
+};
+
+struct ExitRequest {
+  std::optional<int> code;
+  bool prevent = false;
+};
+
+class App {
+ public:
+  struct Config {
+    std::string scheme = "trelvik";
+    std::string csp;  // the configured policy; completed per document
+    const AssetTable* assets = nullptr;
+    const Grants* grants = nullptr;
+    std::string website_data_dir;  // browser storage, kept across starts
+    std::vector<std::string> args;  // the process's arguments, program path first
+    std::string product_name;
+    std::string version;
+    std::string identifier;
+  };
+
+  explicit App(Config config);
+  ~App();
+  App(const App&) = delete;
+  App& operator=(const App&) = delete;
+
+  // Set-up, before run().
+  void add_component(std::unique_ptr<Component> component);
+  void set_command_handler(std::function<bool(Invocation&)> handler);
+  void set_window_event_handler(std::function<void(Window&, const WindowEvent&)> handler);
+  void set_exit_handler(std::function<void(ExitRequest&)> handler);
+  void set_setup(std::function<Status(App&)> setup);
+
+  // Runs the loop: creates `initial` windows when ready, then the setup step.
+  [[noreturn]] void run(std::vector<WindowOptions> initial);
+
+  // Windows (main thread).
+  Result<Window*> create_window(const WindowOptions& options);
+  Window* window(std::string_view label);
+  std::vector<Window*> windows();
+
+  // Events to every page that listens (any thread).
+  Status emit(std::string_view event, const json& payload);
+  Status emit_to(std::string_view label, std::string_view event, const json& payload);
+
+  // Any thread: run on the main thread; the sync form waits for it.
+  void run_on_main(std::function<void()> fn);
+  void run_on_main_sync(const std::function<void()>& fn);
+  static bool on_main_thread();
+
+  // Asks the loop to end with `code`; the exit handler sees the request.
+  void exit(int code);
+  // The loop's own end without a code (the last window gone).
+  void request_exit_without_code();
+  // Ends the process at once: no exit request, no clean-up.
+  [[noreturn]] void terminate(int code);
+
+  const Config& config() const { return config_; }
+  const std::vector<std::string>& args() const { return config_.args; }
+  const std::string& invoke_key() const { return invoke_key_; }
+  std::string page_url(std::string_view page) const;
+  bool automation() const { return automation_; }
+  bool automation_handed_main() const { return handed_automation_view_; }
+  void set_automation_handed_main() { handed_automation_view_ = true; }
+
+  // Internal: used by windows.
+  void handle_ipc(Window& window, JSCValue* value, WebKitScriptMessageReply* reply);
+  void window_event(Window& window, const WindowEvent& event);
+  void window_destroyed(Window& window);
+  void* web_context() const { return web_context_; }
+  std::string user_script(std::string_view label) const;
+
+ private:
+  struct Listener {
+    std::string label;
+    std::string event;
+    long long id;
+  };
+  void route(Invocation inv, bool local_page);
+  void handle_event_command(Invocation& inv);
+  void deliver(std::string_view event, const json& payload, const std::optional<std::string>& only_label);
+  void setup_web_context();
+  void setup_automation();
+
+  Config config_;
+  std::string invoke_key_;
+  bool automation_ = false;
+  void* web_context_ = nullptr;  // WebKitWebContext*
+  std::map<std::string, std::unique_ptr<Component>, std::less<>> components_;
+  std::function<bool(Invocation&)> command_handler_;
+  std::function<void(Window&, const WindowEvent&)> window_event_handler_;
+  std::function<void(ExitRequest&)> exit_handler_;
+  std::function<Status(App&)> setup_;
+  std::vector<std::unique_ptr<Window>> windows_;
+  std::mutex listeners_mutex_;
+  std::vector<Listener> listeners_;
+  void* loop_ = nullptr;  // GMainLoop*
+  int exit_code_ = 0;
+  bool handed_automation_view_ = false;
+};
+
+// "only alphanumeric, '-', '/', ':', '_' permitted for event names: <name>"
+Status check_event_name(std::string_view name);
+
+}  // namespace shell

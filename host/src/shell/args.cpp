@@ -1,0 +1,124 @@
+#include "shell/args.hpp"
+
+namespace shell {
+
+namespace {
+
+std::string describe(const json& v) {
+  switch (v.type()) {
+    case json::value_t::null: return "null";
+    case json::value_t::boolean: return std::string("boolean `") + (v.get<bool>() ? "true" : "false") + "`";
+    case json::value_t::number_integer: return "integer `" + std::to_string(v.get<long long>()) + "`";
+    case json::value_t::number_unsigned: return "integer `" + std::to_string(v.get<unsigned long long>()) + "`";
+    case json::value_t::number_float: return "floating point `" + v.dump() + "`";
+    case json::value_t::string: {
+      std::string s = v.get<std::string>();
+      // A huge text must not turn into a huge error message.
+      if (s.size() > 64) s = s.substr(0, 64) + "…";
+      return "string " + json(s).dump();
+    }
+    case json::value_t::array: return "sequence";
+    case json::value_t::object: return "map";
+    case json::value_t::binary: return "bytes";
+    case json::value_t::discarded: break;
+  }
+  return "value";
+}
+
+}  // namespace
+
+std::string invalid_type_message(const json& found, std::string_view expected) {
+  return "invalid type: " + describe(found) + ", expected " + std::string(expected);
+}
+
+std::string invalid_args(std::string_view key, std::string_view command, std::string_view reason) {
+  std::string s = "invalid args `";
+  s += key;
+  s += "` for command `";
+  s += command;
+  s += "`: ";
+  s += reason;
+  return s;
+}
+
+Result<const json*> find_arg(const Payload& p, std::string_view key, std::string_view command) {
+  if (p.is_bytes) {
+    return err(invalid_args(key, command,
+                            "command " + std::string(command) + " expected a value for key " +
+                                std::string(key) + " but the IPC call used a bytes payload"));
+  }
+  if (p.value.is_object()) {
+    auto it = p.value.find(key);
+    if (it != p.value.end()) return &*it;
+  }
+  return err(invalid_args(key, command,
+                          "command " + std::string(command) + " missing required key " + std::string(key)));
+}
+
+namespace {
+
+template <class Check, class Get>
+auto read_typed(const Payload& p, std::string_view key, std::string_view command, std::string_view expected,
+                Check check, Get get) -> Result<decltype(get(std::declval<const json&>()))> {
+  auto found = find_arg(p, key, command);
+  if (!found) return err(found.error());
+  const json& v = **found;
+  if (!check(v)) return err(invalid_args(key, command, invalid_type_message(v, expected)));
+  return get(v);
+}
+
+}  // namespace
+
+Result<std::string> read_string(const Payload& p, std::string_view key, std::string_view command) {
+  return read_typed(
+      p, key, command, "a string", [](const json& v) { return v.is_string(); },
+      [](const json& v) { return v.get<std::string>(); });
+}
+
+Result<bool> read_bool(const Payload& p, std::string_view key, std::string_view command) {
+  return read_typed(
+      p, key, command, "a boolean", [](const json& v) { return v.is_boolean(); },
+      [](const json& v) { return v.get<bool>(); });
+}
+
+Result<json> read_any(const Payload& p, std::string_view key, std::string_view command) {
+  auto found = find_arg(p, key, command);
+  if (!found) return err(found.error());
+  return **found;
+}
+
+Result<long long> read_int(const Payload& p, std::string_view key, std::string_view command) {
+  return read_typed(
+      p, key, command, "i64",
+      [](const json& v) { return v.is_number_integer() || (v.is_number_unsigned() && v.get<unsigned long long>() <= 9223372036854775807ULL); },
+      [](const json& v) { return v.get<long long>(); });
+}
+
+Result<double> read_number(const Payload& p, std::string_view key, std::string_view command) {
+  return read_typed(
+      p, key, command, "f64", [](const json& v) { return v.is_number(); },
+      [](const json& v) { return v.get<double>(); });
+}
+
+Result<std::string> read_opt_string(const Payload& p, std::string_view key, std::string_view command,
+                                    std::string fallback) {
+  if (!p.is_bytes && p.value.is_object()) {
+    auto it = p.value.find(key);
+    if (it == p.value.end() || it->is_null()) return fallback;
+  } else if (!p.is_bytes) {
+    return fallback;
+  }
+  return read_string(p, key, command);
+}
+
+Result<bool> read_opt_bool(const Payload& p, std::string_view key, std::string_view command, bool fallback) {
+  if (!p.is_bytes && p.value.is_object()) {
+    auto it = p.value.find(key);
+    if (it == p.value.end() || it->is_null()) return fallback;
+  } else if (!p.is_bytes) {
+    return fallback;
+  }
+  return read_bool(p, key, command);
+}
+
+}  // namespace shell

@@ -1,0 +1,34 @@
+// Reading one named argument of a call, with the error texts the page relies on.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "shell/invocation.hpp"
+#include "shell/result.hpp"
+
+namespace shell {
+
+// "invalid type: string \"true\", expected a boolean" — names what was found
+// and what the reader wanted.
+std::string invalid_type_message(const json& found, std::string_view expected);
+
+std::string invalid_args(std::string_view key, std::string_view command, std::string_view reason);
+
+// Looks `key` up in the call's object; a missing key, a bytes payload or a
+// non-object payload fail with the standard texts. The value is not typed here.
+Result<const json*> find_arg(const Payload& p, std::string_view key, std::string_view command);
+
+Result<std::string> read_string(const Payload& p, std::string_view key, std::string_view command);
+Result<bool> read_bool(const Payload& p, std::string_view key, std::string_view command);
+Result<json> read_any(const Payload& p, std::string_view key, std::string_view command);
+Result<long long> read_int(const Payload& p, std::string_view key, std::string_view command);
+Result<double> read_number(const Payload& p, std::string_view key, std::string_view command);
+
+// Optional arguments: an absent key or null gives the fallback.
+Result<std::string> read_opt_string(const Payload& p, std::string_view key, std::string_view command,
+                                    std::string fallback);
+Result<bool> read_opt_bool(const Payload& p, std::string_view key, std::string_view command,
+                           bool fallback);
+
+}  // namespace shell

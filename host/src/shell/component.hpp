@@ -1,0 +1,23 @@
+// A host component: a named set of commands the page reaches as
+// "plugin:<name>|<command>" once the grants allow the call.
+#pragma once
+
+#include <string_view>
+
+#include "shell/invocation.hpp"
+
+namespace shell {
+
+class Component {
+ public:
+  virtual ~Component() = default;
+  virtual std::string_view name() const = 0;
+  // Runs on the main thread. `call.command` is the bare command name ("load").
+  // Answer through call.responder, at once or later from any thread; a
+  // command this component does not know answers "Command <full name> not found".
+  virtual void handle(Invocation call) = 0;
+  // Runs on the main thread when the loop ends through an exit request.
+  virtual void on_exit(class App&) {}
+};
+
+}  // namespace shell

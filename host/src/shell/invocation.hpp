@@ -1,0 +1,54 @@
+// One call from a page, as it reaches a command handler or a component.
+#pragma once
+
+#include <atomic>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+namespace shell {
+
+using json = nlohmann::json;
+
+// A call carries either one JSON value or raw bytes (a body the page sent as
+// an ArrayBuffer, used for file contents).
+struct Payload {
+  json value;  // null when the call carried bytes
+  bool is_bytes = false;
+  std::string bytes;
+
+  static Payload of(json v) { return Payload{std::move(v), false, {}}; }
+  static Payload of_bytes(std::string b) { return Payload{nullptr, true, std::move(b)}; }
+};
+
+// Answers a call once. Callable from any thread: the shell's implementation
+// hands the answer to the main thread itself.
+class Responder {
+ public:
+  using Sink = std::function<void(bool ok, json value)>;
+  explicit Responder(Sink sink) : sink_(std::move(sink)) {}
+  void resolve(json value) { answer(true, std::move(value)); }
+  void reject(std::string message) { answer(false, json(std::move(message))); }
+  bool answered() const { return done_.load(); }
+
+ private:
+  void answer(bool ok, json value) {
+    if (done_.exchange(true)) return;  // a second answer would be a bug; drop it
+    sink_(ok, std::move(value));
+  }
+  Sink sink_;
+  std::atomic<bool> done_{false};
+};
+
+struct Invocation {
+  std::string command;
+  Payload payload;
+  std::string window_label;
+  std::map<std::string, std::string> headers;
+  std::shared_ptr<Responder> responder;
+};
+
+}  // namespace shell

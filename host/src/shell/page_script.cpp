@@ -1,0 +1,54 @@
+// The script injected at document start into every page the shell serves:
+// the window label and the IPC entry point with this start's invoke key.
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "shell/app.hpp"
+
+namespace shell {
+
+std::string App::user_script(std::string_view label) const {
+  std::string l = nlohmann::json(std::string(label)).dump();
+  std::string k = nlohmann::json(invoke_key_).dump();
+  return R"JS((function () {
+  if (window.__TRELVIK_IPC__) return;
+  var KEY = )JS" + k + R"JS(;
+  var handlers = new Map();
+  var next = 1;
+  function post(message) { return window.webkit.messageHandlers.ipc.postMessage(message); }
+  function base64(bytes) {
+    var parts = [];
+    for (var i = 0; i < bytes.length; i += 0x8000) parts.push(String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000)));
+    return btoa(parts.join(""));
+  }
+  function message(cmd, args, headers) {
+    var m = { cmd: String(cmd), key: KEY, headers: headers };
+    if (args instanceof ArrayBuffer) m.bytes = base64(new Uint8Array(args));
+    else if (ArrayBuffer.isView(args)) m.bytes = base64(new Uint8Array(args.buffer, args.byteOffset, args.byteLength));
+    else m.args = JSON.stringify(args === undefined ? {} : args);
+    return m;
+  }
+  Object.defineProperty(window, "__TRELVIK_IPC__", {
+    value: Object.freeze({
+      label: )JS" + l + R"JS(,
+      invoke: function (cmd, args, options) {
+        var headers = (options && options.headers) || {};
+        return post(message(cmd, args, headers)).then(function (text) {
+          var r = JSON.parse(text);
+          if (Object.prototype.hasOwnProperty.call(r, "err")) throw r.err;
+          return r.ok;
+        });
+      },
+      register: function (fn) { var id = next++; handlers.set(id, fn); return id; },
+      unregister: function (id) { handlers.delete(id); },
+      dispatch: function (id, message) { var fn = handlers.get(id); if (fn) fn(message); }
+    }),
+    configurable: false,
+    writable: false
+  });
+})();
+)JS";
+}
+
+}  // namespace shell

@@ -1,0 +1,89 @@
+// A native window holding one web view that shows the embedded page.
+#pragma once
+
+#include <string>
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include "shell/app.hpp"
+
+namespace shell {
+
+struct Size {
+  int width, height;
+};
+struct Position {
+  int x, y;
+};
+
+class Window {
+ public:
+  Window(App& app, const WindowOptions& options);
+  ~Window();
+  Window(const Window&) = delete;
+  Window& operator=(const Window&) = delete;
+
+  const std::string& label() const { return label_; }
+  GtkWindow* gtk() const { return window_; }
+  WebKitWebView* view() const { return view_; }
+  void load(std::string_view page);
+  bool is_local_page() const;
+
+  void show();
+  void show_without_focus();
+  void hide();
+  void set_focus();
+  void minimize();
+  void unminimize();
+  void maximize();
+  void unmaximize();
+  void toggle_maximize();
+  void close();  // a close request: the window event handler may keep it
+  void destroy();
+  void set_size(int width, int height);
+  void set_position(int x, int y);
+  void set_fullscreen(bool on);
+  void set_ignore_cursor_events(bool on);
+  void set_always_on_top(bool on);
+  void set_title(const std::string& title);
+  void start_dragging();
+
+  bool is_visible() const;
+  bool is_maximized() const { return maximized_; }
+  bool is_minimized() const { return minimized_; }
+  bool is_fullscreen() const { return fullscreen_; }
+  bool is_focused() const;
+  bool is_decorated() const;
+  bool is_resizable() const;
+  bool is_always_on_top() const { return always_on_top_; }
+  Size inner_size() const;
+  Size outer_size() const;
+  Position outer_position() const;
+  double scale_factor() const;
+  std::string title() const;
+
+  void evaluate(const std::string& script);
+
+  // Signal plumbing.
+  void on_state(GdkWindowState state);
+  void on_configure(int x, int y, int w, int h);
+  void on_button(GdkEventButton* event);
+  void on_focus(bool focused);
+  App& app() { return app_; }
+
+ private:
+  App& app_;
+  std::string label_;
+  GtkWindow* window_ = nullptr;
+  WebKitWebView* view_ = nullptr;
+  WebKitUserContentManager* ucm_ = nullptr;
+  bool always_on_top_ = false;
+  bool maximized_ = false, minimized_ = false, fullscreen_ = false;
+  int last_x_ = -1, last_y_ = -1, last_w_ = -1, last_h_ = -1;
+  guint last_button_ = 1;
+  double last_root_x_ = 0, last_root_y_ = 0;
+  guint32 last_time_ = 0;
+};
+
+}  // namespace shell

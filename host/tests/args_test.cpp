@@ -1,0 +1,77 @@
+#include <gtest/gtest.h>
+
+#include "shell/args.hpp"
+
+using shell::json;
+using shell::Payload;
+
+namespace {
+
+TEST(Args, ReadsByKeyAndTypeWithTheStandardTexts) {
+  struct Case {
+    json args;
+    const char* expected;  // nullptr: read succeeds
+  } cases[] = {
+      {json{{"date", "2026-01-01"}}, nullptr},
+      {json{{"other", 1}, {"date", "x"}}, nullptr},
+      {json::object(), "invalid args `date` for command `write_backup`: command write_backup missing required key date"},
+      {json::array({"2026-01-01"}),
+       "invalid args `date` for command `write_backup`: command write_backup missing required key date"},
+      {json(nullptr), "invalid args `date` for command `write_backup`: command write_backup missing required key date"},
+      {json{{"date", 5}}, "invalid args `date` for command `write_backup`: invalid type: integer `5`, expected a string"},
+      {json{{"date", -5}}, "invalid args `date` for command `write_backup`: invalid type: integer `-5`, expected a string"},
+      {json{{"date", 1.5}},
+       "invalid args `date` for command `write_backup`: invalid type: floating point `1.5`, expected a string"},
+      {json{{"date", true}}, "invalid args `date` for command `write_backup`: invalid type: boolean `true`, expected a string"},
+      {json{{"date", nullptr}}, "invalid args `date` for command `write_backup`: invalid type: null, expected a string"},
+      {json{{"date", json::array()}}, "invalid args `date` for command `write_backup`: invalid type: sequence, expected a string"},
+      {json{{"date", json::object()}}, "invalid args `date` for command `write_backup`: invalid type: map, expected a string"},
+  };
+  for (const Case& c : cases) {
+    auto r = shell::read_string(Payload::of(c.args), "date", "write_backup");
+    if (c.expected) {
+      ASSERT_FALSE(r.ok()) << c.args.dump();
+      EXPECT_EQ(r.error(), c.expected) << c.args.dump();
+    } else {
+      EXPECT_TRUE(r.ok()) << c.args.dump();
+    }
+  }
+}
+
+TEST(Args, BooleansRefuseTheirTextForm) {
+  auto r = shell::read_bool(Payload::of(json{{"visible", "true"}}), "visible", "toast_visible");
+  ASSERT_FALSE(r.ok());
+  EXPECT_EQ(r.error(), "invalid args `visible` for command `toast_visible`: invalid type: string \"true\", expected a boolean");
+  EXPECT_TRUE(*shell::read_bool(Payload::of(json{{"visible", true}}), "visible", "toast_visible"));
+}
+
+TEST(Args, AnyValueAcceptsNullButNotAMissingKey) {
+  auto null_toast = shell::read_any(Payload::of(json{{"toast", nullptr}}), "toast", "show_toast");
+  ASSERT_TRUE(null_toast.ok());
+  EXPECT_TRUE(null_toast->is_null());
+  EXPECT_FALSE(shell::read_any(Payload::of(json::object()), "toast", "show_toast").ok());
+}
+
+TEST(Args, BytesPayloadIsNotArguments) {
+  auto r = shell::read_string(Payload::of_bytes("abc"), "name", "read_backup");
+  ASSERT_FALSE(r.ok());
+  EXPECT_EQ(r.error(),
+            "invalid args `name` for command `read_backup`: command read_backup expected a value for key name but the "
+            "IPC call used a bytes payload");
+}
+
+TEST(Args, HugeTextsAreCutInTheMessage) {
+  std::string huge(1 << 20, 'x');
+  auto r = shell::read_bool(Payload::of(json{{"v", huge}}), "v", "c");
+  ASSERT_FALSE(r.ok());
+  EXPECT_LT(r.error().size(), 200u);
+}
+
+TEST(Args, OptionalArgumentsFallBackOnlyWhenAbsentOrNull) {
+  EXPECT_EQ(*shell::read_opt_string(Payload::of(json::object()), "label", "c", "main"), "main");
+  EXPECT_EQ(*shell::read_opt_string(Payload::of(json{{"label", nullptr}}), "label", "c", "main"), "main");
+  EXPECT_EQ(*shell::read_opt_string(Payload::of(json{{"label", "toast"}}), "label", "c", "main"), "toast");
+  EXPECT_FALSE(shell::read_opt_string(Payload::of(json{{"label", 3}}), "label", "c", "main").ok());
+}
+
+}  // namespace

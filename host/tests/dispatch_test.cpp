@@ -1,0 +1,148 @@
+#include <gtest/gtest.h>
+
+#include <deque>
+
+#include "lib/commands.hpp"
+
+using nlohmann::json;
+
+namespace {
+
+// Records what the command bodies ask of the host; tasks queue until run.
+class FakeHost : public trelvik::HostApi {
+ public:
+  std::vector<std::string> argv{"/usr/bin/trelvik"};
+  std::deque<std::function<void()>> tasks;
+  const std::vector<std::string>& args() const override { return argv; }
+  shell::Status emit(std::string_view, const json&) override { return shell::ok_status(); }
+  void run_on_main(std::function<void()> fn) override { fn(); }
+  void spawn_task(std::function<void()> fn) override { tasks.push_back(std::move(fn)); }
+};
+
+struct Answer {
+  bool answered = false;
+  bool ok = false;
+  json value;
+};
+
+shell::Invocation call(std::string name, json args, Answer& a) {
+  shell::Invocation inv;
+  inv.command = std::move(name);
+  inv.payload = shell::Payload::of(std::move(args));
+  inv.window_label = "main";
+  inv.responder = std::make_shared<shell::Responder>([&a](bool ok, json v) {
+    a.answered = true;
+    a.ok = ok;
+    a.value = std::move(v);
+  });
+  return inv;
+}
+
+TEST(Dispatch, TheTableHasTheTwentyOneCommandsWithTheirThreads) {
+  const auto& t = trelvik::command_table();
+  ASSERT_EQ(t.size(), 21u);
+  std::vector<std::string_view> tasks;
+  for (const auto& d : t)
+    if (d.task) tasks.push_back(d.name);
+  EXPECT_EQ(tasks, (std::vector<std::string_view>{"show_toast", "toggle_widget", "close_widget", "prepare_widget"}));
+}
+
+TEST(Dispatch, UnknownNamesAreNotHandledAndNotAnswered) {
+  FakeHost host;
+  trelvik::AppState state;
+  for (const char* name : {"Launched_hidden", "launched_hidden ", "", "plugin:sql|load", "launched"}) {
+    Answer a;
+    auto inv = call(name, json::object(), a);
+    EXPECT_FALSE(trelvik::dispatch_command({host, state}, inv)) << name;
+    EXPECT_FALSE(a.answered) << name;
+  }
+}
+
+TEST(Dispatch, LaunchFlagIsAnExactArgument) {
+  struct Case {
+    std::vector<std::string> argv;
+    bool hidden;
+  } cases[] = {
+      {{"/usr/bin/trelvik"}, false},
+      {{"/usr/bin/trelvik", "--hidden"}, true},
+      {{"/usr/bin/trelvik", "--hidden=1"}, false},
+      {{"/usr/bin/trelvik", "-hidden"}, false},
+      {{"/usr/bin/trelvik", "--Hidden"}, false},
+      {{"--hidden"}, true},  // the program path counts too
+      {{"/usr/bin/trelvik", "x", "--hidden"}, true},
+  };
+  for (const Case& c : cases) {
+    FakeHost host;
+    host.argv = c.argv;
+    trelvik::AppState state;
+    Answer a;
+    auto inv = call("launched_hidden", json::object(), a);
+    ASSERT_TRUE(trelvik::dispatch_command({host, state}, inv));
+    EXPECT_TRUE(a.ok);
+    EXPECT_EQ(a.value, c.hidden) << c.argv.back();
+  }
+}
+
+TEST(Dispatch, ArgumentErrorsStopTheBody) {
+  FakeHost host;
+  trelvik::AppState state;
+  Answer a;
+  auto inv = call("set_close_to_tray", json{{"value", "false"}}, a);
+  ASSERT_TRUE(trelvik::dispatch_command({host, state}, inv));
+  EXPECT_FALSE(a.ok);
+  EXPECT_EQ(a.value, "invalid args `value` for command `set_close_to_tray`: invalid type: string \"false\", expected a boolean");
+  EXPECT_TRUE(state.close_to_tray);  // untouched
+
+  Answer b;
+  auto inv2 = call("set_close_to_tray", json{{"value", false}, {"extra", 1}}, b);
+  trelvik::dispatch_command({host, state}, inv2);
+  EXPECT_TRUE(b.ok);
+  EXPECT_EQ(b.value, nullptr);
+  EXPECT_FALSE(state.close_to_tray);
+}
+
+TEST(Dispatch, ArgumentsAreReadInTheTableOrder) {
+  FakeHost host;
+  trelvik::AppState state;
+  Answer a;
+  // Both keys are wrong; the first of the table's order is reported.
+  auto inv = call("notify_actions", json{{"snoozeLabel", 1}}, a);
+  trelvik::dispatch_command({host, state}, inv);
+  EXPECT_EQ(a.value, "invalid args `title` for command `notify_actions`: command notify_actions missing required key title");
+}
+
+TEST(Dispatch, TaskCommandsAnswerFromTheirTask) {
+  FakeHost host;
+  trelvik::AppState state;
+  Answer a;
+  auto inv = call("show_toast", json::object(), a);
+  ASSERT_TRUE(trelvik::dispatch_command({host, state}, inv));
+  EXPECT_FALSE(a.answered);  // handled at once, answered later
+  ASSERT_EQ(host.tasks.size(), 1u);
+  host.tasks.front()();
+  EXPECT_TRUE(a.answered);
+  EXPECT_EQ(a.value, "invalid args `toast` for command `show_toast`: command show_toast missing required key toast");
+}
+
+TEST(Dispatch, BodiesOfLaterWorkSayNotImplemented) {
+  FakeHost host;
+  trelvik::AppState state;
+  Answer a;
+  auto inv = call("list_backups", json::object(), a);
+  trelvik::dispatch_command({host, state}, inv);
+  EXPECT_FALSE(a.ok);
+  EXPECT_EQ(a.value, "`list_backups` is not implemented yet");
+}
+
+TEST(Dispatch, TakeToastsSwapsTheQueue) {
+  FakeHost host;
+  trelvik::AppState state;
+  state.toast_queue = {json{{"id", 1}}, nullptr};
+  Answer a;
+  auto inv = call("take_toasts", json::object(), a);
+  trelvik::dispatch_command({host, state}, inv);
+  EXPECT_EQ(a.value, json::array({json{{"id", 1}}, nullptr}));
+  EXPECT_TRUE(state.toast_queue.empty());
+}
+
+}  // namespace

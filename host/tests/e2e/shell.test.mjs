@@ -1,0 +1,140 @@
+// The real binary through WebDriver: the embedded page and its policy, the
+// command protocol's answers, the grants and the event bus.
+import { test, before, after } from "node:test";
+import assert from "node:assert/strict";
+import { Session, freshEnv } from "./webdriver.mjs";
+
+let s;
+before(async () => {
+  s = await Session.start({ env: freshEnv().env });
+  await s.waitFor(() => s.execute("return document.readyState === 'complete' && !!window.__TRELVIK_IPC__"));
+});
+after(async () => s && (await s.stop()));
+
+test("the page is served from the binary under its policy", async () => {
+  assert.equal(await s.url(), "trelvik://localhost/index.html");
+  assert.equal(await s.title(), "Trelvik");
+  const r = await s.execute(`
+    const html = document.documentElement;
+    return {
+      theme: html.getAttribute("data-theme"),         // the inline theme script ran: its hash is allowed
+      background: getComputedStyle(html).backgroundColor,  // the nonce'd inline style applied
+      label: window.__TRELVIK_IPC__.label,
+    };`);
+  assert.ok(["dark", "light"].includes(r.theme), `theme ${r.theme}`);
+  assert.match(r.background, /rgb\((10, 10, 10|244, 244, 243)\)/);
+  assert.equal(r.label, "main");
+});
+
+test("inline scripts and styles without the document's hashes and nonces are refused", async () => {
+  const r = await s.executeAsync(`
+    const done = arguments[0];
+    const violations = [];
+    document.addEventListener("securitypolicyviolation", (e) => violations.push(e.violatedDirective));
+    const sc = document.createElement("script");
+    sc.textContent = "window.__injected = 1";
+    document.head.appendChild(sc);
+    const st = document.createElement("style");
+    st.textContent = "body { color: rgb(1, 2, 3) }";
+    document.head.appendChild(st);
+    setTimeout(() => done({ injected: window.__injected ?? null, color: getComputedStyle(document.body).color, violations }), 200);`);
+  assert.equal(r.injected, null);
+  assert.notEqual(r.color, "rgb(1, 2, 3)");
+  assert.ok(r.violations.some((d) => d.startsWith("script-src")), JSON.stringify(r.violations));
+  assert.ok(r.violations.some((d) => d.startsWith("style-src")), JSON.stringify(r.violations));
+});
+
+test("every document load gets a fresh style nonce", async () => {
+  const nonce = () => s.execute(`return document.querySelector("style").nonce`);
+  const first = await nonce();
+  await s.navigate("trelvik://localhost/index.html");
+  const second = await nonce();
+  assert.match(first, /^\d+$/);
+  assert.match(second, /^\d+$/);
+  assert.notEqual(first, second);
+});
+
+test("any other path of the page serves the document", async () => {
+  for (const path of ["/", "/week", "/assets/missing.js.map", "/a/b/c/"]) {
+    await s.navigate(`trelvik://localhost${path}`);
+    const r = await s.execute(`return { title: document.title, root: !!document.getElementById("root"), ipc: !!window.__TRELVIK_IPC__ }`);
+    assert.deepEqual(r, { title: "Trelvik", root: true, ipc: true }, path);
+  }
+  await s.navigate("trelvik://localhost/index.html");
+});
+
+test("command names match exactly and arguments are read by key and type", async () => {
+  const cases = [
+    [["Write_backup", { date: "2026-01-01", content: "{}" }], { err: "Command Write_backup not found" }],
+    [["write_backup ", { date: "2026-01-01", content: "{}" }], { err: "Command write_backup  not found" }],
+    [["write_backup", { date: "2026-01-01" }],
+      { err: "invalid args `content` for command `write_backup`: command write_backup missing required key content" }],
+    [["write_backup", { date: 20260101, content: "{}" }],
+      { err: "invalid args `date` for command `write_backup`: invalid type: integer `20260101`, expected a string" }],
+    [["toast_visible", { visible: "true" }],
+      { err: 'invalid args `visible` for command `toast_visible`: invalid type: string "true", expected a boolean' }],
+    [["set_close_to_tray", { value: true, extra: 1 }], { ok: null }],
+    [["launched_hidden", {}], { ok: false }],
+    [["take_toasts", {}], { ok: [] }],
+  ];
+  for (const [[cmd, args], expected] of cases) assert.deepEqual(await s.invoke(cmd, args), expected, cmd);
+});
+
+test("a bytes payload is not read as arguments", async () => {
+  const r = await s.executeAsync(`const done = arguments[0];
+    window.__TRELVIK_IPC__.invoke("read_backup", new Uint8Array([1, 2, 3])).then((ok) => done({ ok }), (err) => done({ err }));`);
+  assert.deepEqual(r, {
+    err: "invalid args `name` for command `read_backup`: command read_backup expected a value for key name but the IPC call used a bytes payload",
+  });
+});
+
+test("component commands need a grant", async () => {
+  assert.deepEqual(await s.invoke("plugin:fs|remove", { path: "/tmp/x" }), { err: "Command plugin:fs|remove not allowed by ACL" });
+  assert.deepEqual(await s.invoke("plugin:app|version"), { ok: "1.0.1" });
+  assert.deepEqual(await s.invoke("plugin:window|is_decorated"), { ok: false });
+});
+
+test("event names are checked", async () => {
+  assert.deepEqual(await s.invoke("plugin:event|emit", { event: "trelvik://bad name!", payload: null }), {
+    err: "only alphanumeric, '-', '/', ':', '_' permitted for event names: trelvik://bad name!",
+  });
+});
+
+test("malformed IPC messages are answered or refused, and the host keeps serving", async () => {
+  const r = await s.executeAsync(`const done = arguments[0];
+    const post = (m) => window.webkit.messageHandlers.ipc.postMessage(m).then((v) => ({ v }), (e) => ({ e: String(e) }));
+    const settle = (p) => Promise.race([p, new Promise((res) => setTimeout(() => res("no answer"), 500))]);
+    Promise.all([
+      settle(post("just text")),
+      settle(post({ cmd: "launched_hidden" })),   // no invoke key: reaches nothing
+      settle(post({ cmd: "launched_hidden", key: "0000" })),
+    ]).then(done);`);
+  assert.match(JSON.stringify(r[0]), /invalid IPC message/);
+  for (const answer of r.slice(1)) assert.ok(!JSON.stringify(answer).includes('"ok":false'), JSON.stringify(answer));
+  const huge = "x".repeat(5 * 1024 * 1024);
+  assert.deepEqual(await s.invoke("toast_visible", { visible: huge }), {
+    err: `invalid args \`visible\` for command \`toast_visible\`: invalid type: string "${"x".repeat(64)}…", expected a boolean`,
+  });
+  assert.deepEqual(await s.invoke("no_such_command"), { err: "Command no_such_command not found" });
+  assert.deepEqual(await s.invoke("launched_hidden"), { ok: false });
+  await s.waitFor(async () => s.log.includes("without this start's invoke key"));
+});
+
+test("an event emitted by one window reaches the other windows", async () => {
+  const main = (await s.handles())[0];
+  const created = await s.cmd("POST", "/window/new", { type: "window" });
+  await s.switchTo(created.handle);
+  await s.waitFor(() => s.execute("return document.readyState === 'complete' && !!window.__TRELVIK_IPC__"));
+  assert.equal(await s.execute("return window.__TRELVIK_IPC__.label"), "widget");
+  await s.executeAsync(`const done = arguments[0];
+    const ipc = window.__TRELVIK_IPC__;
+    window.__got = [];
+    const id = ipc.register((m) => window.__got.push(m));
+    ipc.invoke("plugin:event|listen", { event: "trelvik://data-changed", handler: id }).then(done);`);
+  await s.switchTo(main);
+  assert.deepEqual(await s.invoke("plugin:event|emit", { event: "trelvik://data-changed", payload: { n: 1 } }), { ok: null });
+  await s.switchTo(created.handle);
+  const got = await s.waitFor(() => s.execute("return window.__got.length ? window.__got : null"));
+  assert.deepEqual(got, [{ event: "trelvik://data-changed", payload: { n: 1 } }]);
+  await s.switchTo(main);
+});

@@ -1,0 +1,117 @@
+// A small WebDriver client for WebKitWebDriver driving the real binary.
+import { spawn } from "node:child_process";
+import { mkdtempSync, mkdirSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join, resolve } from "node:path";
+import net from "node:net";
+
+export const BINARY = resolve(process.env.TRELVIK_BINARY ?? new URL("../../../build/trelvik", import.meta.url).pathname);
+
+function freePort() {
+  return new Promise((res, rej) => {
+    const s = net.createServer();
+    s.listen(0, "127.0.0.1", () => {
+      const { port } = s.address();
+      s.close(() => res(port));
+    });
+    s.on("error", rej);
+  });
+}
+
+/** Fresh HOME and XDG folders for one test. */
+export function freshEnv(base) {
+  const root = base ?? mkdtempSync(join(tmpdir(), "trelvik-e2e-"));
+  const env = {
+    ...process.env,
+    HOME: root,
+    XDG_DATA_HOME: join(root, "data"),
+    XDG_CONFIG_HOME: join(root, "config"),
+    XDG_CACHE_HOME: join(root, "cache"),
+    XDG_RUNTIME_DIR: join(root, "run"),
+    TRELVIK_AUTOMATION: "1",
+  };
+  for (const k of ["XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR"]) mkdirSync(env[k], { recursive: true, mode: 0o700 });
+  return { root, env };
+}
+
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+
+export class Session {
+  static async start({ args = [], env } = {}) {
+    const port = await freePort();
+    const driver = spawn("WebKitWebDriver", [`--port=${port}`], { env: env ?? freshEnv().env, stdio: ["ignore", "pipe", "pipe"] });
+    const s = new Session(port, driver);
+    driver.stdout.on("data", (d) => (s.log += d));
+    driver.stderr.on("data", (d) => (s.log += d));
+    for (let i = 0; i < 100; i++) {
+      try {
+        await fetch(`http://127.0.0.1:${port}/status`);
+        break;
+      } catch {
+        await sleep(50);
+      }
+    }
+    const res = await s.raw("POST", "/session", {
+      capabilities: { alwaysMatch: { "webkitgtk:browserOptions": { binary: BINARY, args } } },
+    });
+    s.id = res.sessionId;
+    return s;
+  }
+
+  constructor(port, driver) {
+    this.port = port;
+    this.driver = driver;
+    this.log = "";
+  }
+
+  async raw(method, path, body) {
+    const r = await fetch(`http://127.0.0.1:${this.port}${path}`, {
+      method,
+      headers: { "content-type": "application/json" },
+      body: body === undefined ? undefined : JSON.stringify(body),
+    });
+    const json = await r.json();
+    if (json.value && json.value.error) throw new Error(`${json.value.error}: ${json.value.message}`);
+    return json.value;
+  }
+
+  cmd(method, path, body) {
+    return this.raw(method, `/session/${this.id}${path}`, body);
+  }
+
+  url() { return this.cmd("GET", "/url"); }
+  navigate(url) { return this.cmd("POST", "/url", { url }); }
+  execute(script, args = []) { return this.cmd("POST", "/execute/sync", { script, args }); }
+  executeAsync(script, args = []) { return this.cmd("POST", "/execute/async", { script, args }); }
+  handles() { return this.cmd("GET", "/window/handles"); }
+  switchTo(handle) { return this.cmd("POST", "/window", { handle }); }
+  title() { return this.cmd("GET", "/title"); }
+  screenshot() { return this.cmd("GET", "/screenshot"); }
+
+  /** Calls a command through the page's IPC; answers {ok} or {err}. */
+  invoke(cmd, args) {
+    return this.executeAsync(
+      `const done = arguments[arguments.length - 1];
+       window.__TRELVIK_IPC__.invoke(arguments[0], arguments[1]).then((ok) => done({ ok }), (err) => done({ err }));`,
+      [cmd, args ?? {}],
+    );
+  }
+
+  async waitFor(fn, { timeout = 10000, interval = 100 } = {}) {
+    const end = Date.now() + timeout;
+    let last;
+    while (Date.now() < end) {
+      last = await fn();
+      if (last) return last;
+      await sleep(interval);
+    }
+    throw new Error(`timed out waiting; last value ${JSON.stringify(last)}`);
+  }
+
+  async stop() {
+    try {
+      await this.raw("DELETE", `/session/${this.id}`);
+    } catch {}
+    this.driver.kill();
+  }
+}

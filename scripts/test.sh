@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# Runs every test suite, prints each one's summary and fails if any failed.
+set -uo pipefail
+cd "$(dirname "$0")/.."
+failed=()
+
+step() {
+  local name=$1
+  shift
+  echo
+  echo "=== $name"
+  if "$@"; then echo "=== $name: passed"; else echo "=== $name: FAILED"; failed+=("$name"); fi
+}
+
+in_display() {
+  xvfb-run -a -s "-screen 0 1920x1080x24" dbus-run-session -- "$@"
+}
+
+step "host unit tests (ctest)" ctest --test-dir build --output-on-failure --timeout 120
+step "page unit tests (vitest)" bash -c 'cd web && TZ=Europe/Moscow npx vitest run --reporter=dot'
+step "page unit tests, daylight-saving zone (vitest)" bash -c 'cd web && TZ=Europe/Berlin TRELVIK_DST=1 npx vitest run --reporter=dot --passWithNoTests'
+step "host end-to-end tests (real binary, WebDriver)" in_display node --test --test-concurrency=1 host/tests/e2e/
+if compgen -G "web/e2e/*.spec.ts" >/dev/null; then
+  step "page end-to-end tests (Chromium)" bash -c 'cd web && npx playwright test'
+fi
+
+echo
+if [ ${#failed[@]} -gt 0 ]; then
+  echo "FAILED: ${failed[*]}"
+  exit 1
+fi
+echo "all test suites passed"

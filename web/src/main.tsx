@@ -1,0 +1,3 @@
+import { mountWindowRoot } from "./app/mountWindowRoot";
+
+mountWindowRoot();
