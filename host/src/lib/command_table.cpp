@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "lib/commands.hpp"
+#include "lib/data_dir.hpp"
 
 namespace trelvik {
 
@@ -26,8 +27,16 @@ std::vector<CommandDef> build() {
                  return json(has_hidden_flag(c.host.args()));
                }});
   t.push_back({"restart", false, {}, later("restart")});
-  t.push_back({"db_path", false, {}, later("db_path")});
-  t.push_back({"quarantine_db", false, {}, later("quarantine_db")});
+  t.push_back({"db_path", false, {}, [](CommandContext&, const ArgValues&) -> Result<json> {
+                 auto r = db_path();
+                 if (!r) return shell::err(r.error());
+                 return json(std::move(r.value()));
+               }});
+  t.push_back({"quarantine_db", false, {}, [](CommandContext&, const ArgValues&) -> Result<json> {
+                 auto r = quarantine_db();
+                 if (!r) return shell::err(r.error());
+                 return json(std::move(r.value()));
+               }});
   t.push_back({"open_main", false, {}, later("open_main")});
   t.push_back({"toggle_main", false, {}, later("toggle_main")});
   t.push_back({"show_toast", true, {{"toast", Any}}, later("show_toast")});

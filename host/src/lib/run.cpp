@@ -15,7 +15,10 @@
 #include "config/app_config.hpp"
 #include "lib/app_context.hpp"
 #include "lib/app_state.hpp"
+#include "components/sql/sql_component.hpp"
 #include "lib/commands.hpp"
+#include "lib/data_dir.hpp"
+#include "lib/migrations.hpp"
 #include "lib/shell_host.hpp"
 #include "shell/app.hpp"
 #include "shell/window_component.hpp"
@@ -54,7 +57,12 @@ AppContext build_context_on_big_stack() {
   return ctx;
 }
 
-std::string data_folder() { return std::string(g_get_user_data_dir()) + "/" + std::string(config::kIdentifier); }
+// Browser storage of the pages lives beside the database, in the data folder.
+std::string website_data_folder() {
+  auto dir = resolve_data_dir();
+  if (dir) return path_text(*dir / "webview");
+  return std::string(g_get_user_data_dir()) + "/" + std::string(config::kIdentifier) + "/webview";
+}
 
 shell::WindowOptions main_window_options() {
   const config::WindowDef& d = config::kMainWindow;
@@ -82,6 +90,20 @@ void run() {
   std::vector<Factory> components;
   components.push_back([](shell::App& a) { return std::make_unique<shell::AppInfoComponent>(a); });
   components.push_back([](shell::App& a) { return std::make_unique<shell::WindowComponent>(a); });
+  // The host components, in their fixed order.
+  // [component 1: single instance]
+  // [component 2: window state]
+  components.push_back([](shell::App&) {
+    return std::make_unique<sql::SqlComponent>(resolve_data_dir(), app_migrations());
+  });
+  // [component 4: notifications]
+  // [component 5: autostart]
+  // [component 6: global shortcuts]
+  // [component 7: dialogs]
+  // [component 8: file access]
+  // [component 9: opener]
+  // [component 10: updater]
+  // [component 11: process]
 
   static AppState state;
   manage(state);
@@ -92,7 +114,7 @@ void run() {
   cfg.csp = ctx.csp;
   cfg.assets = ctx.assets;
   cfg.grants = ctx.grants;
-  cfg.website_data_dir = data_folder() + "/webview";
+  cfg.website_data_dir = website_data_folder();
   cfg.args = process_args();
   cfg.product_name = ctx.product_name;
   cfg.version = ctx.version;

@@ -1,6 +1,7 @@
 #include "shell/window.hpp"
 
 #include <cstdio>
+#include <algorithm>
 #include <cstring>
 
 namespace shell {
@@ -76,13 +77,6 @@ Window::Window(App& app, const WindowOptions& o) : app_(app), label_(o.label) {
   g_object_ref_sink(window_);
   gtk_window_set_title(window_, o.title.c_str());
   gtk_window_set_default_size(window_, o.width, o.height);
-  if (o.min_width > 0 || o.min_height > 0) {
-    GdkGeometry hints{};
-    hints.min_width = o.min_width;
-    hints.min_height = o.min_height;
-    gtk_window_set_geometry_hints(window_, nullptr, &hints, GDK_HINT_MIN_SIZE);
-  }
-  if (o.centered) gtk_window_set_position(window_, GTK_WIN_POS_CENTER);
   if (o.x && o.y) gtk_window_move(window_, *o.x, *o.y);
   gtk_window_set_decorated(window_, o.decorations);
   gtk_window_set_resizable(window_, o.resizable);
@@ -139,7 +133,10 @@ Window::Window(App& app, const WindowOptions& o) : app_(app), label_(o.label) {
   GdkRGBA bg{o.background.r / 255.0, o.background.g / 255.0, o.background.b / 255.0, o.background.a / 255.0};
   webkit_web_view_set_background_color(view_, &bg);
   gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
+  // The content's size request is the window's minimum size.
+  if (o.min_width > 0 || o.min_height > 0) gtk_widget_set_size_request(GTK_WIDGET(view_), o.min_width, o.min_height);
   gtk_widget_show(GTK_WIDGET(view_));
+  if (o.centered && !(o.x && o.y)) center_on_primary_monitor(o.width, o.height);
 
   g_signal_connect(window_, "delete-event", G_CALLBACK(on_delete), this);
   g_signal_connect(window_, "destroy", G_CALLBACK(on_destroy), this);
@@ -151,6 +148,8 @@ Window::Window(App& app, const WindowOptions& o) : app_(app), label_(o.label) {
   g_signal_connect(view_, "close", G_CALLBACK(on_view_close), this);
   g_signal_connect(view_, "create", G_CALLBACK(on_create), this);
 
+  // A realized window gives its hidden page frames, so a page that waits
+  // for one before showing itself gets it.
   gtk_widget_realize(GTK_WIDGET(window_));
   load(o.page);
   if (o.visible) {
@@ -165,6 +164,16 @@ Window::~Window() {
     g_object_unref(window_);
   }
   if (ucm_) g_object_unref(ucm_);
+}
+
+void Window::center_on_primary_monitor(int width, int height) {
+  GdkDisplay* display = gdk_display_get_default();
+  GdkMonitor* m = gdk_display_get_primary_monitor(display);
+  if (!m && gdk_display_get_n_monitors(display) > 0) m = gdk_display_get_monitor(display, 0);
+  if (!m) return;
+  GdkRectangle area;
+  gdk_monitor_get_workarea(m, &area);
+  gtk_window_move(window_, area.x + std::max(0, (area.width - width) / 2), area.y + std::max(0, (area.height - height) / 2));
 }
 
 void Window::load(std::string_view page) {

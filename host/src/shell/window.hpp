@@ -73,6 +73,7 @@ class Window {
   App& app() { return app_; }
 
  private:
+  void center_on_primary_monitor(int width, int height);
   App& app_;
   std::string label_;
   GtkWindow* window_ = nullptr;

@@ -1,5 +1,5 @@
 // The main window's root. The screens arrive with their own modules; until
-// then the window shows the product mark on its title bar.
+// then the window shows the product name on its title bar.
 import { useEffect } from "react";
 import { invoke, shellIpc } from "../shell/core";
 import { getCurrentWindow } from "../shell/window";
@@ -9,10 +9,12 @@ export default function App() {
     if (!shellIpc()) return;
     void invoke<boolean>("launched_hidden").then((hidden) => {
       if (hidden) return;
-      requestAnimationFrame(() => {
+      // A hidden web view gets no animation frames here, so the show waits
+      // for a task, not for a frame.
+      setTimeout(() => {
         const win = getCurrentWindow();
         void win.show().then(() => win.setFocus());
-      });
+      }, 0);
     });
   }, []);
   return (

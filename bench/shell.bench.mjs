@@ -1,0 +1,99 @@
+// The real binary under Xvfb: start to first paint (cold and warm), memory of
+// the whole process tree, and IPC round trips with large arguments.
+import { readFileSync, readdirSync } from "node:fs";
+import { Session, freshEnv } from "../host/tests/e2e/webdriver.mjs";
+
+function children(pid) {
+  const out = [];
+  for (const d of readdirSync("/proc")) {
+    if (!/^\d+$/.test(d)) continue;
+    try {
+      const stat = readFileSync(`/proc/${d}/stat`, "utf8");
+      const ppid = Number(stat.slice(stat.lastIndexOf(")") + 2).split(" ")[1]);
+      if (ppid === pid) out.push(Number(d));
+    } catch {}
+  }
+  return out;
+}
+
+function tree(pid) {
+  const all = [pid];
+  for (const c of children(pid)) all.push(...tree(c));
+  return all;
+}
+
+function pssKiB(pid) {
+  try {
+    const m = readFileSync(`/proc/${pid}/smaps_rollup`, "utf8").match(/^Pss:\s+(\d+) kB/m);
+    return m ? Number(m[1]) : 0;
+  } catch {
+    return 0;
+  }
+}
+
+const ms = (x) => `${x.toFixed(1)} ms`;
+
+const t0 = Date.now();
+const s = await Session.start({ env: freshEnv().env });
+await s.waitFor(() => s.execute("return performance.getEntriesByName('first-contentful-paint').length > 0 || performance.getEntriesByType('paint').length > 0"));
+const paint = await s.execute(`const p = performance.getEntriesByType('paint'); return { origin: performance.timeOrigin, first: p.length ? p[0].startTime : null };`);
+console.log(`start to first paint (cold, from launching the session): ${ms(paint.origin + paint.first - t0)}`);
+
+const warm = [];
+for (let i = 0; i < 5; i++) {
+  await s.navigate("trelvik://localhost/index.html");
+  await s.waitFor(() => s.execute("return performance.getEntriesByType('paint').length > 0"));
+  warm.push(await s.execute("return performance.getEntriesByType('paint')[0].startTime"));
+}
+warm.sort((a, b) => a - b);
+console.log(`document load to first paint (warm, median of 5): ${ms(warm[2])}`);
+
+await new Promise((r) => setTimeout(r, 1000));
+const pids = tree(s.driver.pid).filter((p) => p !== s.driver.pid);
+const total = pids.reduce((sum, p) => sum + pssKiB(p), 0);
+console.log(`memory of the process tree (host + WebKit processes, ${pids.length} processes): ${(total / 1024).toFixed(1)} MiB PSS`);
+
+for (const mb of [1, 10]) {
+  const r = await s.executeAsync(
+    `const done = arguments[1];
+     const ipc = window.__TRELVIK_IPC__;
+     const text = "x".repeat(arguments[0] * 1024 * 1024);
+     const runs = [];
+     let resolveGot;
+     const id = ipc.register(() => resolveGot());
+     ipc.invoke("plugin:event|listen", { event: "bench://echo", handler: id }).then(async () => {
+       for (let i = 0; i < 5; i++) {
+         const got = new Promise((res) => (resolveGot = res));
+         const t = performance.now();
+         await ipc.invoke("plugin:event|emit", { event: "bench://echo", payload: text });
+         await got;
+         runs.push(performance.now() - t);
+       }
+       runs.sort((a, b) => a - b);
+       done(runs[2]);
+     });`,
+    [mb],
+  );
+  console.log(`IPC round trip, ${mb} MB text to the host and back to the page (median of 5): ${ms(r)}`);
+}
+for (const mb of [1, 10]) {
+  const r = await s.executeAsync(
+    `const done = arguments[1];
+     const ipc = window.__TRELVIK_IPC__;
+     const text = "x".repeat(arguments[0] * 1024 * 1024);
+     (async () => {
+       const runs = [];
+       for (let i = 0; i < 5; i++) {
+         const t = performance.now();
+         // Read and refused by its type after the whole text crossed over.
+         await ipc.invoke("toast_visible", { visible: text }).catch(() => undefined);
+         runs.push(performance.now() - t);
+       }
+       runs.sort((a, b) => a - b);
+       done(runs[2]);
+     })();`,
+    [mb],
+  );
+  console.log(`IPC call with a ${mb} MB text argument and a short answer (median of 5): ${ms(r)}`);
+}
+await s.stop();

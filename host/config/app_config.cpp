@@ -1,0 +1,22 @@
+#include "config/app_config.hpp"
+
+#include <cstdlib>
+
+namespace config {
+
+namespace {
+// A minisign public-key file (comment line and key line), base64 in one line.
+constexpr std::string_view kDefaultPublicKey =
+    "dW50cnVzdGVkIGNvbW1lbnQ6IG1pbmlzaWduIHB1YmxpYyBrZXkgQkQ3OUU0RjI5MTFFQTg0NgpSV1JHcUI2Ujh1UjV2UWJjVUE4WXVoR1Vrc04xV1R0"
+    "c1huSDE5dGhnVno5WFBKYUhha0QweXBPaAo=";
+
+std::string_view setting(const char* env, std::string_view fallback) {
+  const char* v = std::getenv(env);
+  return v && *v ? std::string_view(v) : fallback;
+}
+}  // namespace
+
+std::string_view update_public_key() { return setting("TRELVIK_UPDATE_PUBKEY", kDefaultPublicKey); }
+std::string_view update_endpoint() { return setting("TRELVIK_UPDATE_ENDPOINT", kUpdateEndpoint); }
+
+}  // namespace config

@@ -1,0 +1,217 @@
+#include "components/sql/sql_component.hpp"
+
+#include <atomic>
+#include <utility>
+
+#include "components/sql/database.hpp"
+#include "components/sql/migrator.hpp"
+#include "components/sql/statements.hpp"
+#include "components/sql/worker.hpp"
+#include "shell/args.hpp"
+
+namespace fs = std::filesystem;
+
+namespace sql {
+
+struct SqlComponent::Connection {
+  std::string db;
+  fs::path file;
+  std::vector<Migration> migrations;
+  std::unique_ptr<Session> session;  // used on the worker only
+  Worker worker;                     // declared last: it joins before the session closes
+};
+
+namespace {
+
+constexpr std::string_view kScheme = "sqlite:";
+
+std::string not_loaded(const std::string& db) { return "database " + db + " is not loaded"; }
+
+// `values` may be left out (no parameters); when given it must be a list.
+shell::Result<json> read_values(const json& holder, std::string_view command, std::string_view key = "values") {
+  auto it = holder.find(key);
+  if (it == holder.end() || it->is_null()) return json::array();
+  if (!it->is_array()) return shell::err(shell::invalid_args(key, command, shell::invalid_type_message(*it, "a sequence")));
+  return *it;
+}
+
+shell::Result<std::vector<BatchItem>> read_batch(const json& batch) {
+  auto bad = [](const std::string& why) { return shell::err(shell::invalid_args("batch", "execute", why)); };
+  if (!batch.is_array()) return bad(shell::invalid_type_message(batch, "a sequence"));
+  std::vector<BatchItem> items;
+  items.reserve(batch.size());
+  for (std::size_t i = 0; i < batch.size(); ++i) {
+    const json& item = batch[i];
+    std::string where = "item " + std::to_string(i) + ": ";
+    if (!item.is_object()) return bad(where + shell::invalid_type_message(item, "a map with `query` and `values`"));
+    auto q = item.find("query");
+    if (q == item.end()) return bad(where + "missing `query`");
+    if (!q->is_string()) return bad(where + "`query`: " + shell::invalid_type_message(*q, "a string"));
+    json values = json::array();
+    if (auto v = item.find("values"); v != item.end() && !v->is_null()) {
+      if (!v->is_array()) return bad(where + "`values`: " + shell::invalid_type_message(*v, "a sequence"));
+      values = *v;
+    }
+    items.push_back({q->get<std::string>(), std::move(values)});
+  }
+  return items;
+}
+
+json outcome_json(const Outcome& o) { return json::array({o.rows_affected, o.last_insert_id}); }
+
+}  // namespace
+
+shell::Result<fs::path> database_file(const fs::path& data_dir, const std::string& connection) {
+  if (!connection.starts_with(kScheme)) {
+    return shell::err("unsupported connection string \"" + connection + "\": only \"sqlite:<file name>\" is supported");
+  }
+  fs::path name(connection.substr(kScheme.size()));
+  if (name.empty()) return shell::err("connection string \"" + connection + "\" names no database file");
+  bool escapes = name.is_absolute();
+  for (const auto& part : name) escapes = escapes || part == "..";
+  if (escapes) {
+    return shell::err("connection string \"" + connection + "\" must name a file inside the data folder");
+  }
+  return data_dir / name;
+}
+
+SqlComponent::SqlComponent(shell::Result<fs::path> data_dir, MigrationMap migrations)
+    : data_dir_(std::move(data_dir)), migrations_(std::move(migrations)) {}
+
+SqlComponent::~SqlComponent() {
+  // Each worker finishes what was queued (answering it) before it joins.
+  connections_.clear();
+  closing_.clear();
+}
+
+void SqlComponent::handle(shell::Invocation call) {
+  reap();
+  if (call.command == "load") return load(call);
+  if (call.command == "select") return select(call);
+  if (call.command == "execute") return execute(call);
+  if (call.command == "close") return close(call);
+  call.responder->reject("Command plugin:sql|" + call.command + " not found");
+}
+
+SqlComponent::Connection* SqlComponent::loaded(const std::string& db) {
+  auto it = connections_.find(db);
+  return it == connections_.end() ? nullptr : it->second.get();
+}
+
+void SqlComponent::load(shell::Invocation& call) {
+  auto db = shell::read_string(call.payload, "db", "load");
+  if (!db) return call.responder->reject(db.error());
+  if (!data_dir_) return call.responder->reject(data_dir_.error());
+  auto file = database_file(*data_dir_, *db);
+  if (!file) return call.responder->reject(file.error());
+
+  auto& slot = connections_[*db];
+  if (!slot) {
+    slot = std::make_unique<Connection>();
+    slot->db = *db;
+    slot->file = *file;
+    if (auto m = migrations_.find(*db); m != migrations_.end()) slot->migrations = m->second;
+  }
+  Connection* c = slot.get();
+  c->worker.post([c, responder = call.responder] {
+    if (!c->session) {
+      auto opened = open_database(c->file);
+      if (!opened) return responder->reject(opened.error());
+      if (auto m = apply_migrations(opened->get(), c->migrations); !m) return responder->reject(m.error());
+      c->session = std::make_unique<Session>(Session{std::move(*opened), StatementCache()});
+    }
+    responder->resolve(c->db);
+  });
+}
+
+void SqlComponent::select(shell::Invocation& call) {
+  auto db = shell::read_string(call.payload, "db", "select");
+  if (!db) return call.responder->reject(db.error());
+  auto query = shell::read_string(call.payload, "query", "select");
+  if (!query) return call.responder->reject(query.error());
+  auto values = read_values(call.payload.value, "select");
+  if (!values) return call.responder->reject(values.error());
+  Connection* c = loaded(*db);
+  if (!c) return call.responder->reject(not_loaded(*db));
+  c->worker.post([c, q = std::move(*query), v = std::move(*values), responder = call.responder] {
+    if (!c->session) return responder->reject(not_loaded(c->db));
+    auto rows = select_rows(*c->session, q, v);
+    if (!rows) return responder->reject(rows.error());
+    responder->resolve(std::move(*rows));
+  });
+}
+
+void SqlComponent::execute(shell::Invocation& call) {
+  auto db = shell::read_string(call.payload, "db", "execute");
+  if (!db) return call.responder->reject(db.error());
+  const json& args = call.payload.value;
+  auto batch_it = args.find("batch");
+  bool is_batch = batch_it != args.end() && !batch_it->is_null();
+
+  std::vector<BatchItem> items;
+  if (is_batch) {
+    if (args.contains("query")) {
+      return call.responder->reject(
+          shell::invalid_args("batch", "execute", "give either `query` with `values` or `batch`, not both"));
+    }
+    auto parsed = read_batch(*batch_it);
+    if (!parsed) return call.responder->reject(parsed.error());
+    items = std::move(*parsed);
+  } else {
+    auto query = shell::read_string(call.payload, "query", "execute");
+    if (!query) return call.responder->reject(query.error());
+    auto values = read_values(args, "execute");
+    if (!values) return call.responder->reject(values.error());
+    items.push_back({std::move(*query), std::move(*values)});
+  }
+  Connection* c = loaded(*db);
+  if (!c) return call.responder->reject(not_loaded(*db));
+  c->worker.post([c, is_batch, items = std::move(items), responder = call.responder] {
+    if (!c->session) return responder->reject(not_loaded(c->db));
+    auto out = is_batch ? execute_batch(*c->session, items)
+                        : sql::execute(*c->session, items[0].query, items[0].values);
+    if (!out) return responder->reject(out.error());
+    responder->resolve(outcome_json(*out));
+  });
+}
+
+void SqlComponent::close(shell::Invocation& call) {
+  auto db = shell::read_opt_string(call.payload, "db", "close", "");
+  if (!db) return call.responder->reject(db.error());
+  auto responder = call.responder;
+  if (!db->empty()) {
+    auto it = connections_.find(*db);
+    if (it == connections_.end()) return responder->reject(not_loaded(*db));
+    auto conn = std::move(it->second);
+    connections_.erase(it);
+    retire(std::move(conn), [responder] { responder->resolve(true); });
+    return;
+  }
+  if (connections_.empty()) return responder->resolve(true);
+  // Answer once every connection has closed.
+  auto left = std::make_shared<std::atomic<std::size_t>>(connections_.size());
+  for (auto& [name, conn] : connections_) {
+    retire(std::move(conn), [left, responder] {
+      if (left->fetch_sub(1) == 1) responder->resolve(true);
+    });
+  }
+  connections_.clear();
+}
+
+// Calls queued before the close still run; the worker then closes the
+// database and ends, and reap() joins it later.
+void SqlComponent::retire(std::unique_ptr<Connection> conn, std::function<void()> after) {
+  Connection* c = conn.get();
+  c->worker.post([c, after = std::move(after)] {
+    c->session.reset();
+    after();
+  });
+  c->worker.finish();
+  closing_.push_back(std::move(conn));
+}
+
+void SqlComponent::reap() {
+  std::erase_if(closing_, [](const std::unique_ptr<Connection>& c) { return c->worker.finished(); });
+}
+
+}  // namespace sql

@@ -1,0 +1,202 @@
+#include "components/sql/statements.hpp"
+
+#include <algorithm>
+#include <cctype>
+
+#include "components/sql/values.hpp"
+
+namespace sql {
+
+namespace {
+
+// True when only blanks and comments are left.
+bool blank_sql(const char* p, const char* end) {
+  while (p < end) {
+    if (std::isspace(static_cast<unsigned char>(*p))) {
+      ++p;
+    } else if (end - p >= 2 && p[0] == '-' && p[1] == '-') {
+      while (p < end && *p != '\n') ++p;
+    } else if (end - p >= 2 && p[0] == '/' && p[1] == '*') {
+      static constexpr char kClose[] = "*/";
+      const char* close = std::search(p + 2, end, kClose, kClose + 2);
+      if (close == end) return true;  // SQLite treats an open comment as running to the end
+      p = close + 2;
+    } else {
+      return false;
+    }
+  }
+  return true;
+}
+
+std::string count_text(std::size_t takes, std::size_t given) {
+  return "wrong number of values: the statement takes " + std::to_string(takes) + ", " + std::to_string(given) +
+         (given == 1 ? " was given" : " were given");
+}
+
+// Prepares the next statement of [tail, end) and advances tail past it; the
+// result holds no statement when only blanks or comments were left.
+shell::Result<Prepared> prepare_next(sqlite3* db, const char*& tail, const char* end) {
+  sqlite3_stmt* raw = nullptr;
+  const char* next = nullptr;
+  if (sqlite3_prepare_v2(db, tail, static_cast<int>(end - tail), &raw, &next) != SQLITE_OK) {
+    return shell::err(errmsg(db));
+  }
+  tail = next;
+  Prepared p{Stmt(raw), {}, 0};
+  if (!raw) return p;
+  int count = sqlite3_bind_parameter_count(raw);
+  p.numbers.reserve(static_cast<std::size_t>(count));
+  for (int i = 1; i <= count; ++i) {
+    auto number = value_number(raw, i);
+    if (!number) return shell::err(number.error());
+    p.numbers.push_back(*number);
+    p.highest = std::max(p.highest, *number);
+  }
+  return p;
+}
+
+// A kept statement must not hold its read snapshot or point at values
+// that are about to be freed.
+struct ResetAfter {
+  sqlite3_stmt* s;
+  ~ResetAfter() {
+    sqlite3_reset(s);
+    sqlite3_clear_bindings(s);
+  }
+};
+
+shell::Status run_prepared(sqlite3* db, Prepared& p, const json& vals, bool last, std::size_t& highest, json* rows,
+                           Outcome& out) {
+  sqlite3_stmt* s = p.stmt.get();
+  ResetAfter reset{s};
+  highest = std::max(highest, p.highest);
+  if (p.highest > vals.size() || (last && highest != vals.size())) {
+    return shell::err(count_text(highest, vals.size()));
+  }
+  for (std::size_t i = 0; i < p.numbers.size(); ++i) {
+    std::size_t number = p.numbers[i];
+    if (auto b = bind_value(db, s, static_cast<int>(i + 1), vals[number - 1], number); !b) return b;
+  }
+  sqlite3_int64 before = sqlite3_total_changes64(db);
+  int rc = sqlite3_step(s);
+  if (rc == SQLITE_ROW && rows) {
+    RowDecoder decoder(s);  // after the first step: a re-prepared statement may have new columns
+    auto& list = rows->get_ref<json::array_t&>();
+    do {
+      list.push_back(decoder.row(s));
+    } while ((rc = sqlite3_step(s)) == SQLITE_ROW);
+  }
+  while (rc == SQLITE_ROW) rc = sqlite3_step(s);
+  if (rc != SQLITE_DONE) return shell::err(errmsg(db));
+  // changes() keeps the last INSERT/UPDATE/DELETE's count across other
+  // statements; only trust it when this one changed something.
+  if (sqlite3_total_changes64(db) != before) out.rows_affected += sqlite3_changes64(db);
+  return shell::ok_status();
+}
+
+// Runs every statement of `query`; rows go to `rows` when it is given. A
+// query of one statement is kept prepared for the next call.
+shell::Status run(Session& session, const std::string& query, const json& values, json* rows, Outcome& out) {
+  sqlite3* db = session.db.get();
+  static const json kNoValues = json::array();
+  const json& vals = values.is_array() ? values : kNoValues;
+  std::size_t highest = 0;
+  if (Prepared* kept = session.cache.find(query)) {
+    if (auto s = run_prepared(db, *kept, vals, true, highest, rows, out); !s) return s;
+  } else {
+    const char* tail = query.c_str();
+    const char* end = tail + query.size();
+    bool first = true;
+    while (tail < end) {
+      auto p = prepare_next(db, tail, end);
+      if (!p) return shell::err(p.error());
+      if (!p->stmt) continue;
+      bool last = blank_sql(tail, end);
+      Prepared* use = &*p;
+      if (first && last) use = session.cache.put(query, std::move(*p));
+      first = false;
+      if (auto s = run_prepared(db, *use, vals, last, highest, rows, out); !s) return s;
+    }
+    if (highest != vals.size()) return shell::err(count_text(highest, vals.size()));  // no statement at all
+  }
+  out.last_insert_id = sqlite3_last_insert_rowid(db);
+  return shell::ok_status();
+}
+
+// A call must not leave a transaction open: it would swallow the next
+// calls' statements, whichever window sent them.
+shell::Status single_call(sqlite3* db, shell::Status s) {
+  if (sqlite3_get_autocommit(db)) return s;
+  rollback(db);
+  if (!s) return s;
+  return shell::err("a transaction cannot stay open after a call; run statements together with `batch`");
+}
+
+int deny_transactions(void* flag, int action, const char*, const char*, const char*, const char*) {
+  if (action == SQLITE_TRANSACTION || action == SQLITE_SAVEPOINT) {
+    *static_cast<bool*>(flag) = true;
+    return SQLITE_DENY;
+  }
+  return SQLITE_OK;
+}
+
+// Keeps the batch's own transaction the only one while its items run.
+// Setting an authorizer expires prepared statements; they re-prepare, under
+// it, when next run.
+class TransactionGuard {
+ public:
+  explicit TransactionGuard(sqlite3* db) : db_(db) { sqlite3_set_authorizer(db_, deny_transactions, &denied_); }
+  ~TransactionGuard() { release(); }
+  void release() {
+    if (db_) sqlite3_set_authorizer(db_, nullptr, nullptr);
+    db_ = nullptr;
+  }
+  bool denied() const { return denied_; }
+
+ private:
+  sqlite3* db_;
+  bool denied_ = false;
+};
+
+}  // namespace
+
+shell::Result<json> select_rows(Session& s, const std::string& query, const json& values) {
+  json rows = json::array();
+  Outcome out;
+  if (auto st = single_call(s.db.get(), run(s, query, values, &rows, out)); !st) return shell::err(st.error());
+  return rows;
+}
+
+shell::Result<Outcome> execute(Session& s, const std::string& query, const json& values) {
+  Outcome out;
+  if (auto st = single_call(s.db.get(), run(s, query, values, nullptr, out)); !st) return shell::err(st.error());
+  return out;
+}
+
+shell::Result<Outcome> execute_batch(Session& s, const std::vector<BatchItem>& items) {
+  sqlite3* db = s.db.get();
+  Outcome total;
+  // IMMEDIATE takes the write lock up front, where the busy timeout applies.
+  if (auto st = exec(db, "BEGIN IMMEDIATE"); !st) return shell::err(st.error());
+  TransactionGuard guard(db);
+  for (const BatchItem& item : items) {
+    Outcome one;
+    if (auto st = run(s, item.query, item.values, nullptr, one); !st) {
+      bool denied = guard.denied();
+      guard.release();
+      rollback(db);
+      if (denied) return shell::err("statements that begin or end a transaction cannot run inside a batch");
+      return shell::err(st.error());
+    }
+    total.rows_affected += one.rows_affected;
+  }
+  guard.release();
+  if (auto st = exec(db, "COMMIT"); !st) {
+    rollback(db);
+    return shell::err(st.error());
+  }
+  total.last_insert_id = sqlite3_last_insert_rowid(db);
+  return total;
+}
+
+}  // namespace sql

@@ -1,0 +1,35 @@
+// Running the page's statements: `$n` parameters bound from a JSON list,
+// rows decoded into JSON objects by each column's declared type.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "components/sql/statement_cache.hpp"
+#include "shell/result.hpp"
+
+namespace sql {
+
+using json = nlohmann::json;
+
+struct Outcome {
+  long long rows_affected = 0;
+  long long last_insert_id = 0;
+};
+
+struct BatchItem {
+  std::string query;
+  json values;  // an array
+};
+
+// Every statement of `query` in turn, each committing by itself. `values`
+// must be an array with exactly one value for each `$n` up to the highest n.
+shell::Result<json> select_rows(Session& s, const std::string& query, const json& values);
+shell::Result<Outcome> execute(Session& s, const std::string& query, const json& values);
+
+// All items inside one transaction: all of them take effect, or none.
+shell::Result<Outcome> execute_batch(Session& s, const std::vector<BatchItem>& items);
+
+}  // namespace sql

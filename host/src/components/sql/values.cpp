@@ -1,0 +1,143 @@
+#include "components/sql/values.hpp"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdint>
+#include <limits>
+
+#include <glib.h>
+
+namespace sql {
+
+namespace {
+
+Affinity affinity_of(const char* declared) {
+  if (!declared || !*declared) return Affinity::None;
+  std::string up(declared);
+  for (char& c : up) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  auto has = [&](const char* part) { return up.find(part) != std::string::npos; };
+  if (has("INT")) return Affinity::Integer;
+  if (has("CHAR") || has("CLOB") || has("TEXT")) return Affinity::Text;
+  if (has("BLOB")) return Affinity::Blob;
+  if (has("REAL") || has("FLOA") || has("DOUB")) return Affinity::Real;
+  return Affinity::Numeric;
+}
+
+// SQLite stores whatever bytes it was given as text; the page must get UTF-8.
+std::string utf8(const char* p, std::size_t n) {
+  if (g_utf8_validate(p, static_cast<gssize>(n), nullptr)) return std::string(p, n);
+  g_autofree gchar* valid = g_utf8_make_valid(p, static_cast<gssize>(n));
+  return valid;
+}
+
+json bytes(const void* p, int n) {
+  json out = json::array();
+  auto& arr = out.get_ref<json::array_t&>();
+  arr.reserve(static_cast<std::size_t>(n));
+  const auto* b = static_cast<const unsigned char*>(p);
+  for (int i = 0; i < n; ++i) arr.emplace_back(static_cast<std::uint64_t>(b[i]));
+  return out;
+}
+
+// Numbers stay numbers and NULL stays null whatever the declared type; the
+// declared type decides between text and bytes, where no value is lost.
+json decode(sqlite3_stmt* s, int i, Affinity a) {
+  switch (sqlite3_column_type(s, i)) {
+    case SQLITE_INTEGER: return static_cast<std::int64_t>(sqlite3_column_int64(s, i));
+    case SQLITE_FLOAT: return sqlite3_column_double(s, i);
+    case SQLITE_TEXT: {
+      const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(s, i));
+      int n = sqlite3_column_bytes(s, i);
+      if (a == Affinity::Blob) return bytes(p, n);
+      return utf8(p, static_cast<std::size_t>(n));
+    }
+    case SQLITE_BLOB: {
+      const void* p = sqlite3_column_blob(s, i);
+      int n = sqlite3_column_bytes(s, i);
+      if (a == Affinity::Text && g_utf8_validate(static_cast<const char*>(p), n, nullptr)) {
+        return std::string(static_cast<const char*>(p), static_cast<std::size_t>(n));
+      }
+      return bytes(p, n);
+    }
+    default: return nullptr;
+  }
+}
+
+const char* kind_of(const json& v) {
+  if (v.is_object()) return "an object";
+  if (v.is_array()) return "an array";
+  return "binary data";
+}
+
+// Columns in name order, so each row object is built by appending; of two
+// columns with one name the later wins.
+std::vector<Column> columns_of(sqlite3_stmt* s) {
+  std::vector<Column> cols;
+  int n = sqlite3_column_count(s);
+  for (int i = 0; i < n; ++i) {
+    const char* name = sqlite3_column_name(s, i);
+    cols.push_back({name ? name : "", affinity_of(sqlite3_column_decltype(s, i)), i});
+  }
+  std::stable_sort(cols.begin(), cols.end(), [](const Column& a, const Column& b) { return a.name < b.name; });
+  std::vector<Column> unique;
+  for (auto& c : cols) {
+    if (!unique.empty() && unique.back().name == c.name) unique.back() = std::move(c);
+    else unique.push_back(std::move(c));
+  }
+  return unique;
+}
+
+}  // namespace
+
+// Which value a parameter takes: "$3" the third. Other forms are refused: a
+// bare "?" beside "$n" would take whichever place its first use gives it,
+// and "?3" leaves unnamed gaps that look just like a bare "?".
+shell::Result<std::size_t> value_number(sqlite3_stmt* s, int i) {
+  const char* name = sqlite3_bind_parameter_name(s, i);
+  std::string_view n(name ? name : "?");
+  std::string_view digits = n.substr(1);
+  bool numeric = n[0] == '$' && !digits.empty() && digits.size() <= 9 && digits[0] != '0' &&
+                 std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; });
+  if (!numeric) return shell::err("unsupported parameter " + std::string(n) + ": use $1, $2, … for the values");
+  return static_cast<std::size_t>(std::stoul(std::string(digits)));
+}
+
+shell::Status bind_value(sqlite3* db, sqlite3_stmt* s, int i, const json& v, std::size_t number) {
+  int rc = SQLITE_OK;
+  switch (v.type()) {
+    case json::value_t::null: rc = sqlite3_bind_null(s, i); break;
+    case json::value_t::boolean: rc = sqlite3_bind_int64(s, i, v.get<bool>() ? 1 : 0); break;
+    case json::value_t::number_integer: rc = sqlite3_bind_int64(s, i, v.get<std::int64_t>()); break;
+    case json::value_t::number_unsigned: {
+      auto u = v.get<std::uint64_t>();
+      rc = u <= static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())
+               ? sqlite3_bind_int64(s, i, static_cast<sqlite3_int64>(u))
+               : sqlite3_bind_double(s, i, static_cast<double>(u));
+      break;
+    }
+    case json::value_t::number_float: rc = sqlite3_bind_double(s, i, v.get<double>()); break;
+    case json::value_t::string: {
+      const auto& str = v.get_ref<const std::string&>();
+      // The values outlive the statement's run, so SQLite need not copy them.
+      rc = sqlite3_bind_text64(s, i, str.data(), str.size(), SQLITE_STATIC, SQLITE_UTF8);
+      break;
+    }
+    default:
+      return shell::err("cannot bind value " + std::to_string(number) + ": it is " + kind_of(v) +
+                        ", and only null, booleans, numbers and texts can be bound");
+  }
+  if (rc != SQLITE_OK) return shell::err(errmsg(db));
+  return shell::ok_status();
+}
+
+
+RowDecoder::RowDecoder(sqlite3_stmt* s) : columns_(columns_of(s)) {}
+
+json RowDecoder::row(sqlite3_stmt* s) const {
+  json row(json::value_t::object);
+  auto& obj = row.get_ref<json::object_t&>();
+  for (const Column& c : columns_) obj.emplace_hint(obj.end(), c.name, decode(s, c.index, c.affinity));
+  return row;
+}
+
+}  // namespace sql

@@ -1,0 +1,245 @@
+#include "lib/data_dir.hpp"
+
+#include <pwd.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <system_error>
+#include <vector>
+
+#include <glib.h>
+
+#include "config/app_config.hpp"
+
+namespace fs = std::filesystem;
+
+namespace trelvik {
+
+namespace {
+
+// Only this identifier copies the earlier one's data; a build under another
+// identifier must not pick up a stranger's database.
+constexpr std::string_view kCopyingIdentifier = "ru.qorv.trelvik";
+constexpr const char* kSuffixes[] = {"", "-wal", "-shm"};
+
+// "Exists" means its attributes can be read; a dangling link counts too.
+bool present(const fs::path& p) {
+  std::error_code ec;
+  auto st = fs::symlink_status(p, ec);
+  return !ec && st.type() != fs::file_type::not_found;
+}
+
+fs::path with_suffix(const fs::path& dir, std::string_view name, std::string_view suffix) {
+  std::string n(name);
+  n += suffix;
+  return dir / n;
+}
+
+std::optional<std::string> home_from_passwd() {
+  long size = sysconf(_SC_GETPW_R_SIZE_MAX);
+  std::vector<char> buf(size > 0 ? static_cast<std::size_t>(size) : 16384);
+  passwd pw{};
+  passwd* found = nullptr;
+  if (getpwuid_r(getuid(), &pw, buf.data(), buf.size(), &found) != 0 || !found || !found->pw_dir) {
+    return std::nullopt;
+  }
+  return std::string(found->pw_dir);
+}
+
+std::optional<std::string> env(const char* name) {
+  const char* v = std::getenv(name);
+  if (!v) return std::nullopt;
+  return std::string(v);
+}
+
+}  // namespace
+
+shell::Result<fs::path> resolve_data_dir_from(std::optional<std::string> xdg_data_home,
+                                              std::optional<std::string> home, std::string_view identifier) {
+  // A relative XDG_DATA_HOME is invalid and must be ignored.
+  if (xdg_data_home && !xdg_data_home->empty() && fs::path(*xdg_data_home).is_absolute()) {
+    return fs::path(*xdg_data_home) / std::string(identifier);
+  }
+  if (home && !home->empty() && fs::path(*home).is_absolute()) {
+    return fs::path(*home) / ".local" / "share" / std::string(identifier);
+  }
+  return shell::err("cannot determine the data folder: neither XDG_DATA_HOME nor a home folder is set");
+}
+
+shell::Result<fs::path> resolve_data_dir() {
+  auto home = env("HOME");
+  if (!home || home->empty()) home = home_from_passwd();
+  return resolve_data_dir_from(env("XDG_DATA_HOME"), home, config::kIdentifier);
+}
+
+std::string path_text(const fs::path& p) {
+  const std::string& raw = p.native();
+  if (g_utf8_validate(raw.data(), static_cast<gssize>(raw.size()), nullptr)) return raw;
+  g_autofree gchar* valid = g_utf8_make_valid(raw.data(), static_cast<gssize>(raw.size()));
+  return valid;
+}
+
+long long now_unix_seconds() {
+  auto since = std::chrono::system_clock::now().time_since_epoch();
+  auto s = std::chrono::duration_cast<std::chrono::seconds>(since).count();
+  return s < 0 ? 0 : static_cast<long long>(s);
+}
+
+std::string quarantine_name(long long seconds, int attempt) {
+  std::string stem(kDbFileName.substr(0, kDbFileName.size() - 3));  // without ".db"
+  std::string name = stem + ".corrupt-" + std::to_string(seconds);
+  if (attempt > 1) name += "-" + std::to_string(attempt);
+  return name + ".db";
+}
+
+shell::Result<std::string> db_path_body(const fs::path& data_dir) {
+  if (data_dir.empty()) return shell::err("cannot determine the data folder");
+  return path_text(data_dir / std::string(kDbFileName));
+}
+
+shell::Result<std::string> quarantine_db_body(const fs::path& data_dir, long long now_seconds) {
+  return quarantine_db_body(data_dir, now_seconds, [](const fs::path& from, const fs::path& to) {
+    std::error_code ec;
+    fs::rename(from, to, ec);
+    return ec;
+  });
+}
+
+shell::Result<std::string> quarantine_db_body(const fs::path& data_dir, long long now_seconds,
+                                              const RenameFn& rename) {
+  if (now_seconds < 0) now_seconds = 0;
+  // An earlier set-aside database (same second, or a clock turned back) must
+  // never be overwritten: take the first name none of whose files exist.
+  std::string name;
+  for (int attempt = 1; attempt <= 1000 && name.empty(); ++attempt) {
+    std::string candidate = quarantine_name(now_seconds, attempt);
+    bool taken = false;
+    for (const char* s : kSuffixes) taken = taken || present(with_suffix(data_dir, candidate, s));
+    if (!taken) name = candidate;
+  }
+  if (name.empty()) return shell::err("cannot set the database aside: no free name in " + path_text(data_dir));
+
+  struct Moved {
+    fs::path from, to;
+  };
+  std::vector<Moved> moved;
+  for (const char* s : kSuffixes) {
+    fs::path from = with_suffix(data_dir, kDbFileName, s);
+    if (!present(from)) continue;
+    fs::path to = with_suffix(data_dir, name, s);
+    std::error_code ec = rename(from, to);
+    if (!ec) {
+      moved.push_back({from, to});
+      continue;
+    }
+    std::string text = "cannot rename " + path_text(from.filename()) + " to " + path_text(to.filename()) +
+                       ": " + ec.message();
+    // A database moved without its log would leave that log beside the next
+    // new database, which would replay it: put back what was moved.
+    for (auto it = moved.rbegin(); it != moved.rend(); ++it) {
+      std::error_code back = rename(it->to, it->from);
+      if (back) text += "; moving " + path_text(it->to.filename()) + " back failed too: " + back.message();
+    }
+    return shell::err(text);
+  }
+  return name;
+}
+
+shell::Result<std::string> db_path() {
+  auto dir = resolve_data_dir();
+  if (!dir) return shell::err(dir.error());
+  return db_path_body(*dir);
+}
+
+shell::Result<std::string> quarantine_db() {
+  auto dir = resolve_data_dir();
+  if (!dir) return shell::err(dir.error());
+  return quarantine_db_body(*dir, now_unix_seconds());
+}
+
+namespace {
+
+// Copies the earlier database together with its -wal/-shm, or nothing: each
+// file goes to a temporary name first, and only when every copy succeeded
+// are they put in place, the database last so that it never shows up
+// without the log that belongs to it.
+void copy_legacy_database(const fs::path& earlier, const fs::path& data_dir) {
+  std::vector<std::string> suffixes;
+  for (const char* s : kSuffixes) {
+    if (present(with_suffix(earlier, kLegacyDbFileName, s))) suffixes.emplace_back(s);
+  }
+  bool earlier_has_wal = false;
+  for (const auto& s : suffixes) earlier_has_wal = earlier_has_wal || s == "-wal";
+  // A log of some other database left here would be replayed into the copy.
+  if (!earlier_has_wal && present(with_suffix(data_dir, kDbFileName, "-wal"))) return;
+
+  auto temp_of = [&](const std::string& s) { return with_suffix(data_dir, kDbFileName, s + ".copying"); };
+  auto drop = [](const fs::path& p) {
+    std::error_code ignored;
+    fs::remove(p, ignored);
+  };
+  for (const auto& s : suffixes) {
+    std::error_code ec;
+    fs::copy_file(with_suffix(earlier, kLegacyDbFileName, s), temp_of(s), fs::copy_options::overwrite_existing, ec);
+    if (ec) {
+      for (const auto& t : suffixes) drop(temp_of(t));
+      return;
+    }
+  }
+  std::vector<fs::path> placed;
+  for (auto it = suffixes.rbegin(); it != suffixes.rend(); ++it) {  // logs first, database last
+    fs::path to = with_suffix(data_dir, kDbFileName, *it);
+    std::error_code ec;
+    fs::rename(temp_of(*it), to, ec);
+    if (ec) {
+      // Our own copies only: the earlier folder still holds the originals.
+      for (const auto& p : placed) drop(p);
+      for (const auto& t : suffixes) drop(temp_of(t));
+      return;
+    }
+    placed.push_back(to);
+  }
+}
+
+void copy_legacy_backups(const fs::path& earlier, const fs::path& data_dir) {
+  std::error_code ec;
+  fs::directory_iterator it(earlier / std::string(kBackupsDirName), ec);
+  if (ec) return;
+  fs::path target = data_dir / std::string(kBackupsDirName);
+  std::error_code ignored;
+  fs::create_directories(target, ignored);  // the copies below report their own failure
+  for (; it != fs::directory_iterator(); it.increment(ec)) {
+    if (ec) return;
+    std::string name = path_text(it->path().filename());
+    if (!name.starts_with(kLegacyBackupPrefix)) continue;
+    std::string renamed = std::string(kBackupPrefix) + name.substr(kLegacyBackupPrefix.size());
+    std::error_code copy_ec;
+    fs::copy_file(it->path(), target / renamed, fs::copy_options::overwrite_existing, copy_ec);
+  }
+}
+
+}  // namespace
+
+void migrate_legacy_data(const fs::path& given_dir, std::string_view identifier) {
+  if (identifier != kCopyingIdentifier) return;
+  // "/x/ru.qorv.trelvik/" names the same folder; its parent is /x.
+  fs::path data_dir = given_dir.has_filename() ? given_dir : given_dir.parent_path();
+  if (data_dir.empty() || !data_dir.has_parent_path() || data_dir.parent_path() == data_dir) return;
+  fs::path earlier = data_dir.parent_path() / std::string(config::kLegacyIdentifier);
+  if (present(data_dir / std::string(kDbFileName))) return;
+  if (!present(earlier / std::string(kLegacyDbFileName))) return;
+  std::error_code ec;
+  fs::create_directories(data_dir, ec);
+  if (ec) return;
+  copy_legacy_database(earlier, data_dir);
+  copy_legacy_backups(earlier, data_dir);
+}
+
+void migrate_legacy_data() {
+  auto dir = resolve_data_dir();
+  if (!dir) return;
+  migrate_legacy_data(*dir, config::kIdentifier);
+}
+
+}  // namespace trelvik

@@ -1,0 +1,225 @@
+#include "lib/data_dir.hpp"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <optional>
+
+#include "sql_test_support.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testing_support::read_file;
+using testing_support::TempDir;
+using testing_support::write_file;
+
+// Every file below `root` with its content, to show a folder was left as it was.
+std::map<std::string, std::string> snapshot(const fs::path& root) {
+  std::map<std::string, std::string> out;
+  for (const auto& e : fs::recursive_directory_iterator(root)) {
+    std::string rel = fs::relative(e.path(), root).string();
+    out[rel] = e.is_regular_file() ? read_file(e.path()) : "<dir>";
+  }
+  return out;
+}
+
+std::vector<std::string> names_in(const fs::path& dir) {
+  std::vector<std::string> out;
+  if (!fs::exists(dir)) return out;
+  for (const auto& e : fs::directory_iterator(dir)) out.push_back(e.path().filename().string());
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+TEST(DataDir, ResolvesFromXdgThenHome) {
+  struct Case {
+    std::optional<std::string> xdg, home;
+    const char* expected;  // nullptr: an error
+  } cases[] = {
+      {"/x/data", "/home/u", "/x/data/ru.qorv.trelvik"},
+      {std::nullopt, "/home/u", "/home/u/.local/share/ru.qorv.trelvik"},
+      {"", "/home/u", "/home/u/.local/share/ru.qorv.trelvik"},
+      {"relative/data", "/home/u", "/home/u/.local/share/ru.qorv.trelvik"},  // relative values are invalid
+      {"/x/data", std::nullopt, "/x/data/ru.qorv.trelvik"},
+      {std::nullopt, std::nullopt, nullptr},
+      {std::nullopt, "home", nullptr},
+  };
+  for (const Case& c : cases) {
+    auto r = trelvik::resolve_data_dir_from(c.xdg, c.home, "ru.qorv.trelvik");
+    if (c.expected) {
+      ASSERT_TRUE(r.ok()) << r.error();
+      EXPECT_EQ(r->string(), c.expected);
+    } else {
+      ASSERT_FALSE(r.ok());
+      EXPECT_NE(r.error().find("data folder"), std::string::npos) << r.error();
+    }
+  }
+}
+
+TEST(DataDir, DbPathIsTextWithReplacementCharacters) {
+  EXPECT_EQ(*trelvik::db_path_body("/d/ru.qorv.trelvik"), "/d/ru.qorv.trelvik/trelvik.db");
+  EXPECT_EQ(*trelvik::db_path_body(fs::path("/d/caf\xE9")), "/d/caf\uFFFD/trelvik.db");
+  EXPECT_FALSE(trelvik::db_path_body("").ok());
+}
+
+TEST(DataDir, QuarantineMovesPresentFilesUnderOneName) {
+  struct Case {
+    std::vector<std::string> present;  // suffixes of trelvik.db that exist
+  } cases[] = {{{""}}, {{"", "-wal"}}, {{"", "-wal", "-shm"}}, {{}}, {{"-wal"}}};
+  for (const Case& c : cases) {
+    TempDir dir;
+    for (const auto& s : c.present) write_file(dir.path() / ("trelvik.db" + s), "content" + s);
+    auto name = trelvik::quarantine_db_body(dir.path(), 1767225600);
+    ASSERT_TRUE(name.ok()) << name.error();
+    EXPECT_EQ(*name, "trelvik.corrupt-1767225600.db");
+    std::vector<std::string> expected;
+    for (const auto& s : c.present) expected.push_back("trelvik.corrupt-1767225600.db" + s);
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(names_in(dir.path()), expected);
+    for (const auto& s : c.present) EXPECT_EQ(read_file(dir.path() / (*name + s)), "content" + s);
+  }
+}
+
+TEST(DataDir, QuarantineClampsAClockBefore1970) {
+  TempDir dir;
+  EXPECT_EQ(*trelvik::quarantine_db_body(dir.path(), -5), "trelvik.corrupt-0.db");
+  EXPECT_GT(trelvik::now_unix_seconds(), 1700000000);
+}
+
+TEST(DataDir, QuarantineNeverOverwritesAnEarlierSetAside) {
+  TempDir dir;
+  // One earlier set-aside of the same second, and one whose only remaining
+  // file is its log: both names are taken.
+  write_file(dir.path() / "trelvik.corrupt-100.db", "first");
+  write_file(dir.path() / "trelvik.corrupt-100-2.db-wal", "second log");
+  write_file(dir.path() / "trelvik.db", "third");
+  write_file(dir.path() / "trelvik.db-wal", "third log");
+  auto name = trelvik::quarantine_db_body(dir.path(), 100);
+  ASSERT_TRUE(name.ok()) << name.error();
+  EXPECT_EQ(*name, "trelvik.corrupt-100-3.db");
+  EXPECT_EQ(read_file(dir.path() / "trelvik.corrupt-100.db"), "first");
+  EXPECT_EQ(read_file(dir.path() / "trelvik.corrupt-100-2.db-wal"), "second log");
+  EXPECT_EQ(read_file(dir.path() / "trelvik.corrupt-100-3.db"), "third");
+  EXPECT_EQ(read_file(dir.path() / "trelvik.corrupt-100-3.db-wal"), "third log");
+  EXPECT_FALSE(fs::exists(dir.path() / "trelvik.db"));
+}
+
+TEST(DataDir, QuarantineUndoesMovesWhenALaterRenameFails) {
+  struct Case {
+    const char* failing;  // suffix whose rename fails
+    std::vector<std::string> present;
+  } cases[] = {{"-wal", {"", "-wal", "-shm"}}, {"-shm", {"", "-wal", "-shm"}}, {"", {"", "-wal"}}};
+  for (const Case& c : cases) {
+    TempDir dir;
+    for (const auto& s : c.present) write_file(dir.path() / ("trelvik.db" + s), "content" + s);
+    auto before = snapshot(dir.path());
+    std::string failing = std::string("trelvik.db") + c.failing;
+    auto rename = [&](const fs::path& from, const fs::path& to) {
+      if (from.filename() == failing) return std::make_error_code(std::errc::permission_denied);
+      std::error_code ec;
+      fs::rename(from, to, ec);
+      return ec;
+    };
+    auto r = trelvik::quarantine_db_body(dir.path(), 7, rename);
+    ASSERT_FALSE(r.ok()) << c.failing;
+    EXPECT_NE(r.error().find("cannot rename " + failing + " to trelvik.corrupt-7.db" + c.failing),
+              std::string::npos)
+        << r.error();
+    EXPECT_NE(r.error().find("Permission denied"), std::string::npos) << r.error();
+    // The database keeps its log: nothing is left half set aside.
+    EXPECT_EQ(snapshot(dir.path()), before) << c.failing;
+  }
+}
+
+struct Legacy {
+  TempDir root;
+  fs::path data = root.path() / "ru.qorv.trelvik";
+  fs::path earlier = root.path() / "ru.qorv.kobu";
+};
+
+TEST(DataDir, LegacyCopiesDatabaseLogAndPrefixedBackups) {
+  Legacy t;
+  write_file(t.earlier / "kobu.db", "db bytes");
+  write_file(t.earlier / "kobu.db-wal", "wal bytes");
+  write_file(t.earlier / "backups" / "kobu-2026-03-01.json", "{\"a\":1}");
+  write_file(t.earlier / "backups" / "other.json", "{}");
+  auto before = snapshot(t.earlier);
+
+  trelvik::migrate_legacy_data(t.data, "ru.qorv.trelvik");
+
+  EXPECT_EQ(names_in(t.data), (std::vector<std::string>{"backups", "trelvik.db", "trelvik.db-wal"}));
+  EXPECT_EQ(read_file(t.data / "trelvik.db"), "db bytes");
+  EXPECT_EQ(read_file(t.data / "trelvik.db-wal"), "wal bytes");
+  EXPECT_EQ(names_in(t.data / "backups"), (std::vector<std::string>{"trelvik-2026-03-01.json"}));
+  EXPECT_EQ(read_file(t.data / "backups" / "trelvik-2026-03-01.json"), "{\"a\":1}");
+  EXPECT_EQ(snapshot(t.earlier), before);
+}
+
+TEST(DataDir, LegacyCopiesNothingWhenItShouldNot) {
+  struct Case {
+    const char* why;
+    std::string identifier;
+    bool have_db;        // trelvik.db already in the data folder
+    bool earlier_db;     // kobu.db in the earlier folder
+    bool earlier_wal;
+  } cases[] = {
+      {"this installation has a database", "ru.qorv.trelvik", true, true, true},
+      {"no earlier database, only its log", "ru.qorv.trelvik", false, false, true},
+      {"another identifier", "ru.qorv.other", false, true, true},
+  };
+  for (const Case& c : cases) {
+    Legacy t;
+    if (c.have_db) write_file(t.data / "trelvik.db", "mine");
+    if (c.earlier_db) write_file(t.earlier / "kobu.db", "old");
+    if (c.earlier_wal) write_file(t.earlier / "kobu.db-wal", "old log");
+    write_file(t.earlier / "backups" / "kobu-2026-01-01.json", "{}");
+    auto before_earlier = snapshot(t.earlier);
+    auto before_data = fs::exists(t.data) ? snapshot(t.data) : std::map<std::string, std::string>{};
+
+    trelvik::migrate_legacy_data(t.data, c.identifier);
+
+    auto after_data = fs::exists(t.data) ? snapshot(t.data) : std::map<std::string, std::string>{};
+    EXPECT_EQ(after_data, before_data) << c.why;
+    EXPECT_EQ(snapshot(t.earlier), before_earlier) << c.why;
+  }
+}
+
+TEST(DataDir, LegacyDatabaseTravelsWithItsLogOrNotAtAll) {
+  Legacy t;
+  write_file(t.earlier / "kobu.db", "old");
+  // A log that cannot be copied (a folder in its place): the database stays behind too.
+  fs::create_directories(t.earlier / "kobu.db-wal");
+  write_file(t.earlier / "backups" / "kobu-a.json", "A");
+
+  trelvik::migrate_legacy_data(t.data, "ru.qorv.trelvik");
+
+  EXPECT_EQ(names_in(t.data), (std::vector<std::string>{"backups"}));
+  EXPECT_EQ(names_in(t.data / "backups"), (std::vector<std::string>{"trelvik-a.json"}));
+}
+
+TEST(DataDir, LegacyDoesNotPairTheCopyWithAStrayLog) {
+  Legacy t;
+  write_file(t.earlier / "kobu.db", "old");
+  write_file(t.data / "trelvik.db-wal", "some other database's log");
+
+  trelvik::migrate_legacy_data(t.data, "ru.qorv.trelvik");
+
+  EXPECT_FALSE(fs::exists(t.data / "trelvik.db"));
+  EXPECT_EQ(read_file(t.data / "trelvik.db-wal"), "some other database's log");
+}
+
+TEST(DataDir, LegacyReplacesAStrayLogWithTheEarlierOne) {
+  Legacy t;
+  write_file(t.earlier / "kobu.db", "old");
+  write_file(t.earlier / "kobu.db-wal", "old log");
+  write_file(t.data / "trelvik.db-wal", "stray");
+
+  trelvik::migrate_legacy_data(t.data.string() + "/", "ru.qorv.trelvik");  // a trailing separator too
+
+  EXPECT_EQ(read_file(t.data / "trelvik.db"), "old");
+  EXPECT_EQ(read_file(t.data / "trelvik.db-wal"), "old log");
+  EXPECT_EQ(names_in(t.data), (std::vector<std::string>{"trelvik.db", "trelvik.db-wal"}));
+}
+
+}  // namespace

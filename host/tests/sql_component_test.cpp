@@ -1,0 +1,342 @@
+#include "components/sql/sql_component.hpp"
+#include "components/sql/statement_cache.hpp"
+
+#include <gtest/gtest.h>
+
+#include "lib/migrations.hpp"
+#include "sql_test_support.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using json = nlohmann::json;
+using testing_support::Answer;
+using testing_support::call;
+using testing_support::Direct;
+using testing_support::start;
+using testing_support::TempDir;
+using testing_support::wait;
+using testing_support::write_file;
+
+constexpr const char* kDb = "sqlite:trelvik.db";
+
+class SqlComponentTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Answer a = call(comp, "load", {{"db", kDb}});
+    ASSERT_TRUE(a.ok) << a.value;
+  }
+  Answer select(const std::string& q, json values = json::array()) {
+    return call(comp, "select", {{"db", kDb}, {"query", q}, {"values", std::move(values)}});
+  }
+  Answer execute(const std::string& q, json values = json::array()) {
+    return call(comp, "execute", {{"db", kDb}, {"query", q}, {"values", std::move(values)}});
+  }
+  Answer batch(json items) { return call(comp, "execute", {{"db", kDb}, {"batch", std::move(items)}}); }
+  json ids(const std::string& table) {
+    return select("SELECT group_concat(id, ',') AS ids FROM (SELECT id FROM " + table + " ORDER BY id)").value;
+  }
+  void add_schedule(const std::string& id) {
+    Answer a = execute("INSERT INTO schedules (id, name, color, created_at) VALUES ($1, $2, '#000', 'now')",
+                       {id, "Schedule " + id});
+    ASSERT_TRUE(a.ok) << a.value;
+  }
+
+  TempDir dir;
+  sql::SqlComponent comp{dir.path(), trelvik::app_migrations()};
+};
+
+TEST_F(SqlComponentTest, BindsByJsonTypeAndDecodesByDeclaredType) {
+  ASSERT_TRUE(execute("CREATE TABLE t (i INTEGER, r REAL, s TEXT, b BLOB, n, big BIGINT, flag BOOLEAN)").ok);
+  struct Case {
+    const char* column;
+    json in;
+    json out;
+  } cases[] = {
+      {"i", 42, 42},
+      {"i", "12", 12},               // numeric text becomes a number in an INTEGER column
+      {"i", "abc", "abc"},           // other text stays text: nothing is lost
+      {"i", 1.5, 1.5},
+      {"i", true, 1},
+      {"r", 2.5, 2.5},
+      {"r", 3, 3.0},
+      {"s", "Пн ✓ \"q\"", "Пн ✓ \"q\""},
+      {"s", 7, "7"},
+      {"s", nullptr, nullptr},
+      {"b", "abc", json::array({97, 98, 99})},
+      {"n", 5, 5},
+      {"n", "x", "x"},
+      {"n", 0.25, 0.25},
+      {"big", 9007199254740993LL, 9007199254740993LL},
+      {"flag", false, 0},
+  };
+  for (const Case& c : cases) {
+    ASSERT_TRUE(execute("DELETE FROM t").ok);
+    Answer w = execute(std::string("INSERT INTO t (") + c.column + ") VALUES ($1)", {c.in});
+    ASSERT_TRUE(w.ok) << w.value;
+    Answer r = select(std::string("SELECT ") + c.column + " FROM t");
+    ASSERT_TRUE(r.ok) << r.value;
+    ASSERT_EQ(r.value.size(), 1u);
+    const json& got = r.value[0][c.column];
+    EXPECT_EQ(got, c.out) << c.column << " <- " << c.in.dump() << " gave " << got.dump();
+    EXPECT_EQ(got.is_string(), c.out.is_string()) << c.column << " " << c.in.dump();
+  }
+  // Bytes stored by SQL, and a value without a declared type (a pragma's).
+  ASSERT_TRUE(execute("INSERT INTO t (b, n) VALUES (x'00ff10', x'01')").ok);
+  EXPECT_EQ(select("SELECT b, n FROM t WHERE b IS NOT NULL AND typeof(b) = 'blob' AND length(b) = 3").value,
+            json::parse(R"([{"b":[0,255,16],"n":[1]}])"));
+  EXPECT_EQ(select("PRAGMA quick_check").value, json::parse(R"([{"quick_check":"ok"}])"));
+  // Of two columns with one name the later wins, as an object built in column order would have it.
+  EXPECT_EQ(select("SELECT 1 AS z, 2 AS a, 3 AS z").value, json::parse(R"([{"a":2,"z":3}])"));
+}
+
+TEST_F(SqlComponentTest, ParametersAreNumberedNotPositional) {
+  Answer a = select("SELECT $2 AS second, $1 AS first, $1 || $2 AS both", {"a", "b"});
+  ASSERT_TRUE(a.ok) << a.value;
+  EXPECT_EQ(a.value, json::parse(R"([{"second":"b","first":"a","both":"ab"}])"));
+  // Beside $n a bare ? would take whichever place its first use gives it.
+  struct Case {
+    const char* query;
+    const char* name;
+  } others[] = {{"SELECT $2, ?, $1", "?"}, {"SELECT ?2, $1", "?"}, {"SELECT :a", ":a"}, {"SELECT $0", "$0"}};
+  for (const Case& c : others) {
+    a = select(c.query, {"a", "b"});
+    EXPECT_EQ(a.value, std::string("unsupported parameter ") + c.name + ": use $1, $2, … for the values") << c.query;
+  }
+}
+
+TEST_F(SqlComponentTest, ExecuteAnswersRowsAffectedAndLastId) {
+  ASSERT_TRUE(execute("CREATE TABLE n (id INTEGER PRIMARY KEY, v)").ok);
+  EXPECT_EQ(execute("INSERT INTO n (v) VALUES ($1), ($2), ($3)", {1, 2, 3}).value, json::array({3, 3}));
+  EXPECT_EQ(execute("UPDATE n SET v = v + 1 WHERE v >= $1", {2}).value, json::array({2, 3}));
+  // A statement that changes nothing reports 0, not the previous count.
+  EXPECT_EQ(execute("CREATE TABLE other (x)").value, json::array({0, 3}));
+  EXPECT_EQ(execute("DELETE FROM n WHERE v > 100").value, json::array({0, 3}));
+}
+
+TEST_F(SqlComponentTest, ForeignKeysCascadeAndAreEnforced) {
+  add_schedule("s1");
+  add_schedule("s2");
+  const char* insert =
+      "INSERT INTO events (id, schedule_id, title, start, end, created_at, updated_at) "
+      "VALUES ($1, $2, 't', '2026-03-02T09:00', '2026-03-02T10:00', 'c', 'u')";
+  ASSERT_TRUE(execute(insert, {"e1", "s1"}).ok);
+  ASSERT_TRUE(execute(insert, {"e2", "s1"}).ok);
+  ASSERT_TRUE(execute(insert, {"e3", "s2"}).ok);
+  Answer orphan = execute(insert, {"e4", "missing"});
+  ASSERT_FALSE(orphan.ok);
+  EXPECT_EQ(orphan.value, "FOREIGN KEY constraint failed");
+
+  Answer del = execute("DELETE FROM schedules WHERE id = $1", {"s1"});
+  ASSERT_TRUE(del.ok);
+  EXPECT_EQ(del.value[0], 1) << "only the schedule row itself counts";
+  EXPECT_EQ(ids("events"), json::parse(R"([{"ids":"e3"}])"));
+}
+
+TEST_F(SqlComponentTest, BadInputRejectsAndTheConnectionStaysUsable) {
+  struct Case {
+    const char* command;
+    json args;
+    std::string error;  // exact text, or a part of it when `part`
+    bool part;
+  } cases[] = {
+      {"select", {{"db", kDb}, {"query", "SELEC 1"}}, "near \"SELEC\": syntax error", false},
+      {"select", {{"db", kDb}, {"query", "SELECT * FROM nope"}}, "no such table: nope", false},
+      {"select", {{"db", kDb}, {"query", "SELECT $1, $2"}, {"values", {1}}},
+       "wrong number of values: the statement takes 2, 1 was given", false},
+      {"execute", {{"db", kDb}, {"query", "SELECT $1"}, {"values", {1, 2}}},
+       "wrong number of values: the statement takes 1, 2 were given", false},
+      {"execute", {{"db", kDb}, {"query", "SELECT $1"}, {"values", {{{"a", 1}}}}},
+       "cannot bind value 1: it is an object", true},
+      {"execute", {{"db", kDb}, {"query", "SELECT $1"}, {"values", {json::array({1})}}},
+       "cannot bind value 1: it is an array", true},
+      {"select", {{"db", kDb}, {"query", "SELECT :name"}, {"values", {1}}}, "unsupported parameter :name", true},
+      {"select", {{"db", kDb}, {"query", "SELECT 1"}, {"values", "x"}},
+       "invalid args `values` for command `select`: invalid type: string \"x\", expected a sequence", false},
+      {"select", {{"db", kDb}}, "invalid args `query` for command `select`: command select missing required key query",
+       false},
+      {"execute", {{"db", kDb}, {"query", "BEGIN"}}, "a transaction cannot stay open after a call", true},
+      {"execute", {{"db", kDb}, {"query", "BEGIN; SELEC"}}, "near \"SELEC\": syntax error", false},
+      {"select", {{"db", "sqlite:other.db"}, {"query", "SELECT 1"}}, "database sqlite:other.db is not loaded", false},
+      {"load", {{"db", "postgres://host/db"}}, "unsupported connection string \"postgres://host/db\"", true},
+      {"load", {{"db", "sqlite:../outside.db"}}, "must name a file inside the data folder", true},
+      {"load", {{"db", "sqlite:/etc/x.db"}}, "must name a file inside the data folder", true},
+      {"load", {{"db", "sqlite:"}}, "names no database file", true},
+      {"load", {{"db", 5}}, "invalid args `db` for command `load`: invalid type: integer `5`, expected a string",
+       false},
+      {"vacuum", json::object(), "Command plugin:sql|vacuum not found", false},
+      {"execute", {{"db", kDb}, {"query", "SELECT 1"}, {"batch", json::array()}}, "not both", true},
+      {"execute", {{"db", kDb}, {"batch", "x"}}, "invalid args `batch` for command `execute`: invalid type", true},
+      {"execute", {{"db", kDb}, {"batch", {{{"values", {1}}}}}}, "item 0: missing `query`", true},
+      {"execute", {{"db", kDb}, {"batch", {{{"query", "SELECT 1"}, {"values", 3}}}}}, "item 0: `values`", true},
+  };
+  for (const Case& c : cases) {
+    Answer a = call(comp, c.command, c.args);
+    ASSERT_FALSE(a.ok) << c.command << " " << c.args.dump();
+    ASSERT_TRUE(a.value.is_string());
+    std::string text = a.value.get<std::string>();
+    if (c.part) {
+      EXPECT_NE(text.find(c.error), std::string::npos) << text;
+    } else {
+      EXPECT_EQ(text, c.error);
+    }
+    Answer still = select("SELECT 1 AS one");
+    EXPECT_TRUE(still.ok) << "after " << c.args.dump() << ": " << still.value;
+  }
+  // The rejected BEGIN left no transaction behind: a write is visible outside at once.
+  add_schedule("after");
+  Direct outside(dir.path() / "trelvik.db");
+  EXPECT_EQ(outside.scalar("SELECT id FROM schedules"), "after");
+}
+
+TEST_F(SqlComponentTest, BatchIsAllOrNothing) {
+  add_schedule("keep");
+  const char* insert = "INSERT INTO schedules (id, name, color, created_at) VALUES ($1, 'n', '#000', 'c')";
+  Answer ok = batch({{{"query", "DELETE FROM schedules"}},
+                     {{"query", insert}, {"values", {"a"}}},
+                     {{"query", insert}, {"values", {"b"}}}});
+  ASSERT_TRUE(ok.ok) << ok.value;
+  EXPECT_EQ(ok.value[0], 3);
+  EXPECT_EQ(ids("schedules"), json::parse(R"([{"ids":"a,b"}])"));
+
+  struct Case {
+    const char* why;
+    json items;
+    const char* error;
+  } cases[] = {
+      {"a constraint fails", {{{"query", "DELETE FROM schedules"}}, {{"query", insert}, {"values", {"c"}}},
+                              {{"query", insert}, {"values", {"c"}}}},
+       "UNIQUE constraint failed: schedules.id"},
+      {"a value cannot be bound", {{{"query", "DELETE FROM schedules"}}, {{"query", insert}, {"values", {{{"x", 1}}}}}},
+       "cannot bind value 1: it is an object, and only null, booleans, numbers and texts can be bound"},
+      {"a statement does not parse", {{{"query", "DELETE FROM schedules"}}, {{"query", "INSERT INTO (x)"}}},
+       "near \"(\": syntax error"},
+      {"an item would commit early", {{{"query", "DELETE FROM schedules"}}, {{"query", "COMMIT"}},
+                                      {{"query", insert}, {"values", {"d"}}}},
+       "statements that begin or end a transaction cannot run inside a batch"},
+      {"an item opens a savepoint", {{{"query", "SAVEPOINT x"}}},
+       "statements that begin or end a transaction cannot run inside a batch"},
+  };
+  for (const Case& c : cases) {
+    Answer a = batch(c.items);
+    ASSERT_FALSE(a.ok) << c.why;
+    EXPECT_EQ(a.value, c.error) << c.why;
+    EXPECT_EQ(ids("schedules"), json::parse(R"([{"ids":"a,b"}])")) << c.why;
+  }
+  EXPECT_EQ(batch(json::array()).value[0], 0);
+}
+
+TEST_F(SqlComponentTest, AnswersComeFromTheWorkerInCallOrder) {
+  // Calls are not awaited one by one: the page fires its loads together.
+  auto load_again = start(comp, "load", {{"db", kDb}});
+  std::vector<std::future<Answer>> writes;
+  const char* insert = "INSERT INTO schedules (id, name, color, position, created_at) VALUES ($1, 'n', '#0', $2, 'c')";
+  for (int i = 0; i < 50; ++i) {
+    writes.push_back(start(comp, "execute", {{"db", kDb}, {"query", insert}, {"values", {"s" + std::to_string(i), i}}}));
+  }
+  auto read = start(comp, "select", {{"db", kDb}, {"query", "SELECT count(*) AS n, max(position) AS top FROM schedules"}});
+  Answer l = wait(load_again);
+  EXPECT_TRUE(l.ok);
+  EXPECT_NE(l.thread, std::this_thread::get_id());
+  for (auto& w : writes) EXPECT_TRUE(wait(w).ok);
+  Answer r = wait(read);
+  EXPECT_EQ(r.value, json::parse(R"([{"n":50,"top":49}])"));
+}
+
+TEST_F(SqlComponentTest, ConcurrentWritersWaitForEachOther) {
+  // A second component stands for another connection to the same file.
+  sql::SqlComponent other(dir.path(), trelvik::app_migrations());
+  ASSERT_TRUE(call(other, "load", {{"db", kDb}}).ok);
+  const char* insert = "INSERT INTO settings (key, value) VALUES ($1, '1')";
+  std::vector<std::future<Answer>> calls;
+  for (int i = 0; i < 40; ++i) {
+    json one = {{"query", insert}, {"values", {"a" + std::to_string(i)}}};
+    json two = {{"query", insert}, {"values", {"b" + std::to_string(i)}}};
+    calls.push_back(start(comp, "execute", {{"db", kDb}, {"batch", {one, two}}}));
+    calls.push_back(start(other, "execute", {{"db", kDb}, {"query", insert}, {"values", {"c" + std::to_string(i)}}}));
+  }
+  for (auto& c : calls) {
+    Answer a = wait(c);
+    EXPECT_TRUE(a.ok) << a.value;
+  }
+  EXPECT_EQ(select("SELECT count(*) AS n FROM settings").value, json::parse(R"([{"n":120}])"));
+}
+
+TEST_F(SqlComponentTest, CloseEndsOneOrAllConnections) {
+  ASSERT_TRUE(call(comp, "load", {{"db", "sqlite:second.db"}}).ok);
+  Answer one = call(comp, "close", {{"db", "sqlite:second.db"}});
+  ASSERT_TRUE(one.ok);
+  EXPECT_EQ(one.value, true);
+  EXPECT_EQ(call(comp, "select", {{"db", "sqlite:second.db"}, {"query", "SELECT 1"}}).value,
+            "database sqlite:second.db is not loaded");
+  EXPECT_TRUE(select("SELECT 1").ok) << "the other connection stays open";
+  EXPECT_EQ(call(comp, "close", {{"db", "sqlite:second.db"}}).value, "database sqlite:second.db is not loaded");
+
+  ASSERT_TRUE(call(comp, "load", {{"db", "sqlite:second.db"}}).ok);
+  Answer all = call(comp, "close", json::object());
+  ASSERT_TRUE(all.ok);
+  EXPECT_EQ(all.value, true);
+  EXPECT_FALSE(select("SELECT 1").ok);
+  EXPECT_FALSE(call(comp, "execute", {{"db", "sqlite:second.db"}, {"query", "SELECT 1"}}).ok);
+  EXPECT_EQ(call(comp, "close", json::object()).value, true) << "nothing open";
+
+  // Loading again opens a fresh connection on the same file.
+  ASSERT_TRUE(call(comp, "load", {{"db", kDb}}).ok);
+  EXPECT_TRUE(select("SELECT count(*) FROM schedules").ok);
+}
+
+TEST_F(SqlComponentTest, RepeatedStatementsSeeSchemaAndDataChanges) {
+  ASSERT_TRUE(execute("CREATE TABLE t (a INTEGER)").ok);
+  ASSERT_TRUE(execute("INSERT INTO t (a) VALUES ($1)", {1}).ok);
+  EXPECT_EQ(select("SELECT * FROM t").value, json::parse(R"([{"a":1}])"));
+  ASSERT_TRUE(execute("ALTER TABLE t ADD COLUMN b TEXT").ok);
+  Direct outside(dir.path() / "trelvik.db");
+  outside.exec("INSERT INTO t (a, b) VALUES (2, 'two')");
+  EXPECT_EQ(select("SELECT * FROM t").value, json::parse(R"([{"a":1,"b":null},{"a":2,"b":"two"}])"));
+  // The same text with other values, and then with too few.
+  EXPECT_EQ(execute("INSERT INTO t (a) VALUES ($1)", {3}).value[0], 1);
+  EXPECT_FALSE(execute("INSERT INTO t (a) VALUES ($1)").ok);
+  EXPECT_EQ(select("SELECT count(*) AS n FROM t").value, json::parse(R"([{"n":3}])"));
+}
+
+TEST(SqlStatementCache, DropsTheLeastRecentlyUsed) {
+  sql::StatementCache cache(2);
+  auto entry = [](std::size_t highest) { return sql::Prepared{sql::Stmt(nullptr), {}, highest}; };
+  cache.put("a", entry(1));
+  cache.put("b", entry(2));
+  ASSERT_NE(cache.find("a"), nullptr);  // now "b" is the oldest
+  cache.put("c", entry(3));
+  EXPECT_EQ(cache.find("b"), nullptr);
+  ASSERT_NE(cache.find("a"), nullptr);
+  EXPECT_EQ(cache.find("a")->highest, 1u);
+  ASSERT_NE(cache.find("c"), nullptr);
+  EXPECT_EQ(cache.put("c", entry(4))->highest, 4u);
+  EXPECT_EQ(cache.find("c")->highest, 4u);
+  EXPECT_NE(cache.find("a"), nullptr) << "replacing an entry evicts nothing";
+}
+
+TEST(SqlComponentOpen, RefusesWhatItCannotOpenSafely) {
+  {
+    sql::SqlComponent comp(shell::err("cannot determine the data folder: no home"), trelvik::app_migrations());
+    EXPECT_EQ(call(comp, "load", {{"db", kDb}}).value, "cannot determine the data folder: no home");
+  }
+  {
+    TempDir dir;
+    write_file(dir.path() / "trelvik.db-wal", "a log whose database was set aside");
+    sql::SqlComponent comp(dir.path(), trelvik::app_migrations());
+    Answer a = call(comp, "load", {{"db", kDb}});
+    ASSERT_FALSE(a.ok);
+    EXPECT_NE(a.value.get<std::string>().find("trelvik.db-wal"), std::string::npos) << a.value;
+    EXPECT_FALSE(fs::exists(dir.path() / "trelvik.db"));
+  }
+  {
+    TempDir dir;
+    write_file(dir.path() / "trelvik.db", std::string(8192, 'x'));
+    sql::SqlComponent comp(dir.path(), trelvik::app_migrations());
+    Answer a = call(comp, "load", {{"db", kDb}});
+    ASSERT_FALSE(a.ok);
+    EXPECT_EQ(a.value, "file is not a database");
+  }
+}
+
+}  // namespace

@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# Benchmarks: prints figures measured side by side; nothing here passes or fails.
+set -uo pipefail
+cd "$(dirname "$0")/.."
+for b in build/bench_*; do
+  [ -x "$b" ] || continue
+  echo "=== $(basename "$b")"
+  "$b"
+done
+echo "=== shell (real binary under Xvfb)"
+xvfb-run -a -s "-screen 0 1920x1080x24" dbus-run-session -- node bench/shell.bench.mjs
+if compgen -G "web/bench/*.bench.ts" >/dev/null; then
+  echo "=== page (vitest bench)"
+  (cd web && TZ=Europe/Moscow npx vitest bench --run bench/)
+fi
