@@ -2,22 +2,12 @@
 
 #include <deque>
 
+#include "fake_host.hpp"
 #include "lib/commands.hpp"
 
 using nlohmann::json;
 
 namespace {
-
-// Records what the command bodies ask of the host; tasks queue until run.
-class FakeHost : public trelvik::HostApi {
- public:
-  std::vector<std::string> argv{"/usr/bin/trelvik"};
-  std::deque<std::function<void()>> tasks;
-  const std::vector<std::string>& args() const override { return argv; }
-  shell::Status emit(std::string_view, const json&) override { return shell::ok_status(); }
-  void run_on_main(std::function<void()> fn) override { fn(); }
-  void spawn_task(std::function<void()> fn) override { tasks.push_back(std::move(fn)); }
-};
 
 struct Answer {
   bool answered = false;

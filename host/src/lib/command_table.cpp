@@ -4,6 +4,7 @@
 
 #include "lib/commands.hpp"
 #include "lib/data_dir.hpp"
+#include "lib/main_window.hpp"
 
 namespace trelvik {
 
@@ -26,7 +27,10 @@ std::vector<CommandDef> build() {
   t.push_back({"launched_hidden", false, {}, [](CommandContext& c, const ArgValues&) -> Result<json> {
                  return json(has_hidden_flag(c.host.args()));
                }});
-  t.push_back({"restart", false, {}, later("restart")});
+  t.push_back({"restart", false, {}, [](CommandContext& c, const ArgValues&) -> Result<json> {
+                 c.host.restart();  // does not come back
+                 return shell::err("the program could not restart");
+               }});
   t.push_back({"db_path", false, {}, [](CommandContext&, const ArgValues&) -> Result<json> {
                  auto r = db_path();
                  if (!r) return shell::err(r.error());
@@ -37,8 +41,14 @@ std::vector<CommandDef> build() {
                  if (!r) return shell::err(r.error());
                  return json(std::move(r.value()));
                }});
-  t.push_back({"open_main", false, {}, later("open_main")});
-  t.push_back({"toggle_main", false, {}, later("toggle_main")});
+  t.push_back({"open_main", false, {}, [](CommandContext& c, const ArgValues&) -> Result<json> {
+                 show_main(c.host);
+                 return json(nullptr);
+               }});
+  t.push_back({"toggle_main", false, {}, [](CommandContext& c, const ArgValues&) -> Result<json> {
+                 toggle_main(c.host);
+                 return json(nullptr);
+               }});
   t.push_back({"show_toast", true, {{"toast", Any}}, later("show_toast")});
   t.push_back({"take_toasts", false, {}, [](CommandContext& c, const ArgValues&) -> Result<json> {
                  std::vector<json> taken;

@@ -1,8 +1,11 @@
 // What the application's own code needs of the desktop shell. The shell's
-// App implements it; tests use a recording fake.
+// App implements it; tests use a recording fake. Window operations address a
+// window by label and do nothing when it does not exist; they may be called
+// from any thread (the shell carries them out on the main thread).
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,6 +25,23 @@ class HostApi {
   virtual void run_on_main(std::function<void()> fn) = 0;
   // Starts a task on the runtime's workers.
   virtual void spawn_task(std::function<void()> fn) = 0;
+
+  virtual bool has_window(std::string_view label) = 0;
+  // Queries answer nothing when the window does not exist.
+  virtual std::optional<bool> is_visible(std::string_view label) = 0;
+  virtual std::optional<bool> is_minimized(std::string_view label) = 0;
+  virtual std::optional<bool> is_focused(std::string_view label) = 0;
+  virtual void show(std::string_view label) = 0;
+  virtual void hide(std::string_view label) = 0;
+  virtual void unminimize(std::string_view label) = 0;
+  virtual void set_focus(std::string_view label) = 0;
+
+  // Saves the state of every tracked window with all six flags.
+  virtual shell::Status save_window_state() = 0;
+  // Asks the loop to end with the code (the exit request then passes).
+  virtual void exit(int code) = 0;
+  // Starts the program again with the same arguments and ends this process.
+  virtual void restart() = 0;
 };
 
 }  // namespace trelvik

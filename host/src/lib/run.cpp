@@ -8,6 +8,9 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <system_error>
+#include <thread>
+#include <algorithm>
 #include <vector>
 
 #include <glib.h>
@@ -18,9 +21,11 @@
 #include "components/sql/sql_component.hpp"
 #include "lib/commands.hpp"
 #include "lib/data_dir.hpp"
+#include "lib/main_window.hpp"
 #include "lib/migrations.hpp"
 #include "lib/shell_host.hpp"
 #include "shell/app.hpp"
+#include "shell/window.hpp"
 #include "shell/window_component.hpp"
 
 namespace trelvik {
@@ -81,6 +86,21 @@ shell::WindowOptions main_window_options() {
   return o;
 }
 
+// The setup step, once the loop is ready and the main window exists.
+shell::Status setup_app(ShellHost& host) {
+  migrate_legacy_data();
+  // [setup: tray]
+  const auto& args = host.args();
+  if (std::find(args.begin(), args.end(), "--hidden") != args.end()) return shell::ok_status();
+  try {
+    std::thread([&host] { delayed_show_main(host, app_state()); }).detach();
+  } catch (const std::system_error& e) {
+    std::fprintf(stderr, "failed to spawn the delayed-show thread: %s\n", e.what());
+    std::_Exit(1);
+  }
+  return shell::ok_status();
+}
+
 }  // namespace
 
 void run() {
@@ -125,6 +145,15 @@ void run() {
   app.set_command_handler([](shell::Invocation& inv) {
     return dispatch_command(CommandContext{host, app_state()}, inv);
   });
+  app.set_setup([](shell::App&) { return setup_app(host); });
+  app.set_window_event_handler([](shell::Window& w, const shell::WindowEvent& e) {
+    MainWindowEvent kind = MainWindowEvent::Other;
+    if (e.kind == shell::WindowEventKind::Focused) kind = MainWindowEvent::FocusGained;
+    else if (e.kind == shell::WindowEventKind::Blurred) kind = MainWindowEvent::FocusLost;
+    else if (e.kind == shell::WindowEventKind::CloseRequested) kind = MainWindowEvent::CloseRequested;
+    on_main_window_event(host, app_state(), w.label(), kind, e.prevent);
+  });
+  app.set_exit_handler([](shell::ExitRequest& r) { r.prevent = exit_request_prevented(app_state(), r.code); });
   app.run({main_window_options()});
 }
 

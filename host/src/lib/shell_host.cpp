@@ -1,9 +1,77 @@
 #include "lib/shell_host.hpp"
 
 #include "shell/runtime.hpp"
+#include "shell/window.hpp"
 
 namespace trelvik {
 
+namespace {
+
+// Runs a window query or operation on the main thread and waits for it.
+template <class T>
+T on_main(shell::App& app, const std::function<T()>& fn) {
+  T out{};
+  app.run_on_main_sync([&] { out = fn(); });
+  return out;
+}
+
+}  // namespace
+
 void ShellHost::spawn_task(std::function<void()> fn) { shell::spawn_task(std::move(fn)); }
+
+bool ShellHost::has_window(std::string_view label) {
+  return on_main<bool>(app_, [&] { return app_.window(label) != nullptr; });
+}
+
+std::optional<bool> ShellHost::is_visible(std::string_view label) {
+  return on_main<std::optional<bool>>(app_, [&]() -> std::optional<bool> {
+    auto* w = app_.window(label);
+    if (!w) return std::nullopt;
+    return w->is_visible();
+  });
+}
+
+std::optional<bool> ShellHost::is_minimized(std::string_view label) {
+  return on_main<std::optional<bool>>(app_, [&]() -> std::optional<bool> {
+    auto* w = app_.window(label);
+    if (!w) return std::nullopt;
+    return w->is_minimized();
+  });
+}
+
+std::optional<bool> ShellHost::is_focused(std::string_view label) {
+  return on_main<std::optional<bool>>(app_, [&]() -> std::optional<bool> {
+    auto* w = app_.window(label);
+    if (!w) return std::nullopt;
+    return w->is_focused();
+  });
+}
+
+#define TRELVIK_WINDOW_OP(name, call)                       \
+  void ShellHost::name(std::string_view label) {            \
+    app_.run_on_main_sync([&] {                             \
+      if (auto* w = app_.window(label)) w->call();          \
+    });                                                     \
+  }
+TRELVIK_WINDOW_OP(show, show)
+TRELVIK_WINDOW_OP(hide, hide)
+TRELVIK_WINDOW_OP(unminimize, unminimize)
+TRELVIK_WINDOW_OP(set_focus, set_focus)
+#undef TRELVIK_WINDOW_OP
+
+shell::Status ShellHost::save_window_state() {
+  if (!save_state_hook) return shell::ok_status();
+  std::optional<shell::Status> out;
+  app_.run_on_main_sync([&] { out = save_state_hook(); });
+  return *out;
+}
+
+void ShellHost::exit(int code) {
+  app_.run_on_main([this, code] { app_.exit(code); });
+}
+
+void ShellHost::restart() {
+  if (restart_hook) restart_hook();
+}
 
 }  // namespace trelvik

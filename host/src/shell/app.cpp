@@ -81,7 +81,6 @@ WebKitWebView* on_automation_create_view(WebKitAutomationSession*, gpointer data
   Window* main = app->window("main");
   if (main && !app->automation_handed_main()) {
     app->set_automation_handed_main();
-    main->show();
     return main->view();
   }
   for (const char* label : {"widget", "toast"}) {

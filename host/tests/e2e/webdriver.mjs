@@ -1,6 +1,6 @@
 // A small WebDriver client for WebKitWebDriver driving the real binary.
 import { spawn } from "node:child_process";
-import { mkdtempSync, mkdirSync } from "node:fs";
+import { mkdtempSync, mkdirSync, readFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
 import net from "node:net";
@@ -37,10 +37,21 @@ export function freshEnv(base) {
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
 export class Session {
-  static async start({ args = [], env } = {}) {
+  /** `recordExit`: the program's exit code is kept in s.exitFile. */
+  static async start({ args = [], env, recordExit = false } = {}) {
     const port = await freePort();
-    const driver = spawn("WebKitWebDriver", [`--port=${port}`], { env: env ?? freshEnv().env, stdio: ["ignore", "pipe", "pipe"] });
+    env = { ...(env ?? freshEnv().env) };
+    let binary = BINARY;
+    let exitFile = null;
+    if (recordExit) {
+      exitFile = join(env.HOME, `exit-${port}`);
+      env.TRELVIK_EXIT_FILE = exitFile;
+      env.TRELVIK_BINARY_REAL = BINARY;
+      binary = new URL("./record-exit.sh", import.meta.url).pathname;
+    }
+    const driver = spawn("WebKitWebDriver", [`--port=${port}`], { env, stdio: ["ignore", "pipe", "pipe"] });
     const s = new Session(port, driver);
+    s.exitFile = exitFile;
     driver.stdout.on("data", (d) => (s.log += d));
     driver.stderr.on("data", (d) => (s.log += d));
     for (let i = 0; i < 100; i++) {
@@ -52,7 +63,7 @@ export class Session {
       }
     }
     const res = await s.raw("POST", "/session", {
-      capabilities: { alwaysMatch: { "webkitgtk:browserOptions": { binary: BINARY, args } } },
+      capabilities: { alwaysMatch: { "webkitgtk:browserOptions": { binary, args } } },
     });
     s.id = res.sessionId;
     return s;
@@ -106,6 +117,15 @@ export class Session {
       await sleep(interval);
     }
     throw new Error(`timed out waiting; last value ${JSON.stringify(last)}`);
+  }
+
+  /** The recorded exit code once the program has ended, else null. */
+  exitCode() {
+    try {
+      return Number(readFileSync(this.exitFile, "utf8").trim());
+    } catch {
+      return null;
+    }
   }
 
   async stop() {

@@ -1,0 +1,68 @@
+#include "lib/main_window.hpp"
+
+#include <chrono>
+#include <thread>
+
+namespace trelvik {
+
+void show_main(HostApi& host) {
+  if (!host.has_window(kMainLabel)) return;
+  host.unminimize(kMainLabel);
+  host.show(kMainLabel);
+  host.set_focus(kMainLabel);
+}
+
+void toggle_main(HostApi& host) {
+  if (!host.has_window(kMainLabel)) return;
+  auto visible = host.is_visible(kMainLabel);
+  if (!visible || !*visible) return show_main(host);
+  bool minimized = host.is_minimized(kMainLabel).value_or(false);
+  auto focused = host.is_focused(kMainLabel);
+  if (!focused) return show_main(host);
+  if (*focused && !minimized) host.hide(kMainLabel);
+  else show_main(host);
+}
+
+void delayed_show_main(HostApi& host, AppState& state, int delay_ms) {
+  std::this_thread::sleep_for(std::chrono::milliseconds(delay_ms));
+  if (!host.has_window(kMainLabel)) return;
+  auto visible = host.is_visible(kMainLabel);
+  if (!visible) return;
+  if (!*visible && !state.main_focused) host.show(kMainLabel);
+}
+
+void on_main_window_event(HostApi& host, AppState& state, std::string_view label, MainWindowEvent event,
+                          bool* prevent) {
+  if (label != kMainLabel) return;
+  switch (event) {
+    case MainWindowEvent::FocusGained:
+      state.main_focused = true;
+      return;
+    case MainWindowEvent::CloseRequested: {
+      if (state.quitting) return;
+      bool to_tray = state.close_to_tray;
+      if (prevent) *prevent = true;
+      if (to_tray) {
+        (void)host.save_window_state();
+        host.hide(kMainLabel);
+      } else {
+        quit_app(host, state);
+      }
+      return;
+    }
+    default:
+      return;
+  }
+}
+
+void quit_app(HostApi& host, AppState& state) {
+  state.quitting = true;
+  (void)host.save_window_state();
+  host.exit(0);
+}
+
+bool exit_request_prevented(const AppState& state, std::optional<int> code) {
+  return !code && !state.quitting;
+}
+
+}  // namespace trelvik

@@ -1,0 +1,26 @@
+// The main window's life: shown, focused, hidden to the tray, shown again.
+#pragma once
+
+#include "lib/app_state.hpp"
+#include "lib/host_api.hpp"
+
+namespace trelvik {
+
+inline constexpr std::string_view kMainLabel = "main";
+
+enum class MainWindowEvent { FocusGained, FocusLost, CloseRequested, Other };
+
+void show_main(HostApi& host);
+void toggle_main(HostApi& host);
+// Body of the detached thread started by the setup step.
+void delayed_show_main(HostApi& host, AppState& state, int delay_ms = 4000);
+// Acts only for "main"; `prevent` is written for a close request.
+void on_main_window_event(HostApi& host, AppState& state, std::string_view label, MainWindowEvent event,
+                          bool* prevent);
+
+// Sets `quitting`, saves the window state and asks the loop to exit with 0.
+void quit_app(HostApi& host, AppState& state);
+// An exit request without a code is prevented while not quitting.
+bool exit_request_prevented(const AppState& state, std::optional<int> code);
+
+}  // namespace trelvik

@@ -1,0 +1,69 @@
+// A recording stand-in for the shell: windows are plain flags, tasks queue
+// until the test runs them, and every operation is logged in order.
+#pragma once
+
+#include <deque>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "lib/host_api.hpp"
+
+struct FakeWindow {
+  bool visible = false, minimized = false, focused = false;
+};
+
+class FakeHost : public trelvik::HostApi {
+ public:
+  std::vector<std::string> argv{"/usr/bin/trelvik"};
+  std::deque<std::function<void()>> tasks;
+  std::map<std::string, FakeWindow, std::less<>> windows;
+  std::vector<std::string> log;
+  int exit_code = -1;
+  int restarts = 0;
+  bool fail_queries = false;
+
+  const std::vector<std::string>& args() const override { return argv; }
+  shell::Status emit(std::string_view e, const nlohmann::json&) override {
+    log.push_back("emit " + std::string(e));
+    return shell::ok_status();
+  }
+  void run_on_main(std::function<void()> fn) override { fn(); }
+  void spawn_task(std::function<void()> fn) override { tasks.push_back(std::move(fn)); }
+
+  bool has_window(std::string_view l) override { return windows.count(l) > 0; }
+  std::optional<bool> query(std::string_view l, bool FakeWindow::*field) {
+    auto it = windows.find(l);
+    if (it == windows.end() || fail_queries) return std::nullopt;
+    return it->second.*field;
+  }
+  std::optional<bool> is_visible(std::string_view l) override { return query(l, &FakeWindow::visible); }
+  std::optional<bool> is_minimized(std::string_view l) override { return query(l, &FakeWindow::minimized); }
+  std::optional<bool> is_focused(std::string_view l) override { return query(l, &FakeWindow::focused); }
+  void op(std::string_view name, std::string_view l) { log.push_back(std::string(name) + " " + std::string(l)); }
+  void show(std::string_view l) override {
+    op("show", l);
+    if (auto it = windows.find(l); it != windows.end()) it->second.visible = true;
+  }
+  void hide(std::string_view l) override {
+    op("hide", l);
+    if (auto it = windows.find(l); it != windows.end()) it->second.visible = it->second.focused = false;
+  }
+  void unminimize(std::string_view l) override {
+    op("unminimize", l);
+    if (auto it = windows.find(l); it != windows.end()) it->second.minimized = false;
+  }
+  void set_focus(std::string_view l) override {
+    op("set_focus", l);
+    if (auto it = windows.find(l); it != windows.end()) it->second.focused = true;
+  }
+  shell::Status save_window_state() override {
+    log.push_back("save_window_state");
+    return shell::ok_status();
+  }
+  void exit(int code) override {
+    log.push_back("exit " + std::to_string(code));
+    exit_code = code;
+  }
+  void restart() override { ++restarts; }
+};

@@ -1,0 +1,140 @@
+#include <gtest/gtest.h>
+
+#include "fake_host.hpp"
+#include "lib/main_window.hpp"
+
+using trelvik::MainWindowEvent;
+
+namespace {
+
+TEST(MainWindow, ShowMainUnminimisesShowsAndFocusesInOrder) {
+  FakeHost host;
+  host.windows["main"] = {false, true, false};
+  trelvik::show_main(host);
+  EXPECT_EQ(host.log, (std::vector<std::string>{"unminimize main", "show main", "set_focus main"}));
+}
+
+TEST(MainWindow, EveryOperationIsANoOpWithoutTheWindow) {
+  FakeHost host;
+  trelvik::AppState state;
+  trelvik::show_main(host);
+  trelvik::toggle_main(host);
+  trelvik::delayed_show_main(host, state, 0);
+  EXPECT_TRUE(host.log.empty());
+}
+
+TEST(MainWindow, ToggleHidesOnlyAVisibleFocusedUnminimisedWindow) {
+  struct Case {
+    FakeWindow before;
+    bool fail_queries;
+    bool hidden_after;
+  } cases[] = {
+      {{true, false, true}, false, true},    // in front with focus: hide
+      {{true, false, false}, false, false},  // behind other windows: bring to front
+      {{true, true, true}, false, false},    // minimised: restore
+      {{false, false, false}, false, false}, // hidden: show
+      {{true, false, true}, true, false},    // a failing query shows
+  };
+  for (const Case& c : cases) {
+    FakeHost host;
+    host.windows["main"] = c.before;
+    host.fail_queries = c.fail_queries;
+    trelvik::toggle_main(host);
+    const FakeWindow& w = host.windows["main"];
+    EXPECT_EQ(!w.visible, c.hidden_after);
+    if (!c.hidden_after) {
+      EXPECT_TRUE(w.focused);
+      EXPECT_FALSE(w.minimized);
+    }
+  }
+}
+
+TEST(MainWindow, ToggleTwiceHidesAndShowsAgainWithFocus) {
+  FakeHost host;
+  host.windows["main"] = {true, false, true};
+  trelvik::toggle_main(host);
+  EXPECT_FALSE(host.windows["main"].visible);
+  trelvik::toggle_main(host);
+  EXPECT_TRUE(host.windows["main"].visible);
+  EXPECT_TRUE(host.windows["main"].focused);
+}
+
+TEST(MainWindow, DelayedShowOnlyWhenStillHiddenAndNeverFocused) {
+  struct Case {
+    bool visible, ever_focused, shown;
+  } cases[] = {{false, false, true}, {false, true, false}, {true, false, false}};
+  for (const Case& c : cases) {
+    FakeHost host;
+    trelvik::AppState state;
+    host.windows["main"] = {c.visible, false, false};
+    state.main_focused = c.ever_focused;
+    trelvik::delayed_show_main(host, state, 0);
+    bool showed = std::count(host.log.begin(), host.log.end(), "show main") == 1;
+    EXPECT_EQ(showed, c.shown);
+    // Neither unminimised nor focused by the fallback.
+    EXPECT_EQ(std::count(host.log.begin(), host.log.end(), "set_focus main"), 0);
+  }
+}
+
+TEST(MainWindow, FocusSetsTheFlagOnlyForMain) {
+  FakeHost host;
+  trelvik::AppState state;
+  trelvik::on_main_window_event(host, state, "widget", MainWindowEvent::FocusGained, nullptr);
+  EXPECT_FALSE(state.main_focused);
+  trelvik::on_main_window_event(host, state, "main", MainWindowEvent::FocusLost, nullptr);
+  EXPECT_FALSE(state.main_focused);
+  trelvik::on_main_window_event(host, state, "main", MainWindowEvent::FocusGained, nullptr);
+  EXPECT_TRUE(state.main_focused);
+}
+
+TEST(MainWindow, CloseGoesToTheTrayOrQuits) {
+  {
+    FakeHost host;
+    trelvik::AppState state;
+    host.windows["main"] = {true, false, true};
+    bool prevent = false;
+    trelvik::on_main_window_event(host, state, "main", MainWindowEvent::CloseRequested, &prevent);
+    EXPECT_TRUE(prevent);
+    EXPECT_EQ(host.log, (std::vector<std::string>{"save_window_state", "hide main"}));
+    EXPECT_EQ(host.exit_code, -1);
+  }
+  {
+    FakeHost host;
+    trelvik::AppState state;
+    state.close_to_tray = false;
+    bool prevent = false;
+    trelvik::on_main_window_event(host, state, "main", MainWindowEvent::CloseRequested, &prevent);
+    EXPECT_TRUE(prevent);  // the exit, not the close, ends the window
+    EXPECT_TRUE(state.quitting);
+    EXPECT_EQ(host.exit_code, 0);
+  }
+  {
+    FakeHost host;
+    trelvik::AppState state;
+    state.quitting = true;
+    bool prevent = false;
+    trelvik::on_main_window_event(host, state, "main", MainWindowEvent::CloseRequested, &prevent);
+    EXPECT_FALSE(prevent);
+    EXPECT_TRUE(host.log.empty());
+  }
+  {
+    FakeHost host;
+    trelvik::AppState state;
+    bool prevent = false;
+    trelvik::on_main_window_event(host, state, "toast", MainWindowEvent::CloseRequested, &prevent);
+    EXPECT_FALSE(prevent);
+  }
+}
+
+TEST(RunEvents, ExitWithoutCodeIsPreventedUntilQuitting) {
+  trelvik::AppState state;
+  EXPECT_TRUE(trelvik::exit_request_prevented(state, std::nullopt));
+  EXPECT_FALSE(trelvik::exit_request_prevented(state, 0));
+  EXPECT_FALSE(trelvik::exit_request_prevented(state, 3));
+  FakeHost host;
+  trelvik::quit_app(host, state);
+  EXPECT_EQ(host.log, (std::vector<std::string>{"save_window_state", "exit 0"}));
+  EXPECT_FALSE(trelvik::exit_request_prevented(state, std::nullopt));
+}
+
+}  // namespace

@@ -1,0 +1,177 @@
+// Text forms of dates and times, and the wall-clock arithmetic behind them.
+//
+// Stored texts are local wall-clock values without a zone. Arithmetic on them
+// ("three days later", "the same length as that one") is done on the wall
+// clock, encoded as UTC milliseconds, so it never depends on the machine's
+// zone or on a daylight-saving change in between. Only the final step to a
+// moment (a Date) uses local time.
+
+export const DAY_MS = 86_400_000;
+export const MINUTE_MS = 60_000;
+
+const DATE_TIME_RE = /^(\d{4})-(\d{2})-(\d{2})T(\d{2}):(\d{2})$/;
+const DATE_RE = /^(\d{4})-(\d{2})-(\d{2})$/;
+
+/** Wall-clock fields; month is 0-based as in Date. */
+interface Fields {
+  readonly y: number;
+  readonly mo: number;
+  readonly d: number;
+  readonly h: number;
+  readonly mi: number;
+}
+
+function daysInMonth(y: number, mo: number): number {
+  return new Date(utcMs(y, mo + 1, 0)).getUTCDate();
+}
+
+/** Date.UTC without its mapping of years 0–99 to the 1900s. */
+export function utcMs(y: number, mo: number, d: number, h = 0, mi = 0): number {
+  if (y >= 100) return Date.UTC(y, mo, d, h, mi);
+  const t = new Date(0);
+  t.setUTCFullYear(y, mo, d);
+  t.setUTCHours(h, mi, 0, 0);
+  return t.getTime();
+}
+
+/** new Date(y, mo, d, h, mi) without its mapping of years 0–99. */
+export function localMoment(y: number, mo: number, d: number, h = 0, mi = 0): Date {
+  if (y >= 100) return new Date(y, mo, d, h, mi);
+  const t = new Date(0);
+  t.setFullYear(y, mo, d);
+  t.setHours(h, mi, 0, 0);
+  return t;
+}
+
+function readFields(text: unknown, withTime: boolean): Fields | null {
+  if (typeof text !== "string") return null;
+  const m = (withTime ? DATE_TIME_RE : DATE_RE).exec(text);
+  if (!m) return null;
+  const y = Number(m[1]);
+  const mo = Number(m[2]) - 1;
+  const d = Number(m[3]);
+  const h = withTime ? Number(m[4]) : 0;
+  const mi = withTime ? Number(m[5]) : 0;
+  if (mo < 0 || mo > 11 || d < 1 || d > daysInMonth(y, mo)) return null;
+  if (h > 23 || mi > 59) return null;
+  return { y, mo, d, h, mi };
+}
+
+function pad2(n: number): string {
+  return n < 10 ? `0${n}` : String(n);
+}
+
+function pad4(n: number): string {
+  return String(n).padStart(4, "0");
+}
+
+function assertValid(moment: Date): void {
+  if (Number.isNaN(moment.getTime())) throw new RangeError("Invalid moment");
+}
+
+/** "yyyy-MM-dd'T'HH:mm" of a local moment; throws on an invalid moment. */
+export function formatDateTime(moment: Date): string {
+  return `${formatDate(moment)}T${pad2(moment.getHours())}:${pad2(moment.getMinutes())}`;
+}
+
+/** The local moment a date-time text names, or an invalid moment. */
+export function parseDateTime(text: string): Date {
+  const f = readFields(text, true);
+  return f ? localMoment(f.y, f.mo, f.d, f.h, f.mi) : new Date(Number.NaN);
+}
+
+/** "yyyy-MM-dd" of the moment's local day; throws on an invalid moment. */
+export function formatDate(moment: Date): string {
+  assertValid(moment);
+  return `${pad4(moment.getFullYear())}-${pad2(moment.getMonth() + 1)}-${pad2(moment.getDate())}`;
+}
+
+/** 00:00 local of the day a date text names, or an invalid moment. */
+export function parseDate(text: string): Date {
+  const f = readFields(text, false);
+  return f ? localMoment(f.y, f.mo, f.d) : new Date(Number.NaN);
+}
+
+export function minutesOfDay(moment: Date): number {
+  return moment.getHours() * 60 + moment.getMinutes();
+}
+
+function clock12(moment: Date, withMark: boolean): string {
+  const h = moment.getHours();
+  const text = `${h % 12 === 0 ? 12 : h % 12}:${pad2(moment.getMinutes())}`;
+  return withMark ? `${text} ${h < 12 ? "AM" : "PM"}` : text;
+}
+
+/** "HH:mm" for the "24" format, "h:mm AM/PM" for any other. */
+export function formatTime(moment: Date, timeFormat: string): string {
+  assertValid(moment);
+  if (timeFormat === "24") return `${pad2(moment.getHours())}:${pad2(moment.getMinutes())}`;
+  return clock12(moment, true);
+}
+
+/** Two clock texts joined by an en dash; one AM/PM mark when both share a half-day. */
+export function formatTimeRange(start: Date, end: Date, timeFormat: string): string {
+  if (timeFormat === "24") return `${formatTime(start, "24")}–${formatTime(end, "24")}`;
+  assertValid(start);
+  assertValid(end);
+  const sameHalf = start.getHours() < 12 === end.getHours() < 12;
+  return `${clock12(start, !sameHalf)}–${clock12(end, true)}`;
+}
+
+/** Nearest multiple of step; halfway rounds toward positive infinity. */
+export function roundToStep(value: number, step: number): number {
+  if (!(step > 0) || !Number.isFinite(step)) return value;
+  return Math.round(value / step) * step;
+}
+
+// ---- wall-clock arithmetic shared by the model ----
+
+/** Wall clock of a date-time text as UTC milliseconds; NaN when unreadable. */
+export function wallClockOf(text: string): number {
+  const f = readFields(text, true);
+  return f ? utcMs(f.y, f.mo, f.d, f.h, f.mi) : Number.NaN;
+}
+
+/** Date-time text of a wall clock in UTC milliseconds. */
+export function wallClockText(ms: number): string {
+  const t = new Date(ms);
+  return `${dateTextOfDay(Math.floor(ms / DAY_MS))}T${pad2(t.getUTCHours())}:${pad2(t.getUTCMinutes())}`;
+}
+
+/** Days since 1970-01-01 of a date text; NaN when unreadable. */
+export function dayNumberOf(text: string): number {
+  const f = readFields(text, false);
+  return f ? utcMs(f.y, f.mo, f.d) / DAY_MS : Number.NaN;
+}
+
+export function dateTextOfDay(day: number): string {
+  const t = new Date(day * DAY_MS);
+  return `${pad4(t.getUTCFullYear())}-${pad2(t.getUTCMonth() + 1)}-${pad2(t.getUTCDate())}`;
+}
+
+/** Days since 1970-01-01 of a moment's local calendar day. */
+export function localDayNumber(moment: Date): number {
+  return utcMs(moment.getFullYear(), moment.getMonth(), moment.getDate()) / DAY_MS;
+}
+
+/** Local 00:00 of a day number. */
+export function dayStart(day: number): Date {
+  const t = new Date(day * DAY_MS);
+  return localMoment(t.getUTCFullYear(), t.getUTCMonth(), t.getUTCDate());
+}
+
+/** Weekday (0 = Sunday) of a day number; 1970-01-01 was a Thursday. */
+export function weekdayOfDay(day: number): number {
+  return (((day + 4) % 7) + 7) % 7;
+}
+
+/**
+ * The date text n calendar days later (earlier for negative n). An unreadable
+ * text is handed back unchanged: a mark that cannot be read cannot be moved,
+ * and dropping it would lose what the user stored.
+ */
+export function shiftDate(text: string, n: number): string {
+  const day = dayNumberOf(text);
+  if (Number.isNaN(day) || !Number.isFinite(n)) return text;
+  return dateTextOfDay(day + Math.trunc(n));
+}

@@ -1,0 +1,252 @@
+// Occurrence expansion: the one place where stored events become dated
+// occurrences, for every screen, the reminders, the statistics and the widget.
+
+import {
+  DAY_MS,
+  MINUTE_MS,
+  dateTextOfDay,
+  formatDate,
+  localDayNumber,
+  localMoment,
+  wallClockOf,
+  weekdayOfDay,
+} from "./dates";
+import type { Event, Occurrence } from "./records";
+import { mondayOffset, readRule } from "./recurrence";
+
+/** The most rule steps (days of a daily rule, weeks of a weekly one) one expansion makes. */
+export const maxExpansionSteps = 5000;
+
+/** Default look-ahead of `nextOccurrence`, in days. */
+export const NEXT_OCCURRENCE_DAYS = 400;
+
+const collator = new Intl.Collator();
+
+/** Where an event's wall clock starts and how long it runs. */
+interface Anchor {
+  readonly y: number;
+  readonly mo: number;
+  readonly d: number;
+  /** Day number (days since 1970-01-01) of the start day. */
+  readonly day: number;
+  /** Minutes after midnight of the start. */
+  readonly minute: number;
+  /** Wall-clock length in minutes, at least 0. */
+  readonly length: number;
+}
+
+function anchorOf(event: Event): Anchor | null {
+  const start = wallClockOf(event.start);
+  const end = wallClockOf(event.end);
+  if (Number.isNaN(start) || Number.isNaN(end)) return null;
+  const day = Math.floor(start / DAY_MS);
+  const first = new Date(day * DAY_MS);
+  return {
+    y: first.getUTCFullYear(),
+    mo: first.getUTCMonth(),
+    d: first.getUTCDate(),
+    day,
+    minute: (start - day * DAY_MS) / MINUTE_MS,
+    length: Math.max(0, end - start) / MINUTE_MS,
+  };
+}
+
+/**
+ * The occurrence of an event on a day, at the event's wall-clock start time.
+ * The end is the start plus the event's wall-clock length, so a series keeps
+ * its local end time on both sides of a daylight-saving change; `duration`
+ * is that length in milliseconds.
+ */
+export function makeOccurrence(event: Event, day: Date, eventStart: Date, duration: number): Occurrence {
+  const dayNumber = localDayNumber(day);
+  const anchor: Anchor = {
+    y: day.getFullYear(),
+    mo: day.getMonth(),
+    d: day.getDate(),
+    day: dayNumber,
+    minute: eventStart.getHours() * 60 + eventStart.getMinutes(),
+    length: Math.max(0, duration) / MINUTE_MS,
+  };
+  return occurrenceOn(event, anchor, dayNumber);
+}
+
+// Date texts by day number. A year of ten thousand series shares a few
+// hundred texts instead of making one per occurrence.
+const dayTexts = new Map<number, string>();
+
+function dayText(day: number): string {
+  let text = dayTexts.get(day);
+  if (text === undefined) {
+    if (dayTexts.size >= 20_000) dayTexts.clear();
+    text = dateTextOfDay(day);
+    dayTexts.set(day, text);
+  }
+  return text;
+}
+
+function occurrenceOn(event: Event, a: Anchor, day: number): Occurrence {
+  // The Date constructor carries day and minute overflow on the local
+  // calendar, which is exactly the wall-clock sum.
+  const offset = day - a.day;
+  const start = localMoment(a.y, a.mo, a.d + offset, 0, a.minute);
+  let end = a.length === 0 ? start : localMoment(a.y, a.mo, a.d + offset, 0, a.minute + a.length);
+  // A start pushed forward by a clock gap may pass a short end, and may even
+  // land on the next day, whose date it then takes.
+  if (end.getTime() < start.getTime()) end = start;
+  const onTime = start.getHours() * 60 + start.getMinutes() === a.minute;
+  const date = onTime ? dayText(day) : formatDate(start);
+  return { key: `${event.id}:${date}`, event, date, start, end };
+}
+
+/** Occurrences of one event that overlap [from, to), ascending by start. */
+export function expandEvent(event: Event, from: Date, to: Date): Occurrence[] {
+  const fromMs = from.getTime();
+  const toMs = to.getTime();
+  if (Number.isNaN(fromMs) || Number.isNaN(toMs)) return [];
+  const a = anchorOf(event);
+  if (a === null) return [];
+
+  const out: Occurrence[] = [];
+  const skipped = Array.isArray(event.exceptions) && event.exceptions.length > 0 ? new Set(event.exceptions) : null;
+  const emit = (day: number): void => {
+    const o = occurrenceOn(event, a, day);
+    const s = o.start.getTime();
+    const e = o.end.getTime();
+    const inside = (e > fromMs && s < toMs) || (e === s && s >= fromMs && s < toMs);
+    if (inside && (skipped === null || !skipped.has(o.date))) out.push(o);
+  };
+
+  const rule = readRule(event.recurrence);
+  if (rule.kind === "once") {
+    emit(a.day);
+    return out;
+  }
+
+  // Start at the range, not at the series' first day, and look back far
+  // enough to catch occurrences that began earlier and still run.
+  const spanDays = Math.ceil(a.length / 1440);
+  const back = localDayNumber(from) - (spanDays + 1);
+  // The first day whose midnight is not before `to`.
+  const toDay = localDayNumber(to);
+  const stopDay = localMoment(to.getFullYear(), to.getMonth(), to.getDate()).getTime() >= toMs ? toDay : toDay + 1;
+  const { step, untilDay } = rule;
+
+  if (rule.kind === "daily") {
+    let k = Math.max(0, Math.floor((back - a.day) / step));
+    for (let i = 0; i < maxExpansionSteps; i++, k++) {
+      const day = a.day + k * step;
+      if (day >= stopDay || day > untilDay) break;
+      emit(day);
+    }
+    return out;
+  }
+
+  // Weekly: weeks run Monday to Sunday and are counted from the week of the
+  // series' start, whatever week start the user prefers for display.
+  const monday0 = a.day - mondayOffset(weekdayOfDay(a.day));
+  let w = Math.max(0, Math.floor((back - monday0) / 7));
+  w -= w % step;
+  for (let i = 0; i < maxExpansionSteps; i++, w += step) {
+    const monday = monday0 + 7 * w;
+    if (monday >= stopDay || monday > untilDay) break;
+    for (const offset of rule.offsets) {
+      const day = monday + offset;
+      if (day < a.day || day > untilDay || day >= stopDay) continue;
+      emit(day);
+    }
+  }
+  return out;
+}
+
+/** Rank of every event's title in the locale's order; titles the collator
+ * finds equal share a rank. */
+function titleRanks(events: readonly Event[]): { ranks: Int32Array; count: number } {
+  const titles = [...new Set(events.map((e) => e.title))].sort(collator.compare);
+  const rankOf = new Map<string, number>();
+  let rank = 0;
+  titles.forEach((title, i) => {
+    if (i > 0 && collator.compare(titles[i - 1], title) !== 0) rank += 1;
+    rankOf.set(title, rank);
+  });
+  return { ranks: Int32Array.from(events, (e) => rankOf.get(e.title) ?? 0), count: rank + 1 };
+}
+
+/**
+ * Orders the per-event lists by start, then title rank, then list order.
+ * Starts on whole minutes within a bounded span (every range a screen asks
+ * for) take two stable counting passes, by rank and then by minute, which is
+ * linear; anything else takes a comparison sort with the same keys.
+ */
+function orderOccurrences(lists: readonly Occurrence[][], listRanks: Int32Array, rankCount: number): Occurrence[] {
+  let n = 0;
+  for (const list of lists) n += list.length;
+  // Filled by push: V8 keeps a pre-sized large array in slow dictionary mode.
+  const all: Occurrence[] = [];
+  const rank = new Int32Array(n);
+  const start = new Float64Array(n);
+  let min = Number.POSITIVE_INFINITY;
+  let max = Number.NEGATIVE_INFINITY;
+  let wholeMinutes = true;
+  let k = 0;
+  for (let j = 0; j < lists.length; j++) {
+    for (const o of lists[j]) {
+      const s = o.start.getTime();
+      all.push(o);
+      rank[k] = listRanks[j];
+      start[k] = s;
+      if (s < min) min = s;
+      if (s > max) max = s;
+      if (s % MINUTE_MS !== 0) wholeMinutes = false;
+      k++;
+    }
+  }
+  if (n < 2) return all;
+
+  const span = (max - min) / MINUTE_MS + 1;
+  if (!wholeMinutes || span > Math.max(1 << 16, 8 * n)) {
+    const order = Array.from(all, (_, i) => i);
+    order.sort((a, b) => start[a] - start[b] || rank[a] - rank[b] || a - b);
+    return order.map((i) => all[i]);
+  }
+  const rankFirst = new Int32Array(rankCount + 1);
+  for (let i = 0; i < n; i++) rankFirst[rank[i] + 1]++;
+  for (let r = 0; r < rankCount; r++) rankFirst[r + 1] += rankFirst[r];
+  const byRank = new Int32Array(n);
+  for (let i = 0; i < n; i++) byRank[rankFirst[rank[i]]++] = i;
+  const minuteFirst = new Int32Array(span + 1);
+  for (let i = 0; i < n; i++) minuteFirst[(start[i] - min) / MINUTE_MS + 1]++;
+  for (let m = 0; m < span; m++) minuteFirst[m + 1] += minuteFirst[m];
+  const order = new Int32Array(n);
+  for (let x = 0; x < n; x++) {
+    const i = byRank[x];
+    order[minuteFirst[(start[i] - min) / MINUTE_MS]++] = i;
+  }
+  const out: Occurrence[] = [];
+  for (let x = 0; x < n; x++) out.push(all[order[x]]);
+  return out;
+}
+
+/** All occurrences of all events in [from, to): by start, then by title, then list order. */
+export function expandEvents(events: readonly Event[], from: Date, to: Date): Occurrence[] {
+  const { ranks, count } = titleRanks(events);
+  return orderOccurrences(events.map((e) => expandEvent(e, from, to)), ranks, count);
+}
+
+function plusDays(moment: Date, days: number): Date {
+  const t = new Date(moment.getTime());
+  t.setDate(t.getDate() + days);
+  return t;
+}
+
+/** The first occurrence running at or starting after moment within `days` calendar days, or null. */
+export function nextOccurrence(event: Event, moment: Date, days: number = NEXT_OCCURRENCE_DAYS): Occurrence | null {
+  // Occurrences come ascending, so the first one of a shorter window is the
+  // first one of the whole window; the reminder tick asks this of every event.
+  const near = Math.min(days, 7);
+  if (near > 0) {
+    const first = expandEvent(event, moment, plusDays(moment, near))[0];
+    if (first !== undefined) return first;
+    if (near === days) return null;
+  }
+  return expandEvent(event, moment, plusDays(moment, days))[0] ?? null;
+}

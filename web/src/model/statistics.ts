@@ -1,0 +1,222 @@
+// Counts over schedules and occurrences for the dashboard, the statistics
+// screen, the agenda headers, the tag panel and the daily digest.
+
+import { MINUTE_MS, dayStart, localMoment, parseDateTime } from "./dates";
+import { expandEvents } from "./expansion";
+import type { Event, Occurrence } from "./records";
+import { isRecurring, readRule } from "./recurrence";
+
+/** How far past the start of today a series without `until` is counted. */
+export const openSeriesHorizonDays = 28;
+
+export interface ScheduleProgress {
+  readonly total: number;
+  readonly done: number;
+  readonly missed: number;
+  readonly upcoming: number;
+}
+
+export type TagCount = readonly [tag: string, count: number];
+
+export interface OccurrenceSummary {
+  readonly count: number;
+  /** Booked minutes of timed occurrences, overlaps counted once. */
+  readonly minutes: number;
+  readonly done: number;
+  /** The three most frequent tags. */
+  readonly tags: readonly TagCount[];
+}
+
+export interface ScheduleShare {
+  readonly id: string;
+  readonly minutes: number;
+  readonly count: number;
+}
+
+export interface TagShare {
+  readonly tag: string;
+  readonly minutes: number;
+  readonly count: number;
+}
+
+export interface WeekdayShare {
+  readonly weekday: number;
+  readonly minutes: number;
+}
+
+export interface PeriodBreakdown {
+  readonly summary: OccurrenceSummary;
+  readonly bySchedule: readonly ScheduleShare[];
+  readonly byTag: readonly TagShare[];
+  /** Seven entries beginning with the week start. */
+  readonly byWeekday: readonly WeekdayShare[];
+  readonly done: number;
+  readonly missed: number;
+  readonly upcoming: number;
+}
+
+type State = "done" | "missed" | "upcoming";
+
+const collator = new Intl.Collator();
+
+/** Done lookups by event, so long series do not scan their marks per occurrence. */
+function doneLookup(): (o: Occurrence) => boolean {
+  const sets = new Map<Event, Set<string>>();
+  return (o) => {
+    let set = sets.get(o.event);
+    if (set === undefined) {
+      set = new Set(Array.isArray(o.event.done) ? o.event.done : []);
+      sets.set(o.event, set);
+    }
+    return set.has(o.date);
+  };
+}
+
+function stateOf(o: Occurrence, isDone: (o: Occurrence) => boolean, now: number): State {
+  if (isDone(o)) return "done";
+  return o.end.getTime() <= now ? "missed" : "upcoming";
+}
+
+/** Tags of an event, each once. */
+function tagsOf(event: Event): readonly string[] {
+  return Array.isArray(event.tags) ? [...new Set(event.tags)] : [];
+}
+
+function byCountThenTag(counts: Map<string, number>): TagCount[] {
+  return [...counts].sort((a, b) => b[1] - a[1] || collator.compare(a[0], b[0]));
+}
+
+export function occurrenceMinutes(occurrence: Occurrence): number {
+  if (occurrence.event.allDay) return 0;
+  return Math.max(0, occurrence.end.getTime() - occurrence.start.getTime()) / MINUTE_MS;
+}
+
+/** Done, missed and upcoming occurrences of one schedule's events. */
+export function scheduleProgress(events: readonly Event[], now: Date): ScheduleProgress {
+  let from = Number.POSITIVE_INFINITY;
+  let to = Number.NEGATIVE_INFINITY;
+  let open = false;
+  for (const event of events) {
+    const start = parseDateTime(event.start).getTime();
+    if (Number.isNaN(start)) continue; // no occurrences, so no bound either
+    from = Math.min(from, start);
+    const rule = readRule(event.recurrence);
+    if (!isRecurring(event) || rule.kind === "once") {
+      // One occurrence at the start (also a weekly rule without weekdays).
+      const end = parseDateTime(event.end).getTime();
+      if (!Number.isNaN(end)) to = Math.max(to, end);
+    } else if (Number.isFinite(rule.untilDay)) {
+      to = Math.max(to, dayStart(rule.untilDay + 1).getTime());
+    } else {
+      open = true; // an unreadable end counts as none, as in the expansion
+    }
+  }
+  if (open) {
+    to = Math.max(to, localMoment(now.getFullYear(), now.getMonth(), now.getDate() + openSeriesHorizonDays).getTime());
+  }
+  const counts = { total: 0, done: 0, missed: 0, upcoming: 0 };
+  if (!Number.isFinite(from) || !Number.isFinite(to) || Number.isNaN(now.getTime())) return counts;
+
+  const isDone = doneLookup();
+  const nowMs = now.getTime();
+  for (const o of expandEvents(events, new Date(from), new Date(to + 1))) {
+    counts.total += 1;
+    counts[stateOf(o, isDone, nowMs)] += 1;
+  }
+  return counts;
+}
+
+/** Count, booked minutes with overlaps merged, done count and top three tags. */
+export function summarizeOccurrences(occurrences: readonly Occurrence[]): OccurrenceSummary {
+  const timed = occurrences
+    .filter((o) => !o.event.allDay)
+    .map((o) => [o.start.getTime(), o.end.getTime()] as const)
+    .sort((a, b) => a[0] - b[0]);
+  let total = 0;
+  let blockStart = -1;
+  let blockEnd = -1;
+  for (const [start, end] of timed) {
+    if (start > blockEnd) {
+      if (blockEnd > blockStart) total += blockEnd - blockStart;
+      blockStart = start;
+      blockEnd = end;
+    } else if (end > blockEnd) {
+      blockEnd = end;
+    }
+  }
+  if (blockEnd > blockStart) total += blockEnd - blockStart;
+
+  const isDone = doneLookup();
+  const tagCount = new Map<string, number>();
+  let done = 0;
+  for (const o of occurrences) {
+    if (isDone(o)) done += 1;
+    for (const tag of tagsOf(o.event)) tagCount.set(tag, (tagCount.get(tag) ?? 0) + 1);
+  }
+  return {
+    count: occurrences.length,
+    minutes: Math.round(total / MINUTE_MS),
+    done,
+    tags: byCountThenTag(tagCount).slice(0, 3),
+  };
+}
+
+function normalWeekStart(weekStart: number): number {
+  return Number.isInteger(weekStart) && weekStart >= 0 && weekStart <= 6 ? weekStart : 1;
+}
+
+/** Breakdown of a period by schedule, tag and weekday, with the states at now. */
+export function periodBreakdown(occurrences: readonly Occurrence[], now: Date, weekStart: number): PeriodBreakdown {
+  const schedules = new Map<string, { id: string; minutes: number; count: number }>();
+  const tags = new Map<string, { tag: string; minutes: number; count: number }>();
+  const weekdays = [0, 0, 0, 0, 0, 0, 0];
+  const states = { done: 0, missed: 0, upcoming: 0 };
+  const isDone = doneLookup();
+  const nowMs = now.getTime();
+
+  for (const o of occurrences) {
+    const m = occurrenceMinutes(o);
+    const id = o.event.scheduleId;
+    const s = schedules.get(id) ?? { id, minutes: 0, count: 0 };
+    s.minutes += m;
+    s.count += 1;
+    schedules.set(id, s);
+    for (const tag of tagsOf(o.event)) {
+      const t = tags.get(tag) ?? { tag, minutes: 0, count: 0 };
+      t.minutes += m;
+      t.count += 1;
+      tags.set(tag, t);
+    }
+    weekdays[o.start.getDay()] += m;
+    states[stateOf(o, isDone, nowMs)] += 1;
+  }
+
+  const byShare = <T extends { minutes: number; count: number }>(a: T, b: T): number =>
+    b.minutes - a.minutes || b.count - a.count;
+  const first = normalWeekStart(weekStart);
+  return {
+    summary: summarizeOccurrences(occurrences),
+    bySchedule: [...schedules.values()].sort(byShare),
+    byTag: [...tags.values()].sort(byShare),
+    byWeekday: Array.from({ length: 7 }, (_, i) => {
+      const weekday = (first + i) % 7;
+      return { weekday, minutes: Math.round(weekdays[weekday]) };
+    }),
+    ...states,
+  };
+}
+
+/** How many events use each tag, most used first. */
+export function tagCounts(events: readonly Event[]): TagCount[] {
+  const counts = new Map<string, number>();
+  for (const event of events) {
+    for (const tag of tagsOf(event)) counts.set(tag, (counts.get(tag) ?? 0) + 1);
+  }
+  return byCountThenTag(counts);
+}
+
+/** True for an empty filter, or when the event has one of the filter's tags. */
+export function matchesTagFilter(event: Event, filter: readonly string[]): boolean {
+  if (filter.length === 0) return true;
+  return Array.isArray(event.tags) && event.tags.some((tag) => filter.includes(tag));
+}
