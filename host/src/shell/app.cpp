@@ -11,6 +11,7 @@
 #include <webkit2/webkit2.h>
 
 #include "shell/args.hpp"
+#include "shell/fast_json.hpp"
 #include "shell/window.hpp"
 
 namespace shell {
@@ -336,7 +337,9 @@ void App::run(std::vector<WindowOptions> initial) {
 void App::handle_ipc(Window& window, JSCValue* value, WebKitScriptMessageReply* reply) {
   auto pending = std::make_shared<PendingReply>(reply);
   auto answer_now = [pending](bool ok, const json& v) {
-    std::string text = json{{ok ? "ok" : "err", v}}.dump(-1, ' ', false, json::error_handler_t::replace);
+    std::string text = ok ? "{\"ok\":" : "{\"err\":";
+    dump_json(v, text);
+    text.push_back('}');
     g_autoptr(JSCValue) s = jsc_value_new_string(reply_context(), text.c_str());
     webkit_script_message_reply_return_value(pending->reply, s);
   };
@@ -375,7 +378,7 @@ void App::handle_ipc(Window& window, JSCValue* value, WebKitScriptMessageReply* 
       inv.payload = Payload::of_bytes(std::string(reinterpret_cast<const char*>(data), size));
     } else if (args && jsc_value_is_string(args)) {
       g_autofree char* s = jsc_value_to_string(args);
-      json parsed = json::parse(s ? s : "", nullptr, false);
+      json parsed = parse_json(s ? s : "");
       if (parsed.is_discarded()) {
         answer_now(false, "invalid IPC message: the arguments are not JSON");
         return;
@@ -473,8 +476,11 @@ void App::deliver(std::string_view event, const json& payload, const std::option
       if (l.event == event && (!only_label || l.label == *only_label)) targets.push_back(l);
   }
   if (targets.empty()) return;
-  std::string message = json{{"event", event}, {"payload", payload}}.dump(-1, ' ', false,
-                                                                        json::error_handler_t::replace);
+  std::string message = "{\"event\":";
+  dump_json(json(std::string(event)), message);
+  message += ",\"payload\":";
+  dump_json(payload, message);
+  message.push_back('}');
   run_on_main([this, targets = std::move(targets), message = std::move(message)] {
     for (const Listener& l : targets) {
       Window* w = window(l.label);

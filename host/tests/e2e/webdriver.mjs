@@ -29,6 +29,7 @@ export function freshEnv(base) {
     XDG_CACHE_HOME: join(root, "cache"),
     XDG_RUNTIME_DIR: join(root, "run"),
     TRELVIK_AUTOMATION: "1",
+    NO_AT_BRIDGE: "1",
   };
   for (const k of ["XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR"]) mkdirSync(env[k], { recursive: true, mode: 0o700 });
   return { root, env };

@@ -1,0 +1,345 @@
+#include "shell/fast_json.hpp"
+
+#include <charconv>
+#include <cmath>
+#include <cstring>
+
+namespace shell {
+
+using nlohmann::json;
+
+namespace {
+
+class Parser {
+ public:
+  explicit Parser(std::string_view t) : p_(t.data()), end_(t.data() + t.size()) {}
+
+  bool parse(json& out) {
+    skip_ws();
+    if (!value(out, 0)) return false;
+    skip_ws();
+    return p_ == end_;
+  }
+
+ private:
+  static constexpr int kMaxDepth = 512;
+
+  void skip_ws() {
+    while (p_ < end_ && (*p_ == ' ' || *p_ == '\n' || *p_ == '\r' || *p_ == '\t')) ++p_;
+  }
+
+  bool literal(std::string_view word) {
+    if (static_cast<std::size_t>(end_ - p_) < word.size() || std::memcmp(p_, word.data(), word.size()) != 0)
+      return false;
+    p_ += word.size();
+    return true;
+  }
+
+  bool value(json& out, int depth) {
+    if (p_ >= end_ || depth > kMaxDepth) return false;
+    switch (*p_) {
+      case '{': return object(out, depth);
+      case '[': return array(out, depth);
+      case '"': {
+        std::string s;
+        if (!string(s)) return false;
+        out = std::move(s);
+        return true;
+      }
+      case 't': out = true; return literal("true");
+      case 'f': out = false; return literal("false");
+      case 'n': out = nullptr; return literal("null");
+      default: return number(out);
+    }
+  }
+
+  bool object(json& out, int depth) {
+    ++p_;
+    out = json::object();
+    skip_ws();
+    if (p_ < end_ && *p_ == '}') return ++p_, true;
+    while (true) {
+      skip_ws();
+      std::string key;
+      if (p_ >= end_ || *p_ != '"' || !string(key)) return false;
+      skip_ws();
+      if (p_ >= end_ || *p_ != ':') return false;
+      ++p_;
+      skip_ws();
+      json v;
+      if (!value(v, depth + 1)) return false;
+      out[std::move(key)] = std::move(v);
+      skip_ws();
+      if (p_ >= end_) return false;
+      if (*p_ == ',') { ++p_; continue; }
+      if (*p_ == '}') return ++p_, true;
+      return false;
+    }
+  }
+
+  bool array(json& out, int depth) {
+    ++p_;
+    out = json::array();
+    skip_ws();
+    if (p_ < end_ && *p_ == ']') return ++p_, true;
+    while (true) {
+      skip_ws();
+      json v;
+      if (!value(v, depth + 1)) return false;
+      out.push_back(std::move(v));
+      skip_ws();
+      if (p_ >= end_) return false;
+      if (*p_ == ',') { ++p_; continue; }
+      if (*p_ == ']') return ++p_, true;
+      return false;
+    }
+  }
+
+  static int hex(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+  }
+
+  bool hex4(unsigned& cp) {
+    if (end_ - p_ < 4) return false;
+    cp = 0;
+    for (int i = 0; i < 4; ++i) {
+      int h = hex(p_[i]);
+      if (h < 0) return false;
+      cp = cp * 16 + static_cast<unsigned>(h);
+    }
+    p_ += 4;
+    return true;
+  }
+
+  static void utf8(std::string& s, unsigned cp) {
+    if (cp < 0x80) {
+      s.push_back(static_cast<char>(cp));
+    } else if (cp < 0x800) {
+      s.push_back(static_cast<char>(0xC0 | (cp >> 6)));
+      s.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    } else if (cp < 0x10000) {
+      s.push_back(static_cast<char>(0xE0 | (cp >> 12)));
+      s.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+      s.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    } else {
+      s.push_back(static_cast<char>(0xF0 | (cp >> 18)));
+      s.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
+      s.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+      s.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    }
+  }
+
+  bool string(std::string& s) {
+    ++p_;  // opening quote
+    while (true) {
+      const char* run = p_;
+      while (p_ < end_ && *p_ != '"' && *p_ != '\\' && static_cast<unsigned char>(*p_) >= 0x20) ++p_;
+      s.append(run, p_);
+      if (p_ >= end_) return false;
+      char c = *p_;
+      if (c == '"') return ++p_, true;
+      if (c != '\\') return false;  // a raw control character
+      if (++p_ >= end_) return false;
+      switch (*p_++) {
+        case '"': s.push_back('"'); break;
+        case '\\': s.push_back('\\'); break;
+        case '/': s.push_back('/'); break;
+        case 'b': s.push_back('\b'); break;
+        case 'f': s.push_back('\f'); break;
+        case 'n': s.push_back('\n'); break;
+        case 'r': s.push_back('\r'); break;
+        case 't': s.push_back('\t'); break;
+        case 'u': {
+          unsigned cp;
+          if (!hex4(cp)) return false;
+          if (cp >= 0xD800 && cp <= 0xDBFF) {
+            unsigned lo;
+            if (end_ - p_ >= 6 && p_[0] == '\\' && p_[1] == 'u') {
+              p_ += 2;
+              if (!hex4(lo)) return false;
+              if (lo >= 0xDC00 && lo <= 0xDFFF) {
+                cp = 0x10000 + ((cp - 0xD800) << 10) + (lo - 0xDC00);
+              } else {
+                utf8(s, 0xFFFD);
+                cp = lo;
+              }
+            } else {
+              cp = 0xFFFD;  // a lone high surrogate
+            }
+          } else if (cp >= 0xDC00 && cp <= 0xDFFF) {
+            cp = 0xFFFD;
+          }
+          utf8(s, cp);
+          break;
+        }
+        default: return false;
+      }
+    }
+  }
+
+  bool number(json& out) {
+    const char* start = p_;
+    if (p_ < end_ && *p_ == '-') ++p_;
+    if (p_ >= end_) return false;
+    if (*p_ == '0') {
+      ++p_;
+    } else if (*p_ >= '1' && *p_ <= '9') {
+      while (p_ < end_ && *p_ >= '0' && *p_ <= '9') ++p_;
+    } else {
+      return false;
+    }
+    bool is_float = false;
+    if (p_ < end_ && *p_ == '.') {
+      is_float = true;
+      ++p_;
+      if (p_ >= end_ || *p_ < '0' || *p_ > '9') return false;
+      while (p_ < end_ && *p_ >= '0' && *p_ <= '9') ++p_;
+    }
+    if (p_ < end_ && (*p_ == 'e' || *p_ == 'E')) {
+      is_float = true;
+      ++p_;
+      if (p_ < end_ && (*p_ == '+' || *p_ == '-')) ++p_;
+      if (p_ >= end_ || *p_ < '0' || *p_ > '9') return false;
+      while (p_ < end_ && *p_ >= '0' && *p_ <= '9') ++p_;
+    }
+    if (!is_float) {
+      if (*start == '-') {
+        long long v;
+        auto r = std::from_chars(start, p_, v);
+        if (r.ec == std::errc() && r.ptr == p_) return out = v, true;
+      } else {
+        unsigned long long v;
+        auto r = std::from_chars(start, p_, v);
+        if (r.ec == std::errc() && r.ptr == p_) return out = v, true;
+      }
+    }
+    // Floats, and integers too large for 64 bits, as doubles.
+    std::string text(start, p_);
+    char* endp = nullptr;
+    double d = std::strtod(text.c_str(), &endp);
+    if (!std::isfinite(d)) return false;
+    out = d;
+    return true;
+  }
+
+  const char* p_;
+  const char* end_;
+};
+
+// Length of a valid UTF-8 sequence starting at s (at most n bytes), or 0.
+std::size_t utf8_len(const unsigned char* s, std::size_t n) {
+  unsigned char c = s[0];
+  std::size_t len = c < 0xC2 ? 0 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : c < 0xF5 ? 4 : 0;
+  if (len == 0 || len > n) return 0;
+  for (std::size_t i = 1; i < len; ++i)
+    if ((s[i] & 0xC0) != 0x80) return 0;
+  if (c == 0xE0 && s[1] < 0xA0) return 0;               // overlong
+  if (c == 0xED && s[1] >= 0xA0) return 0;              // surrogates
+  if (c == 0xF0 && s[1] < 0x90) return 0;               // overlong
+  if (c == 0xF4 && s[1] >= 0x90) return 0;              // beyond U+10FFFF
+  return len;
+}
+
+void dump_string(const std::string& s, std::string& out) {
+  static const char* hex = "0123456789abcdef";
+  out.push_back('"');
+  const auto* p = reinterpret_cast<const unsigned char*>(s.data());
+  const auto* end = p + s.size();
+  while (p < end) {
+    const unsigned char* run = p;
+    while (p < end && *p >= 0x20 && *p < 0x80 && *p != '"' && *p != '\\') ++p;
+    out.append(reinterpret_cast<const char*>(run), p - run);
+    if (p >= end) break;
+    unsigned char c = *p;
+    if (c >= 0x80) {
+      std::size_t len = utf8_len(p, end - p);
+      if (len == 0) {
+        out += "\xEF\xBF\xBD";
+        ++p;
+      } else {
+        out.append(reinterpret_cast<const char*>(p), len);
+        p += len;
+      }
+      continue;
+    }
+    ++p;
+    switch (c) {
+      case '"': out += "\\\""; break;
+      case '\\': out += "\\\\"; break;
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      case '\t': out += "\\t"; break;
+      case '\b': out += "\\b"; break;
+      case '\f': out += "\\f"; break;
+      default:
+        out += "\\u00";
+        out.push_back(hex[c >> 4]);
+        out.push_back(hex[c & 15]);
+    }
+  }
+  out.push_back('"');
+}
+
+}  // namespace
+
+json parse_json(std::string_view text) {
+  json out;
+  Parser parser(text);
+  if (!parser.parse(out)) return json(json::value_t::discarded);
+  return out;
+}
+
+void dump_json(const json& v, std::string& out) {
+  switch (v.type()) {
+    case json::value_t::object: {
+      out.push_back('{');
+      bool first = true;
+      for (auto it = v.begin(); it != v.end(); ++it) {
+        if (!first) out.push_back(',');
+        first = false;
+        dump_string(it.key(), out);
+        out.push_back(':');
+        dump_json(it.value(), out);
+      }
+      out.push_back('}');
+      return;
+    }
+    case json::value_t::array: {
+      out.push_back('[');
+      bool first = true;
+      for (const json& e : v) {
+        if (!first) out.push_back(',');
+        first = false;
+        dump_json(e, out);
+      }
+      out.push_back(']');
+      return;
+    }
+    case json::value_t::string: dump_string(v.get_ref<const std::string&>(), out); return;
+    case json::value_t::binary: {
+      // Bytes go out as an array of numbers, as the page reads them.
+      out.push_back('[');
+      bool first = true;
+      for (auto b : v.get_binary()) {
+        if (!first) out.push_back(',');
+        first = false;
+        out += std::to_string(static_cast<unsigned>(b));
+      }
+      out.push_back(']');
+      return;
+    }
+    case json::value_t::discarded: out += "null"; return;
+    default: out += v.dump(); return;  // null, booleans, numbers
+  }
+}
+
+std::string dump_json(const json& value) {
+  std::string out;
+  dump_json(value, out);
+  return out;
+}
+
+}  // namespace shell

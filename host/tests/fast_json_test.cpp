@@ -1,0 +1,57 @@
+#include <gtest/gtest.h>
+
+#include "shell/fast_json.hpp"
+
+using nlohmann::json;
+
+namespace {
+
+// The reader must agree with the reference reader on every valid text and
+// refuse what it refuses.
+TEST(FastJson, ParsesLikeTheReferenceReader) {
+  const char* texts[] = {
+      "null", "true", "false", "0", "-0", "12", "-12", "1.5", "-1.5e3", "1E-2", "18446744073709551615",
+      "-9223372036854775808", "123456789012345678901234567890", "\"\"", "\"a\\\"b\\\\c\\/d\\n\\t\\r\\b\\f\"",
+      "\"\\u0041\\u00e9\\u4e2d\"", "\"\\ud83d\\ude00\"", "\"Обучение — тест\"", "[]", "{}", " [ 1 , [2, {\"a\": []}] ] ",
+      "{\"a\":1,\"b\":{\"c\":[true,false,null]},\"a\":2}", "{\"values\":[\"x\",1,2.5,null]}",
+  };
+  for (const char* t : texts) {
+    json ours = shell::parse_json(t);
+    ASSERT_FALSE(ours.is_discarded()) << t;
+    EXPECT_EQ(ours, json::parse(t)) << t;
+  }
+}
+
+TEST(FastJson, RefusesMalformedText) {
+  const char* bad[] = {"", " ", "nul", "tru", "01", "1.", ".5", "-", "1e", "+1", "[1,]", "[1 2]", "{\"a\"1}",
+                       "{\"a\":1,}", "{a:1}", "\"abc", "\"a\nb\"", "\"\\x\"", "\"\\u12\"", "[", "]", "{}x",
+                       "1 2", "NaN", "Infinity", "1e999"};
+  for (const char* t : bad) EXPECT_TRUE(shell::parse_json(t).is_discarded()) << t;
+}
+
+TEST(FastJson, DeepNestingIsRefusedNotACrash) {
+  std::string deep(100000, '[');
+  EXPECT_TRUE(shell::parse_json(deep).is_discarded());
+}
+
+TEST(FastJson, LoneSurrogatesBecomeReplacementCharacters) {
+  EXPECT_EQ(shell::parse_json("\"\\ud800x\""), json("\xEF\xBF\xBDx"));
+  EXPECT_EQ(shell::parse_json("\"\\udc00\""), json("\xEF\xBF\xBD"));
+}
+
+TEST(FastJson, WritesWhatTheReferenceReaderReadsBack) {
+  json values[] = {
+      json::parse(R"({"a":[1,-2,3.25,true,false,null],"b":"x\"y\\z\n\u0001","c":{},"d":[],"e":"Обучение 😀"})"),
+      json(std::string(100000, 'x')),
+      json(18446744073709551615ULL),
+      json(-9223372036854775807LL - 1),
+  };
+  for (const json& v : values) EXPECT_EQ(json::parse(shell::dump_json(v)), v);
+}
+
+TEST(FastJson, InvalidUtf8IsReplacedOnOutput) {
+  std::string s = "a\xFF" "b\xC3";  // a stray byte and a cut sequence
+  EXPECT_EQ(shell::dump_json(json(s)), "\"a\xEF\xBF\xBD" "b\xEF\xBF\xBD\"");
+}
+
+}  // namespace
