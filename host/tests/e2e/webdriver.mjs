@@ -1,6 +1,6 @@
 // A small WebDriver client for WebKitWebDriver driving the real binary.
 import { spawn } from "node:child_process";
-import { mkdtempSync, mkdirSync, readFileSync } from "node:fs";
+import { mkdtempSync, mkdirSync, readFileSync, readdirSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
 import net from "node:net";
@@ -33,6 +33,24 @@ export function freshEnv(base) {
   };
   for (const k of ["XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR"]) mkdirSync(env[k], { recursive: true, mode: 0o700 });
   return { root, env };
+}
+
+/** Process ids below `pid`, children first found by their parent id. */
+export function descendants(pid) {
+  const parent = new Map();
+  for (const d of readdirSync("/proc")) {
+    if (!/^\d+$/.test(d)) continue;
+    try {
+      const stat = readFileSync(`/proc/${d}/stat`, "utf8");
+      parent.set(Number(d), Number(stat.slice(stat.lastIndexOf(")") + 2).split(" ")[1]));
+    } catch {}
+  }
+  const out = [];
+  const walk = (p) => {
+    for (const [child, pp] of parent) if (pp === p) { out.push(child); walk(child); }
+  };
+  walk(pid);
+  return out;
 }
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
@@ -129,10 +147,17 @@ export class Session {
     }
   }
 
+  /** Ends the session and every process it started (the program and its web processes). */
   async stop() {
+    const started = descendants(this.driver.pid);
     try {
       await this.raw("DELETE", `/session/${this.id}`);
     } catch {}
     this.driver.kill();
+    for (const pid of started) {
+      try {
+        process.kill(pid, "SIGKILL");
+      } catch {}
+    }
   }
 }
