@@ -1,0 +1,72 @@
+// The SQL component through the page of the real binary.
+import { test, before, after } from "node:test";
+import assert from "node:assert/strict";
+import { existsSync } from "node:fs";
+import { join } from "node:path";
+import { Session, freshEnv } from "./webdriver.mjs";
+
+let s;
+let home;
+const db = "sqlite:trelvik.db";
+before(async () => {
+  const fresh = freshEnv();
+  home = fresh.env.XDG_DATA_HOME;
+  s = await Session.start({ env: fresh.env });
+  await s.waitFor(() => s.execute("return document.readyState === 'complete' && !!window.__TRELVIK_IPC__"));
+});
+after(async () => s && (await s.stop()));
+
+test("load creates the database in the data folder and migrates it", async () => {
+  assert.deepEqual(await s.invoke("plugin:sql|load", { db }), { ok: db });
+  assert.ok(existsSync(join(home, "ru.qorv.trelvik", "trelvik.db")));
+  const tables = await s.invoke("plugin:sql|select", {
+    db,
+    query: "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%' AND name NOT LIKE '\\_%' ESCAPE '\\' ORDER BY name",
+    values: [],
+  });
+  assert.deepEqual(tables.ok.map((r) => r.name), ["events", "links", "notes", "schedules", "settings"]);
+});
+
+test("parameters are bound by type and rows come back typed", async () => {
+  const ins = await s.invoke("plugin:sql|execute", {
+    db,
+    query: "INSERT INTO schedules (id, name, color, visible, position, created_at) VALUES ($1, $2, $3, $4, $5, $6)",
+    values: ["s1", "Тестовое", "#3E63DD", 0, 7, "2026-12-15T10:00:00.000Z"],
+  });
+  assert.deepEqual(ins, { ok: [1, 1] });
+  await s.invoke("plugin:sql|execute", {
+    db,
+    query: "INSERT INTO events (id, schedule_id, title, start, end, remind_min, source_key, created_at, updated_at) VALUES ($1,$2,$3,$4,$5,$6,$7,$8,$9)",
+    values: ["e1", "s1", "Лекция", "2026-12-15T09:00", "2026-12-15T10:30", 15, null, "x", "x"],
+  });
+  const rows = await s.invoke("plugin:sql|select", { db, query: "SELECT * FROM events WHERE schedule_id = $1", values: ["s1"] });
+  assert.equal(rows.ok.length, 1);
+  const e = rows.ok[0];
+  assert.equal(e.title, "Лекция");
+  assert.equal(e.remind_min, 15);
+  assert.equal(e.source_key, null);
+  assert.equal(e.all_day, 0);
+  assert.equal(e.recurrence, '{"kind":"none"}');
+  assert.equal(e.done, "[]");
+});
+
+test("bad statements are refused and the connection stays usable", async () => {
+  const bad = [
+    { query: "SELEC 1", values: [] },
+    { query: "SELECT $1, $2", values: [1] },
+    { query: "SELECT $1", values: [{ a: 1 }] },
+  ];
+  for (const b of bad) {
+    const r = await s.invoke("plugin:sql|select", { db, ...b });
+    assert.ok(typeof r.err === "string" && r.err.length > 0, JSON.stringify(r));
+  }
+  assert.ok((await s.invoke("plugin:sql|select", { db: "sqlite:../elsewhere.db", query: "SELECT 1", values: [] })).err);
+  const ok = await s.invoke("plugin:sql|select", { db, query: "SELECT COUNT(*) AS n FROM schedules WHERE id = $1", values: ["s1"] });
+  assert.deepEqual(ok, { ok: [{ n: 1 }] });
+});
+
+test("deleting a schedule removes its events", async () => {
+  await s.invoke("plugin:sql|execute", { db, query: "DELETE FROM schedules WHERE id = $1", values: ["s1"] });
+  const left = await s.invoke("plugin:sql|select", { db, query: "SELECT COUNT(*) AS n FROM events WHERE id = $1", values: ["e1"] });
+  assert.deepEqual(left, { ok: [{ n: 0 }] });
+});
