@@ -21,7 +21,7 @@ step "page unit tests (vitest)" bash -c 'cd web && TZ=Europe/Moscow npx vitest r
 step "page unit tests, daylight-saving zone (vitest)" bash -c 'cd web && TZ=Europe/Berlin TRELVIK_DST=1 npx vitest run --reporter=dot --passWithNoTests'
 step "host end-to-end tests (real binary, WebDriver)" in_display node --test --test-concurrency=1 host/tests/e2e/
 if compgen -G "web/e2e/*.spec.ts" >/dev/null; then
-  step "page end-to-end tests (Chromium)" bash -c 'cd web && npx playwright test'
+  step "page end-to-end tests (Chromium)" bash -c 'cd web && node e2e/run.mjs'
 fi
 
 echo

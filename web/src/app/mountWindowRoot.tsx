@@ -2,29 +2,55 @@
 // module loads on demand, so a window loads only its own code.
 import { createRoot } from "react-dom/client";
 import { lazy, Suspense, type ComponentType } from "react";
+import { setNonce } from "get-nonce";
+import { uiLanguage } from "../i18n";
 import { installDragRegions } from "../shell/dragRegion";
-import "./base.css";
+import "./index.css";
+
+export type WindowRoot = "toast" | "widget" | "main";
 
 type RootModule = Promise<{ default: ComponentType }>;
+export type RootLoaders = Record<WindowRoot, () => RootModule>;
 
-export function rootForFragment(hash: string): "toast" | "widget" | "main" {
+/** Exact matches only: "#Widget" or "#widget2" belong to the main window. */
+export function rootForFragment(hash: string): WindowRoot {
   if (hash === "#toast") return "toast";
   if (hash === "#widget") return "widget";
   return "main";
 }
 
-const loaders: Record<ReturnType<typeof rootForFragment>, () => RootModule> = {
+export const rootLoaders: RootLoaders = {
   toast: () => import("../toast/ToastWindow"),
   widget: () => import("../widget/Widget"),
   main: () => import("./App"),
 };
 
-export function mountWindowRoot(): void {
-  document.addEventListener("contextmenu", (e) => e.preventDefault());
-  installDragRegions();
-  const Root = lazy(loaders[rootForFragment(window.location.hash)]);
-  const container = document.getElementById("root");
+/** Components draw their own menus; the browser's never shows, text fields included. */
+export function suppressContextMenu(doc: Document): void {
+  doc.addEventListener("contextmenu", (e) => e.preventDefault());
+}
+
+/**
+ * The nonce the host wrote into the document's inline style. Style elements
+ * that libraries inject at run time (the dialog's scroll lock) need it too,
+ * or the security policy refuses them.
+ */
+export function documentStyleNonce(doc: Document): string | undefined {
+  const el = doc.querySelector<HTMLStyleElement>("style[nonce]");
+  // Browsers hide the attribute's value once the policy is applied; the property keeps it.
+  const nonce = el?.nonce || el?.getAttribute("nonce") || "";
+  return nonce !== "" && nonce !== "__STYLE_NONCE__" ? nonce : undefined;
+}
+
+export function mountWindowRoot(doc: Document = document, loaders: RootLoaders = rootLoaders): void {
+  doc.documentElement.lang = uiLanguage;
+  suppressContextMenu(doc);
+  const nonce = documentStyleNonce(doc);
+  if (nonce) setNonce(nonce);
+  installDragRegions(doc);
+  const container = doc.getElementById("root");
   if (!container) return;
+  const Root = lazy(loaders[rootForFragment(doc.defaultView?.location.hash ?? "")]);
   createRoot(container).render(
     <Suspense fallback={null}>
       <Root />

@@ -1,0 +1,59 @@
+// Page side of the SQL component: one handle per loaded database, addressed
+// by its connection string. Parameters are numbered ($1, $2, ...) and bound
+// in the order of `values`.
+import { invoke } from "./core";
+
+export type SqlValue = string | number | null;
+export type SqlRow = Record<string, unknown>;
+
+export interface SqlStatement {
+  readonly query: string;
+  readonly values: readonly SqlValue[];
+}
+
+export interface ExecuteResult {
+  readonly rowsAffected: number;
+  readonly lastInsertId: number;
+}
+
+function executeResult(answer: unknown): ExecuteResult {
+  const [rowsAffected, lastInsertId] = Array.isArray(answer) ? answer : [];
+  return {
+    rowsAffected: typeof rowsAffected === "number" ? rowsAffected : 0,
+    lastInsertId: typeof lastInsertId === "number" ? lastInsertId : 0,
+  };
+}
+
+export class Database {
+  private constructor(readonly path: string) {}
+
+  /** Opens (creating and migrating when needed) the database of a connection string. */
+  static async load(path: string): Promise<Database> {
+    const db = await invoke<string>("plugin:sql|load", { db: path });
+    return new Database(typeof db === "string" ? db : path);
+  }
+
+  async select<T = SqlRow>(query: string, values: readonly SqlValue[] = []): Promise<T[]> {
+    const rows = await invoke<unknown>("plugin:sql|select", { db: this.path, query, values });
+    return Array.isArray(rows) ? (rows as T[]) : [];
+  }
+
+  async execute(query: string, values: readonly SqlValue[] = []): Promise<ExecuteResult> {
+    return executeResult(await invoke("plugin:sql|execute", { db: this.path, query, values }));
+  }
+
+  /** Runs every statement in one transaction: all of them take effect, or none. */
+  async executeBatch(statements: readonly SqlStatement[]): Promise<ExecuteResult> {
+    const batch = statements.map((s) => ({ query: s.query, values: s.values }));
+    return executeResult(await invoke("plugin:sql|execute", { db: this.path, batch }));
+  }
+
+  async close(): Promise<boolean> {
+    return (await invoke<boolean>("plugin:sql|close", { db: this.path })) === true;
+  }
+}
+
+/** Closes a database by its connection string, also one whose load failed half way. */
+export function closeDatabase(path: string): Promise<boolean> {
+  return invoke<boolean>("plugin:sql|close", { db: path });
+}

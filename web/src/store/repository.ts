@@ -1,0 +1,43 @@
+// The page's one way to read and write the user's records: the SQL
+// repository inside the desktop shell, the preview repository (browser
+// storage) in an ordinary browser.
+import type { DataSet, Event, Link, Note, Schedule, Settings } from "../model/records";
+import { isDesktopShell } from "../platform/bridge";
+
+export interface Repository {
+  load(): Promise<DataSet>;
+  saveSchedules(schedules: readonly Schedule[]): Promise<void>;
+  deleteSchedule(id: string): Promise<void>;
+  saveEvents(events: readonly Event[]): Promise<void>;
+  deleteEvents(ids: readonly string[]): Promise<void>;
+  saveLinks(links: readonly Link[]): Promise<void>;
+  deleteLink(id: string): Promise<void>;
+  saveNotes(notes: readonly Note[]): Promise<void>;
+  deleteNote(id: string): Promise<void>;
+  saveSettings(settings: Settings): Promise<void>;
+  replaceAll(data: DataSet): Promise<void>;
+  close(): Promise<void>;
+}
+
+/** Why the database cannot be used; the data store shows it as its error. */
+export class DatabaseOpenError extends Error {
+  constructor(message: string) {
+    super(message);
+    this.name = "DatabaseOpenError";
+  }
+}
+
+/** The message of an error object, or the text form of anything else thrown. */
+export function errorMessage(error: unknown): string {
+  return error instanceof Error ? error.message : String(error);
+}
+
+let repository: Promise<Repository> | null = null;
+
+/** Decided once per page; a failed open stays failed until the page reloads. */
+export function getRepository(): Promise<Repository> {
+  repository ??= isDesktopShell()
+    ? import("./sqlRepository").then((m) => m.createSqlRepository())
+    : import("./previewRepository").then((m) => m.createPreviewRepository());
+  return repository;
+}

@@ -1,0 +1,186 @@
+// The repository over the host's SQL component. Writes are multi-row upserts
+// with numbered parameters, one statement after another; only replaceAll
+// runs as one transaction, so a failed restore leaves the data as it was.
+import type { DataSet, Event, Link, Note, Schedule, Settings } from "../model/records";
+import type { SqlRow, SqlStatement, SqlValue } from "../shell/sql";
+import { DatabaseOpenError, errorMessage, type Repository } from "./repository";
+import {
+  EVENTS_PER_STATEMENT,
+  IDS_PER_DELETE,
+  LINKS_PER_STATEMENT,
+  NOTES_PER_STATEMENT,
+  SCHEDULES_PER_STATEMENT,
+  chunkList,
+  eventColumns,
+  eventFromRow,
+  eventParams,
+  linkColumns,
+  linkFromRow,
+  linkParams,
+  noteColumns,
+  noteFromRow,
+  noteParams,
+  scheduleColumns,
+  scheduleFromRow,
+  scheduleParams,
+  settingsFromRows,
+  sqlValuesList,
+} from "./sqlRows";
+
+export const DATABASE_URL = "sqlite:trelvik.db";
+
+/** An open database as the repository uses it. */
+export interface SqlDatabase {
+  select(query: string, values?: readonly SqlValue[]): Promise<SqlRow[]>;
+  execute(query: string, values?: readonly SqlValue[]): Promise<unknown>;
+  /** All statements in one transaction: all take effect or none. */
+  executeBatch(statements: readonly SqlStatement[]): Promise<unknown>;
+  close(): Promise<unknown>;
+}
+
+/** The SQL component: opens a database by its connection string. */
+export interface SqlComponent {
+  load(url: string): Promise<SqlDatabase>;
+  close(url: string): Promise<unknown>;
+}
+
+/** Loads the database (creating and migrating it) and checks its integrity. */
+export async function openDatabase(sql: SqlComponent): Promise<SqlDatabase> {
+  try {
+    const db = await sql.load(DATABASE_URL);
+    const rows = await db.select("PRAGMA quick_check");
+    if (rows[0]?.quick_check !== "ok") {
+      const lines = rows.map((r) => (r.quick_check == null ? "" : String(r.quick_check))).join("; ");
+      throw new DatabaseOpenError(lines === "" ? "quick_check" : lines);
+    }
+    return db;
+  } catch (error) {
+    await sql.close(DATABASE_URL).catch(() => undefined);
+    throw error instanceof DatabaseOpenError ? error : new DatabaseOpenError(errorMessage(error));
+  }
+}
+
+function upsert(table: string, columns: string, width: number, rows: SqlValue[][], conflict: string, updated: readonly string[]): SqlStatement {
+  const set = updated.map((c) => `${c}=excluded.${c}`).join(", ");
+  return {
+    query: `INSERT INTO ${table} (${columns}) VALUES ${sqlValuesList(rows.length, width)} ON CONFLICT(${conflict}) DO UPDATE SET ${set}`,
+    values: rows.flat(),
+  };
+}
+
+// Everything but the id and the creation time, so a saved row keeps its created_at.
+const EVENT_UPDATES = [
+  "schedule_id", "title", "start", "end", "all_day", "recurrence", "location", "note", "url",
+  "tags", "exceptions", "done", "summaries", "remind_min", "source_key", "updated_at",
+];
+
+export function scheduleStatements(schedules: readonly Schedule[]): SqlStatement[] {
+  return chunkList(schedules, SCHEDULES_PER_STATEMENT).map((group) =>
+    upsert("schedules", scheduleColumns, 7, group.map(scheduleParams), "id", ["name", "color", "icon", "visible", "position"]),
+  );
+}
+
+export function eventStatements(events: readonly Event[]): SqlStatement[] {
+  return chunkList(events, EVENTS_PER_STATEMENT).map((group) =>
+    upsert("events", eventColumns, 18, group.map(eventParams), "id", EVENT_UPDATES),
+  );
+}
+
+export function linkStatements(links: readonly Link[]): SqlStatement[] {
+  return chunkList(links, LINKS_PER_STATEMENT).map((group) =>
+    upsert("links", linkColumns, 6, group.map(linkParams), "id", ["title", "url", "schedule_id", "position"]),
+  );
+}
+
+export function noteStatements(notes: readonly Note[]): SqlStatement[] {
+  return chunkList(notes, NOTES_PER_STATEMENT).map((group) =>
+    upsert("notes", noteColumns, 6, group.map(noteParams), "id", ["title", "schedule_id", "content", "updated_at"]),
+  );
+}
+
+/** One statement over every key of the record; keys not in it stay stored. */
+export function settingsStatements(settings: Settings): SqlStatement[] {
+  const entries = Object.entries(settings);
+  if (entries.length === 0) return [];
+  return [upsert("settings", "key, value", 2, entries.map(([key, value]) => [key, JSON.stringify(value) ?? "null"]), "key", ["value"])];
+}
+
+export function deleteEventStatements(ids: readonly string[]): SqlStatement[] {
+  return chunkList(ids, IDS_PER_DELETE).map((group) => ({
+    query: `DELETE FROM events WHERE id IN (${group.map((_, i) => `$${i + 1}`).join(", ")})`,
+    values: group,
+  }));
+}
+
+export function deleteScheduleStatements(id: string): SqlStatement[] {
+  return [
+    { query: "UPDATE links SET schedule_id = NULL WHERE schedule_id = $1", values: [id] },
+    { query: "DELETE FROM events WHERE schedule_id = $1", values: [id] },
+    { query: "DELETE FROM schedules WHERE id = $1", values: [id] },
+  ];
+}
+
+/** Settings rows stay; schedules go in before their events, as the foreign key needs. */
+export function replaceAllStatements(data: DataSet): SqlStatement[] {
+  return [
+    { query: "DELETE FROM links", values: [] },
+    { query: "DELETE FROM notes", values: [] },
+    { query: "DELETE FROM events", values: [] },
+    { query: "DELETE FROM schedules", values: [] },
+    ...scheduleStatements(data.schedules),
+    ...eventStatements(data.events),
+    ...linkStatements(data.links),
+    ...noteStatements(data.notes),
+    ...settingsStatements(data.settings),
+  ];
+}
+
+export function sqlRepositoryOver(db: SqlDatabase): Repository {
+  const run = async (statements: readonly SqlStatement[]): Promise<void> => {
+    for (const s of statements) await db.execute(s.query, s.values);
+  };
+  return {
+    async load() {
+      const [schedules, events, links, notes, settings] = await Promise.all([
+        db.select("SELECT * FROM schedules ORDER BY position, created_at"),
+        db.select("SELECT * FROM events"),
+        db.select("SELECT * FROM links ORDER BY position, created_at"),
+        db.select("SELECT * FROM notes ORDER BY updated_at DESC"),
+        db.select("SELECT key, value FROM settings"),
+      ]);
+      return {
+        schedules: schedules.map(scheduleFromRow),
+        events: events.map(eventFromRow),
+        links: links.map(linkFromRow),
+        notes: notes.map(noteFromRow),
+        settings: settingsFromRows(settings),
+      };
+    },
+    saveSchedules: (schedules) => run(scheduleStatements(schedules)),
+    deleteSchedule: (id) => run(deleteScheduleStatements(id)),
+    saveEvents: (events) => run(eventStatements(events)),
+    deleteEvents: (ids) => run(deleteEventStatements(ids)),
+    saveLinks: (links) => run(linkStatements(links)),
+    deleteLink: (id) => run([{ query: "DELETE FROM links WHERE id = $1", values: [id] }]),
+    saveNotes: (notes) => run(noteStatements(notes)),
+    deleteNote: (id) => run([{ query: "DELETE FROM notes WHERE id = $1", values: [id] }]),
+    saveSettings: (settings) => run(settingsStatements(settings)),
+    async replaceAll(data) {
+      await db.executeBatch(replaceAllStatements(data));
+    },
+    async close() {
+      await db.close();
+    },
+  };
+}
+
+/** The SQL component's page side loads only here, on first use. */
+export async function createSqlRepository(sql?: SqlComponent): Promise<Repository> {
+  const component = sql ?? (await shellSqlComponent());
+  return sqlRepositoryOver(await openDatabase(component));
+}
+
+async function shellSqlComponent(): Promise<SqlComponent> {
+  const { Database, closeDatabase } = await import("../shell/sql");
+  return { load: (url) => Database.load(url), close: closeDatabase };
+}

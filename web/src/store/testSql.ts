@@ -1,0 +1,57 @@
+// A stand-in for an open database that records what took effect: a plain
+// statement commits by itself, a batch commits all of its statements or none.
+import type { SqlRow, SqlStatement, SqlValue } from "../shell/sql";
+import type { SqlComponent, SqlDatabase } from "./sqlRepository";
+
+export class FakeSqlDatabase implements SqlDatabase {
+  readonly committed: SqlStatement[] = [];
+  readonly batches: SqlStatement[][] = [];
+  /** Answers of select by query text. */
+  readonly rows = new Map<string, SqlRow[]>();
+  /** Returns an error text for a statement that must fail. */
+  failWhen: (statement: SqlStatement) => string | null = () => null;
+  closed = 0;
+
+  async select(query: string): Promise<SqlRow[]> {
+    return this.rows.get(query) ?? [];
+  }
+
+  async execute(query: string, values: readonly SqlValue[] = []): Promise<unknown> {
+    const statement = { query, values: [...values] };
+    const error = this.failWhen(statement);
+    if (error !== null) throw error;
+    this.committed.push(statement);
+    return [1, 0];
+  }
+
+  async executeBatch(statements: readonly SqlStatement[]): Promise<unknown> {
+    this.batches.push([...statements]);
+    for (const s of statements) {
+      const error = this.failWhen(s);
+      if (error !== null) throw error;
+    }
+    this.committed.push(...statements);
+    return [statements.length, 0];
+  }
+
+  async close(): Promise<unknown> {
+    this.closed++;
+    return true;
+  }
+}
+
+export function fakeComponent(db: FakeSqlDatabase, load: () => Promise<unknown> = async () => undefined): SqlComponent & { closes: number } {
+  const component = {
+    closes: 0,
+    async load(url: string) {
+      await load();
+      if (url !== "sqlite:trelvik.db") throw new Error(`unexpected database ${url}`);
+      return db;
+    },
+    async close() {
+      component.closes++;
+      return true;
+    },
+  };
+  return component;
+}

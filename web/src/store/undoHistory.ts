@@ -1,0 +1,58 @@
+// Undo steps as pairs of snapshots. Snapshots hold the lists by reference:
+// records are never changed in place, so no copy is needed.
+import type { Event, Link, Schedule } from "../model/records";
+
+export interface HistorySnapshot {
+  readonly schedules: readonly Schedule[];
+  readonly events: readonly Event[];
+  readonly links: readonly Link[];
+}
+
+export interface HistoryEntry {
+  readonly label: string;
+  readonly before: HistorySnapshot;
+  readonly after: HistorySnapshot;
+}
+
+export class UndoHistory {
+  past: HistoryEntry[] = [];
+  future: HistoryEntry[] = [];
+
+  constructor(readonly limit: number = 50) {}
+
+  /** A new step drops the oldest beyond the limit and forgets what was undone. */
+  push(entry: HistoryEntry): void {
+    this.past.push(entry);
+    if (this.past.length > this.limit) this.past.shift();
+    this.future = [];
+  }
+
+  undo(): HistoryEntry | undefined {
+    const entry = this.past.pop();
+    if (entry) this.future.push(entry);
+    return entry;
+  }
+
+  redo(): HistoryEntry | undefined {
+    const entry = this.future.pop();
+    if (entry) this.past.push(entry);
+    return entry;
+  }
+
+  clear(): void {
+    this.past = [];
+    this.future = [];
+  }
+
+  get canUndo(): boolean {
+    return this.past.length > 0;
+  }
+
+  get canRedo(): boolean {
+    return this.future.length > 0;
+  }
+}
+
+export function sameSnapshot(a: HistorySnapshot, b: HistorySnapshot): boolean {
+  return a.schedules === b.schedules && a.events === b.events && a.links === b.links;
+}

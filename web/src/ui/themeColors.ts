@@ -1,0 +1,54 @@
+// The colour tokens of both themes, for code that needs a value rather than a
+// class (canvas drawing, a colour handed to the host). The style sheet carries
+// the same table as custom properties; a test keeps the two equal.
+
+export interface ThemeColors {
+  readonly "--c-bg": string;
+  readonly "--c-fg": string;
+  readonly "--c-muted": string;
+  readonly "--c-faint": string;
+  readonly "--c-line": string;
+  readonly "--c-surface": string;
+  readonly "--c-raised": string;
+  readonly "--c-hover": string;
+  readonly "--c-glass": string;
+  readonly "--c-glass-soft": string;
+  readonly "--c-overlay": string;
+  readonly "--sh-pop": string;
+  readonly "--sh-float": string;
+}
+
+export type ThemeName = "dark" | "light";
+
+export const themeColors: Readonly<Record<ThemeName, ThemeColors>> = Object.freeze({
+  dark: Object.freeze({
+    "--c-bg": "#0a0a0a",
+    "--c-fg": "#ededed",
+    "--c-muted": "#7a7a7a",
+    "--c-faint": "#3a3a3a",
+    "--c-line": "#1f1f1f",
+    "--c-surface": "#0e0e0e",
+    "--c-raised": "#111",
+    "--c-hover": "#161616",
+    "--c-glass": "#ffffff14",
+    "--c-glass-soft": "#ffffff0a",
+    "--c-overlay": "#0009",
+    "--sh-pop": "0 20px 60px -20px #000000e6",
+    "--sh-float": "0 40px 80px -20px #000c",
+  }),
+  light: Object.freeze({
+    "--c-bg": "#f4f4f3",
+    "--c-fg": "#0a0a0a",
+    "--c-muted": "#666",
+    "--c-faint": "#b4b4b2",
+    "--c-line": "#e3e3e0",
+    "--c-surface": "#fff",
+    "--c-raised": "#fafaf9",
+    "--c-hover": "#ececea",
+    "--c-glass": "#00000014",
+    "--c-glass-soft": "#00000009",
+    "--c-overlay": "#0a0a0a47",
+    "--sh-pop": "0 20px 50px -20px #00000047",
+    "--sh-float": "0 30px 60px -24px #0000004d",
+  }),
+});
