@@ -131,8 +131,12 @@ export class Session {
     const end = Date.now() + timeout;
     let last;
     while (Date.now() < end) {
-      last = await fn();
-      if (last) return last;
+      try {
+        last = await fn();
+        if (last) return last;
+      } catch (e) {
+        last = String(e); // a page between two documents answers nothing yet
+      }
       await sleep(interval);
     }
     throw new Error(`timed out waiting; last value ${JSON.stringify(last)}`);
