@@ -66,4 +66,5 @@ class FakeHost : public trelvik::HostApi {
     exit_code = code;
   }
   void restart() override { ++restarts; }
+  void toggle_widget() override { log.push_back("toggle_widget"); }
 };

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "fake_host.hpp"
 #include "lib/main_window.hpp"
 
@@ -135,6 +137,49 @@ TEST(RunEvents, ExitWithoutCodeIsPreventedUntilQuitting) {
   trelvik::quit_app(host, state);
   EXPECT_EQ(host.log, (std::vector<std::string>{"save_window_state", "exit 0"}));
   EXPECT_FALSE(trelvik::exit_request_prevented(state, std::nullopt));
+}
+
+}  // namespace
+
+#include "lib/tray_host.hpp"
+
+namespace {
+
+TEST(TrayMenu, ItemsOpenToggleTheWidgetOrQuit) {
+  struct Case {
+    const char* id;
+    std::vector<std::string> log;
+  } cases[] = {
+      {"open", {"unminimize main", "show main", "set_focus main"}},
+      {"widget", {"toggle_widget"}},
+      {"quit", {"save_window_state", "exit 0"}},
+      {"Quit", {}},
+      {"", {}},
+  };
+  for (const Case& c : cases) {
+    FakeHost host;
+    host.windows["main"] = {};
+    trelvik::AppState state;
+    trelvik::on_tray_menu_event(host, state, c.id);
+    EXPECT_EQ(host.log, c.log) << c.id;
+  }
+}
+
+TEST(TrayMenu, QuitQuitsEvenWithCloseToTrayOn) {
+  FakeHost host;
+  trelvik::AppState state;
+  ASSERT_TRUE(state.close_to_tray);
+  trelvik::on_tray_menu_event(host, state, "quit");
+  EXPECT_TRUE(state.quitting);
+  EXPECT_EQ(host.exit_code, 0);
+}
+
+TEST(TrayMenu, LeftClickShowsWithoutToggling) {
+  FakeHost host;
+  host.windows["main"] = {true, false, true};
+  trelvik::on_tray_icon_activated(host);
+  EXPECT_TRUE(host.windows["main"].visible);
+  EXPECT_EQ(std::count(host.log.begin(), host.log.end(), "hide main"), 0);
 }
 
 }  // namespace

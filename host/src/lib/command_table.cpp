@@ -5,6 +5,8 @@
 #include "lib/commands.hpp"
 #include "lib/data_dir.hpp"
 #include "lib/main_window.hpp"
+#include "lib/tray.hpp"
+#include "lib/tray_host.hpp"
 
 namespace trelvik {
 
@@ -70,8 +72,16 @@ std::vector<CommandDef> build() {
   t.push_back({"widget_ready", false, {}, [](CommandContext& c, const ArgValues&) -> Result<json> {
                  return json(c.state.widget_wanted.load());
                }});
-  t.push_back({"set_tray_labels", false, {{"open", Text}, {"widget", Text}, {"quit", Text}}, later("set_tray_labels")});
-  t.push_back({"set_tray_tooltip", false, {{"text", Text}}, later("set_tray_tooltip")});
+  t.push_back({"set_tray_labels", false, {{"open", Text}, {"widget", Text}, {"quit", Text}},
+               [](CommandContext&, const ArgValues& a) -> Result<json> {
+                 if (Tray* tray = tray_by_id("tray"))
+                   tray->set_labels({a[0].get<std::string>(), a[1].get<std::string>(), a[2].get<std::string>()});
+                 return json(nullptr);
+               }});
+  t.push_back({"set_tray_tooltip", false, {{"text", Text}}, [](CommandContext&, const ArgValues& a) -> Result<json> {
+                 if (Tray* tray = tray_by_id("tray")) tray->set_tooltip(a[0].get<std::string>());
+                 return json(nullptr);
+               }});
   t.push_back({"set_close_to_tray", false, {{"value", Bool}}, [](CommandContext& c, const ArgValues& a) -> Result<json> {
                  c.state.close_to_tray = a[0].get<bool>();
                  return json(nullptr);

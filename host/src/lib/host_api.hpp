@@ -42,6 +42,8 @@ class HostApi {
   virtual void exit(int code) = 0;
   // Starts the program again with the same arguments and ends this process.
   virtual void restart() = 0;
+  // Creates, shows or hides the mini widget; errors are the caller's to drop.
+  virtual void toggle_widget() = 0;
 };
 
 }  // namespace trelvik

@@ -18,10 +18,14 @@
 #include "config/app_config.hpp"
 #include "lib/app_context.hpp"
 #include "lib/app_state.hpp"
+#include "components/global_shortcut/global_shortcut_component.hpp"
+#include "components/notification/notification_component.hpp"
+#include "components/opener/opener_component.hpp"
 #include "components/sql/sql_component.hpp"
 #include "lib/commands.hpp"
 #include "lib/data_dir.hpp"
 #include "lib/main_window.hpp"
+#include "lib/tray_host.hpp"
 #include "lib/migrations.hpp"
 #include "lib/shell_host.hpp"
 #include "shell/app.hpp"
@@ -89,7 +93,7 @@ shell::WindowOptions main_window_options() {
 // The setup step, once the loop is ready and the main window exists.
 shell::Status setup_app(ShellHost& host) {
   migrate_legacy_data();
-  // [setup: tray]
+  if (auto tray = create_tray(host, app_state()); !tray) return tray;
   const auto& args = host.args();
   if (std::find(args.begin(), args.end(), "--hidden") != args.end()) return shell::ok_status();
   try {
@@ -116,12 +120,12 @@ void run() {
   components.push_back([](shell::App&) {
     return std::make_unique<sql::SqlComponent>(resolve_data_dir(), app_migrations());
   });
-  // [component 4: notifications]
+  components.push_back([](shell::App&) { return std::make_unique<notification::NotificationComponent>(); });
   // [component 5: autostart]
-  // [component 6: global shortcuts]
+  components.push_back([](shell::App& a) { return std::make_unique<global_shortcut::GlobalShortcutComponent>(a); });
   // [component 7: dialogs]
   // [component 8: file access]
-  // [component 9: opener]
+  components.push_back([](shell::App&) { return std::make_unique<opener::OpenerComponent>(); });
   // [component 10: updater]
   // [component 11: process]
 
@@ -146,6 +150,9 @@ void run() {
     return dispatch_command(CommandContext{host, app_state()}, inv);
   });
   app.set_setup([](shell::App&) { return setup_app(host); });
+  app.set_window_created_handler([](shell::Window& w) {
+    opener::install_link_interception(w.view(), app.config().scheme);
+  });
   app.set_window_event_handler([](shell::Window& w, const shell::WindowEvent& e) {
     MainWindowEvent kind = MainWindowEvent::Other;
     if (e.kind == shell::WindowEventKind::Focused) kind = MainWindowEvent::FocusGained;

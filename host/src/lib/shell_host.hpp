@@ -29,10 +29,14 @@ class ShellHost : public HostApi {
   shell::Status save_window_state() override;
   void exit(int code) override;
   void restart() override;
+  void toggle_widget() override {
+    if (toggle_widget_hook) toggle_widget_hook();
+  }
 
   // Set by the assembly once the window-state and process components exist.
   std::function<shell::Status()> save_state_hook;
   std::function<void()> restart_hook;
+  std::function<void()> toggle_widget_hook;
 
   shell::App& app() { return app_; }
 

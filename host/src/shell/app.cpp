@@ -194,6 +194,7 @@ void App::set_window_event_handler(std::function<void(Window&, const WindowEvent
 }
 void App::set_exit_handler(std::function<void(ExitRequest&)> h) { exit_handler_ = std::move(h); }
 void App::set_setup(std::function<Status(App&)> s) { setup_ = std::move(s); }
+void App::set_window_created_handler(std::function<void(Window&)> h) { window_created_ = std::move(h); }
 
 bool App::on_main_thread() { return g_thread_self() == g_main_thread; }
 

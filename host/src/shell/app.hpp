@@ -84,6 +84,8 @@ class App {
   void set_window_event_handler(std::function<void(Window&, const WindowEvent&)> handler);
   void set_exit_handler(std::function<void(ExitRequest&)> handler);
   void set_setup(std::function<Status(App&)> setup);
+  // Runs for every window right after its web view exists, before the page loads.
+  void set_window_created_handler(std::function<void(Window&)> handler);
 
   // Runs the loop: creates `initial` windows when ready, then the setup step.
   [[noreturn]] void run(std::vector<WindowOptions> initial);
@@ -123,6 +125,9 @@ class App {
   void window_destroyed(Window& window);
   void* web_context() const { return web_context_; }
   std::string user_script(std::string_view label) const;
+  void window_created(Window& window) {
+    if (window_created_) window_created_(window);
+  }
 
  private:
   struct Listener {
@@ -145,6 +150,7 @@ class App {
   std::function<void(Window&, const WindowEvent&)> window_event_handler_;
   std::function<void(ExitRequest&)> exit_handler_;
   std::function<Status(App&)> setup_;
+  std::function<void(Window&)> window_created_;
   std::vector<std::unique_ptr<Window>> windows_;
   std::mutex listeners_mutex_;
   std::vector<Listener> listeners_;

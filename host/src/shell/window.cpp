@@ -151,6 +151,7 @@ Window::Window(App& app, const WindowOptions& o) : app_(app), label_(o.label) {
   // A realized window gives its hidden page frames, so a page that waits
   // for one before showing itself gets it.
   gtk_widget_realize(GTK_WIDGET(window_));
+  app.window_created(*this);
   load(o.page);
   if (o.visible) {
     if (o.focus_on_show) show();

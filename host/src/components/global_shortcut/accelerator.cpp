@@ -1,0 +1,155 @@
+#include "components/global_shortcut/accelerator.hpp"
+
+#include <X11/keysym.h>
+
+#include <array>
+#include <cctype>
+#include <vector>
+
+namespace global_shortcut {
+
+namespace {
+
+struct NamedKey {
+  std::string_view name;
+  unsigned keysym;
+};
+
+// The keys an accelerator may name besides letters, digits and F1–F24.
+constexpr std::array<NamedKey, 14> kNamedKeys{{
+    {"Space", XK_space},
+    {"Enter", XK_Return},
+    {"Backspace", XK_BackSpace},
+    {"Tab", XK_Tab},
+    {"Home", XK_Home},
+    {"End", XK_End},
+    {"PageUp", XK_Page_Up},
+    {"PageDown", XK_Page_Down},
+    {"Insert", XK_Insert},
+    {"Delete", XK_Delete},
+    {"Up", XK_Up},
+    {"Down", XK_Down},
+    {"Left", XK_Left},
+    {"Right", XK_Right},
+}};
+
+struct NamedModifier {
+  std::string_view name;
+  Modifier bit;
+};
+constexpr std::array<NamedModifier, 4> kModifiers{{
+    {"Ctrl", kCtrl},
+    {"Alt", kAlt},
+    {"Shift", kShift},
+    {"Super", kSuper},
+}};
+
+bool same_text(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
+  return true;
+}
+
+std::string_view trim(std::string_view s) {
+  while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
+  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
+  return s;
+}
+
+const NamedModifier* find_modifier(std::string_view part) {
+  for (const auto& m : kModifiers)
+    if (same_text(part, m.name)) return &m;
+  return nullptr;
+}
+
+// Fills `a.key` and `a.keysym`; false when the part names no known key.
+bool read_key(std::string_view part, Accelerator& a) {
+  if (part.size() == 1) {
+    unsigned char c = static_cast<unsigned char>(part[0]);
+    if (std::isalpha(c) && c < 0x80) {
+      char upper = static_cast<char>(std::toupper(c));
+      a.key = std::string(1, upper);
+      a.keysym = XK_a + static_cast<unsigned>(upper - 'A');
+      return true;
+    }
+    if (c >= '0' && c <= '9') {
+      a.key = std::string(1, static_cast<char>(c));
+      a.keysym = XK_0 + static_cast<unsigned>(c - '0');
+      return true;
+    }
+  }
+  if (part.size() >= 2 && part.size() <= 3 && (part[0] == 'F' || part[0] == 'f') && part[1] != '0') {
+    int n = 0;
+    for (char c : part.substr(1)) {
+      if (c < '0' || c > '9') return false;
+      n = n * 10 + (c - '0');
+    }
+    if (n < 1 || n > 24) return false;
+    a.key = "F" + std::to_string(n);
+    a.keysym = XK_F1 + static_cast<unsigned>(n - 1);
+    return true;
+  }
+  for (const auto& k : kNamedKeys) {
+    if (same_text(part, k.name)) {
+      a.key = std::string(k.name);
+      a.keysym = k.keysym;
+      return true;
+    }
+  }
+  return false;
+}
+
+bool is_function_key(const Accelerator& a) { return a.keysym >= XK_F1 && a.keysym <= XK_F24; }
+
+}  // namespace
+
+std::string Accelerator::text() const {
+  std::string out;
+  for (const auto& m : kModifiers) {
+    if (modifiers & m.bit) {
+      out += m.name;
+      out += '+';
+    }
+  }
+  return out + key;
+}
+
+shell::Result<Accelerator> parse_accelerator(std::string_view text) {
+  auto fail = [&](std::string reason) {
+    return shell::err("invalid shortcut `" + std::string(text) + "`: " + std::move(reason));
+  };
+  if (trim(text).empty()) return fail("the text is empty");
+
+  std::vector<std::string_view> parts;
+  std::size_t start = 0;
+  while (true) {
+    std::size_t plus = text.find('+', start);
+    parts.push_back(trim(text.substr(start, plus == std::string_view::npos ? std::string_view::npos : plus - start)));
+    if (plus == std::string_view::npos) break;
+    start = plus + 1;
+  }
+  for (std::string_view p : parts)
+    if (p.empty()) return fail("a part between \"+\" signs is empty");
+
+  Accelerator a;
+  for (std::size_t i = 0; i + 1 < parts.size(); ++i) {
+    const NamedModifier* m = find_modifier(parts[i]);
+    if (!m) return fail("`" + std::string(parts[i]) + "` is not a modifier (use Ctrl, Alt, Shift or Super)");
+    if (a.modifiers & m->bit) return fail("`" + std::string(m->name) + "` is given twice");
+    a.modifiers |= m->bit;
+  }
+  std::string_view last = parts.back();
+  if (find_modifier(last)) return fail("no key after the modifiers");
+  if (!read_key(last, a)) {
+    return fail("`" + std::string(last) +
+                "` is not a supported key (A–Z, 0–9, F1–F24, Space, Enter, Backspace, Tab, Home, End, PageUp, "
+                "PageDown, Insert, Delete, Up, Down, Left, Right)");
+  }
+  // A bare letter or named key grabbed globally would be taken from every
+  // other program's typing.
+  if (a.modifiers == 0 && !is_function_key(a)) return fail("only F1–F24 may be used without a modifier");
+  return a;
+}
+
+}  // namespace global_shortcut

@@ -1,0 +1,34 @@
+// "plugin:global-shortcut|register" {shortcuts: [texts], handler: <channel>},
+// "|unregister" {shortcuts}, "|unregister_all", "|is_registered" {shortcut}.
+// The channel is an id the page got from window.__TRELVIK_IPC__.register;
+// each press and release of a registered combination reaches it as
+// {shortcut, state: "Pressed" | "Released"} in the window that registered.
+#pragma once
+
+#include <memory>
+
+#include "components/global_shortcut/shortcut_registry.hpp"
+#include "components/global_shortcut/x11_grabber.hpp"
+#include "shell/app.hpp"
+#include "shell/component.hpp"
+
+namespace global_shortcut {
+
+// The page-side call that hands one event to a registered channel.
+std::string dispatch_script(const ShortcutEvent& e);
+
+class GlobalShortcutComponent : public shell::Component {
+ public:
+  explicit GlobalShortcutComponent(shell::App& app);
+  std::string_view name() const override { return "global-shortcut"; }
+  void handle(shell::Invocation call) override;
+  void on_exit(shell::App&) override { registry_.unregister_all(); }
+
+ private:
+  void deliver(const std::optional<ShortcutEvent>& e);
+  shell::App& app_;
+  X11KeyGrabber grabber_;
+  ShortcutRegistry registry_;
+};
+
+}  // namespace global_shortcut

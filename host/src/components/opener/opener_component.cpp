@@ -1,0 +1,118 @@
+#include "components/opener/opener_component.hpp"
+
+#include <filesystem>
+#include <memory>
+
+#include <gdk/gdk.h>
+#include <gio/gio.h>
+
+#include "components/opener/url_scope.hpp"
+#include "shell/args.hpp"
+
+namespace opener {
+
+namespace {
+
+using Done = std::function<void(shell::Status)>;
+
+std::string error_text(GError* e) {
+  if (!e) return "unknown error";
+  if (g_dbus_error_is_remote_error(e)) g_dbus_error_strip_remote_error(e);
+  return e->message;
+}
+
+void launch_done(GObject*, GAsyncResult* res, gpointer data) {
+  std::unique_ptr<Done> done(static_cast<Done*>(data));
+  GError* error = nullptr;
+  if (g_app_info_launch_default_for_uri_finish(res, &error)) {
+    (*done)(shell::ok_status());
+  } else {
+    std::string text = error_text(error);
+    g_error_free(error);
+    (*done)(shell::err(text));
+  }
+}
+
+struct RevealContext {
+  std::string folder_uri;
+  Done done;
+};
+
+void show_items_done(GObject* source, GAsyncResult* res, gpointer data) {
+  std::unique_ptr<RevealContext> ctx(static_cast<RevealContext*>(data));
+  GError* error = nullptr;
+  GVariant* reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), res, &error);
+  if (reply) {
+    g_variant_unref(reply);
+    return ctx->done(shell::ok_status());
+  }
+  g_error_free(error);
+  // No file manager on the bus: the folder itself, without the selection.
+  open_in_default_app(ctx->folder_uri, std::move(ctx->done));
+}
+
+shell::Result<std::string> read_one_path(const shell::Payload& p, const std::string& command) {
+  auto v = shell::find_arg(p, "paths", command);
+  if (!v) return shell::err(v.error());
+  const shell::json& list = **v;
+  if (!list.is_array())
+    return shell::err(shell::invalid_args("paths", command, shell::invalid_type_message(list, "a sequence")));
+  if (list.empty()) return shell::err(shell::invalid_args("paths", command, "no path given"));
+  if (list.size() > 1) return shell::err(shell::invalid_args("paths", command, "only one path can be revealed"));
+  if (!list[0].is_string())
+    return shell::err(shell::invalid_args("paths", command, shell::invalid_type_message(list[0], "a string")));
+  return list[0].get<std::string>();
+}
+
+}  // namespace
+
+void open_in_default_app(const std::string& uri, Done done) {
+  g_autoptr(GAppLaunchContext) launch = nullptr;
+  if (GdkDisplay* d = gdk_display_get_default()) launch = G_APP_LAUNCH_CONTEXT(gdk_display_get_app_launch_context(d));
+  auto boxed = std::make_unique<Done>(std::move(done));
+  g_app_info_launch_default_for_uri_async(uri.c_str(), launch, nullptr, launch_done, boxed.release());
+}
+
+void reveal_in_file_manager(const std::string& path, Done done) {
+  std::filesystem::path p(path);
+  g_autofree char* item_uri = g_filename_to_uri(path.c_str(), nullptr, nullptr);
+  g_autofree char* folder_uri = g_filename_to_uri(p.parent_path().c_str(), nullptr, nullptr);
+  if (!item_uri || !folder_uri) return done(shell::err("the path `" + path + "` cannot be shown"));
+  auto ctx = std::make_unique<RevealContext>(RevealContext{folder_uri, std::move(done)});
+
+  GError* error = nullptr;
+  g_autoptr(GDBusConnection) bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error);
+  if (!bus) {
+    g_error_free(error);
+    return open_in_default_app(ctx->folder_uri, std::move(ctx->done));
+  }
+  const char* uris[] = {item_uri, nullptr};
+  g_dbus_connection_call(bus, "org.freedesktop.FileManager1", "/org/freedesktop/FileManager1",
+                         "org.freedesktop.FileManager1", "ShowItems", g_variant_new("(^ass)", uris, ""), nullptr,
+                         G_DBUS_CALL_FLAGS_NONE, kRevealTimeoutMs, nullptr, show_items_done, ctx.release());
+}
+
+void OpenerComponent::handle(shell::Invocation call) {
+  const std::string full = "plugin:opener|" + call.command;
+  std::shared_ptr<shell::Responder> r = call.responder;
+  auto answer = [r](shell::Status s) { s ? r->resolve(nullptr) : r->reject(s.error()); };
+
+  if (call.command == "open_url") {
+    auto url = shell::read_string(call.payload, "url", full);
+    if (!url) return r->reject(url.error());
+    if (auto s = check_url(*url); !s) return r->reject(s.error());
+    return open_in_default_app(*url, answer);
+  }
+  if (call.command == "reveal_item_in_dir") {
+    auto path = read_one_path(call.payload, full);
+    if (!path) return r->reject(path.error());
+    std::filesystem::path p(*path);
+    if (!p.is_absolute()) return r->reject("the path `" + *path + "` is not absolute");
+    std::error_code ec;
+    if (!std::filesystem::exists(p, ec)) return r->reject("the path `" + *path + "` does not exist");
+    return reveal_in_file_manager(p.lexically_normal().string(), answer);
+  }
+  r->reject("Command " + full + " not found");
+}
+
+}  // namespace opener

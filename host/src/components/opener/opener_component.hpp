@@ -1,0 +1,37 @@
+// "plugin:opener|open_url" {url}: the system's default application opens an
+// allowed address (url_scope.hpp). "plugin:opener|reveal_item_in_dir"
+// {paths: [one path]}: the file manager shows the item selected, or, when no
+// file manager answers on the bus, its folder is opened.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "shell/component.hpp"
+#include "shell/result.hpp"
+
+typedef struct _WebKitWebView WebKitWebView;
+
+namespace opener {
+
+inline constexpr int kRevealTimeoutMs = 8000;
+
+// Any address, unchecked: callers check it first. `done` runs on the main thread.
+void open_in_default_app(const std::string& uri, std::function<void(shell::Status)> done);
+// An existing absolute path.
+void reveal_in_file_manager(const std::string& path, std::function<void(shell::Status)> done);
+
+// In this web view, a link click (primary button or Enter, without Alt or
+// Meta, not prevented by the page) to an allowed address with target
+// "_blank", or made with Ctrl or Shift held, opens in the default
+// application; the view itself never leaves the app's own scheme and never
+// opens a window of its own.
+void install_link_interception(WebKitWebView* view, std::string app_scheme = "trelvik");
+
+class OpenerComponent : public shell::Component {
+ public:
+  std::string_view name() const override { return "opener"; }
+  void handle(shell::Invocation call) override;
+};
+
+}  // namespace opener

@@ -1,0 +1,103 @@
+// The tray icon of the real binary, as a desktop's tray host sees it: its
+// registration, properties and menu, and what its clicks do.
+import { test, describe, before, after } from "node:test";
+import assert from "node:assert/strict";
+import { Session, freshEnv } from "./webdriver.mjs";
+import { startTrayHost } from "./tray_host.mjs";
+
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+
+async function started(env) {
+  const s = await Session.start({ env });
+  await s.waitFor(() => s.execute("return document.readyState === 'complete' && !!window.__TRELVIK_IPC__"));
+  return s;
+}
+
+const visible = async (s) => (await s.invoke("plugin:window|is_visible", {})).ok;
+
+test("without a tray host the program runs, and its icon appears when a host starts later", async () => {
+  const s = await started(freshEnv().env);
+  let host;
+  try {
+    assert.deepEqual(await s.invoke("set_tray_tooltip", { text: "Trelvik" }), { ok: null });
+    host = await startTrayHost();
+    const service = await host.waitForItem(5000);
+    assert.match(service, /^org\.kde\.StatusNotifierItem-\d+-\d+$/);
+    assert.equal((await host.props()).Id, "tray");
+  } finally {
+    await host?.stop();
+    await s.stop();
+  }
+});
+
+describe("with a tray host", () => {
+  let host, s, service;
+  before(async () => {
+    host = await startTrayHost();
+    s = await started(freshEnv().env);
+    service = await host.waitForItem();
+  });
+  after(async () => {
+    await s?.stop();
+    await host?.stop();
+  });
+
+  test("the icon shows the product name, a drawn picture and a menu that opens on the right click only", async () => {
+    const p = await host.props();
+    assert.equal(p.Id, "tray");
+    assert.equal(p.Title, "Trelvik");
+    assert.equal(p.Status, "Active");
+    assert.equal(p.ToolTip.title, "Trelvik");
+    assert.equal(p.ItemIsMenu, false);
+    assert.equal(p.Menu, "/MenuBar");
+    const sizes = Object.fromEntries(p.IconPixmap.map(([w, h, n]) => [`${w}x${h}`, n]));
+    assert.equal(sizes["32x32"], 32 * 32 * 4);
+    assert.ok(sizes["16x16"] && sizes["64x64"], JSON.stringify(sizes));
+  });
+
+  test("the menu has open, widget, a separator and quit with the start-up labels", async () => {
+    const menu = await host.menu();
+    assert.deepEqual(
+      menu.map((i) => (i.type === "separator" ? "---" : i.label)),
+      ["Открыть", "Мини-виджет", "---", "Выход"],
+    );
+    assert.ok(menu.every((i) => i.enabled && i.visible));
+  });
+
+  test("set_tray_labels and set_tray_tooltip reach the tray host", async () => {
+    assert.deepEqual(await s.invoke("set_tray_labels", { open: "Open", widget: "Mini_widget", quit: "Quit" }), { ok: null });
+    await s.waitFor(async () => (await host.menu())[0].label === "Open");
+    assert.deepEqual(
+      (await host.menu()).map((i) => i.label),
+      ["Open", "Mini__widget", "", "Quit"], // an underscore is not taken for a mnemonic
+    );
+    const tip = "Trelvik\nСейчас: <b>Лекция</b> до 11:30\nДалее: Семинар в 12:00";
+    assert.deepEqual(await s.invoke("set_tray_tooltip", { text: tip }), { ok: null });
+    await s.waitFor(async () => (await host.props()).ToolTip.title === tip);
+    assert.deepEqual(await s.invoke("set_tray_tooltip", { text: "" }), { ok: null });
+    await s.waitFor(async () => (await host.props()).ToolTip.title === "");
+    assert.deepEqual(await s.invoke("set_tray_labels", { open: "Открыть", widget: "Мини-виджет", quit: "Выход" }), { ok: null });
+    await s.waitFor(async () => (await host.menu())[0].label === "Открыть");
+  });
+
+  test("a left click and the open item show the hidden main window; other clicks do not", async () => {
+    for (const show of [() => host.activate(), () => host.click("open")]) {
+      assert.deepEqual(await s.invoke("plugin:window|hide", {}), { ok: null });
+      await s.waitFor(async () => !(await visible(s)));
+      await host.contextMenu();
+      await host.secondaryActivate();
+      await sleep(300);
+      assert.equal(await visible(s), false, "a right or middle click leaves the window hidden");
+      await show();
+      await s.waitFor(() => visible(s), { timeout: 5000 });
+    }
+    await host.activate();  // while shown: it stays shown, no toggle
+    await sleep(300);
+    assert.equal(await visible(s), true);
+  });
+
+  test("quit from the menu ends the program", async () => {
+    await host.click("quit");
+    await host.waitForGone(service, 10000);
+  });
+});

@@ -1,0 +1,102 @@
+// Which addresses may be opened outside, and what a web view does with each
+// kind of navigation request.
+#include <gtest/gtest.h>
+
+#include "components/opener/url_scope.hpp"
+
+using opener::Navigation;
+using opener::NavigationDecision;
+
+namespace {
+
+TEST(UrlScope, OnlyTheFourPatternsPass) {
+  const std::pair<const char*, bool> cases[] = {
+      {"https://example.com/a?b=c#d", true},
+      {"http://localhost:8080", true},
+      {"mailto:someone@example.com?subject=Hi", true},
+      {"tel:+7 (999) 123-45-67", true},
+      {"https://", true},
+      {"file:///etc/passwd", false},
+      {"ftp://example.com/file", false},
+      {"javascript:alert(1)", false},
+      {"trelvik://localhost/index.html", false},
+      {"data:text/html,<b>x</b>", false},
+      {"HTTPS://EXAMPLE.COM", false},  // the patterns are matched as written
+      {"https:example.com", false},
+      {" https://example.com", false},
+      {"mailtox:someone", false},
+      {"", false},
+      {"https://example.com/\n--new-window", false},
+      {"https://example.com/\x7f", false},
+  };
+  for (const auto& [url, allowed] : cases) EXPECT_EQ(opener::url_allowed(url), allowed) << url;
+}
+
+TEST(UrlScope, ARefusalNamesTheAddressAndTheAllowedKinds) {
+  auto s = opener::check_url("file:///etc/passwd");
+  ASSERT_FALSE(s.ok());
+  EXPECT_EQ(s.error(),
+            "Not allowed to open url file:///etc/passwd: only mailto:, tel:, http:// and https:// addresses may be "
+            "opened");
+  auto broken = opener::check_url("https://a\nb");
+  ASSERT_FALSE(broken.ok());
+  EXPECT_EQ(broken.error().find('\n'), std::string::npos) << "the error text stays one line";
+  EXPECT_TRUE(opener::check_url("tel:112").ok());
+}
+
+TEST(NavigationDecision, LinkClicksAreTakenOutsideOnlyAsTheRulesSay) {
+  auto link = [](const char* uri) {
+    Navigation n;
+    n.link_clicked = true;
+    n.button = 1;
+    n.uri = uri;
+    return n;
+  };
+  struct Case {
+    const char* what;
+    Navigation n;
+    NavigationDecision expected;
+  };
+  auto with = [](Navigation n, auto change) {
+    change(n);
+    return n;
+  };
+  const Navigation blank = with(link("https://example.com"), [](Navigation& n) { n.new_window = true; });
+  const Case cases[] = {
+      {"target _blank", blank, NavigationDecision::OpenOutside},
+      {"target _blank by keyboard", with(blank, [](Navigation& n) { n.button = 0; }), NavigationDecision::OpenOutside},
+      {"ctrl click", with(link("https://example.com"), [](Navigation& n) { n.ctrl = true; }),
+       NavigationDecision::OpenOutside},
+      {"shift click on mail", with(link("mailto:a@b.c"), [](Navigation& n) { n.shift = true; }),
+       NavigationDecision::OpenOutside},
+      {"_blank tel", with(blank, [](Navigation& n) { n.uri = "tel:112"; }), NavigationDecision::OpenOutside},
+      {"_blank with alt", with(blank, [](Navigation& n) { n.alt = true; }), NavigationDecision::Ignore},
+      {"_blank with meta", with(blank, [](Navigation& n) { n.meta = true; }), NavigationDecision::Ignore},
+      {"ctrl+alt click", with(link("https://example.com"), [](Navigation& n) { n.ctrl = n.alt = true; }),
+       NavigationDecision::Ignore},
+      {"_blank middle button", with(blank, [](Navigation& n) { n.button = 2; }), NavigationDecision::Ignore},
+      {"_blank secondary button", with(blank, [](Navigation& n) { n.button = 3; }), NavigationDecision::Ignore},
+      {"_blank file address", with(blank, [](Navigation& n) { n.uri = "file:///etc/passwd"; }),
+       NavigationDecision::Ignore},
+      {"_blank ftp", with(blank, [](Navigation& n) { n.uri = "ftp://example.com"; }), NavigationDecision::Ignore},
+      {"window.open from a script", with(blank, [](Navigation& n) { n.link_clicked = false; }),
+       NavigationDecision::Ignore},
+      {"_blank to the app's own page", with(blank, [](Navigation& n) { n.uri = "trelvik://localhost/index.html"; }),
+       NavigationDecision::Ignore},
+      {"plain click away from the app", link("https://example.com"), NavigationDecision::Ignore},
+      {"script navigation away", with(link("https://example.com"), [](Navigation& n) { n.link_clicked = false; }),
+       NavigationDecision::Ignore},
+      {"file navigation", with(link("file:///tmp/x.html"), [](Navigation& n) { n.link_clicked = false; }),
+       NavigationDecision::Ignore},
+      {"the app's own page", link("trelvik://localhost/index.html#widget"), NavigationDecision::Allow},
+      {"ctrl click inside the app", with(link("trelvik://localhost/week"), [](Navigation& n) { n.ctrl = true; }),
+       NavigationDecision::Allow},
+      {"reload", with(link("trelvik://localhost/index.html"), [](Navigation& n) { n.link_clicked = false; }),
+       NavigationDecision::Allow},
+      {"blank frame", with(link("about:blank"), [](Navigation& n) { n.link_clicked = false; }),
+       NavigationDecision::Allow},
+  };
+  for (const Case& c : cases) EXPECT_EQ(opener::decide_navigation(c.n, "trelvik"), c.expected) << c.what;
+}
+
+}  // namespace
