@@ -184,6 +184,21 @@ describe("undo and redo", () => {
     expect((await stored()).events.map((e) => e.id)).not.toContain(a.id);
   });
 
+  it("an undo button whose step is no longer the newest does nothing", async () => {
+    const { a, b } = await scheduleWithEvents();
+    await f.actions().deleteEvent(a.id);
+    const deletedA = f.ui.uiStore.getState().toasts.at(-1)!.action!;
+    await f.actions().deleteEvent(b.id);
+    deletedA.run(); // another step came after it
+    await new Promise((r) => setTimeout(r, 20));
+    expect(f.actions().events.map((e) => e.id)).not.toContain(b.id);
+    expect(f.actions().events.map((e) => e.id)).not.toContain(a.id);
+    // The newer snackbar still undoes its own step.
+    f.ui.uiStore.getState().toasts.at(-1)!.action!.run();
+    await vi.waitFor(() => expect(f.actions().events.map((e) => e.id)).toContain(b.id));
+    expect(f.actions().events.map((e) => e.id)).not.toContain(a.id);
+  });
+
   it("keeps only the newest 50 steps", async () => {
     const s = await f.actions().addSchedule({ name: "v0" });
     for (let i = 1; i <= 51; i++) await f.actions().updateSchedule(s.id, { name: `v${i}` });
@@ -268,3 +283,4 @@ describe("visibleEvents", () => {
     expect(f.data.visibleEvents(f.actions())).toEqual([]);
   });
 });
+

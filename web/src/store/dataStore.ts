@@ -27,7 +27,8 @@ import { mapChanged, nextPosition, removeWhere, upsertById } from "./listEdits";
 import { persist, stampRecord } from "./persist";
 import { getRepository } from "./repository";
 import { initStore, type InitOptions } from "./initStore";
-import { historyFor, undoHistory } from "./history";
+import { historyFor, undoHistory, whenStepRecorded } from "./history";
+import type { HistoryEntry } from "./undoHistory";
 
 export { persist, stampRecord } from "./persist";
 export { buildSeedData } from "./seed";
@@ -80,7 +81,20 @@ export interface DataActions {
 
 export type DataStoreState = DataState & DataActions;
 
-const undoAction = { label: uiText.toast.undo, run: () => void dataStore.getState().undo() };
+// An undo button undoes its own step only: when other steps came after it,
+// pressing it does nothing rather than take back someone else's change.
+function undoStepAction(step: HistoryEntry | null) {
+  return {
+    label: uiText.toast.undo,
+    run: () => {
+      if (step !== null && undoHistory.past[undoHistory.past.length - 1] === step) void dataStore.getState().undo();
+    },
+  };
+}
+
+function snackbarWithUndo(text: string): void {
+  whenStepRecorded((step) => showSnackbar(text, undoStepAction(step)));
+}
 
 let initPromise: Promise<void> | null = null;
 
@@ -191,7 +205,7 @@ export const dataStore = create<DataStoreState>()((set, get) => {
       if (!eventById(id)) return;
       set({ events: removeWhere(get().events, (e) => e.id === id) });
       await persist((r) => r.deleteEvents([id]));
-      if (!silent) showSnackbar(uiText.toast.deleted, undoAction);
+      if (!silent) snackbarWithUndo(uiText.toast.deleted);
     }),
 
     skipDay: undoable("skipDay", async (id: string, date: string, silent = false) => {
@@ -200,7 +214,7 @@ export const dataStore = create<DataStoreState>()((set, get) => {
       const record = stamped(addException(event, date));
       set({ events: upsertById(get().events, [record]) });
       await persist((r) => r.saveEvents([record]));
-      if (!silent) showSnackbar(uiText.toast.skipped, undoAction);
+      if (!silent) snackbarWithUndo(uiText.toast.skipped);
     }),
 
     moveOccurrence: undoable("moveOccurrence", async (occurrence: Occurrence, newStart: Date, newEnd: Date, mode: string) => {
@@ -264,7 +278,7 @@ export const dataStore = create<DataStoreState>()((set, get) => {
       if (!get().links.some((l) => l.id === id)) return;
       set({ links: removeWhere(get().links, (l) => l.id === id) });
       await persist((r) => r.deleteLink(id));
-      showSnackbar(uiText.toast.deleted, undoAction);
+      snackbarWithUndo(uiText.toast.deleted);
     }),
 
     saveNote: async (fields) => {
@@ -312,7 +326,13 @@ export const dataStore = create<DataStoreState>()((set, get) => {
         return;
       }
       await applySnapshot(entry.before);
-      showSnackbar(uiText.history.undone(entry.label), { label: uiText.history.redo, run: () => void get().redo() });
+      // Redo only while this step is still the next one to redo.
+      showSnackbar(uiText.history.undone(entry.label), {
+        label: uiText.history.redo,
+        run: () => {
+          if (undoHistory.future[undoHistory.future.length - 1] === entry) void get().redo();
+        },
+      });
     },
 
     redo: async () => {

@@ -4,7 +4,7 @@ import { uiText } from "../i18n/language";
 import type { Event, Link, Schedule } from "../model/records";
 import { diffById } from "./listEdits";
 import { persist } from "./persist";
-import { UndoHistory, sameSnapshot, type HistorySnapshot } from "./undoHistory";
+import { UndoHistory, sameSnapshot, type HistoryEntry, type HistorySnapshot } from "./undoHistory";
 
 export const UNDO_LIMIT = 50;
 
@@ -28,6 +28,16 @@ function snapshotOf(state: Lists): HistorySnapshot {
   return { schedules: state.schedules, events: state.events, links: state.links };
 }
 
+// Callbacks waiting for the step the running action records: a snackbar's
+// undo button is bound to that step, not to whatever is newest later.
+let waitingForStep: Array<(step: HistoryEntry | null) => void> = [];
+
+/** Runs `fn` with the undo step of the action now running, once it is recorded (null: none). */
+export function whenStepRecorded(fn: (step: HistoryEntry | null) => void): void {
+  if (running > 0) waitingForStep.push(fn);
+  else fn(null);
+}
+
 export function historyFor(get: () => Lists, set: (lists: Lists) => void) {
   function undoable<A extends unknown[], R>(name: UndoableAction, action: (...args: A) => Promise<R>): (...args: A) => Promise<R> {
     return async (...args: A): Promise<R> => {
@@ -41,7 +51,14 @@ export function historyFor(get: () => Lists, set: (lists: Lists) => void) {
         const after = snapshotOf(get());
         const label = name === "batch" && typeof args[0] === "string" ? args[0] : uiText.history.labels[name];
         // Recorded also when the write failed: undo then writes the earlier state back.
-        if (!sameSnapshot(before, after)) undoHistory.push({ label, before, after });
+        let step: HistoryEntry | null = null;
+        if (!sameSnapshot(before, after)) {
+          step = { label, before, after };
+          undoHistory.push(step);
+        }
+        const waiting = waitingForStep;
+        waitingForStep = [];
+        for (const fn of waiting) fn(step);
       }
     };
   }
