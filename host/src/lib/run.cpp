@@ -18,9 +18,18 @@
 #include "config/app_config.hpp"
 #include "lib/app_context.hpp"
 #include "lib/app_state.hpp"
+#include "components/autostart/autostart_component.hpp"
+#include "components/dialog/dialog_component.hpp"
+#include "components/fs/file_scope.hpp"
+#include "components/fs/fs_component.hpp"
 #include "components/global_shortcut/global_shortcut_component.hpp"
 #include "components/notification/notification_component.hpp"
 #include "components/opener/opener_component.hpp"
+#include "components/process/process_component.hpp"
+#include "components/single_instance/single_instance.hpp"
+#include "components/single_instance/single_instance_component.hpp"
+#include "components/window_state/window_state_component.hpp"
+#include "components/window_state/window_state_file.hpp"
 #include "components/sql/sql_component.hpp"
 #include "lib/commands.hpp"
 #include "lib/data_dir.hpp"
@@ -90,6 +99,9 @@ shell::WindowOptions main_window_options() {
   return o;
 }
 
+ShellHost* g_host = nullptr;  // set once the application is built
+HostApi& host_api() { return *g_host; }
+
 // The setup step, once the loop is ready and the main window exists.
 shell::Status setup_app(ShellHost& host) {
   migrate_legacy_data();
@@ -115,24 +127,44 @@ void run() {
   components.push_back([](shell::App& a) { return std::make_unique<shell::AppInfoComponent>(a); });
   components.push_back([](shell::App& a) { return std::make_unique<shell::WindowComponent>(a); });
   // The host components, in their fixed order.
-  // [component 1: single instance]
-  // [component 2: window state]
+  // The single-instance claim is made when the application is built (below),
+  // before the toolkit starts; its component then takes the hand-overs.
+  static std::optional<single_instance::Claim> claim;
+  components.push_back([](shell::App& a) {
+    return std::make_unique<single_instance::SingleInstanceComponent>(
+        a, std::move(*claim), [](shell::App&, const std::vector<std::string>&, const std::string&) {
+          show_main(host_api());
+        });
+  });
+  components.push_back([](shell::App& a) {
+    return std::make_unique<window_state::WindowStateComponent>(a, resolve_data_dir());
+  });
   components.push_back([](shell::App&) {
     return std::make_unique<sql::SqlComponent>(resolve_data_dir(), app_migrations());
   });
   components.push_back([](shell::App&) { return std::make_unique<notification::NotificationComponent>(); });
-  // [component 5: autostart]
+  components.push_back([](shell::App&) {
+    return std::make_unique<autostart::AutostartComponent>(std::string(config::kProductName),
+                                                           std::string(config::kIdentifier),
+                                                           std::vector<std::string>{"--hidden"});
+  });
   components.push_back([](shell::App& a) { return std::make_unique<global_shortcut::GlobalShortcutComponent>(a); });
-  // [component 7: dialogs]
-  // [component 8: file access]
+  // Paths picked in a dialog are the only ones the file component opens.
+  static auto file_scope = std::make_shared<fs_access::FileScope>();
+  components.push_back([](shell::App& a) { return std::make_unique<dialog::DialogComponent>(a, file_scope); });
+  components.push_back([](shell::App&) { return std::make_unique<fs_access::FsComponent>(file_scope); });
   components.push_back([](shell::App&) { return std::make_unique<opener::OpenerComponent>(); });
   // [component 10: updater]
-  // [component 11: process]
+  components.push_back([](shell::App& a) { return std::make_unique<process::ProcessComponent>(a); });
 
   static AppState state;
   manage(state);
 
   AppContext ctx = build_context_on_big_stack();
+
+  // Building the application: a second launch hands over here and ends.
+  claim = single_instance::claim_single_instance(ctx.identifier, resolve_data_dir());
+  if (!claim) std::_Exit(0);
 
   shell::App::Config cfg;
   cfg.csp = ctx.csp;
@@ -145,6 +177,7 @@ void run() {
   cfg.identifier = ctx.identifier;
   static shell::App app(std::move(cfg));
   static ShellHost host(app);
+  g_host = &host;
   for (auto& make : components) app.add_component(make(app));
   app.set_command_handler([](shell::Invocation& inv) {
     return dispatch_command(CommandContext{host, app_state()}, inv);
@@ -152,7 +185,11 @@ void run() {
   app.set_setup([](shell::App&) { return setup_app(host); });
   app.set_window_created_handler([](shell::Window& w) {
     opener::install_link_interception(w.view(), app.config().scheme);
+    dialog::install_native_script_dialogs(w.view());
+    window_state::restore(w);
   });
+  host.save_state_hook = [] { return window_state::save_all(window_state::kAllFlags); };
+  host.restart_hook = [] { process::restart_process(app); };
   app.set_window_event_handler([](shell::Window& w, const shell::WindowEvent& e) {
     MainWindowEvent kind = MainWindowEvent::Other;
     if (e.kind == shell::WindowEventKind::Focused) kind = MainWindowEvent::FocusGained;

@@ -1,0 +1,147 @@
+#include "components/fs/fs_component.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include <glib.h>
+
+#include "shell/args.hpp"
+
+namespace fs_access {
+
+namespace fsys = std::filesystem;
+using shell::json;
+
+namespace {
+
+std::string failed(std::string_view what, const fsys::path& p, int error) {
+  return "failed to " + std::string(what) + " " + p.string() + ": " + std::strerror(error);
+}
+
+struct Fd {
+  int fd = -1;
+  ~Fd() {
+    if (fd >= 0) ::close(fd);
+  }
+};
+
+}  // namespace
+
+shell::Result<std::string> read_bytes(const fsys::path& p) {
+  Fd f{::open(p.c_str(), O_RDONLY | O_CLOEXEC)};
+  if (f.fd < 0) return shell::err(failed("read", p, errno));
+  struct stat st {};
+  if (::fstat(f.fd, &st) != 0) return shell::err(failed("read", p, errno));
+  if (!S_ISREG(st.st_mode)) return shell::err(failed("read", p, S_ISDIR(st.st_mode) ? EISDIR : EINVAL));
+  std::string out;
+  out.reserve(static_cast<std::size_t>(st.st_size));
+  char buf[64 * 1024];
+  for (;;) {
+    ssize_t n = ::read(f.fd, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return shell::err(failed("read", p, errno));
+    if (n == 0) break;
+    out.append(buf, static_cast<std::size_t>(n));
+  }
+  return out;
+}
+
+std::string decode_utf8(std::string bytes) {
+  if (bytes.starts_with("\xEF\xBB\xBF")) bytes.erase(0, 3);
+  if (g_utf8_validate_len(bytes.data(), bytes.size(), nullptr)) return bytes;
+  g_autofree char* valid = g_utf8_make_valid(bytes.data(), static_cast<gssize>(bytes.size()));
+  return valid;
+}
+
+shell::Status write_bytes(const fsys::path& p, const std::string& bytes) {
+  fsys::path target = p;
+  int mode = 0666;  // narrowed by the umask, as for any new file
+  struct stat st {};
+  if (::lstat(p.c_str(), &st) == 0) {
+    if (S_ISLNK(st.st_mode)) {
+      std::error_code ec;
+      fsys::path real = fsys::canonical(p, ec);
+      if (!ec) target = real;
+      if (ec || ::stat(target.c_str(), &st) != 0) st.st_mode = S_IFREG | 0666;
+    }
+    if (S_ISDIR(st.st_mode)) return shell::err(failed("write", p, EISDIR));
+    mode = static_cast<int>(st.st_mode & 07777);
+  }
+  g_autoptr(GError) error = nullptr;
+  auto flags = static_cast<GFileSetContentsFlags>(G_FILE_SET_CONTENTS_CONSISTENT | G_FILE_SET_CONTENTS_DURABLE);
+  if (!g_file_set_contents_full(target.c_str(), bytes.data(), static_cast<gssize>(bytes.size()), flags, mode, &error))
+    return shell::err(error->message);
+  return shell::ok_status();
+}
+
+shell::Result<std::string> percent_decode(const std::string& text) {
+  g_autofree char* out = g_uri_unescape_string(text.c_str(), nullptr);
+  if (!out) return shell::err("the `path` header is not a valid percent-encoded path: " + text);
+  return std::string(out);
+}
+
+shell::Result<fsys::path> FsComponent::scoped_path(const std::string& raw) const {
+  if (raw.empty()) return shell::err("the path is empty");
+  fsys::path p(raw);
+  if (!p.is_absolute()) return shell::err("forbidden path: " + raw + " (not an absolute path)");
+  if (!scope_->allows(p)) return shell::err("forbidden path: " + raw + " (it was not picked in a file dialog)");
+  return normalize(p);
+}
+
+void FsComponent::handle(shell::Invocation call) {
+  const std::string full = "plugin:fs|" + call.command;
+  auto responder = call.responder;
+  if (call.command == "read_file" || call.command == "read_text_file") {
+    auto raw = shell::read_string(call.payload, "path", full);
+    if (!raw) return responder->reject(raw.error());
+    auto p = scoped_path(*raw);
+    if (!p) return responder->reject(p.error());
+    bool text = call.command == "read_text_file";
+    return worker_.post([responder, p = *p, text] {
+      auto bytes = read_bytes(p);
+      if (!bytes) return responder->reject(bytes.error());
+      if (text) return responder->resolve(decode_utf8(std::move(*bytes)));
+      json out = json::array();
+      out.get_ref<json::array_t&>().reserve(bytes->size());
+      for (unsigned char c : *bytes) out.push_back(c);
+      responder->resolve(std::move(out));
+    });
+  }
+  if (call.command == "write_text_file") {
+    std::string raw;
+    if (auto h = call.headers.find("path"); h != call.headers.end()) {
+      auto decoded = percent_decode(h->second);
+      if (!decoded) return responder->reject(decoded.error());
+      raw = std::move(*decoded);
+    } else if (!call.payload.is_bytes && call.payload.value.is_object() && call.payload.value.contains("path")) {
+      // A JSON call may carry the path itself, as plain text.
+      auto given = shell::read_string(call.payload, "path", full);
+      if (!given) return responder->reject(given.error());
+      raw = std::move(*given);
+    } else {
+      return responder->reject("missing the `path` header (the percent-encoded path to write) for command " + full);
+    }
+    auto p = scoped_path(raw);
+    if (!p) return responder->reject(p.error());
+    std::string data;
+    if (call.payload.is_bytes) {
+      data = std::move(call.payload.bytes);
+    } else {
+      auto text = shell::read_string(call.payload, "data", full);
+      if (!text) return responder->reject(text.error());
+      data = std::move(*text);
+    }
+    return worker_.post([responder, p = *p, data = std::move(data)] {
+      auto s = write_bytes(p, data);
+      if (!s) return responder->reject(s.error());
+      responder->resolve(nullptr);
+    });
+  }
+  responder->reject("Command " + full + " not found");
+}
+
+}  // namespace fs_access

@@ -1,0 +1,116 @@
+// The dialog commands' arguments: what is accepted, the texts of what is
+// refused (before any dialog opens) and the patterns the filters become.
+#include "components/dialog/dialog_options.hpp"
+
+#include <fnmatch.h>
+#include <gtest/gtest.h>
+
+namespace {
+
+using shell::json;
+using shell::Payload;
+
+constexpr const char* kOpen = "plugin:dialog|open";
+
+TEST(DialogOptions, ReadsTheOpenAndSaveOptions) {
+  auto o = dialog::read_file_options(
+      Payload::of({{"options",
+                    {{"multiple", true},
+                     {"title", "Импорт"},
+                     {"defaultPath", "/home/u"},
+                     {"filters", {{{"name", "Таблицы"}, {"extensions", {"xlsx", ".CSV", "*"}}}}}}}}),
+      kOpen, true);
+  ASSERT_TRUE(o.ok()) << o.error();
+  EXPECT_TRUE(o->multiple);
+  EXPECT_FALSE(o->directory);
+  EXPECT_EQ(o->title, "Импорт");
+  EXPECT_EQ(o->default_path, "/home/u");
+  ASSERT_EQ(o->filters.size(), 1u);
+  EXPECT_EQ(o->filters[0].name, "Таблицы");
+  EXPECT_EQ(o->filters[0].extensions, (std::vector<std::string>{"xlsx", "CSV", "*"}));
+
+  for (json args : {json::object(), json{{"options", nullptr}}, json{{"options", json::object()}}}) {
+    auto d = dialog::read_file_options(Payload::of(args), kOpen, true);
+    ASSERT_TRUE(d.ok()) << args;
+    EXPECT_TRUE(d->filters.empty());
+    EXPECT_FALSE(d->multiple);
+  }
+  // Open-only switches mean nothing to a save dialog.
+  auto s = dialog::read_file_options(Payload::of({{"options", {{"multiple", "yes"}}}}), "plugin:dialog|save", false);
+  ASSERT_TRUE(s.ok());
+}
+
+TEST(DialogOptions, RefusesBadOptionsWithTheirReason) {
+  const std::string pre = "invalid args `options` for command `plugin:dialog|open`: ";
+  struct Case {
+    const char* args;
+    std::string error;
+  } cases[] = {
+      {R"({"options": "x"})", pre + "invalid type: string \"x\", expected a map"},
+      {R"({"options": {"filters": "json"}})",
+       pre + "`filters`: invalid type: string \"json\", expected a sequence of {name, extensions}"},
+      {R"({"options": {"filters": [{"name": "JSON", "extensions": []}]}})",
+       pre + "filter 0 \"JSON\" has no extensions: it would match no file"},
+      {R"({"options": {"filters": [{"extensions": ["json"]}]}})", pre + "filter 0: `name` must be a string"},
+      {R"({"options": {"filters": [{"name": "A", "extensions": "json"}]}})",
+       pre + "filter 0 \"A\": `extensions` must be a sequence of strings"},
+      {R"({"options": {"filters": [{"name": "A", "extensions": ["json"]}, {"name": "B", "extensions": [""]}]}})",
+       pre + "filter 1 \"B\": not a file extension: \"\""},
+      {R"({"options": {"filters": [{"name": "A", "extensions": ["../x"]}]}})",
+       pre + "filter 0 \"A\": not a file extension: \"../x\""},
+      {R"({"options": {"filters": [{"name": "A", "extensions": ["j*"]}]}})",
+       pre + "filter 0 \"A\": not a file extension: \"j*\""},
+      {R"({"options": {"filters": [{"name": "A", "extensions": [3]}]}})",
+       pre + "filter 0 \"A\": invalid type: integer `3`, expected an extension string"},
+      {R"({"options": {"filters": [7]}})",
+       pre + "filter 0: invalid type: integer `7`, expected a map with `name` and `extensions`"},
+      {R"({"options": {"multiple": 1}})", pre + "`multiple`: invalid type: integer `1`, expected a boolean"},
+      {R"({"options": {"title": false}})", pre + "`title`: invalid type: boolean `false`, expected a string"},
+  };
+  for (const auto& c : cases) {
+    auto r = dialog::read_file_options(Payload::of(json::parse(c.args)), kOpen, true);
+    ASSERT_FALSE(r.ok()) << c.args;
+    EXPECT_EQ(r.error(), c.error) << c.args;
+  }
+  auto bytes = dialog::read_file_options(Payload::of_bytes("x"), kOpen, true);
+  ASSERT_FALSE(bytes.ok());
+  EXPECT_NE(bytes.error().find("bytes payload"), std::string::npos);
+}
+
+TEST(DialogOptions, MessageArguments) {
+  const std::string cmd = "plugin:dialog|message";
+  auto m = dialog::read_message_options(Payload::of({{"message", "Готово"}, {"title", "T"}, {"kind", "warning"}}), cmd);
+  ASSERT_TRUE(m.ok());
+  EXPECT_EQ(m->message, "Готово");
+  EXPECT_EQ(m->title, "T");
+  EXPECT_EQ(m->kind, dialog::MessageKind::Warning);
+  EXPECT_EQ(dialog::read_message_options(Payload::of({{"message", "x"}}), cmd)->kind, dialog::MessageKind::Info);
+  struct Case {
+    json args;
+    std::string error;
+  } cases[] = {
+      {json::object(), "invalid args `message` for command `plugin:dialog|message`: command plugin:dialog|message missing required key message"},
+      {{{"message", 1}}, "invalid args `message` for command `plugin:dialog|message`: invalid type: integer `1`, expected a string"},
+      {{{"message", "x"}, {"kind", "fatal"}},
+       "invalid args `kind` for command `plugin:dialog|message`: unknown variant `fatal`, expected one of `info`, `warning`, `error`"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(dialog::read_message_options(Payload::of(c.args), cmd).error(), c.error);
+}
+
+TEST(DialogOptions, ExtensionPatternsIgnoreLetterCase) {
+  struct Case {
+    const char* extension;
+    const char* name;
+    bool matches;
+  } cases[] = {
+      {"json", "backup.json", true},  {"json", "BACKUP.JSON", true}, {"json", "backup.Json", true},
+      {"json", "backup.jsonl", false}, {"json", "json", false},       {"ics", "a.b.ics", true},
+      {"tar.gz", "x.TAR.GZ", true},    {"7z", "x.7Z", true},          {"*", "anything", true},
+  };
+  for (const auto& c : cases) {
+    std::string pattern = dialog::extension_pattern(c.extension);
+    EXPECT_EQ(fnmatch(pattern.c_str(), c.name, 0) == 0, c.matches) << pattern << " " << c.name;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,143 @@
+// What the desktop tests need besides WebDriver: the program's processes
+// (found by the test's own HOME), its X windows and keys sent to them, and a
+// display of its own with a window manager for window states that need one.
+import { execFileSync, spawn } from "node:child_process";
+import { readdirSync, readFileSync, readlinkSync } from "node:fs";
+
+export const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+
+/** Pids of the program's processes started with this HOME (WebKit's helpers excluded). */
+export function appPids(home, binaryName = "trelvik") {
+  const out = [];
+  for (const entry of readdirSync("/proc")) {
+    if (!/^\d+$/.test(entry)) continue;
+    try {
+      const exe = readlinkSync(`/proc/${entry}/exe`);
+      if (!exe.endsWith(`/${binaryName}`)) continue;
+      const environ = readFileSync(`/proc/${entry}/environ`, "latin1").split("\0");
+      if (environ.includes(`HOME=${home}`)) out.push(Number(entry));
+    } catch {}
+  }
+  return out;
+}
+
+export function cmdline(pid) {
+  return readFileSync(`/proc/${pid}/cmdline`, "utf8").split("\0").slice(0, -1);
+}
+
+export function alive(pid) {
+  try {
+    const stat = readFileSync(`/proc/${pid}/stat`, "latin1");
+    return !/^\d+ \(.*\) Z/.test(stat);  // a zombie has ended
+  } catch {
+    return false;
+  }
+}
+
+export async function waitUntil(fn, timeout = 10000, what = "condition") {
+  const end = Date.now() + timeout;
+  while (Date.now() < end) {
+    const v = await fn();
+    if (v) return v;
+    await sleep(50);
+  }
+  throw new Error(`timed out waiting for ${what}`);
+}
+
+function x(args, env) {
+  return execFileSync(args[0], args.slice(1), { env: env ?? process.env, encoding: "utf8", stdio: ["ignore", "pipe", "ignore"] });
+}
+
+/** X window ids whose name is exactly `name` (of process `pid` when given). */
+export function windowsNamed(name, env, pid) {
+  const only = pid ? ["--pid", String(pid)] : [];
+  try {
+    return x(["xdotool", "search", ...only, "--name", `^${name}$`], env).trim().split("\n").filter(Boolean);
+  } catch {
+    return [];
+  }
+}
+
+export function isDialog(id, env) {
+  try {
+    return x(["xprop", "-id", id, "_NET_WM_WINDOW_TYPE"], env).includes("_NET_WM_WINDOW_TYPE_DIALOG");
+  } catch {
+    return false;
+  }
+}
+
+export function isViewable(id, env) {
+  try {
+    return x(["xwininfo", "-id", id], env).includes("Map State: IsViewable");
+  } catch {
+    return false;
+  }
+}
+
+/** Waits for a viewable dialog window named `name` and answers its id. */
+export function waitForDialog(name, env, pid, timeout = 10000) {
+  return waitUntil(() => windowsNamed(name, env, pid).find((id) => isDialog(id, env) && isViewable(id, env)), timeout, `dialog "${name}"`);
+}
+
+/** Focuses the window and sends keys ("ctrl+l", "Return") or text ({ type: "..." }). */
+export async function send(id, steps, env) {
+  x(["xdotool", "windowfocus", "--sync", id], env);
+  await sleep(150);
+  for (const step of steps) {
+    if (typeof step === "string") x(["xdotool", "key", "--clearmodifiers", step], env);
+    else x(["xdotool", "type", "--delay", "10", step.type], env);
+    await sleep(150);
+  }
+}
+
+/** Picks `path` in an open GTK file chooser named `title` by typing it. */
+export async function pickInChooser(title, path, env, pid, { save = false } = {}) {
+  const id = await waitForDialog(title, env, pid);
+  // The open dialog takes a typed path in its location field; the save
+  // dialog's name field takes a whole path.
+  await send(id, save ? ["ctrl+a", { type: path }, "Return"] : ["ctrl+l", { type: path }, "Return"], env);
+  return id;
+}
+
+/**
+ * A display of its own, so keys typed here reach only this test's windows;
+ * with a window manager (`wm`) for maximising, minimising and fullscreen,
+ * which need one. Answers { env, stop }.
+ */
+export async function ownDisplay(baseEnv, { wm = true } = {}) {
+  const xvfb = spawn("Xvfb", ["-displayfd", "3", "-screen", "0", "1920x1080x24", "-nolisten", "tcp", "-ac"], {
+    stdio: ["ignore", "ignore", "ignore", "pipe"],
+  });
+  const display = await new Promise((resolve, reject) => {
+    let text = "";
+    xvfb.stdio[3].on("data", (d) => {
+      text += d;
+      if (text.includes("\n")) resolve(`:${text.trim()}`);
+    });
+    xvfb.on("exit", () => reject(new Error("Xvfb ended")));
+  });
+  const env = { ...baseEnv, DISPLAY: display, GDK_BACKEND: "x11" };
+  delete env.XAUTHORITY;
+  const manager = wm ? spawn("openbox", ["--sm-disable"], { env, stdio: "ignore" }) : null;
+  if (manager) await waitUntil(() => {
+    try {
+      return x(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], env).includes("window id");
+    } catch {
+      return false;
+    }
+  }, 10000, "the window manager");
+  return {
+    env,
+    stop() {
+      manager?.kill();
+      xvfb.kill();
+    },
+  };
+}
+
+/** The geometry xwininfo reports for a window: { x, y, width, height } of its frame's content. */
+export function geometry(id, env) {
+  const info = x(["xwininfo", "-id", id], env);
+  const n = (label) => Number(info.match(new RegExp(`${label}:\\s+(-?\\d+)`))[1]);
+  return { x: n("Absolute upper-left X"), y: n("Absolute upper-left Y"), width: n("Width"), height: n("Height") };
+}
