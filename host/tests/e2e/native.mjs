@@ -66,6 +66,16 @@ export function isDialog(id, env) {
   }
 }
 
+/** The id of the window `id` is a dialog of, as a decimal text, or null. */
+export function transientFor(id, env) {
+  try {
+    const m = x(["xprop", "-id", id, "WM_TRANSIENT_FOR"], env).match(/window id # (0x[0-9a-f]+)/);
+    return m ? String(parseInt(m[1], 16)) : null;
+  } catch {
+    return null;
+  }
+}
+
 export function isViewable(id, env) {
   try {
     return x(["xwininfo", "-id", id], env).includes("Map State: IsViewable");
@@ -86,7 +96,8 @@ export async function send(id, steps, env) {
   for (const step of steps) {
     if (typeof step === "string") x(["xdotool", "key", "--clearmodifiers", step], env);
     else x(["xdotool", "type", "--delay", "10", step.type], env);
-    await sleep(150);
+    // The chooser completes typed names as they come; let it settle.
+    await sleep(typeof step === "string" ? 150 : 500);
   }
 }
 

@@ -1,0 +1,176 @@
+// Render time of the calendar screens in Chromium with the built page:
+// Week and Month with 2,000 occurrences in view (from nothing, and after one
+// event changed; the week also with a busy but ordinary 300), and the Today
+// screen's once-a-second update.
+//   cd web && npm run build && cd .. && node bench/views.bench.mjs
+// Each figure is the time from the store change (or the clock's tick) to
+// the DOM being updated and laid out, median and 95th percentile of many
+// rounds. Goals: a week render under 50 ms, a Today tick under 4 ms.
+import { existsSync } from "node:fs";
+import { createRequire, register } from "node:module";
+import { fileURLToPath } from "node:url";
+
+process.env.TZ = "Europe/Moscow";
+register("../web/e2e/ts-hooks.mjs", import.meta.url);
+const { serveStatic } = await import("../web/e2e/serve.ts");
+const { chromium } = createRequire(new URL("../web/package.json", import.meta.url))("playwright-core");
+
+const DIST = fileURLToPath(new URL("../dist", import.meta.url));
+const CHROMIUM = process.env.TRELVIK_CHROMIUM ?? "/usr/bin/chromium";
+if (!existsSync(`${DIST}/index.html`)) {
+  console.error("views bench: dist/index.html is missing; build the page first (cd web && npm run build)");
+  process.exit(1);
+}
+
+const ROUNDS = 15;
+const TICKS = 60;
+const SCHEDULES = ["#3E63DD", "#30A46C", "#E5484D", "#FFC53D"].map((color, i) => ({
+  id: `s${i}`, name: `Schedule ${i}`, color, icon: "📚", visible: true, position: i, createdAt: "2026-01-01T00:00:00.000Z",
+}));
+
+const server = await serveStatic(DIST);
+const browser = await chromium.launch({ executablePath: CHROMIUM, headless: true, args: ["--headless", "--no-sandbox", "--disable-gpu", "--disable-background-networking", "--no-first-run"] });
+
+/** A page of the main window on a view, with the data set stored before it loads. */
+async function openView(view, data, clockAt) {
+  const context = await browser.newContext({ viewport: { width: 1400, height: 900 } });
+  const page = await context.newPage();
+  await page.goto(`${server.url}/e2e-blank`);
+  await page.evaluate((d) => {
+    localStorage.setItem("trelvik.seeded", "1");
+    localStorage.setItem("trelvik.preview-data", JSON.stringify(d));
+  }, data);
+  if (clockAt) await page.clock.install({ time: clockAt });
+  await page.goto(`${server.url}/index.html?view=${view}`);
+  await page.waitForSelector("h1");
+  await page.waitForTimeout(500);
+  if (clockAt) await page.clock.pauseAt(new Date(clockAt.getTime() + 2000));
+  return { page, close: () => context.close() };
+}
+
+/** Median and 95th percentile of a list of milliseconds. */
+function stats(list) {
+  const s = [...list].sort((a, b) => a - b);
+  return { median: s[Math.floor(s.length / 2)], p95: s[Math.min(s.length - 1, Math.floor(s.length * 0.95))] };
+}
+
+const fmt = ({ median, p95 }) => `median ${median.toFixed(1)} ms, p95 ${p95.toFixed(1)} ms`;
+
+/**
+ * Rounds of: no events → `count` events spread over `days` days from the
+ * first day of the shown period (and then one of them changed), timed in
+ * the page until the DOM is updated and laid out.
+ */
+async function renderRounds(view, count, days, firstDayOffset) {
+  const { page, close } = await openView(view, { schedules: SCHEDULES, events: [], links: [], notes: [], settings: {} });
+  try {
+    return await page.evaluate(
+      async ({ count, days, firstDayOffset, rounds }) => {
+        const store = window.__TRELVIK_DATA__;
+        if (!store) throw new Error("the data store handle is missing (the page is not under automation)");
+        const task = () => new Promise((r) => { const c = new MessageChannel(); c.port1.onmessage = () => r(); c.port2.postMessage(0); });
+        let seed = 20260304;
+        const random = () => ((seed = (seed * 1_103_515_245 + 12_345) % 2_147_483_648), seed / 2_147_483_648);
+        const pad = (n) => String(n).padStart(2, "0");
+        const today = new Date();
+        const monday = new Date(today.getFullYear(), today.getMonth(), today.getDate() - ((today.getDay() + 6) % 7) + firstDayOffset);
+        const events = Array.from({ length: count }, (_, i) => {
+          const d = new Date(monday.getFullYear(), monday.getMonth(), monday.getDate() + Math.floor(random() * days));
+          const day = `${d.getFullYear()}-${pad(d.getMonth() + 1)}-${pad(d.getDate())}`;
+          const s = 7 * 60 + Math.floor(random() * 56) * 15;
+          const e = Math.min(s + 15 * (1 + Math.floor(random() * 8)), 23 * 60 + 59);
+          const t = (m) => `${pad(Math.floor(m / 60))}:${pad(m % 60)}`;
+          return {
+            id: `e${i}`, scheduleId: `s${i % 4}`, title: `Event ${i}`, start: `${day}T${t(s)}`, end: `${day}T${t(e)}`, allDay: false,
+            recurrence: { kind: "none" }, location: i % 3 === 0 ? "Room 101" : "", note: "", url: "", tags: i % 5 === 0 ? ["study"] : [],
+            exceptions: [], done: [], summaries: {}, remindMin: null, sourceKey: null,
+            createdAt: "2026-01-01T00:00:00.000Z", updatedAt: "2026-01-01T00:00:00.000Z",
+          };
+        });
+        const timed = async (change) => {
+          const t0 = performance.now();
+          change();
+          await task();
+          document.body.getBoundingClientRect();
+          return performance.now() - t0;
+        };
+        const full = [];
+        const one = [];
+        for (let r = 0; r < rounds; r++) {
+          store.setState({ events: [] });
+          await task();
+          full.push(await timed(() => store.setState({ events })));
+          const changed = [{ ...events[0], title: `Moved ${r}` }, ...events.slice(1)];
+          one.push(await timed(() => store.setState({ events: changed })));
+        }
+        return { full, one, shown: document.querySelectorAll("[data-occurrence]").length };
+      },
+      { count, days, firstDayOffset, rounds: ROUNDS },
+    );
+  } finally {
+    await close();
+  }
+}
+
+/** Ticks of the Today screen's clock with 40 occurrences today and 2,000 in the following weeks. */
+async function todayTicks() {
+  const at = new Date("2026-03-04T12:30:00+03:00");
+  const pad = (n) => String(n).padStart(2, "0");
+  const events = [];
+  for (let i = 0; i < 2040; i++) {
+    const d = i < 40 ? 4 : 5 + (i % 56);
+    const day = new Date(2026, 2, d);
+    const text = `${day.getFullYear()}-${pad(day.getMonth() + 1)}-${pad(day.getDate())}`;
+    const s = 7 * 60 + ((i * 37) % 56) * 15;
+    const t = (m) => `${pad(Math.floor(m / 60))}:${pad(m % 60)}`;
+    events.push({
+      id: `e${i}`, scheduleId: `s${i % 4}`, title: `Event ${i}`, start: `${text}T${t(s)}`, end: `${text}T${t(Math.min(s + 45, 1439))}`, allDay: false,
+      recurrence: { kind: "none" }, location: "", note: "", url: "", tags: [], exceptions: [], done: [], summaries: {}, remindMin: null, sourceKey: null,
+      createdAt: "2026-01-01T00:00:00.000Z", updatedAt: "2026-01-01T00:00:00.000Z",
+    });
+  }
+  const { page, close } = await openView("today", { schedules: SCHEDULES, events, links: [], notes: [], settings: {} }, at);
+  try {
+    return await page.evaluate(async (ticks) => {
+      const clock = globalThis.__pwClock;
+      const real = clock.builtins.performance;
+      const run = async (ms) => {
+        const t0 = real.now();
+        await clock.controller.runFor(ms);
+        document.body.getBoundingClientRect();
+        return real.now() - t0;
+      };
+      const tick = [];
+      const idle = [];
+      for (let i = 0; i < ticks; i++) {
+        tick.push(await run(1000));
+        // The clock's own cost: a step in which no timer is due.
+        idle.push(await run(1));
+      }
+      return { tick, idle, countdown: document.querySelector("[data-countdown]")?.textContent ?? null };
+    }, TICKS);
+  } finally {
+    await close();
+  }
+}
+
+try {
+  for (const count of [300, 2000]) {
+    const week = await renderRounds("week", count, 7, 0);
+    console.log(
+      `Week, ${count} occurrences (${week.shown} blocks drawn): render ${fmt(stats(week.full))}; one event changed ${fmt(stats(week.one))}; goal under 50 ms`,
+    );
+  }
+  const month = await renderRounds("month", 2000, 42, -7);
+  console.log(`Month, 2,000 occurrences (${month.shown} chips drawn): render ${fmt(stats(month.full))}; one event changed ${fmt(stats(month.one))}`);
+  const today = await todayTicks();
+  const tick = stats(today.tick);
+  const idle = stats(today.idle);
+  console.log(
+    `Today, one-second tick with 2,040 occurrences loaded (countdown ${today.countdown}): ${fmt(tick)}; ` +
+      `the clock's own step ${fmt(idle)}; tick minus step ${(tick.median - idle.median).toFixed(1)} ms; goal under 4 ms`,
+  );
+} finally {
+  await browser.close();
+  await server.close();
+}

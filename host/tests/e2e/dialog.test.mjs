@@ -1,0 +1,147 @@
+// File dialogs and the file access they open up, on the real binary: a
+// picked file becomes readable and writable, nothing else does; message
+// dialogs; and the page's alert and confirm as native dialogs. Keys are
+// typed into the GTK dialogs on a display of this test's own.
+import { test, before, after } from "node:test";
+import assert from "node:assert/strict";
+import { mkdirSync, readFileSync, writeFileSync } from "node:fs";
+import { join } from "node:path";
+import { Session, freshEnv } from "./webdriver.mjs";
+import { appPids, isDialog, isViewable, ownDisplay, pickInChooser, send, sleep, transientFor, waitForDialog, waitUntil, windowsNamed } from "./native.mjs";
+
+let s, display, env, root, pid;
+before(async () => {
+  const fresh = freshEnv();
+  root = fresh.root;
+  display = await ownDisplay(fresh.env, { wm: false });
+  env = display.env;
+  s = await Session.start({ env });
+  await s.waitFor(() => s.execute("return document.readyState === 'complete' && !!window.__TRELVIK_IPC__"));
+  [pid] = appPids(root);
+});
+after(async () => {
+  await s?.stop();
+  display?.stop();
+});
+
+// Starts a call without waiting for it; `settled()` answers {ok}|{err} or null while pending.
+async function begin(cmd, args) {
+  const id = await s.execute(`const id = "c" + Math.random();
+    (window.__calls ??= {})[id] = null;
+    window.__TRELVIK_IPC__.invoke(arguments[0], arguments[1]).then((ok) => (window.__calls[id] = { ok }), (err) => (window.__calls[id] = { err }));
+    return id;`, [cmd, args]);
+  return { settled: () => s.execute("return window.__calls[arguments[0]]", [id]) };
+}
+
+const answer = (call) => waitUntil(() => call.settled(), 10000, "the answer");
+
+test("a file picked in the open dialog can be read, its neighbours cannot", async () => {
+  const dir = join(root, "My files");  // typed by xdotool, which drops letters it must remap
+  mkdirSync(dir, { recursive: true });
+  const picked = join(dir, "backup one.json");
+  writeFileSync(picked, "\ufeff{\"schedules\": [\"ё\"]}");
+  writeFileSync(join(dir, "other.json"), "{}");
+  const call = await begin("plugin:dialog|open", {
+    options: { title: "Pick a backup", multiple: false, directory: false, filters: [{ name: "JSON", extensions: ["json"] }] },
+  });
+  const chooser = await waitForDialog("Pick a backup", env, pid);
+  const main = windowsNamed("Trelvik", env, pid).find((id) => !isDialog(id, env) && isViewable(id, env));
+  assert.equal(transientFor(chooser, env), main, "the chooser belongs to the calling window");
+  await pickInChooser("Pick a backup", picked, env, pid);
+  assert.deepEqual(await answer(call), { ok: picked });
+  assert.deepEqual(await s.invoke("plugin:fs|read_text_file", { path: picked }), { ok: "{\"schedules\": [\"ё\"]}" });
+  const bytes = await s.invoke("plugin:fs|read_file", { path: picked });
+  assert.deepEqual(bytes.ok, [...readFileSync(picked)]);
+  for (const path of [join(dir, "other.json"), join(dir, "..", "My files", "other.json")]) {
+    assert.deepEqual(await s.invoke("plugin:fs|read_text_file", { path }), { err: `forbidden path: ${path} (it was not picked in a file dialog)` });
+  }
+});
+
+test("a cancelled dialog answers null and opens nothing up", async () => {
+  const file = join(root, "never.json");
+  writeFileSync(file, "{}");
+  const call = await begin("plugin:dialog|open", { options: { title: "Cancel me", defaultPath: file } });
+  const id = await waitForDialog("Cancel me", env, pid);
+  await send(id, ["Escape"], env);
+  assert.deepEqual(await answer(call), { ok: null });
+  assert.match((await s.invoke("plugin:fs|read_file", { path: file })).err, /^forbidden path: /);
+});
+
+test("a path chosen in the save dialog is written as the page sends it", async () => {
+  const target = join(root, "export", "schedule 100%.ics");
+  mkdirSync(join(root, "export"), { recursive: true });
+  const call = await begin("plugin:dialog|save", {
+    options: { title: "Save the export", defaultPath: "trelvik.ics", filters: [{ name: "iCalendar", extensions: ["ics"] }] },
+  });
+  await pickInChooser("Save the export", target, env, pid, { save: true });
+  assert.deepEqual(await answer(call), { ok: target });
+  // The page's form: the text's bytes as the body, the path percent-encoded in a header.
+  const text = "BEGIN:VCALENDAR\r\nSUMMARY:Лекция\r\nEND:VCALENDAR\r\n";
+  const written = await s.executeAsync(`const done = arguments[arguments.length - 1];
+    window.__TRELVIK_IPC__.invoke("plugin:fs|write_text_file", new TextEncoder().encode(arguments[1]), { headers: { path: encodeURIComponent(arguments[0]) } })
+      .then((ok) => done({ ok }), (err) => done({ err }));`, [target, text]);
+  assert.deepEqual(written, { ok: null });
+  assert.equal(readFileSync(target, "utf8"), text);
+  assert.deepEqual(await s.invoke("plugin:fs|write_text_file", { data: "second", path: target }), { ok: null });
+  assert.equal(readFileSync(target, "utf8"), "second");
+});
+
+test("bad dialog options are refused before any dialog opens", async () => {
+  const cases = [
+    [{ options: { filters: [{ name: "JSON", extensions: [] }] } },
+      "invalid args `options` for command `plugin:dialog|open`: filter 0 \"JSON\" has no extensions: it would match no file"],
+    [{ options: { filters: "json" } },
+      "invalid args `options` for command `plugin:dialog|open`: `filters`: invalid type: string \"json\", expected a sequence of {name, extensions}"],
+    [{ options: { multiple: "no" } },
+      "invalid args `options` for command `plugin:dialog|open`: `multiple`: invalid type: string \"no\", expected a boolean"],
+  ];
+  for (const [args, err] of cases) assert.deepEqual(await s.invoke("plugin:dialog|open", args), { err });
+  assert.deepEqual(await s.invoke("plugin:dialog|message", { title: "x" }), {
+    err: "invalid args `message` for command `plugin:dialog|message`: command plugin:dialog|message missing required key message",
+  });
+  await sleep(300);
+  assert.deepEqual(windowsNamed("", env, pid).filter((id) => isDialog(id, env)), []);
+  assert.deepEqual(await s.invoke("plugin:fs|write_text_file", { data: "x", path: join(root, "data", "ru.qorv.trelvik", "trelvik.db") }), {
+    err: `forbidden path: ${join(root, "data", "ru.qorv.trelvik", "trelvik.db")} (it was not picked in a file dialog)`,
+  });
+});
+
+test("a message dialog answers once it is closed", async () => {
+  const call = await begin("plugin:dialog|message", { message: "Резервная копия сохранена", title: "Backup done", kind: "info" });
+  const id = await waitForDialog("Backup done", env, pid);
+  assert.equal(await call.settled(), null, "pending while shown");
+  await send(id, ["Return"], env);
+  assert.deepEqual(await answer(call), { ok: true });
+});
+
+// The page's value once it is no longer "pending"; the driver refuses to run
+// scripts while the page waits for a script dialog.
+async function pageValue(name) {
+  return (await waitUntil(async () => {
+    try {
+      const v = await s.execute(`return window[arguments[0]]`, [name]);
+      return v === "pending" ? null : { v };
+    } catch {
+      return null;
+    }
+  }, 10000, name)).v;
+}
+
+test("confirm is a native OK/Cancel dialog that answers true only for OK", async () => {
+  for (const [key, expected] of [["Return", true], ["Escape", false]]) {
+    await s.execute(`window.__confirm = "pending";
+      setTimeout(() => { window.__confirm = window.confirm("Удалить расписание?"); }, 0); return null`);
+    const id = await waitForDialog("Trelvik", env, pid);
+    await send(id, [key], env);
+    assert.equal(await pageValue("__confirm"), expected, key);
+  }
+});
+
+test("alert is a native message dialog the page waits on", async () => {
+  await s.execute(`window.__alert = "pending";
+    setTimeout(() => { const t = Date.now(); alert("Импорт завершён"); window.__alert = Date.now() - t; }, 0); return null`);
+  const id = await waitForDialog("Trelvik", env, pid);
+  await sleep(500);
+  await send(id, ["Return"], env);
+  assert.ok((await pageValue("__alert")) >= 500, "alert returned only after the dialog was closed");
+});

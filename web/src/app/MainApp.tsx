@@ -1,0 +1,116 @@
+// The main window's root: the frame (title bar, sidebar, main area), the
+// shared dialogs and the start-up sequence.
+import { Suspense, useEffect, useRef } from "react";
+import { SelectionBar } from "../flows/SelectionBar";
+import { uiText } from "../i18n/language";
+import { currentWindow, invoke } from "../platform/bridge";
+import { dataStore, initDataStore, useDataStore } from "../store/dataStore";
+import { ConfirmDialog } from "../ui/ConfirmDialog";
+import { useLatch } from "../ui/hooks";
+import { TooltipProvider } from "../ui/kit/Tooltip";
+import { SeriesDialog } from "../ui/SeriesDialog";
+import { SnackbarStack } from "../ui/SnackbarStack";
+import { uiStore } from "../ui/uiStore";
+import { moduleComponent, preloadModules } from "./screens";
+import { Sidebar } from "./Sidebar";
+import { runReadySteps } from "./startup";
+import { TitleBar } from "./TitleBar";
+import { useKeyboardShortcuts } from "./useKeyboardShortcuts";
+import { ViewSwitch } from "./ViewSwitch";
+
+function browserStorage(): Storage | null {
+  try {
+    return globalThis.localStorage ?? null;
+  } catch {
+    return null;
+  }
+}
+
+/** Start-up: the data store once, then the ready steps once it has loaded or failed. */
+function useStartup(): void {
+  const ready = useDataStore((s) => s.ready);
+  const started = useRef(false);
+  useEffect(() => {
+    void initDataStore();
+  }, []);
+  useEffect(() => {
+    if (!ready || started.current) return;
+    started.current = true;
+    return runReadySteps({
+      invoke: (command, args) => invoke(command, args),
+      currentWindow,
+      preload: () => preloadModules(),
+      storage: browserStorage,
+      language: dataStore.getState().settings.language,
+      reload: () => location.reload(),
+    });
+  }, [ready]);
+}
+
+function RecoveryFallback({ error }: { error: string }) {
+  return (
+    <div className="page pt-10">
+      <h1 className="text-[22px] font-medium">{uiText.recovery.title}</h1>
+      <p className="mt-2 max-w-[560px] text-[14px] text-muted">{uiText.recovery.text}</p>
+      <code className="mt-4 block font-mono text-[12px] text-faint">{error}</code>
+    </div>
+  );
+}
+
+function MainArea() {
+  const ready = useDataStore((s) => s.ready);
+  const error = useDataStore((s) => s.error);
+  if (error !== null) {
+    const Recovery = moduleComponent<{ error: string }>("RecoveryScreen");
+    return Recovery ? (
+      <Suspense fallback={null}>
+        <Recovery error={error} />
+      </Suspense>
+    ) : (
+      <RecoveryFallback error={error} />
+    );
+  }
+  return ready ? <ViewSwitch /> : null;
+}
+
+/** A dialog module mounted from the first time it is wanted, and kept mounted. */
+function LatchedModule({ name, wanted }: { name: string; wanted: boolean }) {
+  const mounted = useLatch(wanted);
+  const Dialog = mounted ? moduleComponent(name) : null;
+  return Dialog ? (
+    <Suspense fallback={null}>
+      <Dialog />
+    </Suspense>
+  ) : null;
+}
+
+export function MainApp() {
+  useKeyboardShortcuts();
+  useStartup();
+  const zen = uiStore((s) => s.zen);
+  const editorWanted = uiStore((s) => s.editor !== null);
+  const paletteWanted = uiStore((s) => s.palette);
+  const freeTimeWanted = uiStore((s) => s.freeTime);
+  return (
+    <TooltipProvider delayDuration={400} skipDelayDuration={200}>
+      <div className="flex h-full flex-col">
+        {!zen && <TitleBar />}
+        <div className="flex min-h-0 flex-1">
+          {!zen && <Sidebar />}
+          <main className="scroll min-w-0 flex-1 overflow-y-auto">
+            <MainArea />
+          </main>
+        </div>
+      </div>
+      <LatchedModule name="EventEditor" wanted={editorWanted} />
+      <LatchedModule name="CommandPalette" wanted={paletteWanted} />
+      <ConfirmDialog />
+      <SeriesDialog />
+      <SelectionBar />
+      <LatchedModule name="FreeTimeDialog" wanted={freeTimeWanted} />
+      <SnackbarStack />
+    </TooltipProvider>
+  );
+}
+
+export default MainApp;

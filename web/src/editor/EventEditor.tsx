@@ -1,0 +1,53 @@
+// The one dialog in which an event is created or changed. Saving and deleting
+// go through the event flows; the editor only builds the data.
+import { useRef } from "react";
+import { uiText } from "../i18n/language";
+import { Modal } from "../ui/kit/Modal";
+import { uiStore, type EditorTarget } from "../ui/uiStore";
+import { EditorBody } from "./EditorBody";
+import { EditorFooter } from "./EditorFooter";
+import { useEditorSession } from "./useEditorSession";
+
+let nextFormKey = 1;
+
+/** Mounted by the main window while the UI store holds an editor target. */
+export function EventEditor() {
+  const target = uiStore((s) => s.editor);
+  // Every opened target gets a form of its own, a second new event included.
+  const keys = useRef(new WeakMap<EditorTarget, number>());
+  if (!target) return null;
+  let key = keys.current.get(target);
+  if (key === undefined) {
+    key = nextFormKey++;
+    keys.current.set(target, key);
+  }
+  return <EditorDialog key={key} target={target} />;
+}
+
+function EditorDialog({ target }: { target: EditorTarget }) {
+  const titleInput = useRef<HTMLInputElement>(null);
+  const session = useEditorSession(target, () => {
+    const title = titleInput.current;
+    if (title && !title.closest('[role="dialog"]')?.contains(document.activeElement)) title.focus();
+  });
+  return (
+    <Modal
+      open
+      onOpenChange={(open) => {
+        if (!open) uiStore.getState().closeEditor();
+      }}
+      title={target.id ? uiText.event.editTitle : uiText.event.newTitle}
+      width={560}
+      hideClose
+      onOpenAutoFocus={(e) => {
+        e.preventDefault();
+        titleInput.current?.focus();
+      }}
+      footer={<EditorFooter session={session} />}
+    >
+      <EditorBody session={session} titleRef={titleInput} />
+    </Modal>
+  );
+}
+
+export default EventEditor;

@@ -1,0 +1,61 @@
+// What the month grid shows in each cell, and where a dropped chip goes.
+import { addDays, differenceInCalendarDays, startOfDay } from "date-fns";
+import { formatDate, parseDate } from "../../model/dates";
+import type { Occurrence } from "../../model/records";
+
+export const MAX_CHIPS = 3;
+export const MONTH_DRAG_THRESHOLD_PX = 4;
+const GRID_DAYS = 42;
+
+/**
+ * Occurrences by the "yyyy-MM-dd" of every day they touch. An occurrence
+ * ending exactly at midnight is not on the day that begins then; a
+ * zero-length one is on its own day. Each list: all-day first, then by
+ * start, otherwise in the order given.
+ */
+export function monthDayLists(occurrences: readonly Occurrence[]): Map<string, Occurrence[]> {
+  const lists = new Map<string, Occurrence[]>();
+  for (const occ of occurrences) {
+    const first = startOfDay(occ.start);
+    const end = occ.end.getTime();
+    for (let i = 0; i < GRID_DAYS; i++) {
+      const day = addDays(first, i);
+      if (i > 0 && day.getTime() >= end) break;
+      const key = formatDate(day);
+      const list = lists.get(key);
+      if (list) list.push(occ);
+      else lists.set(key, [occ]);
+    }
+  }
+  for (const list of lists.values()) {
+    // Array.prototype.sort is stable: equal entries keep the expansion order.
+    list.sort((a, b) => Number(b.event.allDay) - Number(a.event.allDay) || a.start.getTime() - b.start.getTime());
+  }
+  return lists;
+}
+
+/** Up to three chips; with more, two and the number of the others. */
+export function cellChips(list: readonly Occurrence[]): { chips: readonly Occurrence[]; more: number } {
+  if (list.length > MAX_CHIPS) return { chips: list.slice(0, MAX_CHIPS - 1), more: list.length - (MAX_CHIPS - 1) };
+  return { chips: list, more: 0 };
+}
+
+/**
+ * The range a chip dropped on a day gives: start and end moved by the
+ * calendar days from the occurrence's own date, same wall-clock times.
+ * Null when there is no day or it is the occurrence's own date.
+ */
+export function dropRange(occ: Occurrence, day: string | null): { start: Date; end: Date } | null {
+  if (day === null || day === occ.date) return null;
+  const target = parseDate(day);
+  const own = parseDate(occ.date);
+  if (Number.isNaN(target.getTime()) || Number.isNaN(own.getTime())) return null;
+  const delta = differenceInCalendarDays(target, own);
+  return { start: addDays(occ.start, delta), end: addDays(occ.end, delta) };
+}
+
+/** The "yyyy-MM-dd" of the nearest enclosing element carrying `data-day`, or null. */
+export function dayOfElement(el: Element | null): string | null {
+  const cell = el?.closest<HTMLElement>("[data-day]");
+  return cell?.dataset.day ?? null;
+}

@@ -1,0 +1,31 @@
+import { Pause, Play, Square } from "lucide-react";
+import { uiText } from "../../i18n/language";
+import { IconButton } from "../../ui/kit/Button";
+import { focusStripState, type FocusLink, type FocusSessionView } from "./focusLink";
+
+const LAVENDER = "#c4b5fd";
+
+/** The running focus session of the current occurrence: phase, round, time left and controls. */
+export function FocusStrip({ session, focus, now, color }: { session: FocusSessionView; focus: FocusLink; now: Date; color: string }) {
+  const { progress, clock, paused } = focusStripState(session, now.getTime());
+  const work = session.phase === "work";
+  return (
+    <div className="flex flex-col gap-2" onClick={(e) => e.stopPropagation()} onKeyDown={(e) => e.stopPropagation()}>
+      <div className="flex items-center gap-2 text-[13px]">
+        <span className={work ? "text-fg" : "text-lavender"}>{work ? uiText.focus.work : uiText.focus.rest}</span>
+        <span className="text-muted">· {uiText.focus.round(session.round)}</span>
+        {paused && <span className="text-muted">· {uiText.focus.paused}</span>}
+        <span className="ml-auto font-mono text-[15px] tabular-nums">{clock}</span>
+        <IconButton size="sm" label={paused ? uiText.focus.resume : uiText.focus.pause} onClick={() => (paused ? focus.resume() : focus.pause())}>
+          {paused ? <Play size={14} /> : <Pause size={14} />}
+        </IconButton>
+        <IconButton size="sm" label={uiText.focus.stop} onClick={() => focus.stop()}>
+          <Square size={12} />
+        </IconButton>
+      </div>
+      <div className="h-1.5 overflow-hidden rounded-full bg-glass">
+        <div className="h-full rounded-full" style={{ width: `${progress * 100}%`, backgroundColor: work ? color : LAVENDER }} />
+      </div>
+    </div>
+  );
+}

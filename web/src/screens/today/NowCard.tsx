@@ -1,0 +1,120 @@
+import { Coffee, Timer } from "lucide-react";
+import type { KeyboardEvent } from "react";
+import { openOccurrenceEditor } from "../../flows/eventFlows";
+import { uiText } from "../../i18n/language";
+import { formatTimeRange } from "../../model/dates";
+import type { Occurrence, Schedule } from "../../model/records";
+import { dataStore } from "../../store/dataStore";
+import { Button } from "../../ui/kit/Button";
+import { Tooltip } from "../../ui/kit/Tooltip";
+import type { BreakGap } from "../period/dayTimeline";
+import { OccurrenceContextMenu } from "../period/OccurrenceContextMenu";
+import { MISSING_SCHEDULE_COLOR } from "../period/useScheduleMap";
+import { FocusStrip } from "./FocusStrip";
+import { useFocusLink } from "./focusLink";
+import { ProgressBar } from "./ProgressBar";
+import { elapsedShare, minutesLeft } from "./todayModel";
+
+const LAVENDER = "#c4b5fd";
+const cardClass = "relative flex min-h-[176px] flex-col gap-3 overflow-hidden rounded-2xl border border-glass bg-surface p-5";
+
+export interface NowCardProps {
+  current: Occurrence | null;
+  breakNow: BreakGap | null;
+  hasNext: boolean;
+  now: Date;
+  schedules: ReadonlyMap<string, Schedule>;
+  timeFormat: string;
+}
+
+function NowLabel({ color, pulse }: { color?: string; pulse?: boolean }) {
+  return (
+    <span className="flex items-center gap-2 text-[12px] font-medium uppercase tracking-wide text-muted">
+      {pulse ? <span className="size-2 animate-pulse rounded-full" style={{ backgroundColor: color }} /> : <Coffee size={14} />}
+      {uiText.today.now}
+    </span>
+  );
+}
+
+/** What is going on now: the current occurrence, a break, or nothing. */
+export function NowCard({ current, breakNow, hasNext, now, schedules, timeFormat }: NowCardProps) {
+  if (current) return <CurrentCard occ={current} now={now} schedule={schedules.get(current.event.scheduleId)} timeFormat={timeFormat} />;
+  if (breakNow) {
+    return (
+      <section className={cardClass} aria-label={uiText.today.now}>
+        <NowLabel />
+        <div className="text-[22px] font-medium tracking-tight text-lavender">{uiText.today.breakTitle}</div>
+        <div className="text-[13px] text-muted">{formatTimeRange(breakNow.start, breakNow.end, timeFormat)}</div>
+        <div className="mt-auto flex flex-col gap-2">
+          <ProgressBar share={elapsedShare(breakNow.start, breakNow.end, now)} color={LAVENDER} />
+          <span className="text-[13px] text-muted">{uiText.today.left(minutesLeft(breakNow.end, now))}</span>
+        </div>
+      </section>
+    );
+  }
+  return (
+    <section className={cardClass} aria-label={uiText.today.now}>
+      <span className="text-[12px] font-medium uppercase tracking-wide text-muted">{uiText.today.now}</span>
+      <div className="my-auto text-[20px] text-muted">{hasNext ? uiText.today.nothingNow : uiText.today.allDone}</div>
+    </section>
+  );
+}
+
+function CurrentCard({ occ, now, schedule, timeFormat }: { occ: Occurrence; now: Date; schedule: Schedule | undefined; timeFormat: string }) {
+  const focus = useFocusLink();
+  const focusWork = dataStore((s) => s.settings.focusWork);
+  const focusBreak = dataStore((s) => s.settings.focusBreak);
+  const color = schedule?.color ?? MISSING_SCHEDULE_COLOR;
+  const session = focus?.session && focus.session.eventKey === occ.key ? focus.session : null;
+  const open = () => openOccurrenceEditor(occ.event, occ.date);
+  const onKey = (e: KeyboardEvent) => {
+    if (e.key === "Enter") open();
+  };
+  return (
+    <OccurrenceContextMenu occ={occ}>
+      <section role="button" tabIndex={0} aria-label={occ.event.title} className={`${cardClass} cursor-default text-left`} onClick={open} onKeyDown={onKey}>
+        <div className="pointer-events-none absolute -right-10 -top-16 size-48 rounded-full opacity-25 blur-3xl" style={{ backgroundColor: color }} />
+        <div className="relative flex items-center gap-2">
+          <NowLabel color={color} pulse />
+          <span className="ml-auto flex min-w-0 items-center gap-1 truncate text-[12px] text-muted">
+            <span>{schedule?.icon}</span>
+            <span className="truncate">{schedule?.name}</span>
+          </span>
+        </div>
+        <div className="relative line-clamp-2 text-[22px] font-medium leading-tight tracking-tight">{occ.event.title}</div>
+        <div className="relative flex flex-wrap gap-x-2 text-[13px] text-muted">
+          <span>{formatTimeRange(occ.start, occ.end, timeFormat)}</span>
+          {occ.event.location !== "" && <span>· {occ.event.location}</span>}
+        </div>
+        <div className="relative mt-auto">
+          {session && focus ? (
+            <FocusStrip session={session} focus={focus} now={now} color={color} />
+          ) : (
+            <div className="flex items-center gap-3">
+              <div className="flex min-w-0 flex-1 flex-col gap-2">
+                <ProgressBar share={elapsedShare(occ.start, occ.end, now)} color={color} />
+                <span className="text-[13px] text-muted">{uiText.today.left(minutesLeft(occ.end, now))}</span>
+              </div>
+              {focus && (
+                <Tooltip label={uiText.focus.startHint(focusWork, focusBreak)}>
+                  <Button
+                    size="sm"
+                    variant="outline"
+                    onClick={(e) => {
+                      e.stopPropagation();
+                      focus.start(occ);
+                    }}
+                    onKeyDown={(e) => e.stopPropagation()}
+                  >
+                    <Timer size={14} />
+                    {uiText.focus.start}
+                  </Button>
+                </Tooltip>
+              )}
+            </div>
+          )}
+        </div>
+      </section>
+    </OccurrenceContextMenu>
+  );
+}

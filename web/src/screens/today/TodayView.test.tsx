@@ -1,0 +1,87 @@
+// @vitest-environment jsdom
+import { act } from "react";
+import { afterEach, beforeAll, describe, expect, it, vi } from "vitest";
+import { at } from "../../model/testEvents";
+import { requireTimeZone, TEST_ZONE } from "../../model/testZone";
+import { button, click } from "../../ui/testRender";
+import { uiStore } from "../../ui/uiStore";
+import { $, $all, renderView, resetViews, setCursor, setData, spans } from "../testViews";
+import TodayView from "./TodayView";
+
+beforeAll(() => requireTimeZone(TEST_ZONE));
+afterEach(() => {
+  resetViews();
+  vi.useRealTimers();
+});
+
+const DAY = "2026-03-04";
+const lecture = `${DAY}T10:00/${DAY}T11:00`;
+const seminar = `${DAY}T11:30/${DAY}T12:30`;
+
+function showAt(now: string, events: Parameters<typeof setData>[0], cursor = now) {
+  vi.useFakeTimers({ now: at(now), toFake: ["Date", "setInterval", "clearInterval"] });
+  setData(events);
+  setCursor(at(cursor), "today");
+  renderView(<TodayView />);
+}
+
+const text = () => document.body.textContent ?? "";
+
+describe("today", () => {
+  it("counts down to the next occurrence every second", () => {
+    showAt(`${DAY}T10:15`, spans(lecture, seminar));
+    expect(text()).toContain("ещё 45 мин");
+    expect($("[data-countdown]").textContent).toBe("1:15:00");
+    act(() => vi.advanceTimersByTime(10_000));
+    expect($("[data-countdown]").textContent).toBe("1:14:50");
+  });
+
+  it("shows the break in progress in the list and the now card", () => {
+    showAt(`${DAY}T11:10`, spans(lecture, seminar));
+    expect($(`[data-break="B:${DAY}"]`).textContent).toBe("11:00–11:30Сейчас перерыв · ещё 20 мин");
+    expect($('section[aria-label="Сейчас"]').textContent).toContain("Перерыв");
+    expect($('section[aria-label="Сейчас"]').textContent).toContain("ещё 20 мин");
+  });
+
+  it("fades what is over and says so once the day is done", () => {
+    showAt(`${DAY}T13:00`, spans(lecture, seminar));
+    expect($all("[data-occurrence]").map((r) => r.style.opacity)).toEqual(["0.45", "0.45"]);
+    expect(text()).toContain("На сегодня всё — можно выдохнуть");
+    expect(text()).toContain("Больше ничего на сегодня");
+  });
+
+  it("gives breaks of at least 5 minutes only", () => {
+    showAt(`${DAY}T08:00`, spans(`${DAY}T09:00/${DAY}T10:00`, `${DAY}T09:30/${DAY}T11:00`, `${DAY}T11:03/${DAY}T12:00`, `${DAY}T12:05/${DAY}T13:00`));
+    expect($all("[data-break]").map((b) => b.textContent)).toEqual(["12:00–12:05Перерыв · 5 мин"]);
+  });
+});
+
+describe("the period control", () => {
+  it("disables its today button on today and steps a day at a time", () => {
+    showAt(`${DAY}T10:15`, []);
+    expect(button("Сегодня")?.disabled).toBe(true);
+    click(button("Вперёд"));
+    expect(uiStore.getState().cursor.getDate()).toBe(5);
+    expect(button("Сегодня")?.disabled).toBe(false);
+    click(button("Сегодня"));
+    expect(uiStore.getState().cursor.getDate()).toBe(4);
+  });
+});
+
+describe("another day", () => {
+  it("has no now or next card and fades nothing", () => {
+    showAt(`${DAY}T13:00`, spans(`2026-03-05T10:00/2026-03-05T11:00`), "2026-03-05T09:00");
+    expect(document.querySelector("[data-countdown]")).toBeNull();
+    expect(document.querySelector('section[aria-label="Сейчас"]')).toBeNull();
+    expect($("[data-occurrence]").style.opacity).toBe("1");
+    expect($("h1").textContent).toBe("Четверг");
+  });
+
+  it("without occurrences invites to add one at 10:00 and points to the next", () => {
+    showAt(`${DAY}T13:00`, spans(`2026-03-20T18:30/2026-03-20T19:00`), "2026-03-06T09:00");
+    expect(text()).toContain("Свободный день");
+    expect(text()).toContain("Ближайшее:A20 мар., 18:30");
+    click(button("Добавить событие"));
+    expect(uiStore.getState().editor?.draft).toMatchObject({ start: "2026-03-06T10:00", end: "2026-03-06T11:00" });
+  });
+});

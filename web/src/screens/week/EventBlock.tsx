@@ -1,0 +1,157 @@
+import { Check, Repeat } from "lucide-react";
+import { memo, type PointerEvent as ReactPointerEvent } from "react";
+import { formatTimeRange } from "../../model/dates";
+import type { Occurrence } from "../../model/records";
+import { isRecurring } from "../../model/recurrence";
+import { mutedTextOnColor, ringOnColor, textOnColor } from "../../ui/colors";
+import { isDone, sameOccurrence } from "../period/occurrenceState";
+import { blockGeometry, blockSize, type DragMode } from "./weekDrag";
+import type { Segment, Slot } from "./weekLayout";
+
+const NARROW_PX = 84;
+
+interface Ink {
+  readonly text: string;
+  readonly muted: string;
+  readonly ring: string;
+}
+
+// A week holds thousands of blocks in a dozen colours: the contrast rule runs once per colour.
+const inks = new Map<string, Ink>();
+
+function inkOn(color: string): Ink {
+  let ink = inks.get(color);
+  if (!ink) {
+    ink = { text: textOnColor(color), muted: mutedTextOnColor(color), ring: ringOnColor(color) };
+    if (inks.size > 256) inks.clear();
+    inks.set(color, ink);
+  }
+  return ink;
+}
+
+/** How a block of the dragged occurrence is drawn while the pointer moves. */
+export interface BlockDragView {
+  readonly dx: number;
+  readonly dy: number;
+  /** Extra height of a resize. */
+  readonly dh: number;
+  /** The range the drop would give. */
+  readonly start: Date;
+  readonly end: Date;
+}
+
+export interface EventBlockProps {
+  seg: Segment;
+  slot: Slot;
+  columnWidth: number;
+  color: string;
+  tagColor: string | undefined;
+  timeFormat: string;
+  selected: boolean;
+  ended: boolean;
+  drag: BlockDragView | null;
+  onPress(e: ReactPointerEvent<HTMLElement>, seg: Segment, mode: DragMode): void;
+  onOpen(occ: Occurrence): void;
+}
+
+/**
+ * One segment of a timed occurrence in a day column. Its tooltip and right-click
+ * menu belong to the grid, which shows one of each for the block under the pointer.
+ */
+export const EventBlock = memo(function EventBlock(props: EventBlockProps) {
+  const { seg, slot, columnWidth, color, tagColor, timeFormat, selected, ended, drag, onPress, onOpen } = props;
+  const { occ } = seg;
+  const geo = blockGeometry(seg.startMin, seg.endMin);
+  const height = drag ? Math.max(16, geo.height + drag.dh) : geo.height;
+  const narrow = (columnWidth * slot.span) / slot.cols < NARROW_PX;
+  const size = drag ? blockSize(height) : geo.size;
+  const ink = inkOn(color);
+  const range = formatTimeRange(drag ? drag.start : occ.start, drag ? drag.end : occ.end, timeFormat);
+  const showTime = !narrow && height >= 22;
+  const location = occ.event.location;
+  const done = isDone(occ);
+  const repeat = isRecurring(occ.event) && !narrow;
+  const shadows = [selected ? ink.ring : "", drag ? "0 12px 28px -8px rgb(0 0 0 / 0.55)" : ""].filter(Boolean).join(", ");
+  const titleText = <span className={size === "tall" ? "line-clamp-2" : "truncate"}>{occ.event.title}</span>;
+  // Most blocks are a title and nothing else: no wrapper then.
+  const title =
+    done || repeat ? (
+      <span className={`flex min-w-0 items-center gap-1 ${size === "tall" ? "" : "truncate"}`}>
+        {done && <Check size={11} strokeWidth={3} className="shrink-0" aria-hidden="true" />}
+        {titleText}
+        {repeat && <Repeat size={10} className="shrink-0 opacity-80" aria-hidden="true" />}
+      </span>
+    ) : (
+      titleText
+    );
+  const time = showTime && (
+    <span className="truncate font-mono text-[10.5px]" style={{ color: ink.muted }}>
+      {range}
+    </span>
+  );
+  return (
+    <div
+      role="button"
+      tabIndex={0}
+      aria-label={`${occ.event.title}, ${range}`}
+      aria-pressed={selected}
+      data-occurrence={occ.key}
+      className={`group absolute flex cursor-default touch-none select-none overflow-hidden rounded-[8px] px-1.5 text-[12px] leading-tight outline-offset-1 ${
+        size === "tall" ? "flex-col gap-0.5 py-1" : size === "short" ? "items-center gap-1.5 py-1" : "items-center gap-1.5"
+      } ${drag ? "z-20 opacity-80" : "z-10"}`}
+      style={{
+        top: geo.top + (drag?.dy ?? 0),
+        height,
+        left: `calc(${(slot.col / slot.cols) * 100}% + 1px)`,
+        width: `calc(${(slot.span / slot.cols) * 100}% - 3px)`,
+        transform: drag ? `translateX(${drag.dx}px)` : undefined,
+        backgroundColor: color,
+        color: ink.text,
+        boxShadow: shadows || undefined,
+        filter: ended && !drag ? "saturate(0.3) brightness(0.8)" : undefined,
+      }}
+      onPointerDown={(e) => onPress(e, seg, (e.target as HTMLElement).dataset.resize === "1" ? "resize" : "move")}
+      onDoubleClick={(e) => e.stopPropagation()}
+      onKeyDown={(e) => {
+        if (e.key === "Enter") onOpen(occ);
+      }}
+    >
+      {title}
+      {time}
+      {size === "tall" && height > 76 && location !== "" && (
+        <span className="truncate text-[10.5px]" style={{ color: ink.muted }}>
+          {location}
+        </span>
+      )}
+      {tagColor && (
+        <span className="absolute right-1 top-1 size-1.5 rounded-full" style={{ backgroundColor: tagColor, boxShadow: ink.ring }} aria-hidden="true" />
+      )}
+      <span
+        data-resize="1"
+        className="absolute inset-x-0 bottom-0 h-2 cursor-ns-resize after:absolute after:bottom-0.5 after:left-1/2 after:hidden after:h-[3px] after:w-5 after:-translate-x-1/2 after:rounded-full after:bg-current after:opacity-50 group-hover:after:block"
+      />
+    </div>
+  );
+}, sameBlock);
+
+/** A block re-renders only when what it shows differs. */
+function sameBlock(a: EventBlockProps, b: EventBlockProps): boolean {
+  return (
+    sameOccurrence(a.seg.occ, b.seg.occ) &&
+    a.seg.startMin === b.seg.startMin &&
+    a.seg.endMin === b.seg.endMin &&
+    a.seg.day === b.seg.day &&
+    a.slot.col === b.slot.col &&
+    a.slot.span === b.slot.span &&
+    a.slot.cols === b.slot.cols &&
+    a.columnWidth === b.columnWidth &&
+    a.color === b.color &&
+    a.tagColor === b.tagColor &&
+    a.timeFormat === b.timeFormat &&
+    a.selected === b.selected &&
+    a.ended === b.ended &&
+    a.drag === b.drag &&
+    a.onPress === b.onPress &&
+    a.onOpen === b.onOpen
+  );
+}
