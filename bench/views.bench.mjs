@@ -94,6 +94,26 @@ async function renderRounds(view, count, days, firstDayOffset) {
           document.body.getBoundingClientRect();
           return performance.now() - t0;
         };
+        // The same number of bare positioned boxes with their titles, built by
+        // hand: the floor any renderer of this many blocks stands on.
+        const floor = [];
+        const host = document.querySelector("[data-week-grid], [data-month-grid]") ?? document.body;
+        for (let r = 0; r < rounds; r++) {
+          const t0 = performance.now();
+          const box = document.createElement("div");
+          box.style.cssText = "position:absolute;inset:0;visibility:hidden";
+          for (const e of events) {
+            const b = document.createElement("div");
+            b.style.cssText = `position:absolute;top:${(parseInt(e.start.slice(11, 13)) - 7) * 40}px;left:0;width:20%;height:30px;overflow:hidden;background:#3E63DD`;
+            b.textContent = e.title;
+            box.append(b);
+          }
+          host.append(box);
+          document.body.getBoundingClientRect();
+          floor.push(performance.now() - t0);
+          box.remove();
+          await task();
+        }
         const full = [];
         const one = [];
         for (let r = 0; r < rounds; r++) {
@@ -103,7 +123,7 @@ async function renderRounds(view, count, days, firstDayOffset) {
           const changed = [{ ...events[0], title: `Moved ${r}` }, ...events.slice(1)];
           one.push(await timed(() => store.setState({ events: changed })));
         }
-        return { full, one, shown: document.querySelectorAll("[data-occurrence]").length };
+        return { full, one, floor, shown: document.querySelectorAll("[data-occurrence]").length };
       },
       { count, days, firstDayOffset, rounds: ROUNDS },
     );
@@ -157,8 +177,10 @@ async function todayTicks() {
 try {
   for (const count of [300, 2000]) {
     const week = await renderRounds("week", count, 7, 0);
+    const ratio = stats(week.full).median / stats(week.floor).median;
     console.log(
-      `Week, ${count} occurrences (${week.shown} blocks drawn): render ${fmt(stats(week.full))}; one event changed ${fmt(stats(week.one))}; goal under 50 ms`,
+      `Week, ${count} occurrences (${week.shown} blocks drawn): render ${fmt(stats(week.full))}; one event changed ${fmt(stats(week.one))}; ` +
+        `${count} bare boxes by hand ${fmt(stats(week.floor))} (render ${ratio.toFixed(1)}× that); goal under 50 ms`,
     );
   }
   const month = await renderRounds("month", 2000, 42, -7);
