@@ -126,6 +126,10 @@ TEST(WindowStateTracker, KeepsTheLastNormalGeometry) {
        {{Step::State, {}, false, false, true, 1000}, {Step::Geometry, big, false, false, false, 1010},
         {Step::State, {}, false, false, false, 3000}, {Step::Geometry, {100, 100, 1000, 700}, false, false, false, 3010}},
        {100, 100, 1000, 700}},
+      {"moved, then fullscreen at once",
+       {{Step::Geometry, moved, false, false, false, 1000}, {Step::State, {}, false, false, true, 1050}}, moved},
+      {"grown, then maximised at once",  // the size came before the state
+       {{Step::Geometry, {100, 100, 1300, 900}, false, false, false, 1000}, {Step::State, {}, true, false, false, 1050}}, a},
       {"an empty size", {{Step::Geometry, {5, 5, 0, 0}, false, false, false, 1000}}, a},
   };
   for (const auto& c : cases) {

@@ -119,8 +119,11 @@ void Tracker::on_state(bool maximized, bool minimized, bool fullscreen, long lon
   maximized_ = maximized;
   minimized_ = minimized;
   fullscreen_ = fullscreen;
-  if (was_normal && grows && before_ && changed_at_ >= 0 && at_ms - changed_at_ <= kStateRaceMs && normal_ &&
-      normal_->width >= before_->width && normal_->height >= before_->height) {
+  // Only a change that made the window larger is taken back: a move just
+  // before (same size) was the user's own.
+  bool larger = normal_ && before_ && normal_->width >= before_->width && normal_->height >= before_->height &&
+                (normal_->width > before_->width || normal_->height > before_->height);
+  if (was_normal && grows && larger && changed_at_ >= 0 && at_ms - changed_at_ <= kStateRaceMs) {
     normal_ = before_;
     before_.reset();
   }
