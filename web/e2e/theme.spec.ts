@@ -66,7 +66,19 @@ describe("language", () => {
   ];
   for (const [name, options, lang] of cases) {
     it(name, async () => {
-      const p = await openPage(options);
+      // The main window follows its `language` setting once its data is loaded,
+      // so the stored setting says the same as the stored language.
+      const stored = options.storage?.["trelvik.lang"];
+      const withSetting: PageOptions = stored
+        ? {
+            ...options,
+            storage: {
+              ...options.storage,
+              "trelvik.preview-data": JSON.stringify({ schedules: [], events: [], links: [], notes: [], settings: { language: stored } }),
+            },
+          }
+        : options;
+      const p = await openPage(withSetting);
       try {
         await p.page.waitForSelector("#root > *");
         assert.equal(await p.page.getAttribute("html", "lang"), lang);

@@ -94,7 +94,7 @@ describe("page assets", () => {
       assert.deepEqual(faces.text, [1, 1, 1, 1, 1]);
       assert.equal(faces.emoji, 1);
       assert.match(faces.family, /^Geist, "Noto Color Emoji", ui-sans-serif/);
-      assert.equal(await p.page.locator("[data-drag-region]").first().innerText(), "Trelvik");
+      assert.equal(await p.page.locator("[data-drag-region] span[data-drag-region]").first().innerText(), "Trelvik");
       assert.deepEqual(p.errors, []);
     });
   });

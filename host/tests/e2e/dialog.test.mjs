@@ -7,7 +7,7 @@ import assert from "node:assert/strict";
 import { mkdirSync, readFileSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { Session, freshEnv } from "./webdriver.mjs";
-import { appPids, isDialog, isViewable, ownDisplay, pickInChooser, send, sleep, transientFor, waitForDialog, waitUntil, windowsNamed } from "./native.mjs";
+import { appPids, isDialog, isViewable, ownDisplay, pickInChooser, send, sleep, transientFor, waitForDialog, waitUntil, windowsNamed, windowsOf } from "./native.mjs";
 
 let s, display, env, root, pid;
 before(async () => {
@@ -45,7 +45,7 @@ test("a file picked in the open dialog can be read, its neighbours cannot", asyn
     options: { title: "Pick a backup", multiple: false, directory: false, filters: [{ name: "JSON", extensions: ["json"] }] },
   });
   const chooser = await waitForDialog("Pick a backup", env, pid);
-  const main = windowsNamed("Trelvik", env, pid).find((id) => !isDialog(id, env) && isViewable(id, env));
+  const main = windowsNamed("Trelvik", env, pid).find((id) => !isDialog(id, env));
   assert.equal(transientFor(chooser, env), main, "the chooser belongs to the calling window");
   await pickInChooser("Pick a backup", picked, env, pid);
   assert.deepEqual(await answer(call), { ok: picked });
@@ -100,7 +100,7 @@ test("bad dialog options are refused before any dialog opens", async () => {
     err: "invalid args `message` for command `plugin:dialog|message`: command plugin:dialog|message missing required key message",
   });
   await sleep(300);
-  assert.deepEqual(windowsNamed("", env, pid).filter((id) => isDialog(id, env)), []);
+  assert.deepEqual(windowsOf(pid, env).filter((id) => isDialog(id, env) && isViewable(id, env)), []);
   assert.deepEqual(await s.invoke("plugin:fs|write_text_file", { data: "x", path: join(root, "data", "ru.qorv.trelvik", "trelvik.db") }), {
     err: `forbidden path: ${join(root, "data", "ru.qorv.trelvik", "trelvik.db")} (it was not picked in a file dialog)`,
   });

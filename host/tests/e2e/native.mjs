@@ -52,7 +52,24 @@ function x(args, env) {
 export function windowsNamed(name, env, pid) {
   const only = pid ? ["--pid", String(pid)] : [];
   try {
-    return x(["xdotool", "search", ...only, "--name", `^${name}$`], env).trim().split("\n").filter(Boolean);
+    const ids = x(["xdotool", "search", ...only, "--name", `^${name}$`], env).trim().split("\n").filter(Boolean);
+    // The search ignores letter case; the names must match exactly.
+    return ids.filter((id) => {
+      try {
+        return x(["xdotool", "getwindowname", id], env).replace(/\n$/, "") === name;
+      } catch {
+        return false;
+      }
+    });
+  } catch {
+    return [];
+  }
+}
+
+/** Every X window of process `pid`. */
+export function windowsOf(pid, env) {
+  try {
+    return x(["xdotool", "search", "--pid", String(pid), "--name", ""], env).trim().split("\n").filter(Boolean);
   } catch {
     return [];
   }

@@ -1,0 +1,79 @@
+// Start with the desktop on the real binary: the entry the component writes
+// under XDG_CONFIG_HOME is launched by the desktop's own reader (gio) as
+// this executable with --hidden, even from a folder whose name needs
+// quoting; the desktop's own switch-off (Hidden=true) reads as disabled.
+import { test, before, after } from "node:test";
+import assert from "node:assert/strict";
+import { copyFileSync, existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync, chmodSync } from "node:fs";
+import { spawnSync } from "node:child_process";
+import { tmpdir } from "node:os";
+import { join, resolve } from "node:path";
+import { alive, appPids, cmdline, waitUntil } from "./native.mjs";
+
+// The program copied into a folder with a space, quotes and a dollar sign.
+// (Not a percent sign: the entry doubles it as it must, but GLib looks for
+// the program under the doubled name and refuses such an entry.)
+const original = resolve(process.env.TRELVIK_BINARY ?? new URL("../../../build/trelvik", import.meta.url).pathname);
+const place = mkdtempSync(join(tmpdir(), "trelvik-autostart-"));
+const binary = join(place, `My "Apps" $HOME`, "trelvik");
+mkdirSync(join(binary, ".."), { recursive: true });
+copyFileSync(original, binary);
+chmodSync(binary, 0o755);
+process.env.TRELVIK_BINARY = binary;
+const { Session, freshEnv } = await import("./webdriver.mjs");
+
+let s, env, root, entry;
+before(async () => {
+  ({ env, root } = freshEnv());
+  entry = join(env.XDG_CONFIG_HOME, "autostart", "ru.qorv.trelvik.desktop");
+  s = await Session.start({ env });
+  await s.waitFor(() => s.execute("return document.readyState === 'complete' && !!window.__TRELVIK_IPC__"));
+});
+after(async () => {
+  await s?.stop();
+  rmSync(place, { recursive: true, force: true });
+});
+
+test("enable writes an entry the desktop launches as this executable with --hidden", async () => {
+  assert.deepEqual(await s.invoke("plugin:autostart|is_enabled"), { ok: false });
+  assert.deepEqual(await s.invoke("plugin:autostart|enable"), { ok: null });
+  assert.deepEqual(await s.invoke("plugin:autostart|is_enabled"), { ok: true });
+  assert.match(readFileSync(entry, "utf8"), /^Exec=".*" --hidden$/m);
+
+  // Launched the way a session starts its autostart entries; the running
+  // instance takes the launch over, so it is made from a home of its own.
+  const other = freshEnv();
+  mkdirSync(join(other.env.XDG_CONFIG_HOME, "autostart"), { recursive: true });
+  writeFileSync(join(other.env.XDG_CONFIG_HOME, "autostart", "x.desktop"), readFileSync(entry));
+  const launched = spawnSync("gio", ["launch", join(other.env.XDG_CONFIG_HOME, "autostart", "x.desktop")], { env: other.env, timeout: 20000 });
+  assert.equal(launched.status, 0, String(launched.stderr));
+  const [pid] = await waitUntil(() => appPids(other.root).length && appPids(other.root), 10000, "the launched program");
+  assert.deepEqual(cmdline(pid), [binary, "--hidden"]);
+  process.kill(pid, "SIGTERM");
+  await waitUntil(() => !alive(pid), 10000, "the launched program to end");
+});
+
+test("an entry switched off by the desktop reads as disabled; enable switches it on again", async () => {
+  assert.deepEqual(await s.invoke("plugin:autostart|enable"), { ok: null });
+  writeFileSync(entry, readFileSync(entry, "utf8") + "Hidden=true\n");
+  assert.deepEqual(await s.invoke("plugin:autostart|is_enabled"), { ok: false });
+  assert.deepEqual(await s.invoke("plugin:autostart|enable"), { ok: null });
+  assert.deepEqual(await s.invoke("plugin:autostart|is_enabled"), { ok: true });
+  assert.doesNotMatch(readFileSync(entry, "utf8"), /Hidden/);
+});
+
+test("disable removes the entry, also when there is none", async () => {
+  assert.deepEqual(await s.invoke("plugin:autostart|disable"), { ok: null });
+  assert.ok(!existsSync(entry));
+  assert.deepEqual(await s.invoke("plugin:autostart|is_enabled"), { ok: false });
+  assert.deepEqual(await s.invoke("plugin:autostart|disable"), { ok: null });
+});
+
+test("an entry folder that cannot be made answers the system's reason", async () => {
+  rmSync(join(env.XDG_CONFIG_HOME, "autostart"), { recursive: true, force: true });
+  writeFileSync(join(env.XDG_CONFIG_HOME, "autostart"), "a file in the folder's place");
+  const r = await s.invoke("plugin:autostart|enable");
+  assert.match(r.err, /^cannot create .*autostart: /);
+  assert.deepEqual(await s.invoke("plugin:autostart|is_enabled"), { ok: false });
+  rmSync(join(env.XDG_CONFIG_HOME, "autostart"));
+});
