@@ -10,6 +10,9 @@ const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 async function started(env) {
   const s = await Session.start({ env });
   await s.waitFor(() => s.execute("return document.readyState === 'complete' && !!window.__TRELVIK_IPC__"));
+  // The page sends its own tray labels just before it shows the window, so
+  // once it is shown those labels can no longer overwrite a test's.
+  await s.waitFor(async () => (await s.invoke("plugin:window|is_visible", {})).ok === true, { timeout: 10000 });
   return s;
 }
 
