@@ -230,6 +230,11 @@ TEST_F(TrayBus, ATooltipChangeIsAnnouncedAndKeptAsGiven) {
         ++*static_cast<int*>(p);
       },
       &announced, nullptr);
+  // The match rule travels to the bus on its own; a call behind it makes
+  // sure the bus has it before the first change is sent.
+  GVariant* id = call(peer, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "GetId", nullptr);
+  ASSERT_NE(id, nullptr);
+  g_variant_unref(id);
   for (const std::string& text : {std::string("Trelvik\nСейчас: <b>Лекция</b> до 11:30"), std::string()}) {
     int before = announced;
     tray->set_tooltip(text);

@@ -1,6 +1,7 @@
 // A main window on a known data set at a fixed moment: Wednesday 4 March 2026,
 // 10:00 local time. Run under TZ=Europe/Moscow like the page's unit tests.
 import type { Page } from "playwright-core";
+import { eventDraft } from "../src/model/records";
 import { openPage, type OpenedPage } from "./harness";
 
 export const NOW = "2026-03-04T10:00:00";
@@ -16,9 +17,9 @@ export interface StoredEvent {
   location: string;
   note: string;
   url: string;
-  tags: string[];
-  exceptions: string[];
-  done: string[];
+  tags: readonly string[];
+  exceptions: readonly string[];
+  done: readonly string[];
   summaries: Record<string, string>;
   remindMin: number | null;
   sourceKey: string | null;
@@ -28,18 +29,7 @@ export interface StoredEvent {
 
 export function storedEvent(fields: Partial<StoredEvent> & Pick<StoredEvent, "id" | "title" | "start" | "end">): StoredEvent {
   return {
-    scheduleId: "s1",
-    allDay: false,
-    recurrence: { kind: "none" },
-    location: "",
-    note: "",
-    url: "",
-    tags: [],
-    exceptions: [],
-    done: [],
-    summaries: {},
-    remindMin: null,
-    sourceKey: null,
+    ...eventDraft({ scheduleId: "s1", start: fields.start, end: fields.end }),
     createdAt: "2026-03-01T00:00:00.000Z",
     updatedAt: "2026-03-01T00:00:00.000Z",
     ...fields,

@@ -4,6 +4,7 @@
 import assert from "node:assert/strict";
 import { describe, it } from "node:test";
 import type { Page } from "playwright-core";
+import { storedEvent } from "./flowsFixture";
 import { openPage, type OpenedPage } from "./harness";
 
 // The browser takes its zone from the environment it is started in; each
@@ -26,26 +27,7 @@ interface EventSpec {
 }
 
 function event(e: EventSpec) {
-  return {
-    id: e.id,
-    scheduleId: "s1",
-    title: e.title,
-    start: e.start,
-    end: e.end,
-    allDay: e.allDay ?? false,
-    recurrence: { kind: "none" },
-    location: "",
-    note: "",
-    url: "",
-    tags: [],
-    exceptions: [],
-    done: [],
-    summaries: {},
-    remindMin: null,
-    sourceKey: null,
-    createdAt: "2026-01-01T00:00:00.000Z",
-    updatedAt: "2026-01-01T00:00:00.000Z",
-  };
+  return storedEvent({ ...e, allDay: e.allDay ?? false, createdAt: "2026-01-01T00:00:00.000Z", updatedAt: "2026-01-01T00:00:00.000Z" });
 }
 
 /** Named one-off events from "HH:mm-HH:mm" on the day, or full "start/end" texts. */

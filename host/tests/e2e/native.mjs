@@ -122,9 +122,19 @@ export async function send(id, steps, env) {
 export async function pickInChooser(title, path, env, pid, { save = false } = {}) {
   const id = await waitForDialog(title, env, pid);
   // The open dialog takes a typed path in its location field; the save
-  // dialog's name field takes a whole path.
-  await send(id, save ? ["ctrl+a", { type: path }, "Return"] : ["ctrl+l", { type: path }, "Return"], env);
-  return id;
+  // dialog's name field takes a whole path. On a busy machine the field's
+  // completion can come in late and leave other text, so a dialog still
+  // open after a while gets the path again.
+  const steps = save ? ["ctrl+a", { type: path }, "Return"] : ["ctrl+l", "ctrl+a", { type: path }, "Return"];
+  for (let attempt = 1; ; attempt++) {
+    await send(id, steps, env);
+    try {
+      await waitUntil(() => !isViewable(id, env), 3000, `dialog "${title}" to close`);
+      return id;
+    } catch (e) {
+      if (attempt === 3) throw e;
+    }
+  }
 }
 
 /**

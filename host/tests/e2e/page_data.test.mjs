@@ -65,29 +65,16 @@ test("the first start creates trelvik.db in the data folder and seeds the sample
 });
 
 test("an edit in the main window is stored and broadcast to the other windows", async () => {
-  const main = (await s.handles())[0];
-  const created = await s.cmd("POST", "/window/new", { type: "window" });
-  await s.switchTo(created.handle);
-  await s.waitFor(() => s.execute("return document.readyState === 'complete' && !!window.__TRELVIK_IPC__"));
-  assert.equal(await s.execute("return window.__TRELVIK_IPC__.label"), "widget");
-  await s.executeAsync(`const done = arguments[0];
-    const ipc = window.__TRELVIK_IPC__;
-    window.__got = [];
-    const id = ipc.register((m) => window.__got.push(m));
-    ipc.invoke("plugin:event|listen", { event: "trelvik://data-changed", handler: id }).then(done);`);
-
-  await s.switchTo(main);
+  const other = await s.openListeningWindow("trelvik://data-changed");
+  assert.equal(other.label, "widget");
   const saved = await s.executeAsync(`const done = arguments[0];
     const store = window.__TRELVIK_DATA__.getState();
     const event = store.events[0];
     store.saveEvent({ ...event, title: "Переименовано" }, event.id)
       .then((e) => done({ id: e.id, oldTitle: event.title, createdAt: e.createdAt, updatedAt: e.updatedAt }));`);
   edited = saved;
-  await s.switchTo(created.handle);
-  const got = await s.waitFor(() => s.execute("return window.__got.length ? window.__got : null"));
-  assert.deepEqual(got, [{ event: "trelvik://data-changed", payload: null }]);
+  assert.deepEqual(await other.received(), [{ event: "trelvik://data-changed", payload: null }]);
 
-  await s.switchTo(main);
   // The upsert kept the row's creation time and took the new update time.
   const [row] = await select(`SELECT title, created_at, updated_at FROM events WHERE id = '${saved.id}'`);
   assert.deepEqual(row, { title: "Переименовано", created_at: saved.createdAt, updated_at: saved.updatedAt });

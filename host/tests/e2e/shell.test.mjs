@@ -121,20 +121,8 @@ test("malformed IPC messages are answered or refused, and the host keeps serving
 });
 
 test("an event emitted by one window reaches the other windows", async () => {
-  const main = (await s.handles())[0];
-  const created = await s.cmd("POST", "/window/new", { type: "window" });
-  await s.switchTo(created.handle);
-  await s.waitFor(() => s.execute("return document.readyState === 'complete' && !!window.__TRELVIK_IPC__"));
-  assert.equal(await s.execute("return window.__TRELVIK_IPC__.label"), "widget");
-  await s.executeAsync(`const done = arguments[0];
-    const ipc = window.__TRELVIK_IPC__;
-    window.__got = [];
-    const id = ipc.register((m) => window.__got.push(m));
-    ipc.invoke("plugin:event|listen", { event: "trelvik://data-changed", handler: id }).then(done);`);
-  await s.switchTo(main);
+  const other = await s.openListeningWindow("trelvik://data-changed");
+  assert.equal(other.label, "widget");
   assert.deepEqual(await s.invoke("plugin:event|emit", { event: "trelvik://data-changed", payload: { n: 1 } }), { ok: null });
-  await s.switchTo(created.handle);
-  const got = await s.waitFor(() => s.execute("return window.__got.length ? window.__got : null"));
-  assert.deepEqual(got, [{ event: "trelvik://data-changed", payload: { n: 1 } }]);
-  await s.switchTo(main);
+  assert.deepEqual(await other.received(), [{ event: "trelvik://data-changed", payload: { n: 1 } }]);
 });

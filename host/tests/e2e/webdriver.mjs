@@ -127,6 +127,37 @@ export class Session {
     );
   }
 
+  /**
+   * Opens a second window (the shell makes it the widget window), listens
+   * there for `event`, and switches back to the window that was current.
+   * `received()` waits until the second window has got something and
+   * answers what it got, leaving the session on the window it was on.
+   */
+  async openListeningWindow(event) {
+    const back = await this.cmd("GET", "/window");
+    const created = await this.cmd("POST", "/window/new", { type: "window" });
+    await this.switchTo(created.handle);
+    await this.waitFor(() => this.execute("return document.readyState === 'complete' && !!window.__TRELVIK_IPC__"));
+    const label = await this.execute("return window.__TRELVIK_IPC__.label");
+    await this.executeAsync(`const done = arguments[arguments.length - 1];
+      const ipc = window.__TRELVIK_IPC__;
+      window.__got = [];
+      const id = ipc.register((m) => window.__got.push(m));
+      ipc.invoke("plugin:event|listen", { event: arguments[0], handler: id }).then(done);`, [event]);
+    await this.switchTo(back);
+    return {
+      label,
+      received: async () => {
+        await this.switchTo(created.handle);
+        try {
+          return await this.waitFor(() => this.execute("return window.__got.length ? window.__got : null"));
+        } finally {
+          await this.switchTo(back);
+        }
+      },
+    };
+  }
+
   async waitFor(fn, { timeout = 10000, interval = 100 } = {}) {
     const end = Date.now() + timeout;
     let last;

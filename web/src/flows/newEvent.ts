@@ -1,7 +1,7 @@
 // What a new event starts with: its default time, its blank fields and the
 // fields a template fills in.
 import { formatDate, formatDateTime } from "../model/dates";
-import type { EventDraft, Schedule, Template } from "../model/records";
+import { eventDraft, type EventDraft, type Schedule, type Template } from "../model/records";
 import type { ViewId } from "../ui/uiStore";
 
 /** Views whose cursor day is the day a new event goes to; elsewhere it is today. */
@@ -40,24 +40,7 @@ export function blankEventDraft(
   end: Date,
   extras: Partial<EventDraft> = {},
 ): EventDraft {
-  return {
-    scheduleId,
-    title: "",
-    start: formatDateTime(start),
-    end: formatDateTime(end),
-    allDay: false,
-    recurrence: { kind: "none" },
-    location: "",
-    note: "",
-    url: "",
-    tags: [],
-    exceptions: [],
-    done: [],
-    summaries: {},
-    remindMin: null,
-    sourceKey: null,
-    ...extras,
-  };
+  return eventDraft({ scheduleId, start: formatDateTime(start), end: formatDateTime(end), ...extras });
 }
 
 export type TemplateFields = Pick<EventDraft, "title" | "scheduleId" | "location" | "url" | "tags" | "note" | "remindMin">;

@@ -3,7 +3,7 @@
 // every row into a draft or a row error. Holds no state, touches no storage.
 
 import { utcMs, wallClockText } from "../model/dates";
-import type { EventDraft } from "../model/records";
+import { eventDraft, type EventDraft } from "../model/records";
 import {
   type DateParts,
   type TimeParts,
@@ -209,23 +209,15 @@ export function parseTableRows(table: Table, roles: readonly ImportColumnRole[],
       return { reason: "noDate" };
     }
     return {
-      draft: {
+      draft: eventDraft({
         scheduleId: options.scheduleId,
         title,
         start: wallClockText(start),
         end: wallClockText(end),
         allDay,
-        recurrence: { kind: "none" },
         location: cell(columns.location),
         note: cell(columns.note),
-        url: "",
-        tags: [],
-        exceptions: [],
-        done: [],
-        summaries: {},
-        remindMin: null,
-        sourceKey: null,
-      },
+      }),
     };
   };
 

@@ -59,6 +59,25 @@ export interface Event {
 /** An event not yet stamped with an id and time stamps. */
 export type EventDraft = Omit<Event, "id" | "createdAt" | "updatedAt">;
 
+/** A one-off draft with nothing but its schedule and times set; `fields` fill the rest. */
+export function eventDraft(fields: Pick<EventDraft, "scheduleId" | "start" | "end"> & Partial<EventDraft>): EventDraft {
+  return {
+    title: "",
+    allDay: false,
+    recurrence: { kind: "none" },
+    location: "",
+    note: "",
+    url: "",
+    tags: [],
+    exceptions: [],
+    done: [],
+    summaries: {},
+    remindMin: null,
+    sourceKey: null,
+    ...fields,
+  };
+}
+
 /** One dated instance of an event; computed, never stored. */
 export interface Occurrence {
   /** Event id, ":" and the occurrence's date text. */

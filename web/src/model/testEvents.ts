@@ -1,26 +1,12 @@
 // Small builders for the model's tests.
 
 import { formatDateTime, parseDate, parseDateTime } from "./dates";
-import type { Event, Occurrence } from "./records";
+import { eventDraft, type Event, type Occurrence } from "./records";
 
 export function makeEvent(fields: Partial<Event> = {}): Event {
   return {
     id: "e1",
-    scheduleId: "s1",
-    title: "Event",
-    start: "2026-03-02T10:00",
-    end: "2026-03-02T11:00",
-    allDay: false,
-    recurrence: { kind: "none" },
-    location: "",
-    note: "",
-    url: "",
-    tags: [],
-    exceptions: [],
-    done: [],
-    summaries: {},
-    remindMin: null,
-    sourceKey: null,
+    ...eventDraft({ scheduleId: "s1", title: "Event", start: "2026-03-02T10:00", end: "2026-03-02T11:00" }),
     createdAt: "2026-01-01T00:00:00.000Z",
     updatedAt: "2026-01-01T00:00:00.000Z",
     ...fields,

@@ -1,0 +1,179 @@
+// Window state across starts on the real binary, with a window manager on a
+// display of this test's own: the main window gets its size, position,
+// maximised and fullscreen state back; a maximised window keeps the
+// geometry it was restored from; a missing, corrupt or off-screen state
+// gives the configured geometry; the widget is never saved.
+import { test, before, after } from "node:test";
+import assert from "node:assert/strict";
+import { mkdirSync, readFileSync, writeFileSync, existsSync } from "node:fs";
+import { join } from "node:path";
+import { Session, freshEnv } from "./webdriver.mjs";
+import { appPids, alive, ownDisplay, sleep, waitUntil } from "./native.mjs";
+
+let display;
+const sessions = [];
+before(async () => {
+  display = await ownDisplay(process.env);
+});
+after(async () => {
+  for (const s of sessions) await s.stop();
+  display?.stop();
+});
+
+function fresh() {
+  const { env, root } = freshEnv();
+  return { env: { ...env, DISPLAY: display.env.DISPLAY, GDK_BACKEND: "x11" }, root, file: join(env.XDG_DATA_HOME, "ru.qorv.trelvik", ".window-state.json") };
+}
+
+async function start(env) {
+  const s = await Session.start({ env, recordExit: true });
+  sessions.push(s);
+  await s.waitFor(() => s.execute("return document.readyState === 'complete' && !!window.__TRELVIK_IPC__"));
+  // The page shows the window once its data is loaded; geometry set before
+  // that is only a request, never seen as the window's own.
+  await s.waitFor(async () => (await s.invoke("plugin:window|is_visible", {})).ok === true, { timeout: 10000 });
+  await sleep(300);  // the window manager has mapped and placed the window
+  return s;
+}
+
+async function state(s) {
+  const q = async (cmd) => (await s.invoke(`plugin:window|${cmd}`, { label: "main" })).ok;
+  const [pos, size] = [await q("outer_position"), await q("outer_size")];
+  return { x: pos.x, y: pos.y, width: size.width, height: size.height, maximized: await q("is_maximized"), fullscreen: await q("is_fullscreen") };
+}
+
+async function settle(s, want) {
+  return s.waitFor(async () => {
+    const now = await state(s);
+    return Object.entries(want).every(([k, v]) => now[k] === v) && now;
+  }, { timeout: 5000 });
+}
+
+// Quits as the tray's quit does when close-to-tray is off: the exit saves.
+async function quit(s) {
+  await s.invoke("set_close_to_tray", { value: false });
+  await s.execute(`window.__TRELVIK_IPC__.invoke("plugin:window|close", { label: "main" }); return null`).catch(() => {});
+  await waitUntil(() => s.exitCode() !== null, 10000, "the program to end");
+  assert.equal(s.exitCode(), 0);
+}
+
+const centred = { x: (1920 - 1240) / 2, y: (1080 - 800) / 2, width: 1240, height: 800 };
+
+test("size and position come back at the next start", async () => {
+  const { env, file } = fresh();
+  let s = await start(env);
+  assert.ok(!existsSync(file));
+  await settle(s, { ...centred, maximized: false });
+  await s.invoke("plugin:window|set_size", { width: 1000, height: 700 });
+  await s.invoke("plugin:window|set_position", { x: 120, y: 60 });
+  await settle(s, { x: 120, y: 60, width: 1000, height: 700 });
+  await quit(s);
+  const saved = JSON.parse(readFileSync(file, "utf8"));
+  assert.deepEqual(Object.keys(saved), ["main"]);
+  assert.deepEqual(saved.main, { x: 120, y: 60, width: 1000, height: 700, maximized: false, fullscreen: false, decorated: false, visible: true });
+  s = await start(env);
+  await settle(s, { x: 120, y: 60, width: 1000, height: 700, maximized: false });
+  assert.equal((await s.invoke("plugin:window|is_decorated")).ok, false);
+});
+
+test("a maximised window comes back maximised and returns to the geometry it had before", async () => {
+  const { env, file } = fresh();
+  let s = await start(env);
+  await s.invoke("plugin:window|set_size", { width: 1000, height: 660 });
+  await s.invoke("plugin:window|set_position", { x: 200, y: 100 });
+  await settle(s, { x: 200, y: 100, width: 1000, height: 660 });
+  await s.invoke("plugin:window|toggle_maximize");
+  await settle(s, { maximized: true, width: 1920 });
+  await quit(s);
+  assert.deepEqual(JSON.parse(readFileSync(file, "utf8")).main, {
+    x: 200, y: 100, width: 1000, height: 660, maximized: true, fullscreen: false, decorated: false, visible: true,
+  });
+  s = await start(env);
+  await settle(s, { maximized: true, width: 1920 });
+  await s.invoke("plugin:window|toggle_maximize");
+  await settle(s, { x: 200, y: 100, width: 1000, height: 660, maximized: false });
+});
+
+test("a minimised or fullscreen window keeps its normal geometry", async () => {
+  const { env, file } = fresh();
+  let s = await start(env);
+  await s.invoke("plugin:window|set_position", { x: 40, y: 30 });
+  await settle(s, { x: 40, y: 30 });
+  await s.invoke("plugin:window|set_fullscreen", { value: true });
+  await settle(s, { fullscreen: true, width: 1920, height: 1080 });
+  await s.invoke("plugin:window|minimize");
+  await s.waitFor(async () => (await s.invoke("plugin:window|is_minimized")).ok);
+  await quit(s);
+  const saved = JSON.parse(readFileSync(file, "utf8")).main;
+  assert.deepEqual({ x: saved.x, y: saved.y, width: saved.width, height: saved.height, fullscreen: saved.fullscreen },
+    { x: 40, y: 30, width: 1240, height: 800, fullscreen: true });
+  s = await start(env);
+  await settle(s, { fullscreen: true });
+  await s.invoke("plugin:window|set_fullscreen", { value: false });
+  await settle(s, { x: 40, y: 30, width: 1240, height: 800, fullscreen: false });
+});
+
+test("a missing, unreadable or off-screen state gives the configured geometry", async () => {
+  const cases = [
+    ["missing", null],
+    ["not JSON", "{\"main\": {\"x\": 1"],
+    ["bad field", JSON.stringify({ main: { x: "1", y: 2, width: 900, height: 600 } })],
+    ["off every monitor", JSON.stringify({ main: { x: 4000, y: 2000, width: 1240, height: 800 } })],
+  ];
+  for (const [name, text] of cases) {
+    const { env, file } = fresh();
+    if (text !== null) {
+      mkdirSync(join(file, ".."), { recursive: true });
+      writeFileSync(file, text);
+    }
+    const s = await start(env);
+    await settle(s, { ...centred, maximized: false, fullscreen: false }).catch(async () => assert.fail(`${name}: ${JSON.stringify(await state(s))}`));
+    await s.stop();
+  }
+  // Off screen but with its own size: the size is kept, the window centred by the configuration.
+  const { env, file } = fresh();
+  mkdirSync(join(file, ".."), { recursive: true });
+  writeFileSync(file, JSON.stringify({ main: { x: -3000, y: 100, width: 1100, height: 700 } }));
+  const s = await start(env);
+  const now = await settle(s, { width: 1100, height: 700 });
+  assert.ok(now.x >= 0 && now.y >= 0, JSON.stringify(now));
+});
+
+test("the widget is never saved, and a restart saves nothing", async () => {
+  const { env, file, root } = fresh();
+  const s = await start(env);
+  await s.cmd("POST", "/window/new", { type: "window" });  // the shell makes it the widget window
+  await s.waitFor(async () => (await s.invoke("plugin:window|get_all_windows")).ok.includes("widget"));
+  assert.deepEqual(await s.invoke("plugin:window-state|save_window_state", { flags: 63 }), { ok: null });
+  assert.deepEqual(Object.keys(JSON.parse(readFileSync(file, "utf8"))), ["main"]);
+  const before = readFileSync(file, "utf8");
+  await s.invoke("plugin:window|set_position", { x: 10, y: 10 });
+  await settle(s, { x: 10, y: 10 });
+  const [old] = appPids(root);
+  await s.execute(`window.__TRELVIK_IPC__.invoke("plugin:process|restart"); return null`).catch(() => {});
+  await waitUntil(() => !alive(old), 10000, "the restart");
+  assert.equal(readFileSync(file, "utf8"), before);
+  for (const p of appPids(root)) process.kill(p, "SIGTERM");
+});
+
+test("the component's commands and their bad arguments", async () => {
+  const { env } = fresh();
+  const s = await start(env);
+  assert.deepEqual(await s.invoke("plugin:window-state|filename"), { ok: ".window-state.json" });
+  const flagsText = "the flags are 1 size, 2 position, 4 maximized, 8 visible, 16 decorations and 32 fullscreen";
+  const cases = [
+    ["save_window_state", { flags: 64 }, `invalid args \`flags\` for command \`plugin:window-state|save_window_state\`: unknown state flags 64: ${flagsText}`],
+    ["save_window_state", { flags: "all" }, "invalid args `flags` for command `plugin:window-state|save_window_state`: invalid type: string \"all\", expected i64"],
+    ["restore_state", { flags: 3 }, "invalid args `label` for command `plugin:window-state|restore_state`: command plugin:window-state|restore_state missing required key label"],
+    ["restore_state", { label: "nope", flags: 3 }, "window not found: nope"],
+  ];
+  for (const [cmd, args, err] of cases) assert.deepEqual(await s.invoke(`plugin:window-state|${cmd}`, args), { err }, cmd);
+  // restore_state puts the saved position back on a window that has moved since.
+  await s.invoke("plugin:window|set_position", { x: 300, y: 200 });
+  await settle(s, { x: 300, y: 200 });
+  assert.deepEqual(await s.invoke("plugin:window-state|save_window_state", { flags: 2 }), { ok: null });
+  await s.invoke("plugin:window|set_position", { x: 500, y: 400 });
+  await settle(s, { x: 500, y: 400 });
+  assert.deepEqual(await s.invoke("plugin:window-state|restore_state", { label: "main", flags: 2 }), { ok: null });
+  await settle(s, { x: 300, y: 200 });
+});
