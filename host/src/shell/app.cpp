@@ -486,9 +486,7 @@ void App::deliver(std::string_view event, const json& payload, const std::option
     for (const Listener& l : targets) {
       Window* w = window(l.label);
       if (!w) continue;
-      std::string script = "window.__TRELVIK_IPC__&&window.__TRELVIK_IPC__.dispatch(" + std::to_string(l.id) + "," +
-                           message + ")";
-      w->evaluate(script);
+      w->dispatch(l.id, message);
     }
   });
 }

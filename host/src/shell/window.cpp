@@ -275,6 +275,20 @@ void Window::evaluate(const std::string& script) {
                                       nullptr, nullptr, nullptr);
 }
 
+void Window::dispatch(long long id, const std::string& message_json) {
+  if (!g_utf8_validate(message_json.data(), static_cast<gssize>(message_json.size()), nullptr)) {
+    evaluate("window.__TRELVIK_IPC__&&window.__TRELVIK_IPC__.dispatch(" + std::to_string(id) + "," + message_json + ")");
+    return;
+  }
+  GVariantBuilder b;
+  g_variant_builder_init(&b, G_VARIANT_TYPE_VARDICT);
+  g_variant_builder_add(&b, "{sv}", "id", g_variant_new_int64(id));
+  g_variant_builder_add(&b, "{sv}", "m", g_variant_new_string(message_json.c_str()));
+  static constexpr char kBody[] = "window.__TRELVIK_IPC__&&window.__TRELVIK_IPC__.dispatch(id,JSON.parse(m))";
+  webkit_web_view_call_async_javascript_function(view_, kBody, -1, g_variant_builder_end(&b), nullptr, nullptr, nullptr,
+                                                 nullptr, nullptr);
+}
+
 void Window::on_state(GdkWindowState state) {
   maximized_ = state & GDK_WINDOW_STATE_MAXIMIZED;
   minimized_ = state & GDK_WINDOW_STATE_ICONIFIED;

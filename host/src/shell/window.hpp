@@ -64,6 +64,9 @@ class Window {
   std::string title() const;
 
   void evaluate(const std::string& script);
+  // Hands a JSON message to the page's handler `id`. The message travels as
+  // an argument, not as script text, so a large one is not compiled as code.
+  void dispatch(long long id, const std::string& message_json);
 
   // Signal plumbing.
   void on_state(GdkWindowState state);

@@ -123,6 +123,8 @@ test("malformed IPC messages are answered or refused, and the host keeps serving
 test("an event emitted by one window reaches the other windows", async () => {
   const other = await s.openListeningWindow("trelvik://data-changed");
   assert.equal(other.label, "widget");
-  assert.deepEqual(await s.invoke("plugin:event|emit", { event: "trelvik://data-changed", payload: { n: 1 } }), { ok: null });
-  assert.deepEqual(await other.received(), [{ event: "trelvik://data-changed", payload: { n: 1 } }]);
+  // The payload arrives exactly, also texts that are awkward inside a script.
+  const payload = { n: 1.5, text: "ё \u2028 \u2029 😀 </script> \"'`${x}", list: [null, true, { deep: [] }] };
+  assert.deepEqual(await s.invoke("plugin:event|emit", { event: "trelvik://data-changed", payload }), { ok: null });
+  assert.deepEqual(await other.received(), [{ event: "trelvik://data-changed", payload }]);
 });
