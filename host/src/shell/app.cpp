@@ -108,22 +108,34 @@ void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, 
   g_signal_connect(session, "create-web-view", G_CALLBACK(on_automation_create_view), app);
 }
 
-// Holds what a reply needs until it is answered; WebKit objects are touched
-// only on the main thread.
+// Holds what a reply needs until it is answered: the reply and the context
+// of the message, in which the answer is made (a value of another context
+// corrupts WebKit's heap when the reply releases it). WebKit objects are
+// touched only on the main thread; a task command's worker may drop the last
+// reference, so the release itself is handed to the main loop.
 struct PendingReply {
-  explicit PendingReply(WebKitScriptMessageReply* r) : reply(webkit_script_message_reply_ref(r)) {}
+  PendingReply(WebKitScriptMessageReply* r, JSCContext* c)
+      : reply(webkit_script_message_reply_ref(r)), context(JSC_CONTEXT(g_object_ref(c))) {}
   PendingReply(const PendingReply&) = delete;
   PendingReply& operator=(const PendingReply&) = delete;
-  ~PendingReply() { webkit_script_message_reply_unref(reply); }
+  ~PendingReply() {
+    struct Held {
+      WebKitScriptMessageReply* reply;
+      JSCContext* context;
+    };
+    g_main_context_invoke(
+        nullptr,
+        +[](gpointer p) -> gboolean {
+          std::unique_ptr<Held> h(static_cast<Held*>(p));
+          webkit_script_message_reply_unref(h->reply);
+          g_object_unref(h->context);
+          return G_SOURCE_REMOVE;
+        },
+        std::make_unique<Held>(Held{reply, context}).release());  // the callback takes it
+  }
   WebKitScriptMessageReply* reply;
+  JSCContext* context;
 };
-
-// Answers are made in a context of our own: the message's context belongs to
-// WebKit and does not outlive the signal.
-JSCContext* reply_context() {
-  static JSCContext* ctx = jsc_context_new();
-  return ctx;
-}
 
 }  // namespace
 
@@ -336,12 +348,12 @@ void App::run(std::vector<WindowOptions> initial) {
 // ---- IPC ----
 
 void App::handle_ipc(Window& window, JSCValue* value, WebKitScriptMessageReply* reply) {
-  auto pending = std::make_shared<PendingReply>(reply);
+  auto pending = std::make_shared<PendingReply>(reply, jsc_value_get_context(value));
   auto answer_now = [pending](bool ok, const json& v) {
     std::string text = ok ? "{\"ok\":" : "{\"err\":";
     dump_json(v, text);
     text.push_back('}');
-    g_autoptr(JSCValue) s = jsc_value_new_string(reply_context(), text.c_str());
+    g_autoptr(JSCValue) s = jsc_value_new_string(pending->context, text.c_str());
     webkit_script_message_reply_return_value(pending->reply, s);
   };
   if (!jsc_value_is_object(value)) {

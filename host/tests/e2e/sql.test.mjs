@@ -70,3 +70,25 @@ test("deleting a schedule removes its events", async () => {
   const left = await s.invoke("plugin:sql|select", { db, query: "SELECT COUNT(*) AS n FROM events WHERE id = $1", values: ["e1"] });
   assert.deepEqual(left, { ok: [{ n: 0 }] });
 });
+
+// Answers of worker-thread commands, followed by reloads that let WebKit
+// collect their values: the program and its page stay alive and answer.
+test("many answered calls and reloads leave the program running", async () => {
+  const rows = Array.from({ length: 60 }, (_, i) => [`load-${i}`, `Load ${i}`, "#3E63DD", "2026-01-01T00:00:00.000Z"]);
+  const insert = {
+    query: `INSERT INTO schedules (id, name, color, created_at) VALUES ${rows.map((_, i) => `($${i * 4 + 1}, $${i * 4 + 2}, $${i * 4 + 3}, $${i * 4 + 4})`).join(", ")}`,
+    values: rows.flat(),
+  };
+  assert.deepEqual((await s.invoke("plugin:sql|execute", { db, batch: [insert] })).err, undefined);
+  const answers = await s.executeAsync(`const done = arguments[0];
+    const ipc = window.__TRELVIK_IPC__;
+    const calls = Array.from({ length: 300 }, () => ipc.invoke("plugin:sql|select", { db: "${db}", query: "SELECT * FROM schedules", values: [] }));
+    Promise.all(calls).then((all) => done(all.map((r) => r.length)));`);
+  assert.equal(answers.length, 300);
+  assert.ok(answers.every((n) => n >= 60), JSON.stringify(answers.slice(0, 5)));
+  for (let i = 0; i < 3; i++) {
+    await s.navigate("trelvik://localhost/index.html");
+    await s.waitFor(() => s.execute("return document.readyState === 'complete' && !!window.__TRELVIK_IPC__"), { timeout: 20000 });
+    assert.deepEqual(await s.invoke("plugin:sql|select", { db, query: "SELECT COUNT(*) AS n FROM schedules WHERE id LIKE 'load-%'", values: [] }), { ok: [{ n: 60 }] });
+  }
+});
