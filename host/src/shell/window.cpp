@@ -270,16 +270,7 @@ std::string Window::title() const {
   return t ? t : "";
 }
 
-void Window::evaluate(const std::string& script) {
-  webkit_web_view_evaluate_javascript(view_, script.c_str(), static_cast<gssize>(script.size()), nullptr, nullptr,
-                                      nullptr, nullptr, nullptr);
-}
-
 void Window::dispatch(long long id, const std::string& message_json) {
-  if (!g_utf8_validate(message_json.data(), static_cast<gssize>(message_json.size()), nullptr)) {
-    evaluate("window.__TRELVIK_IPC__&&window.__TRELVIK_IPC__.dispatch(" + std::to_string(id) + "," + message_json + ")");
-    return;
-  }
   GVariantBuilder b;
   g_variant_builder_init(&b, G_VARIANT_TYPE_VARDICT);
   g_variant_builder_add(&b, "{sv}", "id", g_variant_new_int64(id));

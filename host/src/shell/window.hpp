@@ -63,9 +63,9 @@ class Window {
   double scale_factor() const;
   std::string title() const;
 
-  void evaluate(const std::string& script);
-  // Hands a JSON message to the page's handler `id`. The message travels as
-  // an argument, not as script text, so a large one is not compiled as code.
+  // Hands a JSON message (valid UTF-8, as the JSON writers make it) to the
+  // page's handler `id`. It travels as an argument, not as script text, so a
+  // large one is not compiled as code.
   void dispatch(long long id, const std::string& message_json);
 
   // Signal plumbing.

@@ -16,7 +16,7 @@ before(async () => {
   display = await ownDisplay(freshEnv().env);
   s = await Session.start({ env: display.env });
   await s.waitFor(() => s.execute("return !!document.querySelector('button[aria-label=\"Свернуть\"]')"), { timeout: 15000 });
-  await s.waitFor(async () => (await s.invoke("plugin:window|is_visible", { label: "main" })).ok === true, { timeout: 10000 });
+  await s.waitUntilShown();
 });
 
 after(async () => {

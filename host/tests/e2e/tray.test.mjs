@@ -12,7 +12,7 @@ async function started(env) {
   await s.waitFor(() => s.execute("return document.readyState === 'complete' && !!window.__TRELVIK_IPC__"));
   // The page sends its own tray labels just before it shows the window, so
   // once it is shown those labels can no longer overwrite a test's.
-  await s.waitFor(async () => (await s.invoke("plugin:window|is_visible", {})).ok === true, { timeout: 10000 });
+  await s.waitUntilShown();
   return s;
 }
 

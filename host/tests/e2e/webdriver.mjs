@@ -127,6 +127,11 @@ export class Session {
     );
   }
 
+  /** Waits until the page has shown the main window (it does so once its data is loaded). */
+  waitUntilShown() {
+    return this.waitFor(async () => (await this.invoke("plugin:window|is_visible", { label: "main" })).ok === true, { timeout: 10000 });
+  }
+
   /**
    * Opens a second window (the shell makes it the widget window), listens
    * there for `event`, and switches back to the window that was current.

@@ -31,7 +31,7 @@ async function start(env) {
   await s.waitFor(() => s.execute("return document.readyState === 'complete' && !!window.__TRELVIK_IPC__"));
   // The page shows the window once its data is loaded; geometry set before
   // that is only a request, never seen as the window's own.
-  await s.waitFor(async () => (await s.invoke("plugin:window|is_visible", {})).ok === true, { timeout: 10000 });
+  await s.waitUntilShown();
   await sleep(300);  // the window manager has mapped and placed the window
   return s;
 }

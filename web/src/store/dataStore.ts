@@ -34,12 +34,8 @@ export { persist, stampRecord } from "./persist";
 export { buildSeedData } from "./seed";
 export { undoHistory } from "./history";
 
-export interface DataState {
-  readonly schedules: readonly Schedule[];
-  readonly events: readonly Event[];
-  readonly links: readonly Link[];
-  readonly notes: readonly Note[];
-  readonly settings: Settings;
+/** The user's data set, and how loading it went. */
+export interface DataState extends DataSet {
   /** False until `init` has ended, successfully or not. */
   readonly ready: boolean;
   /** Why the database could not be used; the main window then offers recovery. */

@@ -1,12 +1,9 @@
 // Undo steps as pairs of snapshots. Snapshots hold the lists by reference:
 // records are never changed in place, so no copy is needed.
-import type { Event, Link, Schedule } from "../model/records";
+import type { DataSet } from "../model/records";
 
-export interface HistorySnapshot {
-  readonly schedules: readonly Schedule[];
-  readonly events: readonly Event[];
-  readonly links: readonly Link[];
-}
+/** The lists an undo step restores. */
+export type HistorySnapshot = Pick<DataSet, "schedules" | "events" | "links">;
 
 export interface HistoryEntry {
   readonly label: string;

@@ -1,6 +1,6 @@
 // The two shared questions. Each is a promise settled by the dialog that the
 // main window's root mounts once (ConfirmDialog, SeriesDialog).
-import { uiStore, type ConfirmRequest, type SeriesScope, type UiStore } from "./uiStore";
+import { uiStore, type ConfirmRequest, type SeriesRequest, type SeriesScope, type UiStore } from "./uiStore";
 
 export interface ConfirmOptions {
   readonly title: string;
@@ -12,45 +12,46 @@ export interface ConfirmOptions {
 }
 
 /**
+ * Puts a question in its slot of the store. Its answer comes once, and clears
+ * the slot only when it still holds this question; a question it replaces
+ * answers `cancelled`, so that caller is never left waiting.
+ */
+function ask<T, R extends { resolve(value: T): void }>(
+  slot: { get(): R | null; set(request: R | null): void },
+  make: (resolve: (value: T) => void) => R,
+  cancelled: T,
+): Promise<T> {
+  return new Promise<T>((settle) => {
+    let answered = false;
+    const request = make((value) => {
+      if (answered) return;
+      answered = true;
+      if (slot.get() === request) slot.set(null);
+      settle(value);
+    });
+    const replaced = slot.get();
+    slot.set(request);
+    replaced?.resolve(cancelled);
+  });
+}
+
+/**
  * Resolves true or false. A second question asked while one is open replaces
- * it; the replaced one then answers false, so its caller is never left waiting.
+ * it; the replaced one then answers false.
  */
 export function askConfirm(options: ConfirmOptions, store: UiStore = uiStore): Promise<boolean> {
-  return new Promise<boolean>((settle) => {
-    let answered = false;
-    const request: ConfirmRequest = {
-      title: options.title,
-      text: options.text,
-      ok: options.ok,
-      danger: options.danger ?? false,
-      resolve: (value) => {
-        if (answered) return;
-        answered = true;
-        // Clear only our own request: a newer one may already stand in its place.
-        if (store.getState().confirm === request) store.setState({ confirm: null });
-        settle(value);
-      },
-    };
-    const replaced = store.getState().confirm;
-    store.setState({ confirm: request });
-    replaced?.resolve(false);
-  });
+  return ask<boolean, ConfirmRequest>(
+    { get: () => store.getState().confirm, set: (confirm) => store.setState({ confirm }) },
+    (resolve) => ({ title: options.title, text: options.text, ok: options.ok, danger: options.danger ?? false, resolve }),
+    false,
+  );
 }
 
 /** Resolves "one", "all" or null (cancelled); a replaced question answers null. */
 export function askSeriesScope(store: UiStore = uiStore): Promise<SeriesScope | null> {
-  return new Promise<SeriesScope | null>((settle) => {
-    let answered = false;
-    const request = {
-      resolve: (value: SeriesScope | null) => {
-        if (answered) return;
-        answered = true;
-        if (store.getState().series === request) store.setState({ series: null });
-        settle(value);
-      },
-    };
-    const replaced = store.getState().series;
-    store.setState({ series: request });
-    replaced?.resolve(null);
-  });
+  return ask<SeriesScope | null, SeriesRequest>(
+    { get: () => store.getState().series, set: (series) => store.setState({ series }) },
+    (resolve) => ({ resolve }),
+    null,
+  );
 }

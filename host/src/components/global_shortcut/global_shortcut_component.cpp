@@ -25,12 +25,6 @@ shell::Result<std::vector<std::string>> read_shortcuts(const shell::Payload& p, 
 
 }  // namespace
 
-std::string dispatch_script(const ShortcutEvent& e) {
-  shell::json message{{"shortcut", e.shortcut}, {"state", e.state}};
-  return "window.__TRELVIK_IPC__&&window.__TRELVIK_IPC__.dispatch(" + std::to_string(e.channel.handler) + "," +
-         message.dump(-1, ' ', false, shell::json::error_handler_t::replace) + ")";
-}
-
 GlobalShortcutComponent::GlobalShortcutComponent(shell::App& app)
     : app_(app),
       grabber_([this](const std::string& canonical, bool pressed) {
@@ -42,7 +36,9 @@ void GlobalShortcutComponent::deliver(const std::optional<ShortcutEvent>& e) {
   if (!e) return;
   // A window that is gone (or a page that reloaded and dropped the
   // channel) simply gets nothing.
-  if (shell::Window* w = app_.window(e->channel.window_label)) w->evaluate(dispatch_script(*e));
+  shell::json message{{"shortcut", e->shortcut}, {"state", e->state}};
+  if (shell::Window* w = app_.window(e->channel.window_label))
+    w->dispatch(e->channel.handler, message.dump(-1, ' ', false, shell::json::error_handler_t::replace));
 }
 
 void GlobalShortcutComponent::handle(shell::Invocation call) {

@@ -14,9 +14,6 @@
 
 namespace global_shortcut {
 
-// The page-side call that hands one event to a registered channel.
-std::string dispatch_script(const ShortcutEvent& e);
-
 class GlobalShortcutComponent : public shell::Component {
  public:
   explicit GlobalShortcutComponent(shell::App& app);
