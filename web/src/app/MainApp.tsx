@@ -4,6 +4,8 @@ import { Suspense, useEffect, useRef } from "react";
 import { SelectionBar } from "../flows/SelectionBar";
 import { uiText } from "../i18n/language";
 import { currentWindow, invoke } from "../platform/bridge";
+import { configureNotifications } from "../platform/notifications";
+import { notificationPrefsFrom, useDailyDigest, useReminders } from "../reminders";
 import { dataStore, initDataStore, useDataStore } from "../store/dataStore";
 import { ConfirmDialog } from "../ui/ConfirmDialog";
 import { useLatch } from "../ui/hooks";
@@ -17,6 +19,9 @@ import { runReadySteps } from "./startup";
 import { TitleBar } from "./TitleBar";
 import { useKeyboardShortcuts } from "./useKeyboardShortcuts";
 import { ViewSwitch } from "./ViewSwitch";
+
+// Every notice of this page reads the settings in force at that moment.
+configureNotifications(() => notificationPrefsFrom(dataStore.getState().settings));
 
 function browserStorage(): Storage | null {
   try {
@@ -87,6 +92,8 @@ function LatchedModule({ name, wanted }: { name: string; wanted: boolean }) {
 export function MainApp() {
   useKeyboardShortcuts();
   useStartup();
+  useReminders();
+  useDailyDigest();
   const zen = uiStore((s) => s.zen);
   const editorWanted = uiStore((s) => s.editor !== null);
   const paletteWanted = uiStore((s) => s.palette);
