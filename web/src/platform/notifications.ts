@@ -3,7 +3,7 @@
 // program's own toast window (style "trelvik"), then a desktop notification
 // with buttons (reminders only), then a plain notification.
 import { newId } from "../model/ids";
-import { invoke, isDesktopShell, NOTIFICATION_ACTION, UPDATE_INSTALL } from "./bridge";
+import { invoke, isDesktopShell, NOTIFICATION_ACTION, TOAST_EVENT, UPDATE_INSTALL } from "./bridge";
 
 export { NOTIFICATION_ACTION, TOAST_EVENT, UPDATE_INSTALL } from "./bridge";
 
@@ -165,6 +165,13 @@ export async function onNotificationAction(callback: (payload: NotificationActio
   if (!isDesktopShell()) return () => undefined;
   const { listen } = await import("../shell/event");
   return listen<NotificationActionPayload>(NOTIFICATION_ACTION, (e) => callback(e.payload));
+}
+
+/** The host's nudge to the toast window that its queue has values; answers the unsubscribe. */
+export async function onToastsQueued(callback: () => void): Promise<() => void> {
+  if (!isDesktopShell()) return () => undefined;
+  const { listen } = await import("../shell/event");
+  return listen(TOAST_EVENT, () => callback());
 }
 
 // Answers of the toast window leave it as events: not awaited, and a
