@@ -2,6 +2,7 @@
 // shared dialogs and the start-up sequence.
 import { Suspense, useEffect, useRef } from "react";
 import { SelectionBar } from "../flows/SelectionBar";
+import { useFocusTick } from "../focus";
 import { uiText } from "../i18n/language";
 import { currentWindow, invoke } from "../platform/bridge";
 import { dataStore, initDataStore, useDataStore } from "../store/dataStore";
@@ -87,6 +88,7 @@ function LatchedModule({ name, wanted }: { name: string; wanted: boolean }) {
 export function MainApp() {
   useKeyboardShortcuts();
   useStartup();
+  useFocusTick();
   const zen = uiStore((s) => s.zen);
   const editorWanted = uiStore((s) => s.editor !== null);
   const paletteWanted = uiStore((s) => s.palette);
