@@ -2,6 +2,7 @@
 // shared dialogs and the start-up sequence.
 import { Suspense, useEffect, useRef } from "react";
 import { SelectionBar } from "../flows/SelectionBar";
+import { useFocusTick } from "../focus";
 import { uiText } from "../i18n/language";
 import { currentWindow, invoke } from "../platform/bridge";
 import { configureNotifications } from "../platform/notifications";
@@ -94,6 +95,7 @@ export function MainApp() {
   useStartup();
   useReminders();
   useDailyDigest();
+  useFocusTick();
   const zen = uiStore((s) => s.zen);
   const editorWanted = uiStore((s) => s.editor !== null);
   const paletteWanted = uiStore((s) => s.palette);
