@@ -1,6 +1,9 @@
 // The main window's root: the frame (title bar, sidebar, main area), the
 // shared dialogs and the start-up sequence.
 import { Suspense, useEffect, useRef } from "react";
+import { useDesktopSettingsSync } from "../desktop/useDesktopSettingsSync";
+import { useTheme } from "../desktop/useTheme";
+import { useTrayTooltip } from "../desktop/useTrayTooltip";
 import { SelectionBar } from "../flows/SelectionBar";
 import { uiText } from "../i18n/language";
 import { currentWindow, invoke } from "../platform/bridge";
@@ -11,6 +14,7 @@ import { TooltipProvider } from "../ui/kit/Tooltip";
 import { SeriesDialog } from "../ui/SeriesDialog";
 import { SnackbarStack } from "../ui/SnackbarStack";
 import { uiStore } from "../ui/uiStore";
+import { useUpdateChecks } from "../updates/useUpdateChecks";
 import { moduleComponent, preloadModules } from "./screens";
 import { Sidebar } from "./Sidebar";
 import { runReadySteps } from "./startup";
@@ -87,6 +91,10 @@ function LatchedModule({ name, wanted }: { name: string; wanted: boolean }) {
 export function MainApp() {
   useKeyboardShortcuts();
   useStartup();
+  useTheme();
+  useDesktopSettingsSync();
+  useTrayTooltip();
+  useUpdateChecks();
   const zen = uiStore((s) => s.zen);
   const editorWanted = uiStore((s) => s.editor !== null);
   const paletteWanted = uiStore((s) => s.palette);
