@@ -415,6 +415,13 @@ void App::handle_ipc(Window& window, JSCValue* value, WebKitScriptMessageReply* 
 }
 
 void App::route(Invocation inv, bool local_page) {
+  // Every handler (app, window and component commands) runs inside this
+  // boundary; an exception rejects the one call.
+  auto responder = inv.responder;
+  guarded(*responder, [&] { route_to_handler(std::move(inv), local_page); });
+}
+
+void App::route_to_handler(Invocation inv, bool local_page) {
   constexpr std::string_view prefix = "plugin:";
   if (inv.command.starts_with(prefix)) {
     if (!config_.grants || !config_.grants->allows(inv.command, inv.window_label, local_page)) {

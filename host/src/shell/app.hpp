@@ -147,6 +147,7 @@ class App {
     long long id;
   };
   void route(Invocation inv, bool local_page);
+  void route_to_handler(Invocation inv, bool local_page);
   void handle_event_command(Invocation& inv);
   void deliver(std::string_view event, const json& payload, const std::optional<std::string>& only_label);
   void setup_web_context();
