@@ -24,6 +24,18 @@ std::size_t utf8_len(const unsigned char* s, std::size_t n) {
   return len;
 }
 
+// Copies the UTF-8 sequence at p (U+FFFD for a byte that starts none) and
+// answers where the next one starts.
+const unsigned char* copy_utf8_char(const unsigned char* p, const unsigned char* end, std::string& out) {
+  std::size_t len = utf8_len(p, static_cast<std::size_t>(end - p));
+  if (len == 0) {
+    out += "\xEF\xBF\xBD";
+    return p + 1;
+  }
+  out.append(reinterpret_cast<const char*>(p), len);
+  return p + len;
+}
+
 class Parser {
  public:
   explicit Parser(std::string_view t) : p_(t.data()), end_(t.data() + t.size()) {}
@@ -151,18 +163,8 @@ class Parser {
     const auto* p = reinterpret_cast<const unsigned char*>(from);
     const auto* end = reinterpret_cast<const unsigned char*>(to);
     while (p < end) {
-      if (*p < 0x80) {
-        s.push_back(static_cast<char>(*p++));
-        continue;
-      }
-      std::size_t len = utf8_len(p, static_cast<std::size_t>(end - p));
-      if (len == 0) {
-        s += "\xEF\xBF\xBD";
-        ++p;
-      } else {
-        s.append(reinterpret_cast<const char*>(p), len);
-        p += len;
-      }
+      if (*p < 0x80) s.push_back(static_cast<char>(*p++));
+      else p = copy_utf8_char(p, end, s);
     }
   }
 
@@ -277,14 +279,7 @@ void dump_string(const std::string& s, std::string& out) {
     if (p >= end) break;
     unsigned char c = *p;
     if (c >= 0x80) {
-      std::size_t len = utf8_len(p, end - p);
-      if (len == 0) {
-        out += "\xEF\xBF\xBD";
-        ++p;
-      } else {
-        out.append(reinterpret_cast<const char*>(p), len);
-        p += len;
-      }
+      p = copy_utf8_char(p, end, out);
       continue;
     }
     ++p;
