@@ -161,6 +161,17 @@ TEST(ShortcutRegistry, UnregisterReleasesByAnySpellingAndSkipsUnknownOnes) {
   EXPECT_FALSE(r.is_registered("Ctrl+").ok());
 }
 
+TEST(ShortcutRegistry, ANewDocumentReleasesOnlyWhatItsWindowRegistered) {
+  FakeGrabber g;
+  ShortcutRegistry r(g);
+  ASSERT_TRUE(r.register_all({"Ctrl+Alt+S", "Super+F1"}, kMain).ok());
+  ASSERT_TRUE(r.register_all({"Ctrl+Alt+W"}, Channel{"widget", 4}).ok());
+  r.unregister_window("main");
+  EXPECT_EQ(g.held, (std::multiset<std::string>{"Ctrl+Alt+W"}));
+  EXPECT_FALSE(r.pressed("Ctrl+Alt+S")) << "the old page's handler id means nothing in the new one";
+  EXPECT_TRUE(r.pressed("Ctrl+Alt+W"));
+}
+
 TEST(ShortcutRegistry, EachPressAndReleaseGivesOneEventRepeatsGiveNone) {
   FakeGrabber g;
   ShortcutRegistry r(g);

@@ -167,3 +167,33 @@ test("malformed calls are refused with their texts and the program goes on", asy
   assert.ok(!answers.slice(0, 9).some((a) => JSON.stringify(a).match(/[\ud800-\udfff]/)), "no surrogate came back");
   assert.deepEqual(answers.at(-1), { ok: false }); // still running
 });
+
+test("a reloaded page gets only what its own listeners asked for, once", async () => {
+  const ready = () => s.waitFor(() => s.execute("return document.readyState === 'complete' && !!window.__TRELVIK_IPC__"));
+  // The old document listens under a handler id well past the page's own ones.
+  const old = await s.executeAsync(`const done = arguments[arguments.length - 1];
+    const ipc = window.__TRELVIK_IPC__;
+    for (let i = 0; i < 200; i++) ipc.register(() => {});
+    const id = ipc.register(() => {});
+    Promise.all(["reload-a", "reload-b"].map((event) => ipc.invoke("plugin:event|listen", { event, handler: id })))
+      .then(() => done(id));`);
+  await s.execute("location.reload()");
+  await ready();
+  // The new document's handlers up to that same id all record what they get.
+  const got = await s.executeAsync(`const done = arguments[arguments.length - 1];
+    const ipc = window.__TRELVIK_IPC__;
+    const got = [];
+    let id = 0;
+    while (id < arguments[0]) id = ipc.register((m) => got.push(m.event));
+    (async () => {
+      if (id !== arguments[0]) return done({ error: "ids went past " + arguments[0] + ": " + id });
+      await ipc.invoke("plugin:event|listen", { event: "reload-b", handler: id });
+      await ipc.invoke("plugin:event|listen", { event: "reload-end", handler: id });
+      for (const event of ["reload-a", "reload-b", "reload-end"]) await ipc.invoke("plugin:event|emit", { event, payload: null });
+      const end = Date.now() + 10000;
+      while (!got.includes("reload-end") && Date.now() < end) await new Promise((r) => setTimeout(r, 20));
+      done(got);
+    })();`, [old]);
+  // Deliveries to one window keep their order: anything stale would have come first.
+  assert.deepEqual(got, ["reload-b", "reload-end"]);
+});

@@ -20,6 +20,7 @@ class GlobalShortcutComponent : public shell::Component {
   std::string_view name() const override { return "global-shortcut"; }
   void handle(shell::Invocation call) override;
   void on_exit(shell::App&) override { registry_.unregister_all(); }
+  void on_new_document(std::string_view window_label) override { registry_.unregister_window(window_label); }
 
  private:
   void deliver(const std::optional<ShortcutEvent>& e);
