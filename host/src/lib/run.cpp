@@ -25,6 +25,7 @@
 #include "components/global_shortcut/global_shortcut_component.hpp"
 #include "components/notification/notification_component.hpp"
 #include "components/opener/opener_component.hpp"
+#include "components/process/handover.hpp"
 #include "components/process/process_component.hpp"
 #include "components/single_instance/single_instance.hpp"
 #include "components/single_instance/single_instance_component.hpp"
@@ -144,6 +145,10 @@ void run() {
 
   static AppState state;
   manage(state);
+
+  // After a restart: what the previous process's pages stored is on disk
+  // once its web processes have ended.
+  process::await_previous_process();
 
   AppContext ctx = build_context_on_big_stack();
 
