@@ -9,6 +9,7 @@
 import { existsSync } from "node:fs";
 import { createRequire, register } from "node:module";
 import { fileURLToPath } from "node:url";
+import { clockTicks } from "./clockTicks.mjs";
 
 process.env.TZ = "Europe/Moscow";
 register("../web/e2e/ts-hooks.mjs", import.meta.url);
@@ -151,24 +152,7 @@ async function todayTicks() {
   }
   const { page, close } = await openView("today", { schedules: SCHEDULES, events, links: [], notes: [], settings: {} }, at);
   try {
-    return await page.evaluate(async (ticks) => {
-      const clock = globalThis.__pwClock;
-      const real = clock.builtins.performance;
-      const run = async (ms) => {
-        const t0 = real.now();
-        await clock.controller.runFor(ms);
-        document.body.getBoundingClientRect();
-        return real.now() - t0;
-      };
-      const tick = [];
-      const idle = [];
-      for (let i = 0; i < ticks; i++) {
-        tick.push(await run(1000));
-        // The clock's own cost: a step in which no timer is due.
-        idle.push(await run(1));
-      }
-      return { tick, idle, countdown: document.querySelector("[data-countdown]")?.textContent ?? null };
-    }, TICKS);
+    return await clockTicks(page, TICKS);
   } finally {
     await close();
   }
