@@ -6,7 +6,7 @@ import { create } from "zustand";
 import { uiText } from "../i18n/language";
 import type { Occurrence } from "../model/records";
 import { dataStore } from "../store/dataStore";
-import { plainNotice, type FocusNotice } from "./focusNotice";
+import { notify } from "../platform/notifications";
 import {
   advanceFocusSession,
   createFocusSession,
@@ -39,7 +39,9 @@ export function focusDurations(): FocusDurations {
   return { workMin: focusWork, breakMin: focusBreak };
 }
 
-let notice: FocusNotice = plainNotice;
+export type FocusNotice = (title: string, body: string) => void;
+
+let notice: FocusNotice = (title, body) => void notify(title, body);
 
 /** Where the phase notices go; answers the previous one (tests put theirs in). */
 export function setFocusNotice(next: FocusNotice): FocusNotice {

@@ -4,6 +4,7 @@ import { addDays, startOfDay } from "date-fns";
 import { ExternalLink, Timer, X } from "lucide-react";
 import { memo, useEffect, useMemo, useRef, useState } from "react";
 import { useOccurrences } from "../app/useOccurrences";
+import { useTheme } from "../desktop/useTheme";
 import { focusRemaining, focusStore, RollingClock } from "../focus";
 import { uiText } from "../i18n/language";
 import { formatTime } from "../model/dates";
@@ -129,6 +130,7 @@ function layerStyle(shown: boolean) {
 }
 
 export default function Widget() {
+  useTheme();
   useWidgetData();
   const settings = useDataStore((s) => s.settings);
   const schedules = useScheduleMap();
