@@ -45,7 +45,8 @@ async function openView(view, data, clockAt) {
   await page.goto(`${server.url}/index.html?view=${view}`);
   await page.waitForSelector("h1");
   await page.waitForTimeout(500);
-  if (clockAt) await page.clock.pauseAt(new Date(clockAt.getTime() + 2000));
+  // Paused a moment after the page's own now: a slow load may have run the clock past any fixed moment.
+  if (clockAt) await page.clock.pauseAt(new Date((await page.evaluate(() => Date.now())) + 1000));
   return { page, close: () => context.close() };
 }
 

@@ -105,3 +105,14 @@ export function focusTrayText(now: Date, session: FocusSession | null = focusSto
   const minutes = Math.ceil(focusRemaining(session, now.getTime()) / 60_000);
   return session.phase === "work" ? uiText.focus.trayWork(session.eventTitle, minutes) : uiText.focus.trayBreak(minutes);
 }
+
+// End-to-end tests of the real program drive the session from WebDriver; the
+// handle exists only in a page under automation.
+declare global {
+  interface Window {
+    __TRELVIK_FOCUS__?: typeof focusStore;
+  }
+}
+if (typeof window !== "undefined" && typeof navigator !== "undefined" && navigator.webdriver === true) {
+  window.__TRELVIK_FOCUS__ = focusStore;
+}
