@@ -5,7 +5,7 @@ import { useDesktopSettingsSync } from "../desktop/useDesktopSettingsSync";
 import { useTheme } from "../desktop/useTheme";
 import { useTrayTooltip } from "../desktop/useTrayTooltip";
 import { SelectionBar } from "../flows/SelectionBar";
-import { useFocusTick } from "../focus";
+import { focusTrayText, useFocusTick } from "../focus";
 import { uiText } from "../i18n/language";
 import { currentWindow, invoke } from "../platform/bridge";
 import { configureNotifications } from "../platform/notifications";
@@ -102,7 +102,7 @@ export function MainApp() {
   useFocusTick();
   useTheme();
   useDesktopSettingsSync();
-  useTrayTooltip();
+  useTrayTooltip(focusTrayText);
   useUpdateChecks();
   const zen = uiStore((s) => s.zen);
   const editorWanted = uiStore((s) => s.editor !== null);
