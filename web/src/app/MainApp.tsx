@@ -3,6 +3,7 @@
 import { Suspense, useEffect, useRef } from "react";
 import { SelectionBar } from "../flows/SelectionBar";
 import { uiText } from "../i18n/language";
+import { useAutoBackup } from "../io/useAutoBackup";
 import { currentWindow, invoke } from "../platform/bridge";
 import { dataStore, initDataStore, useDataStore } from "../store/dataStore";
 import { ConfirmDialog } from "../ui/ConfirmDialog";
@@ -87,6 +88,7 @@ function LatchedModule({ name, wanted }: { name: string; wanted: boolean }) {
 export function MainApp() {
   useKeyboardShortcuts();
   useStartup();
+  useAutoBackup();
   const zen = uiStore((s) => s.zen);
   const editorWanted = uiStore((s) => s.editor !== null);
   const paletteWanted = uiStore((s) => s.palette);
