@@ -24,7 +24,7 @@ import { moveSeriesParts, splitOccurrence } from "../model/seriesEdits";
 import { paletteColor } from "../ui/colors";
 import { showSnackbar } from "../ui/snackbars";
 import { mapChanged, nextPosition, removeWhere, upsertById } from "./listEdits";
-import { persist, stampRecord } from "./persist";
+import { persist, persistChecked, stampRecord } from "./persist";
 import { getRepository } from "./repository";
 import { initStore, type InitOptions } from "./initStore";
 import { applyPendingRestore } from "../io/backupRecovery";
@@ -67,7 +67,8 @@ export interface DataActions {
   deleteLink(id: string): Promise<void>;
   saveNote(fields: Partial<Note>): Promise<Note>;
   deleteNote(id: string): Promise<void>;
-  updateSettings(patch: Partial<Settings>): Promise<void>;
+  /** Answers whether the settings were written (a failure has shown its snackbar). */
+  updateSettings(patch: Partial<Settings>): Promise<boolean>;
   saveTemplate(template: TemplateFields): Promise<void>;
   deleteTemplate(id: string): Promise<void>;
   batch(label: string, fn: () => unknown): Promise<void>;
@@ -133,7 +134,7 @@ export const dataStore = create<DataStoreState>()((set, get) => {
   const updateSettings = async (patch: Partial<Settings>) => {
     const settings: Settings = { ...get().settings, ...patch };
     set({ settings });
-    await persist((r) => r.saveSettings(settings));
+    return persistChecked((r) => r.saveSettings(settings));
   };
 
   const stamped = (event: Event): Event => ({ ...event, updatedAt: nowIso() });

@@ -16,17 +16,23 @@ let queue: Promise<void> = Promise.resolve();
  * reported with the save-failed snackbar, and memory is left as changed.
  */
 export function persist(operation: RepositoryOperation): Promise<void> {
+  return persistChecked(operation).then(() => undefined);
+}
+
+/** `persist`, answering whether the write landed. */
+export function persistChecked(operation: RepositoryOperation): Promise<boolean> {
   const run = queue.then(async () => {
     try {
       await operation(await getRepository());
     } catch (error) {
       console.error(error);
       showSnackbar(uiText.common.saveFailed(errorMessage(error)));
-      return;
+      return false;
     }
     emitDataChanged().catch(() => undefined);
+    return true;
   });
-  queue = run;
+  queue = run.then(() => undefined);
   return run;
 }
 
