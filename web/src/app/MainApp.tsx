@@ -7,6 +7,7 @@ import { useTrayTooltip } from "../desktop/useTrayTooltip";
 import { SelectionBar } from "../flows/SelectionBar";
 import { focusTrayText, useFocusTick } from "../focus";
 import { uiText } from "../i18n/language";
+import { useAutoBackup } from "../io/useAutoBackup";
 import { currentWindow, invoke } from "../platform/bridge";
 import { configureNotifications } from "../platform/notifications";
 import { notificationPrefsFrom, useDailyDigest, useReminders } from "../reminders";
@@ -104,6 +105,7 @@ export function MainApp() {
   useDesktopSettingsSync();
   useTrayTooltip(focusTrayText);
   useUpdateChecks();
+  useAutoBackup();
   const zen = uiStore((s) => s.zen);
   const editorWanted = uiStore((s) => s.editor !== null);
   const paletteWanted = uiStore((s) => s.palette);

@@ -27,6 +27,7 @@ import { mapChanged, nextPosition, removeWhere, upsertById } from "./listEdits";
 import { persist, persistChecked, stampRecord } from "./persist";
 import { getRepository } from "./repository";
 import { initStore, type InitOptions } from "./initStore";
+import { applyPendingRestore } from "../io/backupRecovery";
 import { historyFor, undoHistory, whenStepRecorded } from "./history";
 import type { HistoryEntry } from "./undoHistory";
 
@@ -147,7 +148,7 @@ export const dataStore = create<DataStoreState>()((set, get) => {
     ready: false,
     error: null,
 
-    init: (options) => (initPromise ??= initStore(options, (state) => set(state))),
+    init: (options) => (initPromise ??= initStore({ applyPendingRestore, ...options }, (state) => set(state))),
 
     reload: async () => {
       const data = await (await getRepository()).load();
