@@ -24,7 +24,7 @@ import { moveSeriesParts, splitOccurrence } from "../model/seriesEdits";
 import { paletteColor } from "../ui/colors";
 import { showSnackbar } from "../ui/snackbars";
 import { mapChanged, nextPosition, removeWhere, upsertById } from "./listEdits";
-import { persist, persistReporting, stampRecord } from "./persist";
+import { persist, persistChecked, persistReporting, stampRecord } from "./persist";
 import { getRepository } from "./repository";
 import { initStore, type InitOptions } from "./initStore";
 import { historyFor, undoHistory, whenStepRecorded } from "./history";
@@ -68,7 +68,8 @@ export interface DataActions {
   /** `saveNote` that also answers why the write failed (null once it reached the database); autosave shows it. */
   writeNote(fields: Partial<Note>): Promise<{ readonly note: Note; readonly error: string | null }>;
   deleteNote(id: string): Promise<void>;
-  updateSettings(patch: Partial<Settings>): Promise<void>;
+  /** Answers whether the settings were written (a failure has shown its snackbar). */
+  updateSettings(patch: Partial<Settings>): Promise<boolean>;
   saveTemplate(template: TemplateFields): Promise<void>;
   deleteTemplate(id: string): Promise<void>;
   batch(label: string, fn: () => unknown): Promise<void>;
@@ -134,7 +135,7 @@ export const dataStore = create<DataStoreState>()((set, get) => {
   const updateSettings = async (patch: Partial<Settings>) => {
     const settings: Settings = { ...get().settings, ...patch };
     set({ settings });
-    await persist((r) => r.saveSettings(settings));
+    return persistChecked((r) => r.saveSettings(settings));
   };
 
   const stamped = (event: Event): Event => ({ ...event, updatedAt: nowIso() });

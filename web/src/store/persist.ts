@@ -19,6 +19,11 @@ export function persist(operation: RepositoryOperation): Promise<void> {
   return persistReporting(operation).then(() => undefined);
 }
 
+/** `persist`, answering whether the write landed. */
+export function persistChecked(operation: RepositoryOperation): Promise<boolean> {
+  return persistReporting(operation).then((failure) => failure === null);
+}
+
 /** `persist` that answers null once the write reached the repository, else the failure's text. */
 export function persistReporting(operation: RepositoryOperation): Promise<string | null> {
   const run = queue.then(async () => {
