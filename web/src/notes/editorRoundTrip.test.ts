@@ -4,6 +4,8 @@
 // editor again, and a document it is given keeps every node and mark.
 import { Editor } from "@tiptap/core";
 import { afterEach, describe, expect, it } from "vitest";
+import { backupText, readBackup } from "../io/backup";
+import { defaultSettings, type DataSet } from "../model/records";
 import { editorContent, noteExtensions, openableDocument } from "./editorExtensions";
 import { parseNoteContent, type NoteDocument, type NoteNode } from "./noteDocument";
 
@@ -87,5 +89,15 @@ describe("the note editor and the stored document", () => {
 
   it("opens a well-formed document as it is", () => {
     expect(openableDocument(everyNode, noteExtensions())).toBe(everyNode);
+  });
+
+  it("is carried unchanged by a backup written and read back", () => {
+    const written = JSON.stringify(open(everyNode).getJSON());
+    const schedule = { id: "s1", name: "S", color: "#3E63DD", icon: "", visible: true, position: 0, createdAt: "2026-01-01T00:00:00.000Z" };
+    const note = { id: "n1", title: "N", scheduleId: "s1", content: written, createdAt: "2026-01-01T00:00:00.000Z", updatedAt: "2026-01-02T00:00:00.000Z" };
+    const data: DataSet = { schedules: [schedule], events: [], links: [], notes: [note], settings: defaultSettings };
+    const [restored] = readBackup(backupText(data)).notes;
+    expect(restored.content).toBe(written);
+    expect(parseNoteContent(restored.content)).toEqual(everyNode);
   });
 });
