@@ -161,7 +161,12 @@ void run() {
                                  .toggle_widget = [] { std::fputs("the mini widget is not available yet\n", stderr); },
                              });
   g_host = &host;
-  for (auto& make : components) app.add_component(make(app));
+  for (auto& make : components) {
+    if (auto added = app.add_component(make(app)); !added) {
+      std::fprintf(stderr, "Failed to setup app: %s\n", added.error().c_str());
+      std::_Exit(1);
+    }
+  }
   app.set_command_handler([](shell::Invocation& inv) {
     return dispatch_command(CommandContext{host, app_state()}, inv);
   });

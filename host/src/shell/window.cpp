@@ -53,6 +53,14 @@ gboolean on_ipc_with_reply(WebKitUserContentManager*, JSCValue* value, WebKitScr
   return TRUE;
 }
 
+void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
+  // The view's signal is about its main frame only.
+  if (event == WEBKIT_LOAD_COMMITTED) {
+    auto* w = static_cast<Window*>(data);
+    w->app().document_committed(*w);
+  }
+}
+
 void on_view_close(WebKitWebView*, gpointer data) { static_cast<Window*>(data)->close(); }
 
 // Pages never open windows of their own; the host creates every window.
@@ -145,6 +153,7 @@ Window::Window(App& app, const WindowOptions& o) : app_(app), label_(o.label) {
   g_signal_connect(window_, "focus-out-event", G_CALLBACK(on_focus_out), this);
   g_signal_connect(view_, "button-press-event", G_CALLBACK(on_button_press), this);
   g_signal_connect(view_, "close", G_CALLBACK(on_view_close), this);
+  g_signal_connect(view_, "load-changed", G_CALLBACK(on_load_changed), this);
   g_signal_connect(view_, "create", G_CALLBACK(on_create), this);
 
   // A realized window gives its hidden page frames, so a page that waits
