@@ -37,6 +37,7 @@
 #include "lib/tray_host.hpp"
 #include "lib/migrations.hpp"
 #include "lib/shell_host.hpp"
+#include "lib/toast_shell.hpp"
 #include "shell/app.hpp"
 #include "shell/window.hpp"
 #include "shell/window_component.hpp"
@@ -178,9 +179,10 @@ void run() {
   static shell::App app(std::move(cfg));
   static ShellHost host(app);
   g_host = &host;
+  static ShellToastWindows toasts(app);
   for (auto& make : components) app.add_component(make(app));
   app.set_command_handler([](shell::Invocation& inv) {
-    return dispatch_command(CommandContext{host, app_state()}, inv);
+    return dispatch_command(CommandContext{host, app_state(), &toasts}, inv);
   });
   app.set_setup([](shell::App&) { return setup_app(host); });
   app.set_window_created_handler([](shell::Window& w) {

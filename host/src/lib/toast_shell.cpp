@@ -1,0 +1,83 @@
+#include "lib/toast_shell.hpp"
+
+#include <gtk/gtk.h>
+
+#include "config/app_config.hpp"
+#include "lib/main_window.hpp"
+#include "shell/app.hpp"
+#include "shell/window.hpp"
+
+namespace trelvik {
+
+namespace {
+
+std::optional<MonitorArea> area_of(GdkMonitor* m) {
+  if (!m) return std::nullopt;
+  GdkRectangle g;
+  gdk_monitor_get_geometry(m, &g);  // application (logical) pixels
+  int s = gdk_monitor_get_scale_factor(m);
+  if (s <= 0) s = 1;
+  return MonitorArea{g.x * s, g.y * s, g.width * s, g.height * s, static_cast<double>(s)};
+}
+
+}  // namespace
+
+bool ShellToastWindows::exists() { return app_.window(kToastLabel) != nullptr; }
+
+shell::Status ShellToastWindows::create() {
+  shell::WindowOptions o;
+  o.label = std::string(kToastLabel);
+  o.page = std::string(kToastPage);
+  o.title = std::string(config::kProductName);
+  o.width = kToastWidth;
+  o.height = kToastInitialHeight;
+  o.resizable = false;
+  o.visible = false;
+  o.decorations = false;
+  o.always_on_top = true;
+  o.skip_taskbar = true;
+  // Neither on map nor on a click: typing goes on in the window in use.
+  o.focus_on_show = false;
+  o.transparent = true;
+  o.background = {0, 0, 0, 0};
+  auto w = app_.create_window(o);
+  if (!w) return shell::err(w.error());
+  return shell::ok_status();
+}
+
+std::optional<MonitorArea> ShellToastWindows::main_monitor() {
+  shell::Window* main = app_.window(kMainLabel);
+  if (!main) return std::nullopt;
+  GdkWindow* native = gtk_widget_get_window(GTK_WIDGET(main->gtk()));
+  if (!native) return std::nullopt;
+  return area_of(gdk_display_get_monitor_at_window(gdk_window_get_display(native), native));
+}
+
+std::optional<MonitorArea> ShellToastWindows::primary_monitor() {
+  shell::Window* toast = app_.window(kToastLabel);
+  GdkDisplay* display = toast ? gtk_widget_get_display(GTK_WIDGET(toast->gtk())) : gdk_display_get_default();
+  if (!display) return std::nullopt;
+  return area_of(gdk_display_get_primary_monitor(display));
+}
+
+void ShellToastWindows::move(LogicalPoint at) {
+  if (shell::Window* toast = app_.window(kToastLabel)) toast->set_position(at.x, at.y);
+}
+
+shell::Status ShellToastWindows::show_without_focus() {
+  shell::Window* toast = app_.window(kToastLabel);
+  if (!toast) return shell::ok_status();
+  GtkWindow* gtk = toast->gtk();
+  if (!gtk_widget_get_window(GTK_WIDGET(gtk))) return shell::err("the toast window has no native window");
+  gtk_window_set_accept_focus(gtk, FALSE);
+  gtk_window_set_focus_on_map(gtk, FALSE);
+  toast->set_always_on_top(true);
+  toast->show_without_focus();
+  return shell::ok_status();
+}
+
+void ShellToastWindows::hide() {
+  if (shell::Window* toast = app_.window(kToastLabel)) toast->hide();
+}
+
+}  // namespace trelvik
