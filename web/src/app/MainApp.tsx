@@ -1,8 +1,13 @@
 // The main window's root: the frame (title bar, sidebar, main area), the
 // shared dialogs and the start-up sequence.
 import { Suspense, useEffect, useRef } from "react";
+import { useDesktopSettingsSync } from "../desktop/useDesktopSettingsSync";
+import { useTheme } from "../desktop/useTheme";
+import { useTrayTooltip } from "../desktop/useTrayTooltip";
 import { SelectionBar } from "../flows/SelectionBar";
+import { focusTrayText, useFocusTick } from "../focus";
 import { uiText } from "../i18n/language";
+import { useAutoBackup } from "../io/useAutoBackup";
 import { currentWindow, invoke } from "../platform/bridge";
 import { configureNotifications } from "../platform/notifications";
 import { notificationPrefsFrom, useDailyDigest, useReminders } from "../reminders";
@@ -13,6 +18,7 @@ import { TooltipProvider } from "../ui/kit/Tooltip";
 import { SeriesDialog } from "../ui/SeriesDialog";
 import { SnackbarStack } from "../ui/SnackbarStack";
 import { uiStore } from "../ui/uiStore";
+import { useUpdateChecks } from "../updates/useUpdateChecks";
 import { moduleComponent, preloadModules } from "./screens";
 import { Sidebar } from "./Sidebar";
 import { runReadySteps } from "./startup";
@@ -94,6 +100,12 @@ export function MainApp() {
   useStartup();
   useReminders();
   useDailyDigest();
+  useFocusTick();
+  useTheme();
+  useDesktopSettingsSync();
+  useTrayTooltip(focusTrayText);
+  useUpdateChecks();
+  useAutoBackup();
   const zen = uiStore((s) => s.zen);
   const editorWanted = uiStore((s) => s.editor !== null);
   const paletteWanted = uiStore((s) => s.palette);
