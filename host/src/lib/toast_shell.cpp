@@ -4,12 +4,34 @@
 
 #include "config/app_config.hpp"
 #include "lib/main_window.hpp"
+#include "lib/shell_config.hpp"
 #include "shell/app.hpp"
 #include "shell/window.hpp"
 
 namespace trelvik {
 
 namespace {
+
+// Hidden until its page shows it; it never takes the focus, neither when
+// it appears nor when one of its buttons is clicked.
+constexpr config::WindowDef kToastWindow{
+    .label = kToastLabel,
+    .page = kToastPage,
+    .title = config::kProductName,
+    .width = kToastWidth,
+    .height = kToastInitialHeight,
+    .min_width = 0,
+    .min_height = 0,
+    .centered = false,
+    .visible = false,
+    .decorations = false,
+    .background = {0, 0, 0, 0},
+    .resizable = false,
+    .keep_above = true,
+    .skip_taskbar = true,
+    .focus_on_show = false,
+    .transparent = true,
+};
 
 std::optional<MonitorArea> area_of(GdkMonitor* m) {
   if (!m) return std::nullopt;
@@ -25,22 +47,7 @@ std::optional<MonitorArea> area_of(GdkMonitor* m) {
 bool ShellToastWindows::exists() { return app_.window(kToastLabel) != nullptr; }
 
 shell::Status ShellToastWindows::create() {
-  shell::WindowOptions o;
-  o.label = std::string(kToastLabel);
-  o.page = std::string(kToastPage);
-  o.title = std::string(config::kProductName);
-  o.width = kToastWidth;
-  o.height = kToastInitialHeight;
-  o.resizable = false;
-  o.visible = false;
-  o.decorations = false;
-  o.always_on_top = true;
-  o.skip_taskbar = true;
-  // Neither on map nor on a click: typing goes on in the window in use.
-  o.focus_on_show = false;
-  o.transparent = true;
-  o.background = {0, 0, 0, 0};
-  auto w = app_.create_window(o);
+  auto w = app_.create_window(window_options(kToastWindow));
   if (!w) return shell::err(w.error());
   return shell::ok_status();
 }
@@ -69,8 +76,6 @@ shell::Status ShellToastWindows::show_without_focus() {
   if (!toast) return shell::ok_status();
   GtkWindow* gtk = toast->gtk();
   if (!gtk_widget_get_window(GTK_WIDGET(gtk))) return shell::err("the toast window has no native window");
-  gtk_window_set_accept_focus(gtk, FALSE);
-  gtk_window_set_focus_on_map(gtk, FALSE);
   toast->set_always_on_top(true);
   toast->show_without_focus();
   return shell::ok_status();
