@@ -5,7 +5,7 @@ import { useDesktopSettingsSync } from "../desktop/useDesktopSettingsSync";
 import { useTheme } from "../desktop/useTheme";
 import { useTrayTooltip } from "../desktop/useTrayTooltip";
 import { SelectionBar } from "../flows/SelectionBar";
-import { useFocusTick } from "../focus";
+import { focusTrayText, useFocusTick } from "../focus";
 import { uiText } from "../i18n/language";
 import { useAutoBackup } from "../io/useAutoBackup";
 import { currentWindow, invoke } from "../platform/bridge";
@@ -103,7 +103,7 @@ export function MainApp() {
   useFocusTick();
   useTheme();
   useDesktopSettingsSync();
-  useTrayTooltip();
+  useTrayTooltip(focusTrayText);
   useUpdateChecks();
   useAutoBackup();
   const zen = uiStore((s) => s.zen);
