@@ -15,6 +15,8 @@ echo "=== views (Chromium)"
 node bench/views.bench.mjs
 echo "=== widget (Chromium)"
 node bench/widget.bench.mjs
+echo "=== backup reader fuzz run"
+(cd web && node --import ./e2e/register.mjs bench/backupFuzz.ts)
 if compgen -G "web/bench/*.bench.ts" >/dev/null; then
   echo "=== page (vitest bench)"
   (cd web && TZ=Europe/Moscow npx vitest bench --run bench/)

@@ -65,6 +65,7 @@ describe("backupEnvelope and readBackup", () => {
     ["a number", "42", uiText.backup.notOurs],
     ["no format", JSON.stringify({ schedules: [], events: [] }), uiText.backup.notOurs],
     ["another format", file({ format: "other-backup" }), uiText.backup.notOurs],
+    ["a format that is no text", file({ format: { toString: null } }), uiText.backup.notOurs],
     ["no schedules", file({ schedules: undefined }), uiText.backup.notOurs],
     ["events not an array", file({ events: {} }), uiText.backup.notOurs],
     ["version 2", file({ version: 2 }), uiText.backup.newer],

@@ -218,7 +218,7 @@ export function readBackup(text: string): DataSet {
   }
   if (
     !isObject(parsed) ||
-    (String(parsed.format) !== BACKUP_FORMAT && String(parsed.format) !== LEGACY_BACKUP_FORMAT) ||
+    (parsed.format !== BACKUP_FORMAT && parsed.format !== LEGACY_BACKUP_FORMAT) ||
     !Array.isArray(parsed.schedules) ||
     !Array.isArray(parsed.events)
   ) {
