@@ -3,7 +3,7 @@
 BUILD := build
 JOBS := $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all setup web host run test bench clean
+.PHONY: all setup web host run test bench fuzz clean
 
 all: host
 
@@ -26,6 +26,10 @@ test: host
 
 bench: host
 	@scripts/bench.sh
+
+# The backup reader over 10^5 generated inputs (also part of `make bench`).
+fuzz: setup
+	@cd web && node --import ./e2e/register.mjs bench/backupFuzz.ts
 
 clean:
 	rm -rf $(BUILD) dist
