@@ -10,6 +10,12 @@ import { errorMessage, getRepository, type Repository } from "./repository";
 export type RepositoryOperation = (repository: Repository) => Promise<unknown>;
 
 let queue: Promise<void> = Promise.resolve();
+let failures = 0;
+
+/** How many writes have failed in this page so far: a caller that reports its own success compares it before and after. */
+export function failedWrites(): number {
+  return failures;
+}
 
 /**
  * Writes one change and broadcasts it. Never rejects: a failure is logged and
@@ -26,6 +32,7 @@ export function persistChecked(operation: RepositoryOperation): Promise<boolean>
       await operation(await getRepository());
     } catch (error) {
       console.error(error);
+      failures++;
       showSnackbar(uiText.common.saveFailed(errorMessage(error)));
       return false;
     }
