@@ -91,7 +91,7 @@ export function ImportWizard({ source, onBack }: ImportWizardProps) {
                 className="w-[130px]"
                 value={durationMin}
                 options={DURATIONS.map((m) => ({ value: m, label: uiText.duration(m) }))}
-                onChange={setDurationMin}
+                onChange={(m) => setDurationMin(Number(m))}
               />
             </label>
           </div>
@@ -110,7 +110,7 @@ export function ImportWizard({ source, onBack }: ImportWizardProps) {
               { value: NEW_SCHEDULE, label: uiText.io.newSchedule },
               ...schedules.map((s) => ({ value: s.id, label: s.name, icon: <ColorDot color={s.color} /> })),
             ]}
-            onChange={setTarget}
+            onChange={(id) => setTarget(String(id))}
           />
         </label>
         {targetId === NEW_SCHEDULE && (
