@@ -6,6 +6,8 @@
 // Each figure is the time from the store change (or the clock's tick) to
 // the DOM being updated and laid out, median and 95th percentile of many
 // rounds. Goals: a week render under 50 ms, a Today tick under 4 ms.
+import { clockTicks } from "./clockTicks.mjs";
+
 const { installStoreTiming, launchBuiltPage, stats, fmt } = await import("../web/bench/builtPage.mjs");
 
 const ROUNDS = 15;
@@ -30,7 +32,8 @@ async function openView(view, data, clockAt) {
   await page.goto(`${server.url}/index.html?view=${view}`);
   await page.waitForSelector("h1");
   await page.waitForTimeout(500);
-  if (clockAt) await page.clock.pauseAt(new Date(clockAt.getTime() + 2000));
+  // Paused a moment after the page's own now: a slow load may have run the clock past any fixed moment.
+  if (clockAt) await page.clock.pauseAt(new Date((await page.evaluate(() => Date.now())) + 1000));
   return { page, close: () => context.close() };
 }
 
@@ -112,24 +115,7 @@ async function todayTicks() {
   }
   const { page, close } = await openView("today", { schedules: SCHEDULES, events, links: [], notes: [], settings: {} }, at);
   try {
-    return await page.evaluate(async (ticks) => {
-      const clock = globalThis.__pwClock;
-      const real = clock.builtins.performance;
-      const run = async (ms) => {
-        const t0 = real.now();
-        await clock.controller.runFor(ms);
-        document.body.getBoundingClientRect();
-        return real.now() - t0;
-      };
-      const tick = [];
-      const idle = [];
-      for (let i = 0; i < ticks; i++) {
-        tick.push(await run(1000));
-        // The clock's own cost: a step in which no timer is due.
-        idle.push(await run(1));
-      }
-      return { tick, idle, countdown: document.querySelector("[data-countdown]")?.textContent ?? null };
-    }, TICKS);
+    return await clockTicks(page, TICKS);
   } finally {
     await close();
   }

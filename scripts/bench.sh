@@ -13,6 +13,8 @@ echo "=== initial load (real binary under Xvfb)"
 xvfb-run -a -s "-screen 0 1920x1080x24" dbus-run-session -- node bench/load.bench.mjs
 echo "=== views (Chromium)"
 node bench/views.bench.mjs
+echo "=== widget (Chromium)"
+node bench/widget.bench.mjs
 for b in web/bench/*.bench.mjs; do
   [ -f "$b" ] || continue
   echo "=== $(basename "$b" .bench.mjs) (page)"
