@@ -27,6 +27,7 @@ import { mapChanged, nextPosition, removeWhere, upsertById } from "./listEdits";
 import { persist, persistChecked, persistReporting, stampRecord } from "./persist";
 import { getRepository } from "./repository";
 import { initStore, type InitOptions } from "./initStore";
+import { applyPendingRestore } from "../io/backupRecovery";
 import { historyFor, undoHistory, whenStepRecorded } from "./history";
 import type { HistoryEntry } from "./undoHistory";
 
@@ -161,7 +162,7 @@ export const dataStore = create<DataStoreState>()((set, get) => {
     ready: false,
     error: null,
 
-    init: (options) => (initPromise ??= initStore(options, (state) => set(state))),
+    init: (options) => (initPromise ??= initStore({ applyPendingRestore, ...options }, (state) => set(state))),
 
     reload: async () => {
       const data = await (await getRepository()).load();
