@@ -9,6 +9,7 @@
 import { existsSync } from "node:fs";
 import { createRequire, register } from "node:module";
 import { fileURLToPath } from "node:url";
+import { clockTicks } from "./clockTicks.mjs";
 
 process.env.TZ = "Europe/Moscow";
 register("../web/e2e/ts-hooks.mjs", import.meta.url);
@@ -44,7 +45,8 @@ async function openView(view, data, clockAt) {
   await page.goto(`${server.url}/index.html?view=${view}`);
   await page.waitForSelector("h1");
   await page.waitForTimeout(500);
-  if (clockAt) await page.clock.pauseAt(new Date(clockAt.getTime() + 2000));
+  // Paused a moment after the page's own now: a slow load may have run the clock past any fixed moment.
+  if (clockAt) await page.clock.pauseAt(new Date((await page.evaluate(() => Date.now())) + 1000));
   return { page, close: () => context.close() };
 }
 
@@ -151,24 +153,7 @@ async function todayTicks() {
   }
   const { page, close } = await openView("today", { schedules: SCHEDULES, events, links: [], notes: [], settings: {} }, at);
   try {
-    return await page.evaluate(async (ticks) => {
-      const clock = globalThis.__pwClock;
-      const real = clock.builtins.performance;
-      const run = async (ms) => {
-        const t0 = real.now();
-        await clock.controller.runFor(ms);
-        document.body.getBoundingClientRect();
-        return real.now() - t0;
-      };
-      const tick = [];
-      const idle = [];
-      for (let i = 0; i < ticks; i++) {
-        tick.push(await run(1000));
-        // The clock's own cost: a step in which no timer is due.
-        idle.push(await run(1));
-      }
-      return { tick, idle, countdown: document.querySelector("[data-countdown]")?.textContent ?? null };
-    }, TICKS);
+    return await clockTicks(page, TICKS);
   } finally {
     await close();
   }

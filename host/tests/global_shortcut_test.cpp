@@ -161,6 +161,19 @@ TEST(ShortcutRegistry, UnregisterReleasesByAnySpellingAndSkipsUnknownOnes) {
   EXPECT_FALSE(r.is_registered("Ctrl+").ok());
 }
 
+TEST(ShortcutRegistry, AWindowWhosePageIsGoneLosesItsShortcutsOnly) {
+  FakeGrabber g;
+  ShortcutRegistry r(g);
+  ASSERT_TRUE(r.register_all({"Ctrl+Alt+S"}, kMain).ok());
+  ASSERT_TRUE(r.register_all({"Super+F1", "Super+F2"}, Channel{"widget", 4}).ok());
+  r.drop_window("widget");
+  EXPECT_EQ(g.held, (std::multiset<std::string>{"Ctrl+Alt+S"}));
+  EXPECT_FALSE(r.pressed("Super+F1"));
+  EXPECT_TRUE(r.pressed("Ctrl+Alt+S"));
+  r.drop_window("toast");  // none of its own: nothing changes
+  EXPECT_EQ(r.size(), 1u);
+}
+
 TEST(ShortcutRegistry, EachPressAndReleaseGivesOneEventRepeatsGiveNone) {
   FakeGrabber g;
   ShortcutRegistry r(g);

@@ -2,6 +2,7 @@
 // belongs to the module of its concern.
 #include <algorithm>
 
+#include "lib/backups.hpp"
 #include "lib/commands.hpp"
 #include "lib/data_dir.hpp"
 #include "lib/main_window.hpp"
@@ -86,10 +87,15 @@ std::vector<CommandDef> build() {
                  c.state.close_to_tray = a[0].get<bool>();
                  return json(nullptr);
                }});
-  t.push_back({"write_backup", false, {{"date", Text}, {"content", Text}}, later("write_backup")});
-  t.push_back({"list_backups", false, {}, later("list_backups")});
-  t.push_back({"read_backup", false, {{"name", Text}}, later("read_backup")});
-  t.push_back({"last_backup", false, {}, later("last_backup")});
+  t.push_back({"write_backup", false, {{"date", Text}, {"content", Text}},
+               [](CommandContext&, const ArgValues& a) -> Result<json> {
+                 return write_backup(a[0].get_ref<const std::string&>(), a[1].get_ref<const std::string&>());
+               }});
+  t.push_back({"list_backups", false, {}, [](CommandContext&, const ArgValues&) { return list_backups(); }});
+  t.push_back({"read_backup", false, {{"name", Text}}, [](CommandContext&, const ArgValues& a) {
+                 return read_backup(a[0].get_ref<const std::string&>());
+               }});
+  t.push_back({"last_backup", false, {}, [](CommandContext&, const ArgValues&) { return last_backup(); }});
   return t;
 }
 

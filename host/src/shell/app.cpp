@@ -79,19 +79,14 @@ void serve_scheme(WebKitURISchemeRequest* request, gpointer data) {
 // so tests reach several real windows of the page.
 WebKitWebView* on_automation_create_view(WebKitAutomationSession*, gpointer data) {
   auto* app = static_cast<App*>(data);
-  Window* main = app->window("main");
+  const App::Config& c = app->config();
+  Window* main = app->window(c.automation_main);
   if (main && !app->automation_handed_main()) {
     app->set_automation_handed_main();
     return main->view();
   }
-  for (const char* label : {"widget", "toast"}) {
-    if (app->window(label)) continue;
-    WindowOptions o;
-    o.label = label;
-    o.page = std::string("index.html#") + label;
-    o.title = app->config().product_name;
-    o.width = 400;
-    o.height = 300;
+  for (const WindowOptions& o : c.automation_windows) {
+    if (app->window(o.label)) continue;
     auto w = app->create_window(o);
     return w ? w.value()->view() : nullptr;
   }
@@ -102,7 +97,10 @@ void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, 
   auto* app = static_cast<App*>(data);
   WebKitApplicationInfo* info = webkit_application_info_new();
   webkit_application_info_set_name(info, app->config().product_name.c_str());
-  webkit_application_info_set_version(info, 1, 0, 1);
+  unsigned major = 0, minor = 0, micro = 0;
+  std::sscanf(app->config().version.c_str(), "%u.%u.%u", &major, &minor, &micro);
+  webkit_application_info_set_version(info, static_cast<guint64>(major), static_cast<guint64>(minor),
+                                      static_cast<guint64>(micro));
   webkit_automation_session_set_application_info(session, info);
   webkit_application_info_unref(info);
   g_signal_connect(session, "create-web-view", G_CALLBACK(on_automation_create_view), app);
@@ -159,9 +157,7 @@ App::App(Config config) : config_(std::move(config)) {
     std::_Exit(1);
   }
   invoke_key_ = random_key();
-  // WebDriver sessions (the end-to-end tests) start the program with this
-  // set; a normal start never allows automation.
-  automation_ = g_strcmp0(g_getenv("TRELVIK_AUTOMATION"), "1") == 0;
+  automation_ = config_.automation;
   loop_ = g_main_loop_new(nullptr, FALSE);
   setup_web_context();
 }

@@ -62,15 +62,26 @@ struct ExitRequest {
 class App {
  public:
   struct Config {
-    std::string scheme = "trelvik";
+    std::string scheme;  // of the embedded page's addresses
     std::string csp;  // the configured policy; completed per document
     const AssetTable* assets = nullptr;
     const Grants* grants = nullptr;
     std::string website_data_dir;  // browser storage, kept across starts
     std::vector<std::string> args;  // the process's arguments, program path first
     std::string product_name;
-    std::string version;
+    std::string version;  // "major.minor.patch"
     std::string identifier;
+    // The page's global through which it reaches the host (injected at
+    // document start; events are handed to its `dispatch`).
+    std::string ipc_global;
+    bool automation = false;  // WebDriver sessions may drive the views
+    bool developer_extras = false;
+    bool console_to_stdout = false;  // page console lines, for diagnosing a page
+    // Under automation the driver's first browsing context is this window's
+    // view; each further one it asks for is made from the first of these whose
+    // label is free, so tests reach several real windows of the page.
+    std::string automation_main;
+    std::vector<WindowOptions> automation_windows;
   };
 
   explicit App(Config config);

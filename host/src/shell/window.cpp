@@ -130,9 +130,8 @@ Window::Window(App& app, const WindowOptions& o) : app_(app), label_(o.label) {
   WebKitSettings* settings = webkit_settings_new();
   webkit_settings_set_enable_javascript(settings, TRUE);
   webkit_settings_set_javascript_can_access_clipboard(settings, TRUE);
-  webkit_settings_set_enable_developer_extras(settings, g_getenv("TRELVIK_DEVTOOLS") != nullptr);
-  // Page console lines on standard output, for diagnosing a page that fails.
-  webkit_settings_set_enable_write_console_messages_to_stdout(settings, g_getenv("TRELVIK_CONSOLE") != nullptr);
+  webkit_settings_set_enable_developer_extras(settings, app.config().developer_extras);
+  webkit_settings_set_enable_write_console_messages_to_stdout(settings, app.config().console_to_stdout);
   webkit_settings_set_enable_back_forward_navigation_gestures(settings, FALSE);
   disable_hidden_throttling(settings);
 
@@ -203,7 +202,14 @@ void Window::show() {
   gtk_window_present(window_);
 }
 
-void Window::show_without_focus() { gtk_widget_show(GTK_WIDGET(window_)); }
+void Window::show_without_focus() {
+  if (gtk_widget_get_visible(GTK_WIDGET(window_))) return;  // not raised either
+  // Mapped with a zero user time, so the window manager leaves the focus where it is.
+  bool focus_on_map = gtk_window_get_focus_on_map(window_);
+  gtk_window_set_focus_on_map(window_, FALSE);
+  gtk_widget_show(GTK_WIDGET(window_));
+  gtk_window_set_focus_on_map(window_, focus_on_map);
+}
 void Window::hide() { gtk_widget_hide(GTK_WIDGET(window_)); }
 
 void Window::set_focus() {
@@ -286,8 +292,9 @@ void Window::dispatch(long long id, const std::string& message_json) {
   g_variant_builder_init(&b, G_VARIANT_TYPE_VARDICT);
   g_variant_builder_add(&b, "{sv}", "id", g_variant_new_int64(id));
   g_variant_builder_add(&b, "{sv}", "m", g_variant_new_string(message_json.c_str()));
-  static constexpr char kBody[] = "window.__TRELVIK_IPC__&&window.__TRELVIK_IPC__.dispatch(id,JSON.parse(m))";
-  webkit_web_view_call_async_javascript_function(view_, kBody, -1, g_variant_builder_end(&b), nullptr, nullptr, nullptr,
+  const std::string& g = app_.config().ipc_global;
+  std::string body = "window." + g + "&&window." + g + ".dispatch(id,JSON.parse(m))";
+  webkit_web_view_call_async_javascript_function(view_, body.c_str(), -1, g_variant_builder_end(&b), nullptr, nullptr, nullptr,
                                                  nullptr, nullptr);
 }
 

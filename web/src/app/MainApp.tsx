@@ -1,9 +1,16 @@
 // The main window's root: the frame (title bar, sidebar, main area), the
 // shared dialogs and the start-up sequence.
 import { Suspense, useEffect, useRef } from "react";
+import { useDesktopSettingsSync } from "../desktop/useDesktopSettingsSync";
+import { useTheme } from "../desktop/useTheme";
+import { useTrayTooltip } from "../desktop/useTrayTooltip";
 import { SelectionBar } from "../flows/SelectionBar";
+import { focusTrayText, useFocusTick } from "../focus";
 import { uiText } from "../i18n/language";
+import { useAutoBackup } from "../io/useAutoBackup";
 import { currentWindow, invoke } from "../platform/bridge";
+import { configureNotifications } from "../platform/notifications";
+import { notificationPrefsFrom, useDailyDigest, useReminders } from "../reminders";
 import { dataStore, initDataStore, useDataStore } from "../store/dataStore";
 import { ConfirmDialog } from "../ui/ConfirmDialog";
 import { useLatch } from "../ui/hooks";
@@ -11,12 +18,16 @@ import { TooltipProvider } from "../ui/kit/Tooltip";
 import { SeriesDialog } from "../ui/SeriesDialog";
 import { SnackbarStack } from "../ui/SnackbarStack";
 import { uiStore } from "../ui/uiStore";
+import { useUpdateChecks } from "../updates/useUpdateChecks";
 import { moduleComponent, preloadModules } from "./screens";
 import { Sidebar } from "./Sidebar";
 import { runReadySteps } from "./startup";
 import { TitleBar } from "./TitleBar";
 import { useKeyboardShortcuts } from "./useKeyboardShortcuts";
 import { ViewSwitch } from "./ViewSwitch";
+
+// Every notice of this page reads the settings in force at that moment.
+configureNotifications(() => notificationPrefsFrom(dataStore.getState().settings));
 
 function browserStorage(): Storage | null {
   try {
@@ -87,6 +98,14 @@ function LatchedModule({ name, wanted }: { name: string; wanted: boolean }) {
 export function MainApp() {
   useKeyboardShortcuts();
   useStartup();
+  useReminders();
+  useDailyDigest();
+  useFocusTick();
+  useTheme();
+  useDesktopSettingsSync();
+  useTrayTooltip(focusTrayText);
+  useUpdateChecks();
+  useAutoBackup();
   const zen = uiStore((s) => s.zen);
   const editorWanted = uiStore((s) => s.editor !== null);
   const paletteWanted = uiStore((s) => s.palette);

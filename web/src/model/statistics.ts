@@ -91,8 +91,12 @@ export function occurrenceMinutes(occurrence: Occurrence): number {
   return Math.max(0, occurrence.end.getTime() - occurrence.start.getTime()) / MINUTE_MS;
 }
 
-/** Done, missed and upcoming occurrences of one schedule's events. */
-export function scheduleProgress(events: readonly Event[], now: Date): ScheduleProgress {
+/**
+ * Where the events' occurrences can lie: the earliest start, and the latest
+ * of the one-off ends and the day after every series' `until`; `open` tells
+ * whether a series without an end is among them. Unreadable starts add no bound.
+ */
+export function eventsSpan(events: readonly Event[]): { from: number; to: number; open: boolean } {
   let from = Number.POSITIVE_INFINITY;
   let to = Number.NEGATIVE_INFINITY;
   let open = false;
@@ -111,9 +115,19 @@ export function scheduleProgress(events: readonly Event[], now: Date): ScheduleP
       open = true; // an unreadable end counts as none, as in the expansion
     }
   }
-  if (open) {
-    to = Math.max(to, localMoment(now.getFullYear(), now.getMonth(), now.getDate() + openSeriesHorizonDays).getTime());
-  }
+  return { from, to, open };
+}
+
+/** 00:00 of the day `days` after the moment's day. */
+export function dayStartAfter(now: Date, days: number): Date {
+  return localMoment(now.getFullYear(), now.getMonth(), now.getDate() + days);
+}
+
+/** Done, missed and upcoming occurrences of one schedule's events. */
+export function scheduleProgress(events: readonly Event[], now: Date): ScheduleProgress {
+  const { from, open, to: lastEnd } = eventsSpan(events);
+  let to = lastEnd;
+  if (open) to = Math.max(to, dayStartAfter(now, openSeriesHorizonDays).getTime());
   const counts = { total: 0, done: 0, missed: 0, upcoming: 0 };
   if (!Number.isFinite(from) || !Number.isFinite(to) || Number.isNaN(now.getTime())) return counts;
 

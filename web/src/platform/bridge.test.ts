@@ -238,11 +238,12 @@ describe("registerGlobalShortcut", () => {
     expect(await bridge.registerGlobalShortcut("Ctrl+Alt+Q")).toBe(true);
   });
 
-  it("toggles the main window once per press, never on release, and ignores a failing toggle", async () => {
+  it("toggles the main window once per press (not per key repeat), never on release, and ignores a failing toggle", async () => {
     const ipc = await fresh();
     await bridge.registerGlobalShortcut("Ctrl+Alt+S");
     const channel = channelOf(ipc);
-    for (const state of ["Pressed", "Released", "Pressed", "Released", "Held"]) ipc.dispatch(channel, { shortcut: "Ctrl+Alt+S", state });
+    // The third and fourth presses are key repeats of a held combination: no release between.
+    for (const state of ["Pressed", "Released", "Pressed", "Pressed", "Pressed", "Released", "Held"]) ipc.dispatch(channel, { shortcut: "Ctrl+Alt+S", state });
     await flush();
     expect(ipc.commands().filter((c) => c === "toggle_main")).toHaveLength(2);
   });

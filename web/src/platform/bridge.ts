@@ -80,9 +80,14 @@ async function replaceShortcut(accelerator: string): Promise<boolean> {
     await shortcuts.unregister([previous]).catch(() => undefined);
   }
   if (accelerator === "") return true;
+  // A held combination toggles once: a key repeat's press without a release between is dropped.
+  let down = false;
   try {
     await shortcuts.register([accelerator], (event) => {
-      if (event.state === "Pressed") void invoke("toggle_main").catch(() => undefined);
+      if (event.state === "Released") down = false;
+      if (event.state !== "Pressed" || down) return;
+      down = true;
+      void invoke("toggle_main").catch(() => undefined);
     });
   } catch {
     return false;

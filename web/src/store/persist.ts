@@ -16,17 +16,29 @@ let queue: Promise<void> = Promise.resolve();
  * reported with the save-failed snackbar, and memory is left as changed.
  */
 export function persist(operation: RepositoryOperation): Promise<void> {
+  return persistReporting(operation).then(() => undefined);
+}
+
+/** `persist`, answering whether the write landed. */
+export function persistChecked(operation: RepositoryOperation): Promise<boolean> {
+  return persistReporting(operation).then((failure) => failure === null);
+}
+
+/** `persist` that answers null once the write reached the repository, else the failure's text. */
+export function persistReporting(operation: RepositoryOperation): Promise<string | null> {
   const run = queue.then(async () => {
     try {
       await operation(await getRepository());
     } catch (error) {
       console.error(error);
-      showSnackbar(uiText.common.saveFailed(errorMessage(error)));
-      return;
+      const message = errorMessage(error);
+      showSnackbar(uiText.common.saveFailed(message));
+      return message;
     }
     emitDataChanged().catch(() => undefined);
+    return null;
   });
-  queue = run;
+  queue = run.then(() => undefined);
   return run;
 }
 

@@ -70,6 +70,17 @@ void ShortcutRegistry::unregister_all() {
   entries_.clear();
 }
 
+void ShortcutRegistry::drop_window(std::string_view window_label) {
+  for (auto it = entries_.begin(); it != entries_.end();) {
+    if (it->second.channel.window_label == window_label) {
+      grabber_.ungrab(it->second.accelerator);
+      it = entries_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+}
+
 shell::Result<bool> ShortcutRegistry::is_registered(std::string_view text) const {
   auto a = parse_accelerator(text);
   if (!a) return shell::err(a.error());

@@ -1,0 +1,41 @@
+// Keeps the tray tooltip current: at mount, every 30 s and on every change
+// of the data store, while the store is ready. The host call is made each
+// time; a failed one is simply made again at the next tick.
+import { useEffect } from "react";
+import { uiText } from "../i18n/language";
+import { invoke } from "../platform/bridge";
+import { dataStore, visibleEvents } from "../store/dataStore";
+import { composeTrayTooltip } from "./trayTooltip";
+
+export const TOOLTIP_REFRESH_MS = 30_000;
+
+/** The focus timer's tray line, or null when no session exists. */
+export type FocusLineSource = (now: Date) => string | null;
+
+const noFocus: FocusLineSource = () => null;
+
+export function sendTrayTooltip(focusLine: FocusLineSource = noFocus, now: Date = new Date()): void {
+  const state = dataStore.getState();
+  if (!state.ready) return;
+  const text = composeTrayTooltip({
+    events: visibleEvents(state),
+    now,
+    timeFormat: state.settings.timeFormat,
+    focusLine: focusLine(now),
+    text: uiText,
+  });
+  void invoke("set_tray_tooltip", { text }).catch(() => undefined);
+}
+
+export function useTrayTooltip(focusLine: FocusLineSource = noFocus): void {
+  useEffect(() => {
+    const send = () => sendTrayTooltip(focusLine);
+    send();
+    const timer = setInterval(send, TOOLTIP_REFRESH_MS);
+    const unsubscribe = dataStore.subscribe(send);
+    return () => {
+      clearInterval(timer);
+      unsubscribe();
+    };
+  }, [focusLine]);
+}

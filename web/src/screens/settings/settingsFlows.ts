@@ -1,0 +1,63 @@
+// The settings whose change is more than a write: the language (a reload),
+// start at login (the system's state wins) and the global shortcut (tried
+// before it is saved).
+import { resolveLanguage, storeLanguage, uiLanguage, uiText } from "../../i18n/language";
+import { isDesktopShell, registerGlobalShortcut, setAutostart } from "../../platform/bridge";
+import { dataStore } from "../../store/dataStore";
+import { showSnackbar } from "../../ui/snackbars";
+
+export interface LanguageDeps {
+  reload(): void;
+  loadedLanguage?: string;
+}
+
+/**
+ * Saves the language, keeps it for the next load and reloads when the page
+ * would speak another language. A failed save has shown its snackbar; the
+ * page then stays as it is and the choice shows the saved value again, so no
+ * reload brings back a state that undoes the change.
+ */
+export async function changeLanguage(value: string, deps: LanguageDeps = { reload: () => location.reload() }): Promise<void> {
+  const before = dataStore.getState().settings.language;
+  const saved = await dataStore.getState().updateSettings({ language: value });
+  if (!saved) {
+    dataStore.setState((s) => ({ settings: { ...s.settings, language: before } }));
+    return;
+  }
+  storeLanguage(value);
+  if (resolveLanguage(value) !== (deps.loadedLanguage ?? uiLanguage)) deps.reload();
+}
+
+/** Copies the state of the login entry into the setting when they differ. */
+export async function reconcileAutostart(): Promise<void> {
+  if (!isDesktopShell()) return;
+  try {
+    const autostart = await import("../../shell/autostart");
+    const enabled = await autostart.isEnabled();
+    if (enabled !== dataStore.getState().settings.autostart) await dataStore.getState().updateSettings({ autostart: enabled });
+  } catch {
+    // The switch keeps showing the stored setting.
+  }
+}
+
+/** Stores the state the system answers, not the wish; a refused call changes nothing. */
+export async function changeAutostart(on: boolean): Promise<void> {
+  let state: boolean;
+  try {
+    state = await setAutostart(on);
+  } catch {
+    return;
+  }
+  await dataStore.getState().updateSettings({ autostart: state });
+}
+
+/** Registers first and saves only what registered; a refusal restores the previous one. */
+export async function changeShortcut(next: string): Promise<void> {
+  const previous = dataStore.getState().settings.globalShortcut;
+  if (await registerGlobalShortcut(next)) {
+    await dataStore.getState().updateSettings({ globalShortcut: next });
+    return;
+  }
+  showSnackbar(uiText.settings.shortcutBusy);
+  await registerGlobalShortcut(previous);
+}
