@@ -55,6 +55,14 @@ gboolean on_ipc_with_reply(WebKitUserContentManager*, JSCValue* value, WebKitScr
 
 void on_view_close(WebKitWebView*, gpointer data) { static_cast<Window*>(data)->close(); }
 
+// Whatever the old document set up through the host (handlers it
+// registered) is gone with it.
+void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
+  if (event != WEBKIT_LOAD_STARTED) return;
+  auto* w = static_cast<Window*>(data);
+  w->app().window_event(*w, WindowEvent{WindowEventKind::PageLoading});
+}
+
 // Pages never open windows of their own; the host creates every window.
 GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction*, gpointer) { return nullptr; }
 
@@ -145,6 +153,7 @@ Window::Window(App& app, const WindowOptions& o) : app_(app), label_(o.label) {
   g_signal_connect(window_, "focus-out-event", G_CALLBACK(on_focus_out), this);
   g_signal_connect(view_, "button-press-event", G_CALLBACK(on_button_press), this);
   g_signal_connect(view_, "close", G_CALLBACK(on_view_close), this);
+  g_signal_connect(view_, "load-changed", G_CALLBACK(on_load_changed), this);
   g_signal_connect(view_, "create", G_CALLBACK(on_create), this);
 
   // A realized window gives its hidden page frames, so a page that waits
