@@ -7,8 +7,7 @@ import { formatDate } from "../model/dates";
 import type { DataSet } from "../model/records";
 import { isDesktopShell } from "../platform/bridge";
 import { fullSnapshot, useDataStore } from "../store/dataStore";
-import { backupText } from "./backup";
-import { backupName, lastBackup, writeBackup } from "./backupCommands";
+import { backupName, lastBackup, writeDailyBackup } from "./backupCommands";
 
 export const AUTO_BACKUP_INTERVAL_MS = 3_600_000;
 
@@ -18,7 +17,7 @@ export async function autoBackupCheck(now: Date = new Date(), snapshot: () => Da
   const last = await lastBackup().catch(() => null);
   if (last === backupName(today)) return;
   try {
-    await writeBackup(today, backupText(snapshot()));
+    await writeDailyBackup(snapshot(), now);
   } catch (error) {
     console.error("automatic backup failed:", error);
   }
