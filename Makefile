@@ -3,7 +3,7 @@
 BUILD := build
 JOBS := $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all setup web host run test bench fuzz clean
+.PHONY: all setup web host run test bench stress fuzz clean
 
 all: host
 
@@ -27,9 +27,14 @@ test: host
 bench: host
 	@scripts/bench.sh
 
-# The backup reader over 10^5 generated inputs (also part of `make bench`).
+# Durability: crash and hostile-input runs of the real binary.
+stress: host
+	@scripts/stress.sh
+
+# Fuzzing: the host's input readers under libFuzzer, then the page's readers
+# over generated inputs.
 fuzz: setup
-	@cd web && node --import ./e2e/register.mjs bench/backupFuzz.ts
+	@scripts/fuzz.sh
 
 clean:
 	rm -rf $(BUILD) dist

@@ -21,6 +21,11 @@ echo "=== backup format (page code in Node)"
 (cd web && node --import ./e2e/register.mjs bench/backupFigures.ts)
 echo "=== backup reader fuzz run"
 (cd web && node --import ./e2e/register.mjs bench/backupFuzz.ts)
+for b in web/bench/*.bench.mjs; do
+  [ -f "$b" ] || continue
+  echo "=== $(basename "$b" .bench.mjs) (page)"
+  node "$b"
+done
 if compgen -G "web/bench/*.bench.ts" >/dev/null; then
   echo "=== page (vitest bench)"
   (cd web && TZ=Europe/Moscow npx vitest bench --run bench/)

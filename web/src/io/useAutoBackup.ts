@@ -3,21 +3,17 @@
 // the desktop shell and only over data that loaded: while the recovery screen
 // is shown, the empty store must never become a backup.
 import { useEffect } from "react";
-import { formatDate } from "../model/dates";
 import type { DataSet } from "../model/records";
 import { isDesktopShell } from "../platform/bridge";
 import { fullSnapshot, useDataStore } from "../store/dataStore";
-import { backupName, lastBackup, writeDailyBackup } from "./backupCommands";
+import { ensureTodaysBackup } from "./backupCommands";
 
 export const AUTO_BACKUP_INTERVAL_MS = 3_600_000;
 
 /** One check; a failure reaches the developer console only, and the next check tries again. */
 export async function autoBackupCheck(now: Date = new Date(), snapshot: () => DataSet = fullSnapshot): Promise<void> {
-  const today = formatDate(now);
-  const last = await lastBackup().catch(() => null);
-  if (last === backupName(today)) return;
   try {
-    await writeDailyBackup(snapshot(), now);
+    await ensureTodaysBackup(now, snapshot);
   } catch (error) {
     console.error("automatic backup failed:", error);
   }
