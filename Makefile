@@ -3,7 +3,7 @@
 BUILD := build
 JOBS := $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all setup web host run test bench clean
+.PHONY: all setup web host run test bench fuzz clean
 
 all: host
 
@@ -26,6 +26,9 @@ test: host
 
 bench: host
 	@scripts/bench.sh
+
+fuzz: setup
+	@scripts/fuzz.sh
 
 clean:
 	rm -rf $(BUILD) dist
