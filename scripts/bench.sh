@@ -32,3 +32,5 @@ if compgen -G "web/bench/*.bench.ts" >/dev/null; then
   echo "=== page (vitest bench)"
   (cd web && TZ=Europe/Moscow npx vitest bench --run bench/)
 fi
+echo "=== import readers fuzz run (10^5 inputs each)"
+scripts/fuzz.sh
