@@ -18,5 +18,6 @@ std::string_view setting(const char* env, std::string_view fallback) {
 
 std::string_view update_public_key() { return setting("TRELVIK_UPDATE_PUBKEY", kDefaultPublicKey); }
 std::string_view update_endpoint() { return setting("TRELVIK_UPDATE_ENDPOINT", kUpdateEndpoint); }
+std::string_view update_ca_file() { return setting("TRELVIK_UPDATE_CA", ""); }
 
 }  // namespace config
