@@ -32,6 +32,11 @@ struct WindowDef {
   bool decorations;
   Rgba background;
   bool resizable = true;
+  bool keep_above = false;
+  bool skip_taskbar = false;  // also kept off the pager
+  // false: the window never takes the focus when shown (a toast, a widget).
+  bool focus_on_show = true;
+  bool transparent = false;
 };
 
 inline constexpr WindowDef kMainWindow{
@@ -47,6 +52,12 @@ inline constexpr WindowDef kMainWindow{
     .decorations = false,
     .background = {10, 10, 10, 255},
 };
+
+// The embedded page is served under this scheme.
+inline constexpr std::string_view kScheme = "trelvik";
+
+// The page's entry point to the host, injected at document start.
+inline constexpr std::string_view kIpcGlobal = "__TRELVIK_IPC__";
 
 // The IPC endpoint is reached as a script message handler; the origin named
 // here is what connect-src must allow for it.

@@ -41,8 +41,18 @@ class FakeHost : public trelvik::HostApi {
   std::optional<bool> is_minimized(std::string_view l) override { return query(l, &FakeWindow::minimized); }
   std::optional<bool> is_focused(std::string_view l) override { return query(l, &FakeWindow::focused); }
   void op(std::string_view name, std::string_view l) { log.push_back(std::string(name) + " " + std::string(l)); }
+  shell::Status create_window(const config::WindowDef& def) override {
+    op("create", def.label);
+    if (has_window(def.label)) return shell::err("a window with the label `" + std::string(def.label) + "` already exists");
+    windows[std::string(def.label)] = FakeWindow{def.visible, false, false};
+    return shell::ok_status();
+  }
   void show(std::string_view l) override {
     op("show", l);
+    if (auto it = windows.find(l); it != windows.end()) it->second.visible = true;
+  }
+  void show_without_focus(std::string_view l) override {
+    op("show_without_focus", l);
     if (auto it = windows.find(l); it != windows.end()) it->second.visible = true;
   }
   void hide(std::string_view l) override {

@@ -71,9 +71,10 @@ TEST(MainWindow, DelayedShowOnlyWhenStillHiddenAndNeverFocused) {
     host.windows["main"] = {c.visible, false, false};
     state.main_focused = c.ever_focused;
     trelvik::delayed_show_main(host, state, 0);
-    bool showed = std::count(host.log.begin(), host.log.end(), "show main") == 1;
+    bool showed = std::count(host.log.begin(), host.log.end(), "show_without_focus main") == 1;
     EXPECT_EQ(showed, c.shown);
-    // Neither unminimised nor focused by the fallback.
+    // Neither raised, unminimised nor focused by the fallback.
+    EXPECT_EQ(std::count(host.log.begin(), host.log.end(), "show main"), 0);
     EXPECT_EQ(std::count(host.log.begin(), host.log.end(), "set_focus main"), 0);
   }
 }

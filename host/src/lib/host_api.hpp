@@ -12,6 +12,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "config/app_config.hpp"
 #include "shell/result.hpp"
 
 namespace trelvik {
@@ -31,7 +32,13 @@ class HostApi {
   virtual std::optional<bool> is_visible(std::string_view label) = 0;
   virtual std::optional<bool> is_minimized(std::string_view label) = 0;
   virtual std::optional<bool> is_focused(std::string_view label) = 0;
+  // Creates a window from its definition (shown only when it says so).
+  virtual shell::Status create_window(const config::WindowDef& def) = 0;
+  // Shows and raises the window; the window manager may give it the focus.
   virtual void show(std::string_view label) = 0;
+  // Shows the window where it is without taking the focus from the window in
+  // use or raising it; does nothing to a window already shown.
+  virtual void show_without_focus(std::string_view label) = 0;
   virtual void hide(std::string_view label) = 0;
   virtual void unminimize(std::string_view label) = 0;
   virtual void set_focus(std::string_view label) = 0;
@@ -42,7 +49,7 @@ class HostApi {
   virtual void exit(int code) = 0;
   // Starts the program again with the same arguments and ends this process.
   virtual void restart() = 0;
-  // Creates, shows or hides the mini widget; errors are the caller's to drop.
+  // Creates, shows or hides the mini widget (the tray's widget item).
   virtual void toggle_widget() = 0;
 };
 

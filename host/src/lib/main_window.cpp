@@ -28,7 +28,7 @@ void delayed_show_main(HostApi& host, AppState& state, int delay_ms) {
   if (!host.has_window(kMainLabel)) return;
   auto visible = host.is_visible(kMainLabel);
   if (!visible) return;
-  if (!*visible && !state.main_focused) host.show(kMainLabel);
+  if (!*visible && !state.main_focused) host.show_without_focus(kMainLabel);
 }
 
 void on_main_window_event(HostApi& host, AppState& state, std::string_view label, MainWindowEvent event,

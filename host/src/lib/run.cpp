@@ -38,8 +38,11 @@
 #include "lib/main_window.hpp"
 #include "lib/tray_host.hpp"
 #include "lib/migrations.hpp"
+#include "lib/shell_config.hpp"
 #include "lib/shell_host.hpp"
+#include "lib/toast_shell.hpp"
 #include "shell/app.hpp"
+#include "shell/runtime.hpp"
 #include "shell/window.hpp"
 #include "shell/window_component.hpp"
 
@@ -82,23 +85,6 @@ std::string website_data_folder() {
   auto dir = resolve_data_dir();
   if (dir) return path_text(*dir / "webview");
   return std::string(g_get_user_data_dir()) + "/" + std::string(config::kIdentifier) + "/webview";
-}
-
-shell::WindowOptions main_window_options() {
-  const config::WindowDef& d = config::kMainWindow;
-  shell::WindowOptions o;
-  o.label = std::string(d.label);
-  o.page = std::string(d.page);
-  o.title = std::string(d.title);
-  o.width = d.width;
-  o.height = d.height;
-  o.min_width = d.min_width;
-  o.min_height = d.min_height;
-  o.centered = d.centered;
-  o.visible = d.visible;
-  o.decorations = d.decorations;
-  o.background = {d.background.r, d.background.g, d.background.b, d.background.a};
-  return o;
 }
 
 ShellHost* g_host = nullptr;  // set once the application is built
@@ -174,21 +160,25 @@ void run() {
   claim = single_instance::claim_single_instance(ctx.identifier, resolve_data_dir());
   if (!claim) std::_Exit(0);
 
-  shell::App::Config cfg;
-  cfg.csp = ctx.csp;
-  cfg.assets = ctx.assets;
-  cfg.grants = ctx.grants;
-  cfg.website_data_dir = website_data_folder();
-  cfg.args = process_args();
-  cfg.product_name = ctx.product_name;
-  cfg.version = ctx.version;
-  cfg.identifier = ctx.identifier;
-  static shell::App app(std::move(cfg));
-  static ShellHost host(app);
+  auto env = +[](const char* name) -> const char* { return std::getenv(name); };
+  shell::set_worker_threads(worker_threads_from(env));
+  static shell::App app(shell_config(ctx, process_args(), website_data_folder(), env));
+  static ShellHost host(app, ShellHost::Actions{
+                                 .save_window_state = [] { return window_state::save_all(window_state::kAllFlags); },
+                                 .restart = [] { process::restart_process(app); },
+                                 // The mini widget's window is wired here once it exists.
+                                 .toggle_widget = [] { std::fputs("the mini widget is not available yet\n", stderr); },
+                             });
   g_host = &host;
-  for (auto& make : components) app.add_component(make(app));
+  static ShellToastWindows toasts(app);
+  for (auto& make : components) {
+    if (auto added = app.add_component(make(app)); !added) {
+      std::fprintf(stderr, "Failed to setup app: %s\n", added.error().c_str());
+      std::_Exit(1);
+    }
+  }
   app.set_command_handler([](shell::Invocation& inv) {
-    return dispatch_command(CommandContext{host, app_state()}, inv);
+    return dispatch_command(CommandContext{host, app_state(), &toasts}, inv);
   });
   app.set_setup([](shell::App&) { return setup_app(host); });
   app.set_window_created_handler([](shell::Window& w) {
@@ -196,8 +186,6 @@ void run() {
     dialog::install_native_script_dialogs(w.view());
     window_state::restore(w);
   });
-  host.save_state_hook = [] { return window_state::save_all(window_state::kAllFlags); };
-  host.restart_hook = [] { process::restart_process(app); };
   app.set_window_event_handler([](shell::Window& w, const shell::WindowEvent& e) {
     MainWindowEvent kind = MainWindowEvent::Other;
     if (e.kind == shell::WindowEventKind::Focused) kind = MainWindowEvent::FocusGained;
@@ -206,7 +194,7 @@ void run() {
     on_main_window_event(host, app_state(), w.label(), kind, e.prevent);
   });
   app.set_exit_handler([](shell::ExitRequest& r) { r.prevent = exit_request_prevented(app_state(), r.code); });
-  app.run({main_window_options()});
+  app.run({window_options(config::kMainWindow)});
 }
 
 }  // namespace trelvik

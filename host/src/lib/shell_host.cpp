@@ -1,5 +1,8 @@
 #include "lib/shell_host.hpp"
 
+#include <stdexcept>
+
+#include "lib/shell_config.hpp"
 #include "shell/runtime.hpp"
 #include "shell/window.hpp"
 
@@ -16,6 +19,11 @@ T on_main(shell::App& app, const std::function<T()>& fn) {
 }
 
 }  // namespace
+
+ShellHost::ShellHost(shell::App& app, Actions actions) : app_(app), actions_(std::move(actions)) {
+  if (!actions_.save_window_state || !actions_.restart || !actions_.toggle_widget)
+    throw std::invalid_argument("ShellHost: every action must be given");
+}
 
 void ShellHost::spawn_task(std::function<void()> fn) { shell::spawn_task(std::move(fn)); }
 
@@ -54,24 +62,29 @@ std::optional<bool> ShellHost::is_focused(std::string_view label) {
     });                                                     \
   }
 TRELVIK_WINDOW_OP(show, show)
+TRELVIK_WINDOW_OP(show_without_focus, show_without_focus)
 TRELVIK_WINDOW_OP(hide, hide)
 TRELVIK_WINDOW_OP(unminimize, unminimize)
 TRELVIK_WINDOW_OP(set_focus, set_focus)
 #undef TRELVIK_WINDOW_OP
 
+shell::Status ShellHost::create_window(const config::WindowDef& def) {
+  shell::Status out = shell::ok_status();
+  app_.run_on_main_sync([&] {
+    auto w = app_.create_window(window_options(def));
+    if (!w) out = shell::err(w.error());
+  });
+  return out;
+}
+
 shell::Status ShellHost::save_window_state() {
-  if (!save_state_hook) return shell::ok_status();
   std::optional<shell::Status> out;
-  app_.run_on_main_sync([&] { out = save_state_hook(); });
+  app_.run_on_main_sync([&] { out = actions_.save_window_state(); });
   return *out;
 }
 
 void ShellHost::exit(int code) {
   app_.run_on_main([this, code] { app_.exit(code); });
-}
-
-void ShellHost::restart() {
-  if (restart_hook) restart_hook();
 }
 
 }  // namespace trelvik

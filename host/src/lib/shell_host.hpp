@@ -10,7 +10,16 @@ namespace trelvik {
 
 class ShellHost : public HostApi {
  public:
-  explicit ShellHost(shell::App& app) : app_(app) {}
+  // What the application's own modules do for the host: all are required,
+  // so no operation quietly does nothing.
+  struct Actions {
+    std::function<shell::Status()> save_window_state;  // runs on the main thread
+    std::function<void()> restart;
+    std::function<void()> toggle_widget;
+  };
+
+  // Throws std::invalid_argument when an action is missing.
+  ShellHost(shell::App& app, Actions actions);
   const std::vector<std::string>& args() const override { return app_.args(); }
   shell::Status emit(std::string_view event, const nlohmann::json& payload) override {
     return app_.emit(event, payload);
@@ -22,26 +31,22 @@ class ShellHost : public HostApi {
   std::optional<bool> is_visible(std::string_view label) override;
   std::optional<bool> is_minimized(std::string_view label) override;
   std::optional<bool> is_focused(std::string_view label) override;
+  shell::Status create_window(const config::WindowDef& def) override;
   void show(std::string_view label) override;
+  void show_without_focus(std::string_view label) override;
   void hide(std::string_view label) override;
   void unminimize(std::string_view label) override;
   void set_focus(std::string_view label) override;
   shell::Status save_window_state() override;
   void exit(int code) override;
-  void restart() override;
-  void toggle_widget() override {
-    if (toggle_widget_hook) toggle_widget_hook();
-  }
-
-  // Set by the assembly once the window-state and process components exist.
-  std::function<shell::Status()> save_state_hook;
-  std::function<void()> restart_hook;
-  std::function<void()> toggle_widget_hook;
+  void restart() override { actions_.restart(); }
+  void toggle_widget() override { actions_.toggle_widget(); }
 
   shell::App& app() { return app_; }
 
  private:
   shell::App& app_;
+  Actions actions_;
 };
 
 }  // namespace trelvik

@@ -79,19 +79,14 @@ void serve_scheme(WebKitURISchemeRequest* request, gpointer data) {
 // so tests reach several real windows of the page.
 WebKitWebView* on_automation_create_view(WebKitAutomationSession*, gpointer data) {
   auto* app = static_cast<App*>(data);
-  Window* main = app->window("main");
+  const App::Config& c = app->config();
+  Window* main = app->window(c.automation_main);
   if (main && !app->automation_handed_main()) {
     app->set_automation_handed_main();
     return main->view();
   }
-  for (const char* label : {"widget", "toast"}) {
-    if (app->window(label)) continue;
-    WindowOptions o;
-    o.label = label;
-    o.page = std::string("index.html#") + label;
-    o.title = app->config().product_name;
-    o.width = 400;
-    o.height = 300;
+  for (const WindowOptions& o : c.automation_windows) {
+    if (app->window(o.label)) continue;
     auto w = app->create_window(o);
     return w ? w.value()->view() : nullptr;
   }
@@ -102,7 +97,10 @@ void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, 
   auto* app = static_cast<App*>(data);
   WebKitApplicationInfo* info = webkit_application_info_new();
   webkit_application_info_set_name(info, app->config().product_name.c_str());
-  webkit_application_info_set_version(info, 1, 0, 1);
+  unsigned major = 0, minor = 0, micro = 0;
+  std::sscanf(app->config().version.c_str(), "%u.%u.%u", &major, &minor, &micro);
+  webkit_application_info_set_version(info, static_cast<guint64>(major), static_cast<guint64>(minor),
+                                      static_cast<guint64>(micro));
   webkit_automation_session_set_application_info(session, info);
   webkit_application_info_unref(info);
   g_signal_connect(session, "create-web-view", G_CALLBACK(on_automation_create_view), app);
@@ -159,9 +157,7 @@ App::App(Config config) : config_(std::move(config)) {
     std::_Exit(1);
   }
   invoke_key_ = random_key();
-  // WebDriver sessions (the end-to-end tests) start the program with this
-  // set; a normal start never allows automation.
-  automation_ = g_strcmp0(g_getenv("TRELVIK_AUTOMATION"), "1") == 0;
+  automation_ = config_.automation;
   loop_ = g_main_loop_new(nullptr, FALSE);
   setup_web_context();
 }
@@ -195,10 +191,7 @@ std::string App::page_url(std::string_view page) const {
   return config_.scheme + "://localhost" + p;
 }
 
-void App::add_component(std::unique_ptr<Component> component) {
-  std::string name(component->name());
-  components_[name] = std::move(component);
-}
+Status App::add_component(std::unique_ptr<Component> component) { return components_.add(std::move(component)); }
 
 void App::set_command_handler(std::function<bool(Invocation&)> h) { command_handler_ = std::move(h); }
 void App::set_window_event_handler(std::function<void(Window&, const WindowEvent&)> h) {
@@ -289,12 +282,20 @@ void App::window_destroyed(Window& window) {
   if (windows_.empty()) request_exit_without_code();
 }
 
+void App::document_committed(Window& window) {
+  {
+    std::lock_guard lock(listeners_mutex_);
+    std::erase_if(listeners_, [&](const Listener& l) { return l.label == window.label(); });
+  }
+  components_.each([&](Component& c) { c.on_new_document(window.label()); });
+}
+
 void App::exit(int code) {
   ExitRequest req{code};
   if (exit_handler_) exit_handler_(req);
   if (req.prevent) return;
   exit_code_ = code;
-  for (auto& [name, c] : components_) c->on_exit(*this);
+  components_.each_in_reverse([this](Component& c) { c.on_exit(*this); });
   g_main_loop_quit(static_cast<GMainLoop*>(loop_));
 }
 
@@ -302,7 +303,7 @@ void App::request_exit_without_code() {
   ExitRequest req{std::nullopt};
   if (exit_handler_) exit_handler_(req);
   if (req.prevent) return;
-  for (auto& [name, c] : components_) c->on_exit(*this);
+  components_.each_in_reverse([this](Component& c) { c.on_exit(*this); });
   g_main_loop_quit(static_cast<GMainLoop*>(loop_));
 }
 
@@ -419,6 +420,13 @@ void App::handle_ipc(Window& window, JSCValue* value, WebKitScriptMessageReply* 
 }
 
 void App::route(Invocation inv, bool local_page) {
+  // Every handler (app, window and component commands) runs inside this
+  // boundary; an exception rejects the one call.
+  auto responder = inv.responder;
+  guarded(*responder, [&] { route_to_handler(std::move(inv), local_page); });
+}
+
+void App::route_to_handler(Invocation inv, bool local_page) {
   constexpr std::string_view prefix = "plugin:";
   if (inv.command.starts_with(prefix)) {
     if (!config_.grants || !config_.grants->allows(inv.command, inv.window_label, local_page)) {
@@ -434,12 +442,12 @@ void App::route(Invocation inv, bool local_page) {
       handle_event_command(inv);
       return;
     }
-    auto it = components_.find(component);
-    if (it == components_.end()) {
+    Component* target = components_.find(component);
+    if (!target) {
       inv.responder->reject("Command " + full + " not found");
       return;
     }
-    it->second->handle(std::move(inv));
+    target->handle(std::move(inv));
     return;
   }
   if (!command_handler_ || !command_handler_(inv)) inv.responder->reject("Command " + inv.command + " not found");

@@ -14,6 +14,7 @@
 
 #include "shell/assets.hpp"
 #include "shell/component.hpp"
+#include "shell/component_list.hpp"
 #include "shell/grants.hpp"
 #include "shell/invocation.hpp"
 #include "shell/result.hpp"
@@ -62,15 +63,26 @@ struct ExitRequest {
 class App {
  public:
   struct Config {
-    std::string scheme = "trelvik";
+    std::string scheme;  // of the embedded page's addresses
     std::string csp;  // the configured policy; completed per document
     const AssetTable* assets = nullptr;
     const Grants* grants = nullptr;
     std::string website_data_dir;  // browser storage, kept across starts
     std::vector<std::string> args;  // the process's arguments, program path first
     std::string product_name;
-    std::string version;
+    std::string version;  // "major.minor.patch"
     std::string identifier;
+    // The page's global through which it reaches the host (injected at
+    // document start; events are handed to its `dispatch`).
+    std::string ipc_global;
+    bool automation = false;  // WebDriver sessions may drive the views
+    bool developer_extras = false;
+    bool console_to_stdout = false;  // page console lines, for diagnosing a page
+    // Under automation the driver's first browsing context is this window's
+    // view; each further one it asks for is made from the first of these whose
+    // label is free, so tests reach several real windows of the page.
+    std::string automation_main;
+    std::vector<WindowOptions> automation_windows;
   };
 
   explicit App(Config config);
@@ -79,7 +91,8 @@ class App {
   App& operator=(const App&) = delete;
 
   // Set-up, before run().
-  void add_component(std::unique_ptr<Component> component);
+  // In registration order; a second component of a taken name is refused.
+  Status add_component(std::unique_ptr<Component> component);
   void set_command_handler(std::function<bool(Invocation&)> handler);
   void set_window_event_handler(std::function<void(Window&, const WindowEvent&)> handler);
   void set_exit_handler(std::function<void(ExitRequest&)> handler);
@@ -123,6 +136,7 @@ class App {
   void handle_ipc(Window& window, JSCValue* value, WebKitScriptMessageReply* reply);
   void window_event(Window& window, const WindowEvent& event);
   void window_destroyed(Window& window);
+  void document_committed(Window& window);
   void* web_context() const { return web_context_; }
   std::string user_script(std::string_view label) const;
   void window_created(Window& window) {
@@ -136,6 +150,7 @@ class App {
     long long id;
   };
   void route(Invocation inv, bool local_page);
+  void route_to_handler(Invocation inv, bool local_page);
   void handle_event_command(Invocation& inv);
   void deliver(std::string_view event, const json& payload, const std::optional<std::string>& only_label);
   void setup_web_context();
@@ -145,7 +160,7 @@ class App {
   std::string invoke_key_;
   bool automation_ = false;
   void* web_context_ = nullptr;  // WebKitWebContext*
-  std::map<std::string, std::unique_ptr<Component>, std::less<>> components_;
+  ComponentList components_;
   std::function<bool(Invocation&)> command_handler_;
   std::function<void(Window&, const WindowEvent&)> window_event_handler_;
   std::function<void(ExitRequest&)> exit_handler_;

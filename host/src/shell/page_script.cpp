@@ -1,5 +1,6 @@
 // The script injected at document start into every page the shell serves:
-// the window label and the IPC entry point with this start's invoke key.
+// the window label and the IPC entry point (under the global the application
+// names) with this start's invoke key.
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -11,8 +12,10 @@ namespace shell {
 std::string App::user_script(std::string_view label) const {
   std::string l = nlohmann::json(std::string(label)).dump();
   std::string k = nlohmann::json(invoke_key_).dump();
+  std::string g = nlohmann::json(config_.ipc_global).dump();
   return R"JS((function () {
-  if (window.__TRELVIK_IPC__) return;
+  var GLOBAL = )JS" + g + R"JS(;
+  if (window[GLOBAL]) return;
   var KEY = )JS" + k + R"JS(;
   var handlers = new Map();
   var next = 1;
@@ -29,7 +32,7 @@ std::string App::user_script(std::string_view label) const {
     else m.args = JSON.stringify(args === undefined ? {} : args);
     return m;
   }
-  Object.defineProperty(window, "__TRELVIK_IPC__", {
+  Object.defineProperty(window, GLOBAL, {
     value: Object.freeze({
       label: )JS" + l + R"JS(,
       invoke: function (cmd, args, options) {

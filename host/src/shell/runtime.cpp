@@ -1,5 +1,6 @@
 #include "shell/runtime.hpp"
 
+#include <atomic>
 #include <cstdlib>
 #include <memory>
 #include <mutex>
@@ -27,12 +28,11 @@ GThreadPool* make_pool(int threads) {
   return pool;
 }
 
+std::atomic<int> g_worker_threads{0};
+
 int worker_count() {
-  if (const char* env = std::getenv("TRELVIK_WORKER_THREADS")) {
-    int n = std::atoi(env);
-    if (n > 0) return n;
-  }
-  return static_cast<int>(g_get_num_processors());
+  int n = g_worker_threads.load();
+  return n > 0 ? n : static_cast<int>(g_get_num_processors());
 }
 
 GThreadPool* workers() {
@@ -52,6 +52,7 @@ void push(GThreadPool* pool, Job fn) {
 
 }  // namespace
 
+void set_worker_threads(int count) { g_worker_threads = count; }
 void spawn_task(std::function<void()> fn) { push(workers(), std::move(fn)); }
 void spawn_blocking(std::function<void()> fn) { push(blocking(), std::move(fn)); }
 

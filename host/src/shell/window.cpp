@@ -53,10 +53,28 @@ gboolean on_ipc_with_reply(WebKitUserContentManager*, JSCValue* value, WebKitScr
   return TRUE;
 }
 
+void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
+  // The view's signal is about its main frame only.
+  if (event == WEBKIT_LOAD_COMMITTED) {
+    auto* w = static_cast<Window*>(data);
+    w->app().document_committed(*w);
+  }
+}
+
 void on_view_close(WebKitWebView*, gpointer data) { static_cast<Window*>(data)->close(); }
 
 // Pages never open windows of their own; the host creates every window.
 GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction*, gpointer) { return nullptr; }
+
+// A web process that crashed or was ended leaves its view blank; the page
+// starts again in a new one (what it keeps lives in the database and in
+// browser storage, not in the process).
+void on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason, gpointer) {
+  if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API) return;
+  std::fprintf(stderr, "a web process ended (%s); reloading its page\n",
+               reason == WEBKIT_WEB_PROCESS_CRASHED ? "crashed" : "out of memory or killed");
+  webkit_web_view_reload(view);
+}
 
 void disable_hidden_throttling(WebKitSettings* settings) {
   // A hidden window's timers run at half rate otherwise; the main page keeps
@@ -120,9 +138,8 @@ Window::Window(App& app, const WindowOptions& o) : app_(app), label_(o.label) {
   WebKitSettings* settings = webkit_settings_new();
   webkit_settings_set_enable_javascript(settings, TRUE);
   webkit_settings_set_javascript_can_access_clipboard(settings, TRUE);
-  webkit_settings_set_enable_developer_extras(settings, g_getenv("TRELVIK_DEVTOOLS") != nullptr);
-  // Page console lines on standard output, for diagnosing a page that fails.
-  webkit_settings_set_enable_write_console_messages_to_stdout(settings, g_getenv("TRELVIK_CONSOLE") != nullptr);
+  webkit_settings_set_enable_developer_extras(settings, app.config().developer_extras);
+  webkit_settings_set_enable_write_console_messages_to_stdout(settings, app.config().console_to_stdout);
   webkit_settings_set_enable_back_forward_navigation_gestures(settings, FALSE);
   disable_hidden_throttling(settings);
 
@@ -146,7 +163,9 @@ Window::Window(App& app, const WindowOptions& o) : app_(app), label_(o.label) {
   g_signal_connect(window_, "focus-out-event", G_CALLBACK(on_focus_out), this);
   g_signal_connect(view_, "button-press-event", G_CALLBACK(on_button_press), this);
   g_signal_connect(view_, "close", G_CALLBACK(on_view_close), this);
+  g_signal_connect(view_, "load-changed", G_CALLBACK(on_load_changed), this);
   g_signal_connect(view_, "create", G_CALLBACK(on_create), this);
+  g_signal_connect(view_, "web-process-terminated", G_CALLBACK(on_web_process_terminated), this);
 
   // A realized window gives its hidden page frames, so a page that waits
   // for one before showing itself gets it.
@@ -192,7 +211,14 @@ void Window::show() {
   gtk_window_present(window_);
 }
 
-void Window::show_without_focus() { gtk_widget_show(GTK_WIDGET(window_)); }
+void Window::show_without_focus() {
+  if (gtk_widget_get_visible(GTK_WIDGET(window_))) return;  // not raised either
+  // Mapped with a zero user time, so the window manager leaves the focus where it is.
+  bool focus_on_map = gtk_window_get_focus_on_map(window_);
+  gtk_window_set_focus_on_map(window_, FALSE);
+  gtk_widget_show(GTK_WIDGET(window_));
+  gtk_window_set_focus_on_map(window_, focus_on_map);
+}
 void Window::hide() { gtk_widget_hide(GTK_WIDGET(window_)); }
 
 void Window::set_focus() {
@@ -275,8 +301,9 @@ void Window::dispatch(long long id, const std::string& message_json) {
   g_variant_builder_init(&b, G_VARIANT_TYPE_VARDICT);
   g_variant_builder_add(&b, "{sv}", "id", g_variant_new_int64(id));
   g_variant_builder_add(&b, "{sv}", "m", g_variant_new_string(message_json.c_str()));
-  static constexpr char kBody[] = "window.__TRELVIK_IPC__&&window.__TRELVIK_IPC__.dispatch(id,JSON.parse(m))";
-  webkit_web_view_call_async_javascript_function(view_, kBody, -1, g_variant_builder_end(&b), nullptr, nullptr, nullptr,
+  const std::string& g = app_.config().ipc_global;
+  std::string body = "window." + g + "&&window." + g + ".dispatch(id,JSON.parse(m))";
+  webkit_web_view_call_async_javascript_function(view_, body.c_str(), -1, g_variant_builder_end(&b), nullptr, nullptr, nullptr,
                                                  nullptr, nullptr);
 }
 

@@ -2,8 +2,11 @@
 // show, close to the tray and quitting by closing.
 import { test } from "node:test";
 import assert from "node:assert/strict";
-import { execFileSync } from "node:child_process";
+import { execFileSync, spawn } from "node:child_process";
+import { mkdirSync } from "node:fs";
+import { join } from "node:path";
 import { Session, freshEnv } from "./webdriver.mjs";
+import { ownDisplay, waitUntil, windowsNamed } from "./native.mjs";
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 const ready = (s) => s.waitFor(() => s.execute("return document.readyState === 'complete' && !!window.__TRELVIK_IPC__"));
@@ -93,5 +96,48 @@ test("toggle_main hides a window in front and brings it back", async () => {
     assert.equal(await visible(s), true);
   } finally {
     await s.stop();
+  }
+});
+
+// Holds the database locked, so the page's store cannot load and the page
+// does not show the window itself: the host's delayed show is what shows it.
+async function lockDatabase(env) {
+  const dir = join(env.XDG_DATA_HOME, "ru.qorv.trelvik");
+  mkdirSync(dir, { recursive: true });
+  const script = "import sqlite3,sys,time\n" +
+    "c=sqlite3.connect(sys.argv[1],isolation_level=None)\n" +
+    "c.execute('BEGIN EXCLUSIVE')\nprint('locked',flush=True)\ntime.sleep(120)\n";
+  const p = spawn("/usr/bin/python3", ["-c", script, join(dir, "trelvik.db")], { stdio: ["ignore", "pipe", "inherit"] });
+  await new Promise((resolve, reject) => {
+    p.stdout.on("data", (d) => String(d).includes("locked") && resolve());
+    p.on("exit", () => reject(new Error("the lock holder ended")));
+  });
+  return p;
+}
+
+test("the delayed show leaves the focus with the window in use", async () => {
+  // A window manager, which gives new windows the focus unless told not to.
+  const display = await ownDisplay(process.env);
+  const env = { ...freshEnv().env, DISPLAY: display.env.DISPLAY, GDK_BACKEND: "x11" };
+  const lock = await lockDatabase(env);
+  const other = spawn("xmessage", ["-name", "in-use", "-title", "in-use", "a window in use"], { env, stdio: "ignore" });
+  let s;
+  try {
+    const [otherId] = await waitUntil(() => windowsNamed("in-use", env).length && windowsNamed("in-use", env), 10000, "the other window");
+    s = await Session.start({ env });
+    await ready(s);
+    execFileSync("xdotool", ["windowactivate", "--sync", otherId], { env });
+    await s.waitFor(() => visible(s), { timeout: 10000 });
+    // A focus change asked for with the show is under way by the time the
+    // window is mapped and its page has answered again.
+    await s.execute("return 1");
+    const active = execFileSync("xdotool", ["getactivewindow"], { env, encoding: "utf8" }).trim();
+    assert.equal(active, otherId);
+    assert.deepEqual(await s.invoke("plugin:window|is_focused", { label: "main" }), { ok: false });
+  } finally {
+    await s?.stop();
+    other.kill();
+    lock.kill();
+    display.stop();
   }
 });

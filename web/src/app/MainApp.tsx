@@ -5,8 +5,12 @@ import { useDesktopSettingsSync } from "../desktop/useDesktopSettingsSync";
 import { useTheme } from "../desktop/useTheme";
 import { useTrayTooltip } from "../desktop/useTrayTooltip";
 import { SelectionBar } from "../flows/SelectionBar";
+import { focusTrayText, useFocusTick } from "../focus";
 import { uiText } from "../i18n/language";
+import { useAutoBackup } from "../io/useAutoBackup";
 import { currentWindow, invoke } from "../platform/bridge";
+import { configureNotifications } from "../platform/notifications";
+import { notificationPrefsFrom, useDailyDigest, useReminders } from "../reminders";
 import { dataStore, initDataStore, useDataStore } from "../store/dataStore";
 import { ConfirmDialog } from "../ui/ConfirmDialog";
 import { useLatch } from "../ui/hooks";
@@ -21,6 +25,9 @@ import { runReadySteps } from "./startup";
 import { TitleBar } from "./TitleBar";
 import { useKeyboardShortcuts } from "./useKeyboardShortcuts";
 import { ViewSwitch } from "./ViewSwitch";
+
+// Every notice of this page reads the settings in force at that moment.
+configureNotifications(() => notificationPrefsFrom(dataStore.getState().settings));
 
 function browserStorage(): Storage | null {
   try {
@@ -91,10 +98,14 @@ function LatchedModule({ name, wanted }: { name: string; wanted: boolean }) {
 export function MainApp() {
   useKeyboardShortcuts();
   useStartup();
+  useReminders();
+  useDailyDigest();
+  useFocusTick();
   useTheme();
   useDesktopSettingsSync();
-  useTrayTooltip();
+  useTrayTooltip(focusTrayText);
   useUpdateChecks();
+  useAutoBackup();
   const zen = uiStore((s) => s.zen);
   const editorWanted = uiStore((s) => s.editor !== null);
   const paletteWanted = uiStore((s) => s.palette);

@@ -29,3 +29,5 @@ export {
   moveSeriesParts,
 } from "./seriesEdits";
 export * from "./statistics";
+export { freeSlotStepMin, roundUpToStep, workingHours, findFreeSlots, type FreeSlot, type FreeSlotQuery } from "./freeSlots";
+export { normalizeUrl, isWebUrl, withScheme, webTarget, displayHost, collectEventLinks, type EventLink } from "./links";

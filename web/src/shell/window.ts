@@ -10,6 +10,12 @@ export interface PhysicalPosition {
   x: number;
   y: number;
 }
+export interface Monitor {
+  name: string;
+  position: PhysicalPosition;
+  size: PhysicalSize;
+  scaleFactor: number;
+}
 
 export class WindowHandle {
   constructor(readonly label: string) {}
@@ -32,6 +38,8 @@ export class WindowHandle {
   scaleFactor() { return this.call<number>("scale_factor"); }
   outerSize() { return this.call<PhysicalSize>("outer_size"); }
   outerPosition() { return this.call<PhysicalPosition>("outer_position"); }
+  /** Every monitor of the display, in physical pixels. */
+  availableMonitors() { return invoke<Monitor[]>("plugin:window|available_monitors", {}); }
   setSize(width: number, height: number) { return this.call("set_size", { width, height }); }
   setPosition(x: number, y: number) { return this.call("set_position", { x, y }); }
   setFullscreen(value: boolean) { return this.call("set_fullscreen", { value }); }

@@ -165,11 +165,17 @@ export function settingsFromRows(rows: readonly SqlRow[]): Settings {
   for (const row of rows) {
     const key = row.key;
     if (typeof key !== "string" || !Object.hasOwn(defaultSettings, key)) continue;
-    const fallback = (defaultSettings as unknown as Record<string, unknown>)[key];
-    const value = parseJsonOr(row.value, fallback);
-    if (kindOf(value) === kindOf(fallback) && !(typeof value === "number" && !Number.isFinite(value))) out[key] = value;
+    const value = parseJsonOr(row.value, undefined);
+    if (settingFits(key, value)) out[key] = value;
   }
   return out as unknown as Settings;
+}
+
+/** True when the value has the kind of the known key's default (and a number is finite). */
+export function settingFits(key: string, value: unknown): boolean {
+  if (!Object.hasOwn(defaultSettings, key)) return false;
+  const fallback = (defaultSettings as unknown as Record<string, unknown>)[key];
+  return kindOf(value) === kindOf(fallback) && !(typeof value === "number" && !Number.isFinite(value));
 }
 
 export function scheduleParams(s: Schedule): SqlValue[] {

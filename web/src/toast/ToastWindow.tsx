@@ -1,3 +1,163 @@
+// The toast window's root: pulls toasts from the host's queue, stacks the
+// newest three, counts their lives down (not while the pointer is over
+// them) and keeps the window exactly as tall as the list, hidden when empty.
+import { useCallback, useEffect, useLayoutEffect, useRef, useState, type RefObject } from "react";
+import { currentWindow, invoke } from "../platform/bridge";
+import { emitNotificationAction, emitUpdateInstall, onToastsQueued, type NotificationAction } from "../platform/notifications";
+import { ToastPill, type PillAnswer } from "./ToastPill";
+import {
+  anyCounting,
+  EXIT_MS,
+  leavingIds,
+  markDone,
+  mergeTaken,
+  removeIds,
+  startLeaving,
+  tick,
+  TICK_MS,
+  TOAST_WIDTH,
+  undoDone,
+  type ToastItem,
+} from "./toastList";
+
+type Items = readonly ToastItem[];
+
+/** Fits the window to the list; the runs are chained so a hide and a show never swap. */
+function useWindowFit(items: Items, list: RefObject<HTMLDivElement | null>) {
+  const chain = useRef<Promise<void>>(Promise.resolve());
+  const latest = useRef(items);
+  latest.current = items;
+  const fit = useCallback(() => {
+    const run = async () => {
+      const win = await currentWindow();
+      if (!win) return;
+      if (latest.current.length === 0) {
+        await invoke("toast_visible", { visible: false });
+        return;
+      }
+      const height = Math.ceil(list.current?.getBoundingClientRect().height ?? 0);
+      await win.setSize(TOAST_WIDTH, height);
+      if (latest.current.length > 0 && !(await win.isVisible())) await invoke("toast_visible", { visible: true });
+    };
+    chain.current = chain.current.then(run).catch(() => undefined);
+  }, [list]);
+  useEffect(fit, [items.length, fit]);
+  useEffect(() => {
+    const el = list.current;
+    if (!el || typeof ResizeObserver === "undefined") return;
+    const observer = new ResizeObserver(() => fit());
+    observer.observe(el);
+    return () => observer.disconnect();
+  }, [fit, list]);
+}
+
 export default function ToastWindow() {
-  return null;
+  const [items, setItems] = useState<Items>([]);
+  const [hovered, setHovered] = useState(false);
+  const list = useRef<HTMLDivElement>(null);
+
+  useLayoutEffect(() => {
+    for (const el of [document.documentElement, document.body]) el.style.background = "transparent";
+  }, []);
+
+  // Subscribed before the first pull, so a toast queued in between is not
+  // left waiting for the next one.
+  useEffect(() => {
+    let stopped = false;
+    let unlisten: (() => void) | null = null;
+    const pull = () => {
+      void invoke<unknown[]>("take_toasts")
+        .then((taken) => {
+          if (!stopped && Array.isArray(taken) && taken.length > 0) setItems((current) => mergeTaken(current, taken));
+        })
+        .catch(() => undefined);
+    };
+    void onToastsQueued(pull)
+      .then((stop) => {
+        if (stopped) stop();
+        else unlisten = stop;
+      })
+      .catch(() => undefined)
+      .finally(() => {
+        if (!stopped) pull();
+      });
+    return () => {
+      stopped = true;
+      unlisten?.();
+    };
+  }, []);
+
+  const counting = !hovered && anyCounting(items);
+  useEffect(() => {
+    if (!counting) return;
+    const timer = setInterval(() => setItems(tick), TICK_MS);
+    return () => clearInterval(timer);
+  }, [counting]);
+
+  const leaving = leavingIds(items).join(" ");
+  useEffect(() => {
+    if (leaving === "") return;
+    const ids = leaving.split(" ");
+    const timer = setTimeout(() => setItems((current) => removeIds(current, ids)), EXIT_MS);
+    return () => clearTimeout(timer);
+  }, [leaving]);
+
+  // The last toast gone under the pointer: no leave event will come, so the
+  // next toast would never count down.
+  useEffect(() => {
+    if (items.length === 0) setHovered(false);
+  }, [items.length]);
+
+  const theme = items[0]?.theme;
+  useEffect(() => {
+    if (theme) document.documentElement.setAttribute("data-theme", theme);
+  }, [theme]);
+
+  useWindowFit(items, list);
+
+  const answer = (item: ToastItem, a: PillAnswer) => {
+    const send = (action: NotificationAction) => {
+      if (item.action) emitNotificationAction({ action, eventId: item.action.eventId, date: item.action.date });
+    };
+    switch (a) {
+      case "body":
+        setItems((c) => startLeaving(c, item.id));
+        void invoke("open_main").catch(() => undefined);
+        return;
+      case "close":
+      case "later":
+        setItems((c) => startLeaving(c, item.id));
+        return;
+      case "snooze":
+        send("snooze");
+        setItems((c) => startLeaving(c, item.id));
+        return;
+      case "done":
+        send("done");
+        setItems((c) => markDone(c, item.id));
+        return;
+      case "undo":
+        send("undo");
+        setItems((c) => undoDone(c, item.id));
+        return;
+      case "install":
+        setItems((c) => startLeaving(c, item.id));
+        emitUpdateInstall();
+        return;
+    }
+  };
+
+  return (
+    <div
+      ref={list}
+      data-toast-list
+      className="flex flex-col px-[10px] pt-[10px] pb-[2px]"
+      onPointerEnter={() => setHovered(true)}
+      onPointerLeave={() => setHovered(false)}
+    >
+      {items.map((item) => (
+        <ToastPill key={item.id} item={item} answer={(a) => answer(item, a)} />
+      ))}
+    </div>
+  );
 }

@@ -50,3 +50,14 @@ export function button(name: string, scope: ParentNode = document): HTMLButtonEl
   }
   return null;
 }
+
+/** Types into a controlled input the way a browser does: the value, then an input event. */
+export function typeInto(el: Element | null, text: string): void {
+  if (!el) throw new Error("nothing to type into");
+  const input = el as HTMLInputElement;
+  const setter = Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value")!.set!;
+  act(() => {
+    setter.call(input, text);
+    input.dispatchEvent(new Event("input", { bubbles: true }));
+  });
+}

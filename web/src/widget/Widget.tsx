@@ -1,3 +1,198 @@
+// The mini widget's page: a 320 px card with what is on now, what comes next
+// with a live countdown, and the focus timer under the pointer.
+import { addDays, startOfDay } from "date-fns";
+import { ExternalLink, Timer, X } from "lucide-react";
+import { memo, useEffect, useMemo, useRef, useState } from "react";
+import { useOccurrences } from "../app/useOccurrences";
+import { useTheme } from "../desktop/useTheme";
+import { focusRemaining, focusStore, RollingClock } from "../focus";
+import { uiText } from "../i18n/language";
+import { formatTime } from "../model/dates";
+import type { Occurrence, Schedule } from "../model/records";
+import { invoke } from "../platform/bridge";
+import { formatCountdown } from "../screens/period/dayTimeline";
+import { scheduleColor, useScheduleMap } from "../screens/period/useScheduleMap";
+import { useDataStore } from "../store/dataStore";
+import { useNow } from "../ui/hooks";
+import { IconButton } from "../ui/kit/Button";
+import { ColorDot, SparkleMark } from "../ui/kit/marks";
+import { TooltipProvider } from "../ui/kit/Tooltip";
+import { useWidgetData, useWidgetWindow } from "./useWidgetPage";
+import { WidgetFocusControl } from "./WidgetFocusControl";
+import { cardOpacity, elapsedOf, FADE_DELAY_MS, NO_COLOR, widgetAgenda, widgetSize, type WidgetSize } from "./widgetModel";
+
+const EASE = "cubic-bezier(0.22, 1, 0.36, 1)";
+const drag = { "data-drag-region": "" } as const;
+
+/** True at mount, false from the next frame on, and true again while hovered. */
+function useAwake(hovered: boolean): boolean {
+  const [fresh, setFresh] = useState(true);
+  useEffect(() => {
+    const frame = requestAnimationFrame(() => setFresh(false));
+    return () => cancelAnimationFrame(frame);
+  }, []);
+  return fresh || hovered;
+}
+
+const WindowButtons = memo(function WindowButtons() {
+  return (
+    <span className="ml-auto flex gap-0.5">
+      <IconButton size="sm" label={uiText.widget.open} className="size-6" onClick={() => void invoke("open_main").catch(() => undefined)}>
+        <ExternalLink size={12} />
+      </IconButton>
+      <IconButton size="sm" label={uiText.widget.close} className="size-6" onClick={() => void invoke("close_widget").catch(() => undefined)}>
+        <X size={12} />
+      </IconButton>
+    </span>
+  );
+});
+
+/** The value, except while `hold` is on: then the one it had when the hold began. */
+function useHeldWhile<T>(value: T, hold: boolean): T {
+  const held = useRef(value);
+  if (!hold) held.current = value;
+  return held.current;
+}
+
+function Header({ current, color, hovered, clickThrough, now }: { current: Occurrence | null; color: string; hovered: boolean; clickThrough: boolean; now: number }) {
+  const session = focusStore((s) => s.focus);
+  return (
+    <div {...drag} className="flex h-6 items-center gap-2 text-[11px] text-muted">
+      {current ? <ColorDot color={color} className="size-2" /> : <SparkleMark className="text-lavender" />}
+      <span {...drag}>{current ? uiText.widget.now : uiText.widget.free}</span>
+      {session && !hovered && (
+        <span data-focus-chip className="flex items-center gap-1 rounded-full border border-glass px-1.5 py-0.5 text-fg">
+          <Timer size={11} />
+          <RollingClock ms={Math.min(session.phaseEnd - session.phaseStart, focusRemaining(session, now))} />
+        </span>
+      )}
+      {!clickThrough && <WindowButtons />}
+    </div>
+  );
+}
+
+const InfoLayer = memo(function InfoLayer({ next, later, size, schedules, timeFormat, now }: {
+  next: Occurrence | null;
+  later: readonly Occurrence[];
+  size: WidgetSize;
+  schedules: ReadonlyMap<string, Schedule>;
+  timeFormat: string;
+  now: Date;
+}) {
+  if (!next) {
+    return (
+      <div {...drag} className="text-[12px] text-muted">
+        {uiText.widget.nothing} · {uiText.focus.hover}
+      </div>
+    );
+  }
+  const today = startOfDay(now).getTime();
+  return (
+    <div {...drag} className="flex flex-col gap-2">
+      <div {...drag} className="flex items-end gap-2">
+        <div {...drag} className="flex min-w-0 flex-1 flex-col gap-0.5">
+          <span className="text-[11px] text-muted">
+            {uiText.widget.next} · {formatTime(next.start, timeFormat)}
+          </span>
+          <span className="flex min-w-0 items-center gap-1.5 text-[13px]">
+            <ColorDot color={scheduleColor(schedules, next.event.scheduleId)} className="size-2" />
+            <span className="truncate">{next.event.title}</span>
+          </span>
+        </div>
+        <span data-countdown className={`font-mono tabular-nums leading-none ${size === "s" ? "text-[18px]" : "text-[24px]"}`}>
+          {formatCountdown(Math.floor((next.start.getTime() - now.getTime()) / 1000))}
+        </span>
+      </div>
+      {size === "l" && later.length > 0 && (
+        <ul className="flex flex-col gap-1 border-t border-glass pt-2 text-[12px]">
+          {later.map((o) => (
+            <li key={o.key} data-later className="flex min-w-0 items-center gap-1.5">
+              <ColorDot color={scheduleColor(schedules, o.event.scheduleId)} className="size-2" />
+              <span className="shrink-0 text-muted">{startOfDay(o.start).getTime() === today ? formatTime(o.start, timeFormat) : uiText.today.tomorrow}</span>
+              <span className="truncate">{o.event.title}</span>
+            </li>
+          ))}
+        </ul>
+      )}
+    </div>
+  );
+});
+
+/** The two layers in one place, cross-fading: information while the pointer is away, focus while it is over. */
+function layerStyle(shown: boolean) {
+  return {
+    opacity: shown ? 1 : 0,
+    transform: shown ? "none" : "translateY(8px)",
+    filter: shown ? "none" : "blur(6px)",
+    transition: `opacity 500ms ${EASE}, transform 500ms ${EASE}, filter 500ms ${EASE}`,
+    pointerEvents: shown ? ("auto" as const) : ("none" as const),
+  };
+}
+
 export default function Widget() {
-  return null;
+  useTheme();
+  useWidgetData();
+  const settings = useDataStore((s) => s.settings);
+  const schedules = useScheduleMap();
+  const now = useNow(1000);
+  const card = useRef<HTMLDivElement>(null);
+  const clickThrough = settings.widgetClickThrough === true;
+  useWidgetWindow(card, clickThrough);
+  const [hovered, setHovered] = useState(false);
+  const awake = useAwake(hovered);
+
+  const dayMs = startOfDay(now).getTime();
+  const { from, to } = useMemo(() => ({ from: new Date(dayMs), to: addDays(new Date(dayMs), 2) }), [dayMs]);
+  const occurrences = useOccurrences(from, to);
+  // Occurrences start and end on whole minutes, so the agenda holds for the minute.
+  const minute = Math.floor(now.getTime() / 60_000);
+  const { current, next, later } = useMemo(() => widgetAgenda(occurrences, new Date(minute * 60_000)), [occurrences, minute]);
+  const size = widgetSize(settings.widgetSize);
+  const color = current ? scheduleColor(schedules, current.event.scheduleId) : NO_COLOR;
+  const opacity = cardOpacity(settings.widgetOpacity, settings.widgetFade, awake);
+  const faded = opacity < cardOpacity(settings.widgetOpacity, false, true);
+  const pad = size === "s" ? "gap-2 p-3" : "gap-3 p-[14px]";
+  // The layer out of sight keeps the moment it was hidden at, so it stops re-rendering every second.
+  const infoNow = useHeldWhile(now, hovered);
+  const focusNow = useHeldWhile(now, !hovered);
+
+  return (
+    <TooltipProvider delayDuration={500} skipDelayDuration={200}>
+      <div className="p-px">
+        <div
+          ref={card}
+          {...drag}
+          data-widget-card
+          onMouseEnter={() => setHovered(true)}
+          onMouseLeave={() => setHovered(false)}
+          className={`relative flex flex-col overflow-hidden rounded-[14px] border border-glass bg-raised ${pad}`}
+          style={{ opacity, transition: `opacity 600ms ${EASE} ${faded ? FADE_DELAY_MS : 0}ms` }}
+        >
+          <div className="pointer-events-none absolute -left-10 -top-12 size-32 rounded-full opacity-30 blur-2xl" style={{ backgroundColor: current ? color : NO_COLOR }} />
+          <div className="relative flex flex-col gap-1">
+            <Header current={current} color={color} hovered={hovered} clickThrough={clickThrough} now={now.getTime()} />
+            <div {...drag} className={`truncate font-medium ${size === "s" ? "text-[13px]" : "text-[15px]"}`}>
+              {current ? current.event.title : next ? uiText.widget.untilNext : uiText.widget.nothing}
+            </div>
+            {current && size !== "s" && (
+              <div {...drag} className="flex items-center gap-2">
+                <div className="h-1 flex-1 overflow-hidden rounded-full bg-glass">
+                  <div data-progress className="h-full rounded-full" style={{ width: `${elapsedOf(current, now) * 100}%`, backgroundColor: color }} />
+                </div>
+                <span className="text-[11px] text-muted">{uiText.today.left(Math.ceil((current.end.getTime() - now.getTime()) / 60_000))}</span>
+              </div>
+            )}
+          </div>
+          <div className="relative grid border-t border-glass pt-3">
+            <div data-layer="info" className="col-start-1 row-start-1" style={layerStyle(!hovered)} aria-hidden={hovered}>
+              <InfoLayer next={next} later={later} size={size} schedules={schedules} timeFormat={settings.timeFormat} now={infoNow} />
+            </div>
+            <div data-layer="focus" className="col-start-1 row-start-1" style={layerStyle(hovered)} aria-hidden={!hovered}>
+              <WidgetFocusControl current={current} color={current ? color : NO_COLOR} big={size === "l"} now={focusNow.getTime()} />
+            </div>
+          </div>
+        </div>
+      </div>
+    </TooltipProvider>
+  );
 }

@@ -20,6 +20,9 @@ class GlobalShortcutComponent : public shell::Component {
   std::string_view name() const override { return "global-shortcut"; }
   void handle(shell::Invocation call) override;
   void on_exit(shell::App&) override { registry_.unregister_all(); }
+  // The window's page is gone: its shortcuts are released (main thread).
+  void drop_window(std::string_view label) { registry_.unregister_window(label); }
+  void on_new_document(std::string_view window_label) override { registry_.unregister_window(window_label); }
 
  private:
   void deliver(const std::optional<ShortcutEvent>& e);

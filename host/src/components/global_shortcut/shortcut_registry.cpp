@@ -70,6 +70,14 @@ void ShortcutRegistry::unregister_all() {
   entries_.clear();
 }
 
+void ShortcutRegistry::unregister_window(std::string_view window_label) {
+  std::erase_if(entries_, [&](auto& item) {
+    if (item.second.channel.window_label != window_label) return false;
+    grabber_.ungrab(item.second.accelerator);
+    return true;
+  });
+}
+
 shell::Result<bool> ShortcutRegistry::is_registered(std::string_view text) const {
   auto a = parse_accelerator(text);
   if (!a) return shell::err(a.error());

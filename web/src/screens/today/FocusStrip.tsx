@@ -1,12 +1,12 @@
 import { Pause, Play, Square } from "lucide-react";
 import { uiText } from "../../i18n/language";
 import { IconButton } from "../../ui/kit/Button";
-import { focusStripState, type FocusLink, type FocusSessionView } from "./focusLink";
-
-const LAVENDER = "#c4b5fd";
+import { BREAK_COLOR, focusStore } from "../../focus";
+import { focusStripState, type FocusSessionView } from "./focusLink";
 
 /** The running focus session of the current occurrence: phase, round, time left and controls. */
-export function FocusStrip({ session, focus, now, color }: { session: FocusSessionView; focus: FocusLink; now: Date; color: string }) {
+export function FocusStrip({ session, now, color }: { session: FocusSessionView; now: Date; color: string }) {
+  const { pause, resume, stop } = focusStore.getState();
   const { progress, clock, paused } = focusStripState(session, now.getTime());
   const work = session.phase === "work";
   return (
@@ -16,15 +16,15 @@ export function FocusStrip({ session, focus, now, color }: { session: FocusSessi
         <span className="text-muted">· {uiText.focus.round(session.round)}</span>
         {paused && <span className="text-muted">· {uiText.focus.paused}</span>}
         <span className="ml-auto font-mono text-[15px] tabular-nums">{clock}</span>
-        <IconButton size="sm" label={paused ? uiText.focus.resume : uiText.focus.pause} onClick={() => (paused ? focus.resume() : focus.pause())}>
+        <IconButton size="sm" label={paused ? uiText.focus.resume : uiText.focus.pause} onClick={() => (paused ? resume() : pause())}>
           {paused ? <Play size={14} /> : <Pause size={14} />}
         </IconButton>
-        <IconButton size="sm" label={uiText.focus.stop} onClick={() => focus.stop()}>
+        <IconButton size="sm" label={uiText.focus.stop} onClick={() => stop()}>
           <Square size={12} />
         </IconButton>
       </div>
       <div className="h-1.5 overflow-hidden rounded-full bg-glass">
-        <div className="h-full rounded-full" style={{ width: `${progress * 100}%`, backgroundColor: work ? color : LAVENDER }} />
+        <div className="h-full rounded-full" style={{ width: `${progress * 100}%`, backgroundColor: work ? color : BREAK_COLOR }} />
       </div>
     </div>
   );

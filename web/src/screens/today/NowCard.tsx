@@ -11,7 +11,7 @@ import type { BreakGap } from "../period/dayTimeline";
 import { OccurrenceContextMenu } from "../period/OccurrenceContextMenu";
 import { MISSING_SCHEDULE_COLOR } from "../period/useScheduleMap";
 import { FocusStrip } from "./FocusStrip";
-import { useFocusLink } from "./focusLink";
+import { focusStore } from "../../focus";
 import { ProgressBar } from "./ProgressBar";
 import { elapsedShare, minutesLeft } from "./todayModel";
 
@@ -61,11 +61,11 @@ export function NowCard({ current, breakNow, hasNext, now, schedules, timeFormat
 }
 
 function CurrentCard({ occ, now, schedule, timeFormat }: { occ: Occurrence; now: Date; schedule: Schedule | undefined; timeFormat: string }) {
-  const focus = useFocusLink();
+  const focus = focusStore((s) => s.focus);
   const focusWork = dataStore((s) => s.settings.focusWork);
   const focusBreak = dataStore((s) => s.settings.focusBreak);
   const color = schedule?.color ?? MISSING_SCHEDULE_COLOR;
-  const session = focus?.session && focus.session.eventKey === occ.key ? focus.session : null;
+  const session = focus !== null && focus.eventKey === occ.key ? focus : null;
   const open = () => openOccurrenceEditor(occ.event, occ.date);
   const onKey = (e: KeyboardEvent) => {
     if (e.key === "Enter") open();
@@ -87,30 +87,28 @@ function CurrentCard({ occ, now, schedule, timeFormat }: { occ: Occurrence; now:
           {occ.event.location !== "" && <span>· {occ.event.location}</span>}
         </div>
         <div className="relative mt-auto">
-          {session && focus ? (
-            <FocusStrip session={session} focus={focus} now={now} color={color} />
+          {session ? (
+            <FocusStrip session={session} now={now} color={color} />
           ) : (
             <div className="flex items-center gap-3">
               <div className="flex min-w-0 flex-1 flex-col gap-2">
                 <ProgressBar share={elapsedShare(occ.start, occ.end, now)} color={color} />
                 <span className="text-[13px] text-muted">{uiText.today.left(minutesLeft(occ.end, now))}</span>
               </div>
-              {focus && (
-                <Tooltip label={uiText.focus.startHint(focusWork, focusBreak)}>
-                  <Button
-                    size="sm"
-                    variant="outline"
-                    onClick={(e) => {
-                      e.stopPropagation();
-                      focus.start(occ);
-                    }}
-                    onKeyDown={(e) => e.stopPropagation()}
-                  >
-                    <Timer size={14} />
-                    {uiText.focus.start}
-                  </Button>
-                </Tooltip>
-              )}
+              <Tooltip label={uiText.focus.startHint(focusWork, focusBreak)}>
+                <Button
+                  size="sm"
+                  variant="outline"
+                  onClick={(e) => {
+                    e.stopPropagation();
+                    focusStore.getState().start(occ);
+                  }}
+                  onKeyDown={(e) => e.stopPropagation()}
+                >
+                  <Timer size={14} />
+                  {uiText.focus.start}
+                </Button>
+              </Tooltip>
             </div>
           )}
         </div>

@@ -1,6 +1,7 @@
 // @vitest-environment jsdom
 import { act } from "react";
 import { afterEach, beforeAll, describe, expect, it, vi } from "vitest";
+import { focusStore } from "../../focus";
 import { at } from "../../model/testEvents";
 import { requireTimeZone, TEST_ZONE } from "../../model/testZone";
 import { button, click } from "../../ui/testRender";
@@ -53,6 +54,32 @@ describe("today", () => {
   it("gives breaks of at least 5 minutes only", () => {
     showAt(`${DAY}T08:00`, spans(`${DAY}T09:00/${DAY}T10:00`, `${DAY}T09:30/${DAY}T11:00`, `${DAY}T11:03/${DAY}T12:00`, `${DAY}T12:05/${DAY}T13:00`));
     expect($all("[data-break]").map((b) => b.textContent)).toEqual(["12:00–12:05Перерыв · 5 мин"]);
+  });
+});
+
+describe("focus on the current occurrence", () => {
+  it("starts from the now card, then pauses, resumes and stops from its strip", () => {
+    localStorage.clear();
+    act(() => focusStore.setState({ focus: null }));
+    showAt(`${DAY}T10:15`, spans(lecture, seminar));
+    const card = () => $('section[aria-label="A"]');
+    click(button("Фокус", card()));
+    expect(focusStore.getState().focus).toMatchObject({ eventKey: `A:${DAY}`, phase: "work", round: 1 });
+    expect(card().textContent).toContain("круг 1");
+    expect(card().textContent).toContain("25:00");
+    act(() => vi.advanceTimersByTime(61_000));
+    expect(card().textContent).toContain("23:59");
+    click(button("Пауза", card()));
+    act(() => vi.advanceTimersByTime(5_000));
+    expect(card().textContent).toContain("на паузе");
+    expect(card().textContent).toContain("23:59");
+    click(button("Продолжить", card()));
+    expect(focusStore.getState().focus?.pausedLeft).toBeNull();
+    click(button("Остановить", card()));
+    expect(focusStore.getState().focus).toBeNull();
+    expect(button("Фокус", card())).not.toBeNull();
+    // Clicks on the focus controls never open the editor.
+    expect(uiStore.getState().editor).toBeNull();
   });
 });
 

@@ -1,33 +1,7 @@
-// How the day screen reaches the focus timer. The timer's store lives in its
-// own module; the main window's root provides it here, and without it the
-// now card simply offers no focus button.
-import { createContext, useContext } from "react";
-import type { Occurrence } from "../../model/records";
+// What the now card's focus strip shows of a session at a moment.
+import { clockDigits, phaseProgress, type FocusSession } from "../../focus";
 
-/** The fields of a focus session the now card reads. */
-export interface FocusSessionView {
-  readonly eventKey: string;
-  readonly phase: "work" | "break";
-  readonly phaseStart: number;
-  readonly phaseEnd: number;
-  readonly pausedLeft: number | null;
-  readonly round: number;
-}
-
-export interface FocusLink {
-  readonly session: FocusSessionView | null;
-  start(occ: Occurrence): void;
-  pause(): void;
-  resume(): void;
-  stop(): void;
-}
-
-export const FocusLinkContext = createContext<FocusLink | null>(null);
-
-/** The focus timer, or null while none is provided. */
-export function useFocusLink(): FocusLink | null {
-  return useContext(FocusLinkContext);
-}
+export type FocusSessionView = Pick<FocusSession, "eventKey" | "phase" | "phaseStart" | "phaseEnd" | "pausedLeft" | "round">;
 
 export interface FocusStripState {
   /** 0 to 1. */
@@ -37,17 +11,8 @@ export interface FocusStripState {
   readonly paused: boolean;
 }
 
-const pad2 = (n: number) => String(n).padStart(2, "0");
-
-/** Progress and time left of the session's phase at the moment. */
 export function focusStripState(session: FocusSessionView, now: number): FocusStripState {
-  const length = Math.max(1, session.phaseEnd - session.phaseStart);
-  const remaining = session.pausedLeft ?? Math.max(0, session.phaseEnd - now);
-  const left = Math.min(length, Math.max(0, remaining));
-  const seconds = Math.ceil(left / 1000);
-  return {
-    progress: Math.max(0, 1 - left / length),
-    clock: `${pad2(Math.floor(seconds / 60))}:${pad2(seconds % 60)}`,
-    paused: session.pausedLeft !== null,
-  };
+  const { left, progress } = phaseProgress(session, now);
+  const { minutes, seconds } = clockDigits(left);
+  return { progress, clock: `${minutes}:${seconds}`, paused: session.pausedLeft !== null };
 }

@@ -1,0 +1,82 @@
+#include "lib/shell_config.hpp"
+
+#include <cstdlib>
+#include <cstring>
+
+namespace trelvik {
+
+namespace {
+
+bool is_set(EnvReader env, const char* name) { return env(name) != nullptr; }
+
+// The page's other windows, for tests that drive them before their own
+// windows exist.
+std::vector<shell::WindowOptions> automation_windows(const AppContext& ctx) {
+  std::vector<shell::WindowOptions> out;
+  for (const char* label : {"widget", "toast"}) {
+    shell::WindowOptions o;
+    o.label = label;
+    o.page = std::string("index.html#") + label;
+    o.title = ctx.product_name;
+    o.width = 400;
+    o.height = 300;
+    out.push_back(std::move(o));
+  }
+  return out;
+}
+
+}  // namespace
+
+shell::WindowOptions window_options(const config::WindowDef& d) {
+  shell::WindowOptions o;
+  o.label = std::string(d.label);
+  o.page = std::string(d.page);
+  o.title = std::string(d.title);
+  o.width = d.width;
+  o.height = d.height;
+  o.min_width = d.min_width;
+  o.min_height = d.min_height;
+  o.centered = d.centered;
+  o.visible = d.visible;
+  o.decorations = d.decorations;
+  o.resizable = d.resizable;
+  o.always_on_top = d.keep_above;
+  o.skip_taskbar = d.skip_taskbar;
+  o.focus_on_show = d.focus_on_show;
+  o.transparent = d.transparent;
+  o.background = {d.background.r, d.background.g, d.background.b, d.background.a};
+  return o;
+}
+
+shell::App::Config shell_config(const AppContext& ctx, std::vector<std::string> args,
+                                std::string website_data_dir, EnvReader env) {
+  shell::App::Config cfg;
+  cfg.scheme = std::string(config::kScheme);
+  cfg.csp = ctx.csp;
+  cfg.assets = ctx.assets;
+  cfg.grants = ctx.grants;
+  cfg.website_data_dir = std::move(website_data_dir);
+  cfg.args = std::move(args);
+  cfg.product_name = ctx.product_name;
+  cfg.version = ctx.version;
+  cfg.identifier = ctx.identifier;
+  cfg.ipc_global = std::string(config::kIpcGlobal);
+  // WebDriver sessions (the end-to-end tests) start the program with this
+  // set; a normal start never allows automation.
+  const char* automation = env("TRELVIK_AUTOMATION");
+  cfg.automation = automation && std::strcmp(automation, "1") == 0;
+  cfg.developer_extras = is_set(env, "TRELVIK_DEVTOOLS");
+  cfg.console_to_stdout = is_set(env, "TRELVIK_CONSOLE");
+  cfg.automation_main = std::string(config::kMainWindow.label);
+  cfg.automation_windows = automation_windows(ctx);
+  return cfg;
+}
+
+int worker_threads_from(EnvReader env) {
+  const char* v = env("TRELVIK_WORKER_THREADS");
+  if (!v) return 0;
+  int n = std::atoi(v);
+  return n > 0 ? n : 0;
+}
+
+}  // namespace trelvik

@@ -1,0 +1,50 @@
+// @vitest-environment jsdom
+import { afterEach, describe, expect, it } from "vitest";
+import { cleanup, render } from "../ui/testRender";
+import { BREAK_COLOR, FocusRing } from "./FocusRing";
+import { createFocusSession } from "./focusSession";
+import { LabelledFocusDial } from "./LabelledFocusDial";
+import { RollingClock } from "./RollingClock";
+
+afterEach(cleanup);
+
+const shifts = (el: Element) => [...el.querySelectorAll<HTMLElement>("[style*=translateY]")].map((s) => s.style.transform);
+
+describe("RollingClock", () => {
+  it.each([
+    [0, "00:00", ["translateY(-0em)", "translateY(-0em)", "translateY(-0em)", "translateY(-0em)"]],
+    [-3000, "00:00", ["translateY(-0em)", "translateY(-0em)", "translateY(-0em)", "translateY(-0em)"]],
+    [100 * 60_000 + 5000, "99:05", ["translateY(-9em)", "translateY(-9em)", "translateY(-0em)", "translateY(-5em)"]],
+  ])("%d ms reads %s and moves each strip by its digit", (ms, label, moves) => {
+    const { container } = render(<RollingClock ms={ms} />);
+    expect(container.querySelector("[role=timer]")?.getAttribute("aria-label")).toBe(label);
+    expect(shifts(container)).toEqual(moves);
+  });
+});
+
+describe("FocusRing", () => {
+  const work = createFocusSession("k", "T", 10_000_000, 0, { workMin: 25, breakMin: 5 });
+  const arc = (el: Element) => el.querySelectorAll("circle")[1] as SVGCircleElement;
+
+  it("draws the arc as the share done, hidden at the very start, in lavender during a break", () => {
+    const { container, rerender } = render(<FocusRing focus={work} color="#ff0000" size={100} stroke={4} now={0} />);
+    expect(arc(container).style.opacity).toBe("0");
+    rerender(<FocusRing focus={work} color="#ff0000" size={100} stroke={4} now={750_000} />);
+    const c = 2 * Math.PI * 48;
+    expect(arc(container).getAttribute("stroke-dasharray")).toBe(`${c * 0.5} ${c}`);
+    expect(arc(container).getAttribute("stroke")).toBe("#ff0000");
+    expect(arc(container).style.opacity).toBe("1");
+    const first = arc(container);
+    rerender(<FocusRing focus={{ ...work, phase: "break", phaseStart: 1_500_000, phaseEnd: 1_800_000 }} color="#ff0000" size={100} stroke={4} now={1_650_000} />);
+    expect(arc(container).getAttribute("stroke")).toBe(BREAK_COLOR);
+    // A new phase gets a new circle, so the arc does not animate back to zero.
+    expect(arc(container)).not.toBe(first);
+  });
+
+  it("labels the dial with the phase, the time left and the round", () => {
+    const { container } = render(<LabelledFocusDial focus={{ ...work, pausedLeft: 61_000, round: 3 }} color="#ff0000" now={0} />);
+    expect(container.textContent).toContain("на паузе");
+    expect(container.querySelector("[role=timer]")?.getAttribute("aria-label")).toBe("01:01");
+    expect(container.textContent).toContain("круг 3");
+  });
+});

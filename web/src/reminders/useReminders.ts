@@ -1,0 +1,118 @@
+// The main window's reminder scan and the handling of the answers that come
+// back from the toast window and from desktop notifications.
+import { useEffect } from "react";
+import type { Dictionary } from "../i18n/dictionary";
+import { uiText } from "../i18n/language";
+import { DAY_MS, MINUTE_MS, parseDate } from "../model/dates";
+import { expandEvent, expandEvents } from "../model/expansion";
+import { occurrenceKey, type Event, type Occurrence } from "../model/records";
+import {
+  notifyEvent as deliverReminder,
+  onNotificationAction as subscribeToAnswers,
+  type NotificationActionPayload,
+} from "../platform/notifications";
+import { dataStore, visibleEvents, type DataState } from "../store/dataStore";
+import { showSnackbar as snackbar } from "../ui/snackbars";
+import { dueReminders, LOOK_AHEAD_MIN, maxReminderLead, reminderNotice, SCAN_PERIOD_MS, SNOOZE_MS } from "./reminderRules";
+
+export interface ReminderDeps {
+  state(): Pick<DataState, "ready" | "schedules" | "events" | "settings">;
+  toggleDone(id: string, date: string, value: boolean): Promise<void>;
+  showSnackbar(text: string): void;
+  notifyEvent: typeof deliverReminder;
+  onNotificationAction: typeof subscribeToAnswers;
+  text: Dictionary["notify"];
+}
+
+export function defaultReminderDeps(): ReminderDeps {
+  return {
+    state: () => dataStore.getState(),
+    toggleDone: (id, date, value) => dataStore.getState().toggleDone(id, date, value),
+    showSnackbar: (text) => snackbar(text),
+    notifyEvent: deliverReminder,
+    onNotificationAction: subscribeToAnswers,
+    text: uiText.notify,
+  };
+}
+
+/** The occurrence of `event` on `date` as the event stands now, or null when there is none any more. */
+function currentOccurrence(event: Event, date: string): Occurrence | null {
+  const day = parseDate(date);
+  if (Number.isNaN(day.getTime())) return null;
+  // A day can be 25 hours long; the date filter keeps the neighbours out.
+  const found = expandEvent(event, day, new Date(day.getTime() + DAY_MS + 2 * 60 * MINUTE_MS));
+  return found.find((o) => o.date === date) ?? null;
+}
+
+/** Starts the scan, the answer handler and the snoozes; answers the clean-up. */
+export function startReminders(deps: ReminderDeps = defaultReminderDeps()): () => void {
+  const notified = new Set<string>();
+  const reminded = new Map<string, Occurrence>();
+  let stopped = false;
+
+  const send = (occurrence: Occurrence) => {
+    reminded.set(occurrence.key, occurrence);
+    const { schedules, settings } = deps.state();
+    const schedule = schedules.find((s) => s.id === occurrence.event.scheduleId);
+    const n = reminderNotice(occurrence, schedule, Date.now(), settings.timeFormat, deps.text);
+    void deps.notifyEvent(n.title, n.body, n.eventId, n.date, n.labels, n.extras).catch(() => undefined);
+  };
+
+  const scan = () => {
+    const state = deps.state();
+    if (!state.ready) return;
+    const events = visibleEvents(state);
+    const lead = maxReminderLead(events, state.settings.notifyBeforeMin);
+    if (lead <= 0) return;
+    const now = Date.now();
+    const occurrences = expandEvents(events, new Date(now), new Date(now + (lead + LOOK_AHEAD_MIN) * MINUTE_MS));
+    for (const o of dueReminders(occurrences, now, state.settings.notifyBeforeMin, notified)) {
+      notified.add(o.key);
+      send(o);
+    }
+  };
+
+  // A snooze comes back only for an occurrence that still exists and is not
+  // done by then: the event may have been deleted, the day skipped or marked.
+  const resend = (key: string) => {
+    const before = reminded.get(key);
+    if (!before || stopped) return;
+    const event = deps.state().events.find((e) => e.id === before.event.id);
+    if (!event || event.done.includes(before.date)) return;
+    const now = currentOccurrence(event, before.date);
+    if (now) send(now);
+  };
+
+  const answer = (p: NotificationActionPayload) => {
+    if (!deps.state().events.some((e) => e.id === p.eventId)) return;
+    if (p.action === "done") {
+      void deps.toggleDone(p.eventId, p.date, true).then(() => deps.showSnackbar(deps.text.markedDone));
+    } else if (p.action === "undo") {
+      void deps.toggleDone(p.eventId, p.date, false).then(() => deps.showSnackbar(deps.text.unmarked));
+    } else if (p.action === "snooze") {
+      const key = occurrenceKey(p.eventId, p.date);
+      if (reminded.has(key)) setTimeout(() => resend(key), SNOOZE_MS);
+    }
+  };
+
+  let unsubscribe: (() => void) | null = null;
+  void deps
+    .onNotificationAction(answer)
+    .then((stop) => {
+      if (stopped) stop();
+      else unsubscribe = stop;
+    })
+    .catch(() => undefined);
+  scan();
+  const timer = setInterval(scan, SCAN_PERIOD_MS);
+  return () => {
+    stopped = true;
+    clearInterval(timer);
+    unsubscribe?.();
+  };
+}
+
+/** Mounted once by the main window. */
+export function useReminders(): void {
+  useEffect(() => startReminders(), []);
+}

@@ -1,0 +1,97 @@
+// The widget page's life: its own read-only data store, kept current by the
+// other windows' changes, and its window's steps once the data is there.
+import { useEffect, useRef, type RefObject } from "react";
+import { readStoredLanguage, resolveLanguage, storeLanguage, uiLanguage } from "../i18n/language";
+import { currentWindow, invoke, onDataChanged } from "../platform/bridge";
+import { dataStore, useDataStore } from "../store/dataStore";
+import { WIDGET_RELOAD_MS, WIDGET_WIDTH, windowHeight } from "./widgetModel";
+import { coalescedReload, widgetReadySteps } from "./widgetWindow";
+
+/** How long a burst of data-changed broadcasts is gathered into one reload. */
+export const RELOAD_GATHER_MS = 250;
+
+function browserStorage(): Storage | null {
+  try {
+    return globalThis.localStorage ?? null;
+  } catch {
+    return null;
+  }
+}
+
+/** Never seeds, never writes; reloads on every change elsewhere and every five minutes. */
+export function useWidgetData(): void {
+  useEffect(() => {
+    void dataStore.getState().init({ seed: false });
+    const reloads = coalescedReload(() => dataStore.getState().reload(), RELOAD_GATHER_MS);
+    let unlisten: (() => void) | null = null;
+    let gone = false;
+    void onDataChanged(() => reloads.request())
+      .then((off) => (gone ? off() : (unlisten = off)))
+      .catch(() => undefined);
+    const timer = setInterval(() => reloads.request(), WIDGET_RELOAD_MS);
+    return () => {
+      gone = true;
+      unlisten?.();
+      clearInterval(timer);
+      reloads.cancel();
+    };
+  }, []);
+
+  // A language changed in the main window's settings: the page starts again in it.
+  const ready = useDataStore((s) => s.ready);
+  const language = useDataStore((s) => s.settings.language);
+  useEffect(() => {
+    if (!ready) return;
+    storeLanguage(language);
+    const wanted = resolveLanguage(language);
+    // Only when the next load will read it back, or the page would reload forever.
+    if (wanted !== uiLanguage && readStoredLanguage() === wanted) location.reload();
+  }, [ready, language]);
+}
+
+/** Position, first show, size and click-through of the widget's window, from readiness on. */
+export function useWidgetWindow(card: RefObject<HTMLElement | null>, clickThrough: boolean): void {
+  const ready = useDataStore((s) => s.ready);
+
+  useEffect(() => {
+    if (!ready) return;
+    let stop: (() => void) | null = null;
+    let gone = false;
+    void (async () => {
+      const win = await currentWindow();
+      const off = await widgetReadySteps({ win, storage: browserStorage, invoke: (c) => invoke(c) });
+      if (gone) off();
+      else stop = off;
+    })().catch(() => undefined);
+    return () => {
+      gone = true;
+      stop?.();
+    };
+  }, [ready]);
+
+  const sent = useRef(0);
+  useEffect(() => {
+    const el = card.current;
+    if (!ready || !el) return;
+    const fit = () => {
+      const h = windowHeight(el.getBoundingClientRect().height);
+      if (h === sent.current) return;
+      sent.current = h;
+      void currentWindow()
+        .then((w) => w?.setSize(WIDGET_WIDTH, h))
+        .catch(() => undefined);
+    };
+    fit();
+    if (typeof ResizeObserver === "undefined") return;
+    const observer = new ResizeObserver(fit);
+    observer.observe(el);
+    return () => observer.disconnect();
+  }, [ready, card]);
+
+  useEffect(() => {
+    if (!ready) return;
+    void currentWindow()
+      .then((w) => w?.setIgnoreCursorEvents(clickThrough))
+      .catch(() => undefined);
+  }, [ready, clickThrough]);
+}
