@@ -104,6 +104,9 @@ std::string_view setting_from(const char* (*env)(const char*), bool overrides, c
 inline constexpr std::string_view kUpdateEndpoint = "https://updates.qorv.ru/trelvik/download/latest.json";
 std::string_view update_public_key();
 std::string_view update_endpoint();
+// Certificate authorities the update server's certificate is checked
+// against: "" for the system's (TRELVIK_UPDATE_CA names a PEM file instead).
+std::string_view update_ca_file();
 inline constexpr std::string_view kInstallMode = "passive";
 
 }  // namespace config

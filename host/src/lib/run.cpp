@@ -25,7 +25,9 @@
 #include "components/global_shortcut/global_shortcut_component.hpp"
 #include "components/notification/notification_component.hpp"
 #include "components/opener/opener_component.hpp"
+#include "components/process/executable.hpp"
 #include "components/process/process_component.hpp"
+#include "components/updater/updater_component.hpp"
 #include "components/single_instance/single_instance.hpp"
 #include "components/single_instance/single_instance_component.hpp"
 #include "components/window_state/window_state_component.hpp"
@@ -147,7 +149,13 @@ void run() {
   components.push_back([](shell::App& a) { return std::make_unique<dialog::DialogComponent>(a, file_scope); });
   components.push_back([](shell::App&) { return std::make_unique<fs_access::FsComponent>(file_scope); });
   components.push_back([](shell::App&) { return std::make_unique<opener::OpenerComponent>(); });
-  // [component 10: updater]
+  components.push_back([](shell::App& a) {
+    updater::UpdaterSettings settings{std::string(config::update_endpoint()), std::string(config::update_public_key()),
+                                      std::string(config::update_ca_file()), std::string(updater::kPlatform),
+                                      std::string(config::kVersion)};
+    updater::InstallHooks hooks{[] { return process::running_executable(); }, [&a] { process::restart_process(a); }};
+    return std::make_unique<updater::UpdaterComponent>(a, std::move(settings), std::move(hooks));
+  });
   components.push_back([](shell::App& a) { return std::make_unique<process::ProcessComponent>(a); });
 
   static AppState state;
