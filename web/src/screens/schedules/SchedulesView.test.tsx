@@ -115,17 +115,18 @@ describe("progress of a card", () => {
 
 describe("deleting a schedule", () => {
   /** Asks to delete the schedule; the question stays open. */
-  async function askDelete(): Promise<Promise<boolean>> {
+  // Wrapped, so awaiting the import does not also await the answer.
+  async function askDelete(): Promise<{ answer: Promise<boolean> }> {
     const { confirmDeleteSchedule } = await import("./deleteSchedule");
     let answer!: Promise<boolean>;
     act(() => {
       answer = confirmDeleteSchedule(SCHEDULE);
     });
-    return answer;
+    return { answer };
   }
 
   async function deleteConfirmed(): Promise<void> {
-    const answer = await askDelete();
+    const { answer } = await askDelete();
     click(button("Удалить"));
     await act(async () => {
       await answer;
@@ -136,7 +137,7 @@ describe("deleting a schedule", () => {
 
   it("asks with the number of events; cancelling keeps everything", async () => {
     show(five);
-    const answer = await askDelete();
+    const { answer } = await askDelete();
     expect(document.querySelector('[role="dialog"]')?.textContent).toContain("«Учёба» и 5 событий в нём будут удалены.");
     click(button("Отмена"));
     await expect(answer).resolves.toBe(false);
