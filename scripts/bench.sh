@@ -13,6 +13,8 @@ echo "=== initial load (real binary under Xvfb)"
 xvfb-run -a -s "-screen 0 1920x1080x24" dbus-run-session -- node bench/load.bench.mjs
 echo "=== views (Chromium)"
 node bench/views.bench.mjs
+echo "=== notes, home and palette (Chromium)"
+node bench/notes.bench.mjs
 echo "=== widget (Chromium)"
 node bench/widget.bench.mjs
 if compgen -G "web/bench/*.bench.ts" >/dev/null; then

@@ -115,8 +115,34 @@ function noteText(note: Note): string {
   return text;
 }
 
+interface EventText {
+  /** Title, location, note and tags, lower-cased, apart by a character no query holds. */
+  readonly haystack: string;
+  /** Summary keys with their texts, lower-cased beside. */
+  readonly summaries: readonly (readonly [key: string, text: string, lower: string])[];
+}
+
+// Lower-cased texts per event record: a keystroke then only searches.
+const eventTexts = new WeakMap<Event, EventText>();
+const str = (v: unknown) => (typeof v === "string" ? v.toLowerCase() : "");
+
+function eventText(e: Event): EventText {
+  let t = eventTexts.get(e);
+  if (t === undefined) {
+    const tags = Array.isArray(e.tags) ? e.tags.map(str) : [];
+    t = {
+      haystack: [str(e.title), str(e.location), str(e.note), ...tags].join("\u0000"),
+      summaries: Object.entries(e.summaries ?? {})
+        .filter((entry): entry is [string, string] => typeof entry[1] === "string")
+        .map(([key, text]) => [key, text, text.toLowerCase()] as const),
+    };
+    eventTexts.set(e, t);
+  }
+  return t;
+}
+
 function eventMatches(e: Event, q: string): boolean {
-  return has(e.title, q) || has(e.location, q) || has(e.note, q) || (Array.isArray(e.tags) && e.tags.some((t) => has(t, q)));
+  return !q.includes("\u0000") && eventText(e).haystack.includes(q);
 }
 
 function dayOf(date: string): Date | null {
@@ -158,8 +184,8 @@ export function buildPaletteItems(query: string, data: PaletteData, env: Palette
 
   const summaries: { event: Event; date: string; text: string }[] = [];
   for (const event of data.events) {
-    for (const [key, text] of Object.entries(event.summaries ?? {})) {
-      if (has(text, q)) summaries.push({ event, date: summaryDateOf(key), text });
+    for (const [key, text, lower] of eventText(event).summaries) {
+      if (lower.includes(q)) summaries.push({ event, date: summaryDateOf(key), text });
     }
   }
   summaries.sort((a, b) => (a.date < b.date ? 1 : a.date > b.date ? -1 : 0));
