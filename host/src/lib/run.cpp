@@ -38,6 +38,7 @@
 #include "lib/migrations.hpp"
 #include "lib/shell_config.hpp"
 #include "lib/shell_host.hpp"
+#include "lib/toast_shell.hpp"
 #include "shell/app.hpp"
 #include "shell/runtime.hpp"
 #include "shell/window.hpp"
@@ -161,9 +162,15 @@ void run() {
                                  .toggle_widget = [] { std::fputs("the mini widget is not available yet\n", stderr); },
                              });
   g_host = &host;
-  for (auto& make : components) app.add_component(make(app));
+  static ShellToastWindows toasts(app);
+  for (auto& make : components) {
+    if (auto added = app.add_component(make(app)); !added) {
+      std::fprintf(stderr, "Failed to setup app: %s\n", added.error().c_str());
+      std::_Exit(1);
+    }
+  }
   app.set_command_handler([](shell::Invocation& inv) {
-    return dispatch_command(CommandContext{host, app_state()}, inv);
+    return dispatch_command(CommandContext{host, app_state(), &toasts}, inv);
   });
   app.set_setup([](shell::App&) { return setup_app(host); });
   app.set_window_created_handler([](shell::Window& w) {

@@ -2,7 +2,7 @@ import { afterEach, describe, expect, it } from "vitest";
 import { defaultSettings, type DataSet } from "../model/records";
 import { installFakeIpc, removeFakeIpc } from "../platform/testShell";
 import { readBackup } from "./backup";
-import { backupName, lastBackup, listBackups, readBackupFile, writeDailyBackup, writeSafetyCopy } from "./backupCommands";
+import { backupName, ensureTodaysBackup, lastBackup, listBackups, readBackupFile, writeDailyBackup, writeSafetyCopy } from "./backupCommands";
 
 const data: DataSet = { schedules: [], events: [], links: [], notes: [], settings: defaultSettings };
 
@@ -28,5 +28,18 @@ describe("backup commands", () => {
     expect([...names].sort()).toEqual(names);
     expect(readBackup(safety.content)).toEqual(data);
     expect(safety.content).not.toContain("\n");
+  });
+
+  it("writes today's backup only when the greatest one is not today's, and passes a failed write on", async () => {
+    const now = new Date(2026, 9, 27, 14, 5, 1);
+    let last = "trelvik-2026-10-26.json";
+    const ipc = installFakeIpc((cmd) => {
+      if (cmd === "last_backup") return last;
+      throw new Error("disk full");
+    });
+    await expect(ensureTodaysBackup(now, () => data)).rejects.toThrow("disk full");
+    last = "trelvik-2026-10-27.json";
+    await ensureTodaysBackup(now, () => data);
+    expect(ipc.commands()).toEqual(["last_backup", "write_backup", "last_backup"]);
   });
 });

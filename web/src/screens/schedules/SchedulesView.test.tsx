@@ -10,8 +10,18 @@ import { uiStore } from "../../ui/uiStore";
 import { $, $all, renderView, resetViews, SCHEDULE, setData, settle } from "../testViews";
 import SchedulesView from "./SchedulesView";
 
+const backups = vi.hoisted(() => ({ written: [] as string[][], failure: null as Error | null }));
+vi.mock("../../io/backupCommands", () => ({
+  ensureTodaysBackup: async (_now: Date, snapshot: () => { schedules: { id: string }[] }) => {
+    if (backups.failure) throw backups.failure;
+    backups.written.push(snapshot().schedules.map((s) => s.id));
+  },
+}));
+
 beforeAll(() => requireTimeZone(TEST_ZONE));
 afterEach(() => {
+  backups.written = [];
+  backups.failure = null;
   resetViews();
   act(() => uiStore.setState({ confirm: null, toasts: [] }));
   vi.useRealTimers();
@@ -117,6 +127,23 @@ describe("deleting a schedule", () => {
     click(button("Отмена"));
     await expect(answer).resolves.toBe(false);
     expect(dataStore.getState().events).toHaveLength(5);
+    expect(backups.written).toEqual([]);
+  });
+
+  it("deletes nothing when today's backup cannot be written", async () => {
+    show(five);
+    backups.failure = new Error("disk full");
+    const { confirmDeleteSchedule } = await import("./deleteSchedule");
+    let answer!: Promise<boolean>;
+    act(() => {
+      answer = confirmDeleteSchedule(SCHEDULE);
+    });
+    click(button("Удалить"));
+    await act(async () => {
+      await answer;
+    });
+    expect(dataStore.getState().events).toHaveLength(5);
+    expect(uiStore.getState().toasts.map((t) => t.text)).toEqual(["Не удалось сохранить: disk full"]);
   });
 
   it("removes the schedule with its events once confirmed; undo brings them back", async () => {
@@ -131,6 +158,8 @@ describe("deleting a schedule", () => {
       await answer;
     });
     expect([dataStore.getState().schedules.length, dataStore.getState().events.length]).toEqual([0, 0]);
+    // Today's backup was made from the data before the delete.
+    expect(backups.written).toEqual([[SCHEDULE.id]]);
     expect(document.body.textContent).toContain("Пока ни одного расписания");
     await act(() => dataStore.getState().undo());
     expect([dataStore.getState().schedules.length, dataStore.getState().events.length]).toEqual([1, 5]);
