@@ -22,6 +22,7 @@ export type PaletteCommand =
   | { readonly kind: "template"; readonly template: Template }
   | { readonly kind: "newSchedule" }
   | { readonly kind: "paste" }
+  | { readonly kind: "backup" }
   | { readonly kind: "toggleTheme" }
   | { readonly kind: "widget" }
   | { readonly kind: "link"; readonly url: string }
@@ -53,8 +54,6 @@ export interface PaletteData {
 
 export interface PaletteEnv {
   readonly now: Date;
-  /** Commands whose work another part of the program does, by id, when that part is in this build. */
-  readonly available: (id: string) => boolean;
 }
 
 export const LINK_CAP = 10;
@@ -96,6 +95,7 @@ function commands(data: PaletteData, now: Date): PaletteItem[] {
     action("newSchedule", p.newSchedule, { kind: "newSchedule" }),
     action("import", p.goImport, { kind: "go", view: "import" }, undefined, "экспорт ics csv xlsx"),
     action("paste", p.paste, { kind: "paste" }, undefined, "excel google sheets"),
+    action("backup", p.backup, { kind: "backup" }, undefined, "json"),
     action("theme", p.toggleTheme, { kind: "toggleTheme" }, undefined, "тёмная светлая dark light"),
     action("widget", p.widget, { kind: "widget" }),
     action("settings", p.goSettings, { kind: "go", view: "settings" }),
@@ -153,7 +153,7 @@ function dayOf(date: string): Date | null {
 /** The palette's list for the query; blank gives the first six commands. */
 export function buildPaletteItems(query: string, data: PaletteData, env: PaletteEnv): PaletteItem[] {
   const q = query.trim().toLowerCase();
-  const all = commands(data, env.now).filter((c) => env.available(c.id));
+  const all = commands(data, env.now);
   if (q === "") return all.slice(0, BLANK_COUNT);
 
   const items: PaletteItem[] = all.filter((c) => has(c.label, q) || has(c.keywords, q));
