@@ -15,6 +15,8 @@ echo "=== widget memory (real binary under Xvfb)"
 xvfb-run -a -s "-screen 0 1920x1080x24" dbus-run-session -- node bench/widget_memory.bench.mjs
 echo "=== views (Chromium)"
 node bench/views.bench.mjs
+echo "=== notes, home and palette (Chromium)"
+node bench/notes.bench.mjs
 echo "=== widget (Chromium)"
 node bench/widget.bench.mjs
 echo "=== automatic backup (real binary under Xvfb)"
