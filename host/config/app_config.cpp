@@ -24,5 +24,6 @@ std::string_view setting_from(const char* (*env)(const char*), bool overrides, c
 
 std::string_view update_public_key() { return setting("TRELVIK_UPDATE_PUBKEY", kDefaultPublicKey); }
 std::string_view update_endpoint() { return setting("TRELVIK_UPDATE_ENDPOINT", kUpdateEndpoint); }
+std::string_view update_ca_file() { return setting("TRELVIK_UPDATE_CA", ""); }
 
 }  // namespace config

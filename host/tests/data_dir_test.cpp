@@ -10,6 +10,7 @@
 namespace {
 
 namespace fs = std::filesystem;
+using testing_support::names_in;
 using testing_support::read_file;
 using testing_support::TempDir;
 using testing_support::write_file;
@@ -21,14 +22,6 @@ std::map<std::string, std::string> snapshot(const fs::path& root) {
     std::string rel = fs::relative(e.path(), root).string();
     out[rel] = e.is_regular_file() ? read_file(e.path()) : "<dir>";
   }
-  return out;
-}
-
-std::vector<std::string> names_in(const fs::path& dir) {
-  std::vector<std::string> out;
-  if (!fs::exists(dir)) return out;
-  for (const auto& e : fs::directory_iterator(dir)) out.push_back(e.path().filename().string());
-  std::sort(out.begin(), out.end());
   return out;
 }
 
@@ -163,14 +156,17 @@ TEST(DataDir, LegacyCopiesNothingWhenItShouldNot) {
     bool have_db;        // trelvik.db already in the data folder
     bool earlier_db;     // kobu.db in the earlier folder
     bool earlier_wal;
+    bool set_aside = false;  // a damaged database was moved aside here (start again empty)
   } cases[] = {
       {"this installation has a database", "ru.qorv.trelvik", true, true, true},
       {"no earlier database, only its log", "ru.qorv.trelvik", false, false, true},
       {"another identifier", "ru.qorv.other", false, true, true},
+      {"the folder held a database that was set aside", "ru.qorv.trelvik", false, true, true, true},
   };
   for (const Case& c : cases) {
     Legacy t;
     if (c.have_db) write_file(t.data / "trelvik.db", "mine");
+    if (c.set_aside) write_file(t.data / "trelvik.corrupt-1767225600.db", "damaged");
     if (c.earlier_db) write_file(t.earlier / "kobu.db", "old");
     if (c.earlier_wal) write_file(t.earlier / "kobu.db-wal", "old log");
     write_file(t.earlier / "backups" / "kobu-2026-01-01.json", "{}");

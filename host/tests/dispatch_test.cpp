@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <deque>
 
 #include "fake_host.hpp"
+#include "sql_test_support.hpp"
 #include "lib/commands.hpp"
 
 using nlohmann::json;
@@ -136,14 +138,29 @@ TEST(Dispatch, TaskCommandsAnswerFromTheirTask) {
   EXPECT_EQ(a.value, "invalid args `toast` for command `show_toast`: command show_toast missing required key toast");
 }
 
-TEST(Dispatch, BodiesOfLaterWorkSayNotImplemented) {
+TEST(Dispatch, BackupCommandsWorkInTheDataFolder) {
+  testing_support::TempDir home;
+  const char* before = std::getenv("XDG_DATA_HOME");
+  std::string saved = before ? before : "";
+  setenv("XDG_DATA_HOME", home.path().c_str(), 1);
   FakeHost host;
   trelvik::AppState state;
-  Answer a;
-  auto inv = call("list_backups", json::object(), a);
-  trelvik::dispatch_command({host, state}, inv);
-  EXPECT_FALSE(a.ok);
-  EXPECT_EQ(a.value, "`list_backups` is not implemented yet");
+  auto run = [&](const char* command, json args) {
+    Answer a;
+    auto inv = call(command, std::move(args), a);
+    EXPECT_TRUE(trelvik::dispatch_command({host, state}, inv));
+    return a;
+  };
+  EXPECT_EQ(run("last_backup", json::object()).value, nullptr);
+  Answer written = run("write_backup", json{{"date", "2026-10-27"}, {"content", "{}"}});
+  ASSERT_TRUE(written.ok) << written.value;
+  EXPECT_EQ(written.value, (home.path() / "ru.qorv.trelvik" / "backups" / "trelvik-2026-10-27.json").string());
+  EXPECT_EQ(run("list_backups", json::object()).value, json::array({"trelvik-2026-10-27.json"}));
+  EXPECT_EQ(run("read_backup", json{{"name", "trelvik-2026-10-27.json"}}).value, "{}");
+  EXPECT_EQ(run("read_backup", json{{"name", "../x.json"}}).value, "bad name");
+  EXPECT_EQ(run("write_backup", json{{"date", "27.10"}, {"content", ""}}).value, "bad date");
+  if (before) setenv("XDG_DATA_HOME", saved.c_str(), 1);
+  else unsetenv("XDG_DATA_HOME");
 }
 
 TEST(Dispatch, TakeToastsSwapsTheQueue) {

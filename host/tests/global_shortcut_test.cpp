@@ -170,6 +170,8 @@ TEST(ShortcutRegistry, ANewDocumentReleasesOnlyWhatItsWindowRegistered) {
   EXPECT_EQ(g.held, (std::multiset<std::string>{"Ctrl+Alt+W"}));
   EXPECT_FALSE(r.pressed("Ctrl+Alt+S")) << "the old page's handler id means nothing in the new one";
   EXPECT_TRUE(r.pressed("Ctrl+Alt+W"));
+  r.unregister_window("toast");  // none of its own: nothing changes
+  EXPECT_EQ(r.size(), 1u);
 }
 
 TEST(ShortcutRegistry, EachPressAndReleaseGivesOneEventRepeatsGiveNone) {

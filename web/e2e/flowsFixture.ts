@@ -48,21 +48,24 @@ export interface AppOptions {
   lang?: "ru" | "en";
   schedules?: unknown[];
   events?: StoredEvent[];
+  links?: unknown[];
+  notes?: unknown[];
+  settings?: Record<string, unknown>;
   view?: string;
 }
 
 export interface App extends OpenedPage {
   /** The data set as the page stored it last. */
-  stored(): Promise<{ schedules: { id: string; visible: boolean }[]; events: StoredEvent[] }>;
+  stored(): Promise<{ schedules: { id: string; visible: boolean }[]; events: StoredEvent[]; notes: { id: string; title: string; content: string; updatedAt: string }[] }>;
 }
 
 export async function openApp(options: AppOptions = {}): Promise<App> {
   const data = {
     schedules: options.schedules ?? [schedule],
     events: options.events ?? standardEvents,
-    links: [],
-    notes: [],
-    settings: { language: options.lang ?? "ru" },
+    links: options.links ?? [],
+    notes: options.notes ?? [],
+    settings: { language: options.lang ?? "ru", ...options.settings },
   };
   const p = await openPage({
     query: `view=${options.view ?? "today"}`,

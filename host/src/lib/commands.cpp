@@ -49,6 +49,13 @@ void run_and_answer(const CommandDef& def, CommandContext& ctx, const shell::Inv
       inv.responder->reject(args.error());
       return;
     }
+    if (def.deferred) {
+      def.deferred(ctx, *args, [responder = inv.responder](shell::Result<json> result) {
+        if (result) responder->resolve(std::move(result.value()));
+        else responder->reject(result.error());
+      });
+      return;
+    }
     auto result = def.body(ctx, *args);
     if (result) inv.responder->resolve(std::move(result.value()));
     else inv.responder->reject(result.error());

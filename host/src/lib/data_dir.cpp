@@ -221,6 +221,19 @@ void copy_legacy_backups(const fs::path& earlier, const fs::path& data_dir) {
 
 }  // namespace
 
+bool holds_quarantined_database(const fs::path& data_dir) {
+  std::string prefix(kDbFileName.substr(0, kDbFileName.size() - 3));  // without ".db"
+  prefix += ".corrupt-";
+  std::error_code ec;
+  fs::directory_iterator it(data_dir, ec);
+  if (ec) return false;
+  for (; it != fs::directory_iterator(); it.increment(ec)) {
+    if (ec) return false;
+    if (path_text(it->path().filename()).starts_with(prefix)) return true;
+  }
+  return false;
+}
+
 void migrate_legacy_data(const fs::path& given_dir, std::string_view identifier) {
   if (identifier != kCopyingIdentifier) return;
   // "/x/ru.qorv.trelvik/" names the same folder; its parent is /x.
@@ -228,6 +241,9 @@ void migrate_legacy_data(const fs::path& given_dir, std::string_view identifier)
   if (data_dir.empty() || !data_dir.has_parent_path() || data_dir.parent_path() == data_dir) return;
   fs::path earlier = data_dir.parent_path() / std::string(config::kLegacyIdentifier);
   if (present(data_dir / std::string(kDbFileName))) return;
+  // A database set aside means this folder has had one of its own: the
+  // person chose to start again, and the earlier data must not come back.
+  if (holds_quarantined_database(data_dir)) return;
   if (!present(earlier / std::string(kLegacyDbFileName))) return;
   std::error_code ec;
   fs::create_directories(data_dir, ec);

@@ -55,9 +55,12 @@ shell::Result<std::string> quarantine_db_body(const std::filesystem::path& data_
 shell::Result<std::string> db_path();
 shell::Result<std::string> quarantine_db();
 
+// True when the folder holds a database set aside by `quarantine_db`.
+bool holds_quarantined_database(const std::filesystem::path& data_dir);
+
 // Setup step: copies the earlier identifier's database (with its log, or not
-// at all) and its backups when this folder has no database yet. Never
-// reports; the earlier folder is only read.
+// at all) and its backups when this folder has never held a database (none
+// now, none set aside). Never reports; the earlier folder is only read.
 void migrate_legacy_data(const std::filesystem::path& data_dir, std::string_view identifier);
 // The same for the resolved data folder and this application's identifier.
 void migrate_legacy_data();

@@ -6,7 +6,7 @@ import { create } from "zustand";
 import { uiText } from "../i18n/language";
 import type { Occurrence } from "../model/records";
 import { dataStore } from "../store/dataStore";
-import { plainNotice, type FocusNotice } from "./focusNotice";
+import { notify } from "../platform/notifications";
 import {
   advanceFocusSession,
   createFocusSession,
@@ -39,7 +39,9 @@ export function focusDurations(): FocusDurations {
   return { workMin: focusWork, breakMin: focusBreak };
 }
 
-let notice: FocusNotice = plainNotice;
+export type FocusNotice = (title: string, body: string) => void;
+
+let notice: FocusNotice = (title, body) => void notify(title, body);
 
 /** Where the phase notices go; answers the previous one (tests put theirs in). */
 export function setFocusNotice(next: FocusNotice): FocusNotice {
@@ -102,4 +104,15 @@ export function focusTrayText(now: Date, session: FocusSession | null = focusSto
   if (!session) return null;
   const minutes = Math.ceil(focusRemaining(session, now.getTime()) / 60_000);
   return session.phase === "work" ? uiText.focus.trayWork(session.eventTitle, minutes) : uiText.focus.trayBreak(minutes);
+}
+
+// End-to-end tests of the real program drive the session from WebDriver; the
+// handle exists only in a page under automation.
+declare global {
+  interface Window {
+    __TRELVIK_FOCUS__?: typeof focusStore;
+  }
+}
+if (typeof window !== "undefined" && typeof navigator !== "undefined" && navigator.webdriver === true) {
+  window.__TRELVIK_FOCUS__ = focusStore;
 }

@@ -649,6 +649,7 @@ export const enText = {
     startEmpty: "Start with an empty database",
     kept: "The damaged file is kept next to it as trelvik.corrupt-….db — you can try to rescue it manually.",
     restored: "Data restored from an auto-backup",
+    restoreFailed: (message) => `Could not restore the auto-backup: ${message}`,
   },
   picker: {
     tomorrow: "Tomorrow",

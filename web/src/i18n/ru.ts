@@ -654,6 +654,7 @@ export const ruText = {
     startEmpty: "Начать с пустой базы",
     kept: "Повреждённый файл сохранится рядом как trelvik.corrupt-….db — его можно попробовать спасти вручную.",
     restored: "Данные восстановлены из автобэкапа",
+    restoreFailed: (message: string) => `Не удалось восстановить автобэкап: ${message}`,
   },
   picker: {
     tomorrow: "Завтра",

@@ -19,6 +19,11 @@ export class FakeStorage implements LanguageStorage {
     if (this.refuseWrites) throw new DOMException("Quota exceeded", "QuotaExceededError");
     this.items.set(key, value);
   }
+
+  removeItem(key: string): void {
+    if (this.refuseWrites) throw new DOMException("The operation is insecure.", "SecurityError");
+    this.items.delete(key);
+  }
 }
 
 /** An environment over the given storage and browser language; a getter that throws stands for one that cannot be read. */

@@ -105,13 +105,13 @@ describe("init", () => {
     expect(f.toasts()).toEqual(["Данные восстановлены из автобэкапа"]);
   });
 
-  it("goes on as if nothing was restored when the pending restore fails", async () => {
+  it("goes on as if nothing was restored when the pending restore fails, and says so", async () => {
     vi.useFakeTimers();
     await f.data.initDataStore({ applyPendingRestore: () => Promise.reject("no such backup") });
     vi.advanceTimersByTime(1000);
     expect([f.actions().ready, f.actions().error]).toEqual([true, null]);
     expect(f.actions().events).toHaveLength(13);
-    expect(f.toasts()).toEqual([]);
+    expect(f.toasts()).toEqual(["Не удалось восстановить автобэкап: no such backup"]);
   });
 });
 

@@ -99,6 +99,16 @@ describe("saving", () => {
     expect(f.actions().notes.map((n) => n.id)).toEqual([two.id, one.id]);
   });
 
+  it("answers whether a note reached the database, keeping the change in memory either way", async () => {
+    expect((await f.actions().writeNote({ title: "A" })).error).toBeNull();
+    f.repo.failures.set("saveNotes", new Error("disk full"));
+    const failed = await f.actions().writeNote({ title: "B" });
+    expect(failed.error).toBe("disk full");
+    expect(f.actions().notes.map((n) => n.title)).toEqual(["B", "A"]);
+    expect((await stored()).notes.map((n) => n.title)).toEqual(["A"]);
+    expect(f.toasts().some((t) => t.includes("disk full"))).toBe(true);
+  });
+
   it("saves templates inside the settings, replacing by id", async () => {
     const t = { name: "Gym", title: "Gym", durationMin: 60, scheduleId: null, location: "", url: "", tags: [], note: "", remindMin: null };
     await f.actions().saveTemplate(t);

@@ -24,9 +24,10 @@ import { moveSeriesParts, splitOccurrence } from "../model/seriesEdits";
 import { paletteColor } from "../ui/colors";
 import { showSnackbar } from "../ui/snackbars";
 import { mapChanged, nextPosition, removeWhere, upsertById } from "./listEdits";
-import { persist, persistChecked, stampRecord } from "./persist";
+import { persist, persistChecked, persistReporting, stampRecord } from "./persist";
 import { getRepository } from "./repository";
 import { initStore, type InitOptions } from "./initStore";
+import { applyPendingRestore } from "../io/backupRecovery";
 import { historyFor, undoHistory, whenStepRecorded } from "./history";
 import type { HistoryEntry } from "./undoHistory";
 
@@ -65,6 +66,8 @@ export interface DataActions {
   saveLink(fields: Partial<Link>, id?: string | null): Promise<Link>;
   deleteLink(id: string): Promise<void>;
   saveNote(fields: Partial<Note>): Promise<Note>;
+  /** `saveNote` that also answers why the write failed (null once it reached the database); autosave shows it. */
+  writeNote(fields: Partial<Note>): Promise<{ readonly note: Note; readonly error: string | null }>;
   deleteNote(id: string): Promise<void>;
   /** Answers whether the settings were written (a failure has shown its snackbar). */
   updateSettings(patch: Partial<Settings>): Promise<boolean>;
@@ -138,6 +141,18 @@ export const dataStore = create<DataStoreState>()((set, get) => {
 
   const stamped = (event: Event): Event => ({ ...event, updatedAt: nowIso() });
 
+  const writeNote = async (fields: Partial<Note>) => {
+    const { notes } = get();
+    const old = fields.id ? notes.find((n) => n.id === fields.id) : undefined;
+    const now = nowIso();
+    const note: Note = old
+      ? { ...old, ...fields, id: old.id, updatedAt: now }
+      : { id: newId(), title: "", scheduleId: null, content: "", createdAt: now, updatedAt: now, ...fields };
+    set({ notes: old ? upsertById(notes, [note]) : [note, ...notes] });
+    const error = await persistReporting((r) => r.saveNotes([note]));
+    return { note, error };
+  };
+
   return {
     schedules: [],
     events: [],
@@ -147,7 +162,7 @@ export const dataStore = create<DataStoreState>()((set, get) => {
     ready: false,
     error: null,
 
-    init: (options) => (initPromise ??= initStore(options, (state) => set(state))),
+    init: (options) => (initPromise ??= initStore({ applyPendingRestore, ...options }, (state) => set(state))),
 
     reload: async () => {
       const data = await (await getRepository()).load();
@@ -278,17 +293,9 @@ export const dataStore = create<DataStoreState>()((set, get) => {
       snackbarWithUndo(uiText.toast.deleted);
     }),
 
-    saveNote: async (fields) => {
-      const { notes } = get();
-      const old = fields.id ? notes.find((n) => n.id === fields.id) : undefined;
-      const now = nowIso();
-      const note: Note = old
-        ? { ...old, ...fields, id: old.id, updatedAt: now }
-        : { id: newId(), title: "", scheduleId: null, content: "", createdAt: now, updatedAt: now, ...fields };
-      set({ notes: old ? upsertById(notes, [note]) : [note, ...notes] });
-      await persist((r) => r.saveNotes([note]));
-      return note;
-    },
+    saveNote: async (fields) => (await writeNote(fields)).note,
+
+    writeNote,
 
     deleteNote: async (id) => {
       set({ notes: removeWhere(get().notes, (n) => n.id === id) });

@@ -50,15 +50,23 @@ export async function initStore(options: InitOptions, set: (state: Partial<Initi
   try {
     const repository = await getRepository();
     let restored = false;
+    let restoreError: unknown = null;
     if (options.applyPendingRestore) {
       try {
         restored = await options.applyPendingRestore(repository);
       } catch (error) {
         console.error(error);
+        restoreError = error;
       }
     }
     let data = await repository.load();
+    // The person chose this restore before the restart, so its outcome is
+    // told either way, once the screens have had time to appear.
     if (restored) setTimeout(() => showSnackbar(uiText.recovery.restored), RESTORED_SNACKBAR_DELAY_MS);
+    else if (restoreError !== null) {
+      const text = uiText.recovery.restoreFailed(errorMessage(restoreError));
+      setTimeout(() => showSnackbar(text), RESTORED_SNACKBAR_DELAY_MS);
+    }
     if (options.seed && data.schedules.length === 0 && data.events.length === 0 && !seededBefore()) {
       const sample = buildSeedData(new Date());
       await repository.saveSchedules(sample.schedules);

@@ -10,27 +10,40 @@ import { errorMessage, getRepository, type Repository } from "./repository";
 export type RepositoryOperation = (repository: Repository) => Promise<unknown>;
 
 let queue: Promise<void> = Promise.resolve();
+let failures = 0;
+
+/** How many writes have failed in this page so far: a caller that reports its own success compares it before and after. */
+export function failedWrites(): number {
+  return failures;
+}
 
 /**
  * Writes one change and broadcasts it. Never rejects: a failure is logged and
  * reported with the save-failed snackbar, and memory is left as changed.
  */
 export function persist(operation: RepositoryOperation): Promise<void> {
-  return persistChecked(operation).then(() => undefined);
+  return persistReporting(operation).then(() => undefined);
 }
 
 /** `persist`, answering whether the write landed. */
 export function persistChecked(operation: RepositoryOperation): Promise<boolean> {
+  return persistReporting(operation).then((failure) => failure === null);
+}
+
+/** `persist` that answers null once the write reached the repository, else the failure's text. */
+export function persistReporting(operation: RepositoryOperation): Promise<string | null> {
   const run = queue.then(async () => {
     try {
       await operation(await getRepository());
     } catch (error) {
       console.error(error);
-      showSnackbar(uiText.common.saveFailed(errorMessage(error)));
-      return false;
+      failures++;
+      const message = errorMessage(error);
+      showSnackbar(uiText.common.saveFailed(message));
+      return message;
     }
     emitDataChanged().catch(() => undefined);
-    return true;
+    return null;
   });
   queue = run.then(() => undefined);
   return run;

@@ -2,8 +2,9 @@
 // with a live countdown, and the focus timer under the pointer.
 import { addDays, startOfDay } from "date-fns";
 import { ExternalLink, Timer, X } from "lucide-react";
-import { useEffect, useMemo, useRef, useState } from "react";
+import { memo, useEffect, useMemo, useRef, useState } from "react";
 import { useOccurrences } from "../app/useOccurrences";
+import { useTheme } from "../desktop/useTheme";
 import { focusRemaining, focusStore, RollingClock } from "../focus";
 import { uiText } from "../i18n/language";
 import { formatTime } from "../model/dates";
@@ -33,6 +34,26 @@ function useAwake(hovered: boolean): boolean {
   return fresh || hovered;
 }
 
+const WindowButtons = memo(function WindowButtons() {
+  return (
+    <span className="ml-auto flex gap-0.5">
+      <IconButton size="sm" label={uiText.widget.open} className="size-6" onClick={() => void invoke("open_main").catch(() => undefined)}>
+        <ExternalLink size={12} />
+      </IconButton>
+      <IconButton size="sm" label={uiText.widget.close} className="size-6" onClick={() => void invoke("close_widget").catch(() => undefined)}>
+        <X size={12} />
+      </IconButton>
+    </span>
+  );
+});
+
+/** The value, except while `hold` is on: then the one it had when the hold began. */
+function useHeldWhile<T>(value: T, hold: boolean): T {
+  const held = useRef(value);
+  if (!hold) held.current = value;
+  return held.current;
+}
+
 function Header({ current, color, hovered, clickThrough, now }: { current: Occurrence | null; color: string; hovered: boolean; clickThrough: boolean; now: number }) {
   const session = focusStore((s) => s.focus);
   return (
@@ -45,21 +66,12 @@ function Header({ current, color, hovered, clickThrough, now }: { current: Occur
           <RollingClock ms={Math.min(session.phaseEnd - session.phaseStart, focusRemaining(session, now))} />
         </span>
       )}
-      {!clickThrough && (
-        <span className="ml-auto flex gap-0.5">
-          <IconButton size="sm" label={uiText.widget.open} className="size-6" onClick={() => void invoke("open_main").catch(() => undefined)}>
-            <ExternalLink size={12} />
-          </IconButton>
-          <IconButton size="sm" label={uiText.widget.close} className="size-6" onClick={() => void invoke("close_widget").catch(() => undefined)}>
-            <X size={12} />
-          </IconButton>
-        </span>
-      )}
+      {!clickThrough && <WindowButtons />}
     </div>
   );
 }
 
-function InfoLayer({ next, later, size, schedules, timeFormat, now }: {
+const InfoLayer = memo(function InfoLayer({ next, later, size, schedules, timeFormat, now }: {
   next: Occurrence | null;
   later: readonly Occurrence[];
   size: WidgetSize;
@@ -104,7 +116,7 @@ function InfoLayer({ next, later, size, schedules, timeFormat, now }: {
       )}
     </div>
   );
-}
+});
 
 /** The two layers in one place, cross-fading: information while the pointer is away, focus while it is over. */
 function layerStyle(shown: boolean) {
@@ -118,6 +130,7 @@ function layerStyle(shown: boolean) {
 }
 
 export default function Widget() {
+  useTheme();
   useWidgetData();
   const settings = useDataStore((s) => s.settings);
   const schedules = useScheduleMap();
@@ -131,12 +144,17 @@ export default function Widget() {
   const dayMs = startOfDay(now).getTime();
   const { from, to } = useMemo(() => ({ from: new Date(dayMs), to: addDays(new Date(dayMs), 2) }), [dayMs]);
   const occurrences = useOccurrences(from, to);
-  const { current, next, later } = widgetAgenda(occurrences, now);
+  // Occurrences start and end on whole minutes, so the agenda holds for the minute.
+  const minute = Math.floor(now.getTime() / 60_000);
+  const { current, next, later } = useMemo(() => widgetAgenda(occurrences, new Date(minute * 60_000)), [occurrences, minute]);
   const size = widgetSize(settings.widgetSize);
   const color = current ? scheduleColor(schedules, current.event.scheduleId) : NO_COLOR;
   const opacity = cardOpacity(settings.widgetOpacity, settings.widgetFade, awake);
   const faded = opacity < cardOpacity(settings.widgetOpacity, false, true);
   const pad = size === "s" ? "gap-2 p-3" : "gap-3 p-[14px]";
+  // The layer out of sight keeps the moment it was hidden at, so it stops re-rendering every second.
+  const infoNow = useHeldWhile(now, hovered);
+  const focusNow = useHeldWhile(now, !hovered);
 
   return (
     <TooltipProvider delayDuration={500} skipDelayDuration={200}>
@@ -167,10 +185,10 @@ export default function Widget() {
           </div>
           <div className="relative grid border-t border-glass pt-3">
             <div data-layer="info" className="col-start-1 row-start-1" style={layerStyle(!hovered)} aria-hidden={hovered}>
-              <InfoLayer next={next} later={later} size={size} schedules={schedules} timeFormat={settings.timeFormat} now={now} />
+              <InfoLayer next={next} later={later} size={size} schedules={schedules} timeFormat={settings.timeFormat} now={infoNow} />
             </div>
             <div data-layer="focus" className="col-start-1 row-start-1" style={layerStyle(hovered)} aria-hidden={!hovered}>
-              <WidgetFocusControl current={current} color={current ? color : NO_COLOR} big={size === "l"} now={now.getTime()} />
+              <WidgetFocusControl current={current} color={current ? color : NO_COLOR} big={size === "l"} now={focusNow.getTime()} />
             </div>
           </div>
         </div>

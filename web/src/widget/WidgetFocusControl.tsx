@@ -1,5 +1,6 @@
 // The widget's focus layer: start a session, or follow and steer the one running.
 import { Coffee, Pause, Play, Square, Timer } from "lucide-react";
+import { memo } from "react";
 import { BREAK_COLOR, FocusRing, focusStore, LabelledFocusDial, phaseProgress, RollingClock, type FocusSession } from "../focus";
 import { uiText } from "../i18n/language";
 import type { Occurrence } from "../model/records";
@@ -73,7 +74,7 @@ function Idle({ current, big }: { current: Occurrence | null; big: boolean }) {
   );
 }
 
-export function WidgetFocusControl({ current, color, big, now }: WidgetFocusControlProps) {
+export const WidgetFocusControl = memo(function WidgetFocusControl({ current, color, big, now }: WidgetFocusControlProps) {
   const session = focusStore((s) => s.focus);
   if (!session) return <Idle current={current} big={big} />;
   const paused = session.pausedLeft !== null;
@@ -104,4 +105,4 @@ export function WidgetFocusControl({ current, color, big, now }: WidgetFocusCont
       <SessionButtons paused={paused} />
     </div>
   );
-}
+});

@@ -20,7 +20,8 @@ class GlobalShortcutComponent : public shell::Component {
   std::string_view name() const override { return "global-shortcut"; }
   void handle(shell::Invocation call) override;
   void on_exit(shell::App&) override { registry_.unregister_all(); }
-  void on_new_document(std::string_view window_label) override { registry_.unregister_window(window_label); }
+  // The window's page is gone: its shortcuts are released (main thread).
+  void on_page_gone(std::string_view window_label) override { registry_.unregister_window(window_label); }
 
  private:
   void deliver(const std::optional<ShortcutEvent>& e);

@@ -1,0 +1,234 @@
+#include "lib/backups.hpp"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <system_error>
+
+#include <glib.h>
+
+#include "lib/data_dir.hpp"
+
+namespace fs = std::filesystem;
+
+namespace trelvik {
+
+namespace {
+
+constexpr std::string_view kBackupSuffix = ".json";
+constexpr std::string_view kTempSuffix = ".tmp";
+
+bool ascii_digit(char c) { return c >= '0' && c <= '9'; }
+bool ascii_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+std::string errno_text(int code) { return std::error_code(code, std::generic_category()).message(); }
+
+// A file descriptor closed on every path out.
+class Fd {
+ public:
+  explicit Fd(int fd) : fd_(fd) {}
+  ~Fd() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  Fd(const Fd&) = delete;
+  Fd& operator=(const Fd&) = delete;
+  int get() const { return fd_; }
+  // Closes now and answers errno of a failed close (0 when it worked).
+  int close() {
+    int r = ::close(fd_);
+    fd_ = -1;
+    return r == 0 ? 0 : errno;
+  }
+
+ private:
+  int fd_;
+};
+
+// Writes, flushes and closes; the first failure answers its errno.
+int write_durably(const fs::path& path, std::string_view content) {
+  Fd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+  if (fd.get() < 0) return errno;
+  const char* p = content.data();
+  std::size_t left = content.size();
+  while (left > 0) {
+    ssize_t n = ::write(fd.get(), p, left);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    p += n;
+    left -= static_cast<std::size_t>(n);
+  }
+  // On disk before the rename: a power cut must not leave the final name
+  // pointing at an empty or partial file.
+  if (::fsync(fd.get()) != 0) return errno;
+  return fd.close();
+}
+
+// Makes the rename itself durable. The backup's bytes are already on disk, so
+// a folder that cannot be flushed (some file systems refuse) changes nothing
+// about what a later read finds.
+void flush_folder(const fs::path& dir) {
+  Fd fd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (fd.get() >= 0) ::fsync(fd.get());
+}
+
+bool is_folder(const fs::directory_entry& e) {
+  std::error_code ec;
+  return e.symlink_status(ec).type() == fs::file_type::directory;
+}
+
+// Entry names of the folder as text that pass `keep`; nullopt when the folder
+// cannot be opened. Entries that cannot be read are skipped.
+template <class Keep>
+std::optional<std::vector<std::string>> names_in(const fs::path& dir, Keep keep, std::error_code* open_error = nullptr) {
+  std::error_code ec;
+  fs::directory_iterator it(dir, ec);
+  if (ec) {
+    if (open_error) *open_error = ec;
+    return std::nullopt;
+  }
+  std::vector<std::string> out;
+  for (; it != fs::directory_iterator(); it.increment(ec)) {
+    if (ec) break;
+    std::string name = path_text(it->path().filename());
+    if (keep(name, *it)) out.push_back(std::move(name));
+  }
+  return out;
+}
+
+fs::path backups_dir(const fs::path& data_dir) { return data_dir / std::string(kBackupsDirName); }
+
+// Deletes the oldest dated backups until at most seven remain. Only dated
+// names count and go: a stray file such as trelvik-notes.json, a safety copy
+// with the time in its name or a folder is never touched, and neither is the
+// file just written, whatever its name.
+void prune(const fs::path& dir, const std::vector<std::string>& dated, std::string_view written) {
+  std::size_t excess = dated.size() > kBackupsKept ? dated.size() - kBackupsKept : 0;
+  for (const std::string& name : dated) {
+    if (excess == 0) break;
+    if (name == written) continue;
+    std::error_code ignored;  // a failed delete is left for the next write
+    fs::remove(dir / name, ignored);
+    --excess;
+  }
+}
+
+}  // namespace
+
+bool is_backup_name(std::string_view name) {
+  return name.starts_with(kBackupPrefix) && name.ends_with(kBackupSuffix);
+}
+
+bool is_backup_date(std::string_view date) {
+  return std::all_of(date.begin(), date.end(), [](char c) { return ascii_digit(c) || c == '-'; });
+}
+
+bool is_dated_backup_name(std::string_view name) {
+  if (!is_backup_name(name)) return false;
+  std::string_view date = name.substr(kBackupPrefix.size(), name.size() - kBackupPrefix.size() - kBackupSuffix.size());
+  if (date.size() != 10) return false;
+  for (std::size_t i = 0; i < date.size(); ++i) {
+    bool dash = i == 4 || i == 7;
+    if (dash ? date[i] != '-' : !ascii_digit(date[i])) return false;
+  }
+  return true;
+}
+
+bool is_readable_backup_name(std::string_view name) {
+  return is_backup_name(name) &&
+         std::all_of(name.begin(), name.end(), [](char c) { return ascii_letter(c) || ascii_digit(c) || c == '-' || c == '.'; });
+}
+
+shell::Result<std::string> write_backup_body(const fs::path& data_dir, std::string_view date, std::string_view content) {
+  if (!is_backup_date(date)) return shell::err("bad date");
+  if (data_dir.empty()) return shell::err("cannot determine the data folder");
+  fs::path dir = backups_dir(data_dir);
+  std::error_code ec;
+  fs::create_directories(dir, ec);
+  if (ec) return shell::err("cannot create " + path_text(dir) + ": " + ec.message());
+
+  std::string name = std::string(kBackupPrefix) + std::string(date) + std::string(kBackupSuffix);
+  fs::path final_path = dir / name;
+  fs::path temp_path = dir / (name + std::string(kTempSuffix));
+  if (int code = write_durably(temp_path, content)) {
+    return shell::err("cannot write " + path_text(temp_path) + ": " + errno_text(code));
+  }
+  fs::rename(temp_path, final_path, ec);
+  if (ec) return shell::err("cannot rename " + path_text(temp_path) + " to " + name + ": " + ec.message());
+  flush_folder(dir);
+
+  std::error_code open_error;
+  auto dated = names_in(
+      dir, [](const std::string& n, const fs::directory_entry& e) { return is_dated_backup_name(n) && !is_folder(e); },
+      &open_error);
+  if (!dated) return shell::err("cannot read the folder " + path_text(dir) + ": " + open_error.message());
+  std::sort(dated->begin(), dated->end());
+  prune(dir, *dated, name);
+  return path_text(final_path);
+}
+
+std::optional<std::string> last_backup_body(const fs::path& data_dir) {
+  auto names = names_in(backups_dir(data_dir), [](const std::string& n, const fs::directory_entry&) { return is_backup_name(n); });
+  if (!names || names->empty()) return std::nullopt;
+  return *std::max_element(names->begin(), names->end());
+}
+
+std::vector<std::string> list_backups_body(const fs::path& data_dir) {
+  auto names = names_in(backups_dir(data_dir), [](const std::string& n, const fs::directory_entry& e) {
+    return is_readable_backup_name(n) && !is_folder(e);
+  });
+  if (!names) return {};
+  std::sort(names->begin(), names->end(), std::greater<>());
+  return std::move(*names);
+}
+
+shell::Result<std::string> read_backup_body(const fs::path& data_dir, std::string_view name) {
+  if (!is_readable_backup_name(name)) return shell::err("bad name");
+  if (data_dir.empty()) return shell::err("cannot determine the data folder");
+  fs::path path = backups_dir(data_dir) / std::string(name);
+  g_autofree gchar* contents = nullptr;
+  gsize length = 0;
+  g_autoptr(GError) error = nullptr;
+  if (!g_file_get_contents(path.c_str(), &contents, &length, &error)) return shell::err(error->message);
+  if (!g_utf8_validate(contents, static_cast<gssize>(length), nullptr)) {
+    return shell::err(path_text(path) + " is not UTF-8 text");
+  }
+  return std::string(contents, length);
+}
+
+shell::Result<nlohmann::json> write_backup(std::string_view date, std::string_view content) {
+  // The date is checked before the folder is even resolved.
+  if (!is_backup_date(date)) return shell::err("bad date");
+  auto dir = resolve_data_dir();
+  if (!dir) return shell::err(dir.error());
+  auto path = write_backup_body(*dir, date, content);
+  if (!path) return shell::err(path.error());
+  return nlohmann::json(std::move(path.value()));
+}
+
+shell::Result<nlohmann::json> last_backup() {
+  auto dir = resolve_data_dir();
+  if (!dir) return shell::err(dir.error());
+  auto name = last_backup_body(*dir);
+  return name ? nlohmann::json(*name) : nlohmann::json(nullptr);
+}
+
+shell::Result<nlohmann::json> list_backups() {
+  auto dir = resolve_data_dir();
+  if (!dir) return shell::err(dir.error());
+  return nlohmann::json(list_backups_body(*dir));
+}
+
+shell::Result<nlohmann::json> read_backup(std::string_view name) {
+  if (!is_readable_backup_name(name)) return shell::err("bad name");
+  auto dir = resolve_data_dir();
+  if (!dir) return shell::err(dir.error());
+  auto text = read_backup_body(*dir, name);
+  if (!text) return shell::err(text.error());
+  return nlohmann::json(std::move(text.value()));
+}
+
+}  // namespace trelvik

@@ -1,0 +1,174 @@
+#include "lib/backups.hpp"
+
+#include <gtest/gtest.h>
+
+#include "sql_test_support.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testing_support::names_in;
+using testing_support::read_file;
+using testing_support::TempDir;
+using testing_support::write_file;
+
+std::string dated(int day) {
+  std::string d = std::to_string(day);
+  return "trelvik-2026-10-" + (d.size() == 1 ? "0" + d : d) + ".json";
+}
+
+TEST(Backups, WritesTheDatedFileAndReplacesItOnTheSameDate) {
+  TempDir data;
+  auto path = trelvik::write_backup_body(data.path(), "2026-10-27", "{\"a\":1}");
+  ASSERT_TRUE(path.ok()) << path.error();
+  EXPECT_EQ(*path, (data.path() / "backups" / "trelvik-2026-10-27.json").string());
+  ASSERT_TRUE(trelvik::write_backup_body(data.path(), "2026-10-27", "второй").ok());
+  EXPECT_EQ(names_in(data.path() / "backups"), std::vector<std::string>{"trelvik-2026-10-27.json"});
+  EXPECT_EQ(read_file(data.path() / "backups" / "trelvik-2026-10-27.json"), "второй");
+}
+
+TEST(Backups, RefusesDatesWithOtherCharactersBeforeTouchingAnything) {
+  TempDir data;
+  for (const char* date : {"2026/10/27", "27.10.2026", "2026-10-27T10", "2026-10-2\xD9\xA7", "../2026", "2026 10"}) {
+    auto r = trelvik::write_backup_body(data.path(), date, "x");
+    ASSERT_FALSE(r.ok()) << date;
+    EXPECT_EQ(r.error(), "bad date");
+  }
+  EXPECT_TRUE(names_in(data.path()).empty());
+}
+
+TEST(Backups, EmptyDateWritesANameThatSortsFirst) {
+  TempDir data;
+  ASSERT_TRUE(trelvik::write_backup_body(data.path(), "2026-10-27", "x").ok());
+  ASSERT_TRUE(trelvik::write_backup_body(data.path(), "", "y").ok());
+  EXPECT_EQ(trelvik::list_backups_body(data.path()), (std::vector<std::string>{"trelvik-2026-10-27.json", "trelvik-.json"}));
+  EXPECT_EQ(trelvik::last_backup_body(data.path()), "trelvik-2026-10-27.json");
+}
+
+TEST(Backups, KeepsTheNewestSevenDatedBackups) {
+  TempDir data;
+  fs::path dir = data.path() / "backups";
+  for (int day = 1; day <= 8; ++day) write_file(dir / dated(day), "old");
+  ASSERT_TRUE(trelvik::write_backup_body(data.path(), "2026-10-20", "new").ok());
+  std::vector<std::string> expected;
+  for (int day : {3, 4, 5, 6, 7, 8, 20}) expected.push_back(dated(day));
+  EXPECT_EQ(names_in(dir), expected);
+}
+
+// Retention touches dated files only: a stray name, a folder with a backup's
+// name, a safety copy with the time in its name, the empty date and the
+// temporary file of a failed write all stay, and none of them counts.
+TEST(Backups, RetentionLeavesEverythingButOlderDatedFiles) {
+  TempDir data;
+  fs::path dir = data.path() / "backups";
+  for (int day = 1; day <= 7; ++day) write_file(dir / dated(day), "old");
+  const std::vector<std::string> others = {"trelvik-notes.json", "trelvik-.json", "trelvik-2026-10-05-101500.json",
+                                           "trelvik-2026-10-30.json.tmp", "other.json"};
+  for (const auto& n : others) write_file(dir / n, "keep");
+  fs::create_directories(dir / "trelvik-2026-09-01.json");
+  ASSERT_TRUE(trelvik::write_backup_body(data.path(), "2026-10-08", "new").ok());
+  auto left = names_in(dir);
+  EXPECT_EQ(left.size(), 7 + others.size() + 1);
+  EXPECT_EQ(std::count(left.begin(), left.end(), dated(1)), 0);
+  for (const auto& n : others) EXPECT_EQ(std::count(left.begin(), left.end(), n), 1) << n;
+  EXPECT_TRUE(fs::is_directory(dir / "trelvik-2026-09-01.json"));
+}
+
+TEST(Backups, NeverPrunesTheFileJustWritten) {
+  TempDir data;
+  fs::path dir = data.path() / "backups";
+  for (int day = 10; day <= 16; ++day) write_file(dir / dated(day), "newer");
+  ASSERT_TRUE(trelvik::write_backup_body(data.path(), "2026-10-01", "written").ok());
+  EXPECT_EQ(read_file(dir / dated(1)), "written");
+  EXPECT_FALSE(fs::exists(dir / dated(10)));  // the oldest of the others goes instead
+  EXPECT_EQ(names_in(dir).size(), 7u);
+}
+
+TEST(Backups, StrayNameSortsLastAndIsAnsweredAsTheLatest) {
+  TempDir data;
+  fs::path dir = data.path() / "backups";
+  write_file(dir / "trelvik-notes.json", "{}");
+  for (int day = 1; day <= 8; ++day) ASSERT_TRUE(trelvik::write_backup_body(data.path(), "2026-10-0" + std::to_string(day), "x").ok());
+  EXPECT_TRUE(fs::exists(dir / "trelvik-notes.json"));
+  EXPECT_EQ(trelvik::last_backup_body(data.path()), "trelvik-notes.json");
+  EXPECT_EQ(trelvik::list_backups_body(data.path()).front(), "trelvik-notes.json");
+}
+
+TEST(Backups, BeforeTheFirstBackupNothingIsThere) {
+  TempDir data;
+  EXPECT_EQ(trelvik::last_backup_body(data.path()), std::nullopt);
+  EXPECT_TRUE(trelvik::list_backups_body(data.path()).empty());
+  auto r = trelvik::read_backup_body(data.path(), "trelvik-2026-10-27.json");
+  ASSERT_FALSE(r.ok());
+  EXPECT_NE(r.error().find("No such file"), std::string::npos) << r.error();
+  EXPECT_FALSE(fs::exists(data.path() / "backups"));  // only a write creates the folder
+}
+
+TEST(Backups, ListsOnlyNamesThatCanBeReadBack) {
+  TempDir data;
+  fs::path dir = data.path() / "backups";
+  for (const char* n : {"trelvik-2026-10-27.json", "trelvik-Notes.json", "trelvik-my notes.json", "trelvik-2026-10-28.json.tmp",
+                        "kobu-2026-10-01.json", "trelvik-\xD0\xB1.json"})
+    write_file(dir / n, "x");
+  fs::create_directories(dir / "trelvik-2026-10-29.json");
+  auto names = trelvik::list_backups_body(data.path());
+  EXPECT_EQ(names, (std::vector<std::string>{"trelvik-Notes.json", "trelvik-2026-10-27.json"}));
+  for (const auto& n : names) EXPECT_TRUE(trelvik::read_backup_body(data.path(), n).ok()) << n;
+}
+
+TEST(Backups, ReadChecksTheNameBeforeAnything) {
+  TempDir data;
+  fs::path dir = data.path() / "backups";
+  write_file(dir / "trelvik-2026-10-27.json", "{\"ü\":1}");
+  write_file(dir / "trelvik-UPPER.json", "up");
+  write_file(data.path() / "trelvik-x.json", "outside");
+  EXPECT_EQ(*trelvik::read_backup_body(data.path(), "trelvik-2026-10-27.json"), "{\"ü\":1}");
+  EXPECT_EQ(*trelvik::read_backup_body(data.path(), "trelvik-UPPER.json"), "up");
+  for (const char* bad : {"..\\trelvik-x.json", "../trelvik-x.json", "trelvik-a b.json", "kobu-2026-10-27.json",
+                          "trelvik-2026-10-27.json.tmp", "trelvik-x/../../trelvik-x.json", ""}) {
+    auto r = trelvik::read_backup_body(data.path(), bad);
+    ASSERT_FALSE(r.ok()) << bad;
+    EXPECT_EQ(r.error(), "bad name") << bad;
+  }
+}
+
+TEST(Backups, ReadRefusesTextThatIsNotUtf8) {
+  TempDir data;
+  write_file(data.path() / "backups" / "trelvik-2026-10-27.json", "{\"a\":\"\xC3\x28\"}");
+  auto r = trelvik::read_backup_body(data.path(), "trelvik-2026-10-27.json");
+  ASSERT_FALSE(r.ok());
+  EXPECT_NE(r.error().find("UTF-8"), std::string::npos) << r.error();
+}
+
+TEST(Backups, FailedWriteLeavesTheEarlierBackupAndOnlyATemporaryFile) {
+  TempDir data;
+  fs::path dir = data.path() / "backups";
+  ASSERT_TRUE(trelvik::write_backup_body(data.path(), "2026-10-27", "good").ok());
+  // A folder in the temporary file's place makes the write fail.
+  fs::create_directories(dir / "trelvik-2026-10-27.json.tmp");
+  auto r = trelvik::write_backup_body(data.path(), "2026-10-27", "lost");
+  ASSERT_FALSE(r.ok());
+  EXPECT_NE(r.error().find("trelvik-2026-10-27.json.tmp"), std::string::npos) << r.error();
+  EXPECT_EQ(read_file(dir / "trelvik-2026-10-27.json"), "good");
+  EXPECT_EQ(trelvik::list_backups_body(data.path()), std::vector<std::string>{"trelvik-2026-10-27.json"});
+}
+
+TEST(Backups, NameTests) {
+  struct Case {
+    const char* name;
+    bool backup, dated, readable;
+  } cases[] = {
+      {"trelvik-2026-10-27.json", true, true, true},   {"trelvik-.json", true, false, true},
+      {"trelvik-notes.json", true, false, true},       {"trelvik-2026-10-27-101500.json", true, false, true},
+      {"trelvik-a b.json", true, false, false},        {"trelvik-2026-10-27.json.tmp", false, false, false},
+      {"trelvik-2026-1-27.json", true, false, true},   {"Trelvik-2026-10-27.json", false, false, false},
+      {"trelvik-2026-10-2x.json", true, false, true},  {"kobu-2026-10-27.json", false, false, false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(trelvik::is_backup_name(c.name), c.backup) << c.name;
+    EXPECT_EQ(trelvik::is_dated_backup_name(c.name), c.dated) << c.name;
+    EXPECT_EQ(trelvik::is_readable_backup_name(c.name), c.readable) << c.name;
+  }
+}
+
+}  // namespace

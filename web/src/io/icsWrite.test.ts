@@ -1,0 +1,115 @@
+import ICAL from "ical.js";
+import { beforeAll, describe, expect, it } from "vitest";
+import type { Event, Schedule } from "../model/records";
+import { makeEvent } from "../model/testEvents";
+import { requireTimeZone, TEST_ZONE } from "../model/testZone";
+import { parseIcs } from "./icsRead";
+import { buildIcs, escapeIcsText, foldIcsLine } from "./icsWrite";
+
+beforeAll(() => requireTimeZone(TEST_ZONE));
+
+const SCHEDULES: Schedule[] = [
+  { id: "s1", name: "Учёба", color: "#3E63DD", icon: "", visible: true, position: 0, createdAt: "2026-01-01T00:00:00.000Z" },
+  { id: "s2", name: "", color: "#3E63DD", icon: "", visible: true, position: 1, createdAt: "2026-01-01T00:00:00.000Z" },
+];
+const NOW = new Date(Date.UTC(2026, 9, 27, 6, 5, 9));
+const octets = (line: string) => new TextEncoder().encode(line).length;
+const lines = (text: string) => text.split("\r\n");
+const unfolded = (text: string) => text.replace(/\r\n /g, "").split("\r\n");
+
+describe("escapeIcsText and foldIcsLine", () => {
+  it.each<[string, string]>([
+    ["a,b;c\\d", "a\\,b\\;c\\\\d"],
+    ["one\ntwo\r\nthree\rfour", "one\\ntwo\\nthree\\nfour"],
+  ])("escapes %j", (text, escaped) => expect(escapeIcsText(text)).toBe(escaped));
+
+  it("leaves a line of 75 octets alone", () => {
+    expect(foldIcsLine("x".repeat(75))).toBe("x".repeat(75));
+  });
+
+  it.each<[string, string, number]>([
+    ["a 200-character title", `SUMMARY:${"a".repeat(192)}`, 3],
+    ["a Cyrillic title", `SUMMARY:${"Лекция по истории ".repeat(6)}`, 3],
+    ["emoji of four octets", `SUMMARY:${"📚".repeat(40)}`, 3],
+  ])("folds %s at character boundaries within 75 octets", (_, line, physical) => {
+    const folded = foldIcsLine(line).split("\r\n");
+    expect(folded).toHaveLength(physical);
+    for (const [i, piece] of folded.entries()) {
+      expect(octets(piece)).toBeLessThanOrEqual(75);
+      if (i > 0) expect(piece.startsWith(" ")).toBe(true);
+      expect(piece).not.toContain("\uFFFD");
+    }
+    expect(folded.map((p, i) => (i > 0 ? p.slice(1) : p)).join("")).toBe(line);
+  });
+});
+
+describe("buildIcs", () => {
+  const events: Event[] = [
+    makeEvent({ id: "t1", scheduleId: "s1", title: "Лекция, часть 1", start: "2026-10-27T09:00", end: "2026-10-27T10:30", location: "Ауд. 214", note: "Взять\nтетрадь", url: "https://example.com/x", tags: ["история", ""], sourceKey: "ics:abc" }),
+    makeEvent({ id: "t2", scheduleId: "s2", title: "", start: "2026-10-28T00:00", end: "2026-10-30T23:59", allDay: true, recurrence: { kind: "weekly", days: [3, 5], interval: 2, until: "2026-12-31" }, exceptions: ["2026-11-11"] }),
+    makeEvent({ id: "t3", scheduleId: "gone", title: "Бег", start: "2026-10-27T07:00", end: "2026-10-27T08:00", recurrence: { kind: "daily", interval: 1, until: "2026-11-30" }, exceptions: ["2026-10-29", "2026-10-28"], sourceKey: "c:бег|..." }),
+    makeEvent({ id: "t4", scheduleId: "s1", title: "Без дней", start: "2026-10-27T07:00", end: "2026-10-27T08:00", recurrence: { kind: "weekly", days: [], interval: 1 }, exceptions: ["2026-10-20"] }),
+    makeEvent({ id: "t5", scheduleId: "s1", title: "Один", start: "2026-10-27T07:00", end: "2026-10-27T08:00", exceptions: ["2026-10-27"] }),
+  ];
+  const text = buildIcs(events, SCHEDULES, "Мой, календарь", NOW);
+
+  it("writes the header, every event and CR LF line ends", () => {
+    expect(text.endsWith("END:VCALENDAR\r\n")).toBe(true);
+    expect(text.replace(/\r\n/g, "")).not.toMatch(/[\r\n]/);
+    expect(lines(text).slice(0, 5)).toEqual(["BEGIN:VCALENDAR", "VERSION:2.0", "PRODID:-//QORV//Trelvik//RU", "CALSCALE:GREGORIAN", "X-WR-CALNAME:Мой\\, календарь"]);
+    expect(unfolded(text).filter((l) => l.startsWith("DTSTAMP:"))).toEqual(Array(5).fill("DTSTAMP:20261027T060509Z"));
+  });
+
+  it("writes UIDs, times, texts, categories and rules", () => {
+    const all = unfolded(text);
+    expect(all).toEqual(expect.arrayContaining([
+      "UID:abc", "DTSTART:20261027T090000", "DTEND:20261027T103000", "SUMMARY:Лекция\\, часть 1", "LOCATION:Ауд. 214",
+      "DESCRIPTION:Взять\\nтетрадь", "URL:https://example.com/x", "CATEGORIES:Учёба,история",
+      "UID:t2@trelvik", "DTSTART;VALUE=DATE:20261028", "DTEND;VALUE=DATE:20261031", "SUMMARY:",
+      "RRULE:FREQ=WEEKLY;INTERVAL=2;BYDAY=WE,FR;UNTIL=20261231", "EXDATE;VALUE=DATE:20261111",
+      "UID:t3@trelvik", "RRULE:FREQ=DAILY;INTERVAL=1;UNTIL=20261130T235959", "EXDATE:20261029T070000", "EXDATE:20261028T070000",
+      "RRULE:FREQ=WEEKLY;INTERVAL=1",
+    ]));
+    expect(all.filter((l) => l.startsWith("CATEGORIES"))).toHaveLength(3);
+    expect(all.filter((l) => l.startsWith("EXDATE"))).toHaveLength(4);
+    expect(all.some((l) => l.includes("BYDAY=;") || l.endsWith("BYDAY="))).toBe(false);
+  });
+
+  it("lets no text or identity start a line of its own", () => {
+    const evil = makeEvent({ title: "a\rEND:VEVENT", location: "b\r\nBEGIN:VTODO", url: "https://x\r\nATTACH:y", sourceKey: "ics:u\rRRULE:FREQ=DAILY" });
+    const all = unfolded(buildIcs([evil], [], undefined, NOW));
+    expect(all.filter((l) => /^(END:VEVENT|BEGIN:VTODO|ATTACH|RRULE)/.test(l))).toEqual(["END:VEVENT"]);
+    expect(parseIcs(buildIcs([evil], [], undefined, NOW), "").drafts[0]).toMatchObject({ title: "a\nEND:VEVENT", location: "b\nBEGIN:VTODO", recurrence: { kind: "none" } });
+  });
+
+  it("comes back through parseIcs with the same data", () => {
+    const back = parseIcs(text, "").drafts;
+    expect(back.map((d) => [d.title, d.start, d.end, d.allDay, d.location, d.note, d.url, d.tags, d.exceptions, d.recurrence, d.sourceKey])).toEqual([
+      ["Лекция, часть 1", "2026-10-27T09:00", "2026-10-27T10:30", false, "Ауд. 214", "Взять\nтетрадь", "https://example.com/x", ["Учёба", "история"], [], { kind: "none" }, "ics:abc"],
+      ["Без названия", "2026-10-28T00:00", "2026-10-30T23:59", true, "", "", "", [], ["2026-11-11"], { kind: "weekly", days: [3, 5], interval: 2, until: "2026-12-31" }, "ics:t2@trelvik"],
+      ["Бег", "2026-10-27T07:00", "2026-10-27T08:00", false, "", "", "", [], ["2026-10-28", "2026-10-29"], { kind: "daily", interval: 1, until: "2026-11-30" }, "ics:t3@trelvik"],
+      ["Без дней", "2026-10-27T07:00", "2026-10-27T08:00", false, "", "", "", ["Учёба"], ["2026-10-20"], { kind: "weekly", days: [2], interval: 1 }, "ics:t4@trelvik"],
+      ["Один", "2026-10-27T07:00", "2026-10-27T08:00", false, "", "", "", ["Учёба"], [], { kind: "none" }, "ics:t5@trelvik"],
+    ]);
+  });
+
+  it("is read by a second, independent iCalendar parser without errors", () => {
+    const component = new ICAL.Component(ICAL.parse(text));
+    const vevents = component.getAllSubcomponents("vevent");
+    expect(vevents).toHaveLength(5);
+    const first = new ICAL.Event(vevents[0]);
+    expect([first.uid, first.summary, first.location, first.description]).toEqual(["abc", "Лекция, часть 1", "Ауд. 214", "Взять\nтетрадь"]);
+    expect(first.startDate.toString()).toBe("2026-10-27T09:00:00");
+    const allDay = new ICAL.Event(vevents[1]);
+    expect(allDay.startDate.isDate).toBe(true);
+    expect(allDay.endDate.toString()).toBe("2026-10-31");
+    // The weekly all-day series expands to Wednesdays and Fridays every other week, skipping 11 November.
+    const expansion = new ICAL.RecurExpansion({ component: vevents[1], dtstart: allDay.startDate });
+    const dates: string[] = [];
+    for (let next = expansion.next(); next && dates.length < 4; next = expansion.next()) dates.push(next.toString());
+    expect(dates).toEqual(["2026-10-28", "2026-10-30", "2026-11-13", "2026-11-25"]);
+    expect(vevents[1].getAllProperties("exdate").map((p) => String(p.getFirstValue()))).toEqual(["2026-11-11"]);
+    // An X- property is of unknown type to it, so its value stays escaped.
+    expect(component.getFirstPropertyValue("x-wr-calname")).toBe("Мой\\, календарь");
+  });
+});

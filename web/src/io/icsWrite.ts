@@ -1,0 +1,118 @@
+// Writing events as iCalendar text that other calendar programs read:
+// local (floating) times, daily and weekly series with their end dates and
+// excluded dates, lines folded at 75 octets.
+import { shiftDate } from "../model/dates";
+import type { Event, Schedule } from "../model/records";
+import { ICS_WEEKDAYS } from "./icsRead";
+
+export const DEFAULT_CALENDAR_NAME = "Trelvik";
+
+/** TEXT escapes; every line break (LF, CR LF or a lone CR) becomes \n, so no text can start a line of its own. */
+export function escapeIcsText(text: string): string {
+  return text.replace(/[\\;,]/g, (ch) => `\\${ch}`).replace(/\r\n|\r|\n/g, "\\n");
+}
+
+/** Values written as they are (UID, URL) lose their line breaks: they must not end the line. */
+function oneLine(text: string): string {
+  return text.replace(/[\r\n]/g, "");
+}
+
+function utf8Length(codePoint: number): number {
+  return codePoint < 0x80 ? 1 : codePoint < 0x800 ? 2 : codePoint < 0x10000 ? 3 : 4;
+}
+
+/** Pieces of at most 75 octets (74 after the first, behind the leading space), cut between characters. */
+export function foldIcsLine(line: string): string {
+  if (line.length <= 25) return line;
+  let total = 0;
+  for (const ch of line) total += utf8Length(ch.codePointAt(0) as number);
+  if (total <= 75) return line;
+  const pieces: string[] = [];
+  let piece = "";
+  let octets = 0;
+  let limit = 75;
+  for (const ch of line) {
+    const size = utf8Length(ch.codePointAt(0) as number);
+    if (octets + size > limit) {
+      pieces.push(piece);
+      piece = "";
+      octets = 0;
+      limit = 74;
+    }
+    piece += ch;
+    octets += size;
+  }
+  pieces.push(piece);
+  return pieces.join("\r\n ");
+}
+
+const pad2 = (n: number): string => String(n).padStart(2, "0");
+
+/** "yyyyMMdd'T'HHmmss'Z'" of a moment. */
+function utcStamp(moment: Date): string {
+  return (
+    `${String(moment.getUTCFullYear()).padStart(4, "0")}${pad2(moment.getUTCMonth() + 1)}${pad2(moment.getUTCDate())}` +
+    `T${pad2(moment.getUTCHours())}${pad2(moment.getUTCMinutes())}${pad2(moment.getUTCSeconds())}Z`
+  );
+}
+
+/** "yyyy-MM-dd…" to "yyyyMMdd". */
+const icsDate = (text: string): string => text.slice(0, 10).replace(/-/g, "");
+/** "yyyy-MM-ddTHH:mm" to the floating "yyyyMMddTHHmmss". */
+const icsLocal = (text: string): string => `${icsDate(text)}T${text.slice(11, 13)}${text.slice(14, 16)}00`;
+
+function eventLines(event: Event, scheduleNames: ReadonlyMap<string, string>, stamp: string): string[] {
+  const lines = ["BEGIN:VEVENT"];
+  const uid = event.sourceKey?.startsWith("ics:") ? event.sourceKey.slice(4) : `${event.id}@trelvik`;
+  lines.push(`UID:${oneLine(uid)}`, `DTSTAMP:${stamp}`);
+  if (event.allDay) {
+    lines.push(`DTSTART;VALUE=DATE:${icsDate(event.start)}`, `DTEND;VALUE=DATE:${icsDate(shiftDate(event.end.slice(0, 10), 1))}`);
+  } else {
+    lines.push(`DTSTART:${icsLocal(event.start)}`, `DTEND:${icsLocal(event.end)}`);
+  }
+  lines.push(`SUMMARY:${escapeIcsText(event.title)}`);
+  if (event.location !== "") lines.push(`LOCATION:${escapeIcsText(event.location)}`);
+  if (event.note !== "") lines.push(`DESCRIPTION:${escapeIcsText(event.note)}`);
+  if (event.url !== "") lines.push(`URL:${oneLine(event.url)}`);
+  const categories: string[] = [];
+  const scheduleName = scheduleNames.get(event.scheduleId);
+  if (scheduleName) categories.push(scheduleName);
+  for (const tag of event.tags) if (tag !== "") categories.push(tag);
+  if (categories.length > 0) lines.push(`CATEGORIES:${categories.map(escapeIcsText).join(",")}`);
+
+  const rule = event.recurrence;
+  if (rule.kind === "daily" || rule.kind === "weekly") {
+    let text = `RRULE:FREQ=${rule.kind === "daily" ? "DAILY" : "WEEKLY"};INTERVAL=${rule.interval}`;
+    // A weekly rule without days repeats on the start's weekday, which is
+    // also how a reader takes a rule without BYDAY; an empty BYDAY is invalid.
+    if (rule.kind === "weekly" && rule.days.length > 0) text += `;BYDAY=${rule.days.map((d) => ICS_WEEKDAYS[d]).join(",")}`;
+    if (rule.until) text += `;UNTIL=${icsDate(rule.until)}${event.allDay ? "" : "T235959"}`;
+    lines.push(text);
+    for (const date of event.exceptions) {
+      lines.push(event.allDay ? `EXDATE;VALUE=DATE:${icsDate(date)}` : `EXDATE:${icsDate(date)}T${event.start.slice(11, 13)}${event.start.slice(14, 16)}00`);
+    }
+  }
+  lines.push("END:VEVENT");
+  return lines;
+}
+
+/** A calendar file of the events; schedules give the first category of each. */
+export function buildIcs(
+  events: readonly Event[],
+  schedules: readonly Schedule[],
+  calendarName: string = DEFAULT_CALENDAR_NAME,
+  now: Date = new Date(),
+): string {
+  const stamp = utcStamp(now);
+  const names = new Map(schedules.filter((s) => s.name !== "").map((s) => [s.id, s.name]));
+  const lines = [
+    "BEGIN:VCALENDAR",
+    "VERSION:2.0",
+    "PRODID:-//QORV//Trelvik//RU",
+    "CALSCALE:GREGORIAN",
+    `X-WR-CALNAME:${escapeIcsText(calendarName)}`,
+  ];
+  for (const event of events) lines.push(...eventLines(event, names, stamp));
+  lines.push("END:VCALENDAR");
+  return `${lines.map(foldIcsLine).join("\r\n")}\r\n`;
+}
