@@ -15,6 +15,10 @@ echo "=== views (Chromium)"
 node bench/views.bench.mjs
 echo "=== widget (Chromium)"
 node bench/widget.bench.mjs
+echo "=== reminder scan (Chromium)"
+node bench/reminders.bench.mjs
+echo "=== toast window (real binary under Xvfb)"
+xvfb-run -a -s "-screen 0 1920x1080x24" dbus-run-session -- node bench/toast.bench.mjs
 if compgen -G "web/bench/*.bench.ts" >/dev/null; then
   echo "=== page (vitest bench)"
   (cd web && TZ=Europe/Moscow npx vitest bench --run bench/)
