@@ -194,8 +194,9 @@ void run() {
     window_state::restore(w);
   });
   app.set_window_event_handler([](shell::Window& w, const shell::WindowEvent& e) {
-    if ((e.kind == shell::WindowEventKind::PageLoading || e.kind == shell::WindowEventKind::Destroyed) && shortcuts)
-      shortcuts->drop_window(w.label());
+    // A new document releases them through the component itself; a window
+    // that goes takes its page's shortcuts with it.
+    if (e.kind == shell::WindowEventKind::Destroyed && shortcuts) shortcuts->drop_window(w.label());
     MainWindowEvent kind = MainWindowEvent::Other;
     if (e.kind == shell::WindowEventKind::Focused) kind = MainWindowEvent::FocusGained;
     else if (e.kind == shell::WindowEventKind::Blurred) kind = MainWindowEvent::FocusLost;

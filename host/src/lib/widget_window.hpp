@@ -12,10 +12,6 @@ namespace trelvik {
 
 inline constexpr std::string_view kWidgetLabel = "widget";
 
-struct LogicalPoint {
-  int x, y;
-};
-
 // The first place of a new widget: 340 logical px left of the right edge of
 // a monitor as wide as the window's current one, 48 from the top, in
 // desktop coordinates (the monitor's own origin is not added).

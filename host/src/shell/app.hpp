@@ -50,8 +50,7 @@ struct WindowOptions {
   Rgba background{255, 255, 255, 255};
 };
 
-// PageLoading: a new document starts to replace the page (a reload).
-enum class WindowEventKind { Focused, Blurred, CloseRequested, Destroyed, Resized, Moved, PageLoading };
+enum class WindowEventKind { Focused, Blurred, CloseRequested, Destroyed, Resized, Moved };
 
 struct WindowEvent {
   WindowEventKind kind;
