@@ -19,6 +19,10 @@ echo "=== notes, home and palette (Chromium)"
 node bench/notes.bench.mjs
 echo "=== widget (Chromium)"
 node bench/widget.bench.mjs
+echo "=== reminder scan (Chromium)"
+node bench/reminders.bench.mjs
+echo "=== toast window (real binary under Xvfb)"
+xvfb-run -a -s "-screen 0 1920x1080x24" dbus-run-session -- node bench/toast.bench.mjs
 echo "=== automatic backup (real binary under Xvfb)"
 xvfb-run -a -s "-screen 0 1920x1080x24" dbus-run-session -- node bench/backup.bench.mjs
 echo "=== backup format (page code in Node)"

@@ -47,7 +47,11 @@ std::optional<MonitorArea> area_of(GdkMonitor* m) {
 bool ShellToastWindows::exists() { return app_.window(kToastLabel) != nullptr; }
 
 shell::Status ShellToastWindows::create() {
-  auto w = app_.create_window(window_options(kToastWindow));
+  auto options = window_options(kToastWindow);
+  // The main page's web process serves the toast page too: no process to
+  // launch before the first toast, and less memory.
+  options.shares_process_with = std::string(kMainLabel);
+  auto w = app_.create_window(options);
   if (!w) return shell::err(w.error());
   return shell::ok_status();
 }

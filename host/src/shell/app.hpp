@@ -45,6 +45,8 @@ struct WindowOptions {
   bool skip_taskbar = false;
   bool focus_on_show = true;
   bool transparent = false;
+  // A window whose web process this one shares (its label); none: a process of its own.
+  std::string shares_process_with;
   Rgba background{255, 255, 255, 255};
 };
 
