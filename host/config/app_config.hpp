@@ -96,12 +96,24 @@ inline constexpr std::string_view kCspBase =
     "default-src 'self'; img-src 'self' data:; style-src 'self' 'unsafe-inline'; font-src 'self' data:; "
     "connect-src ipc: ";
 
-// Updater settings. The endpoint and the public key are defaults of settings
-// that an environment variable may override (TRELVIK_UPDATE_ENDPOINT,
-// TRELVIK_UPDATE_PUBKEY), so a deployment can rotate either without a build.
+// Updater settings. In a test or debug build an environment variable may
+// replace each (TRELVIK_UPDATE_ENDPOINT, TRELVIK_UPDATE_PUBKEY), so tests
+// reach a server and key of their own; a release build (CMake's Release
+// type) always uses the configured values.
+#ifdef TRELVIK_ENV_OVERRIDES
+inline constexpr bool kEnvOverrides = true;
+#else
+inline constexpr bool kEnvOverrides = false;
+#endif
+// The variable `name` when overrides are allowed and it is set, else `fallback`.
+std::string_view setting_from(const char* (*env)(const char*), bool overrides, const char* name,
+                              std::string_view fallback);
 inline constexpr std::string_view kUpdateEndpoint = "https://updates.qorv.ru/trelvik/download/latest.json";
 std::string_view update_public_key();
 std::string_view update_endpoint();
+// Certificate authorities the update server's certificate is checked
+// against: "" for the system's (TRELVIK_UPDATE_CA names a PEM file instead).
+std::string_view update_ca_file();
 inline constexpr std::string_view kInstallMode = "passive";
 
 }  // namespace config

@@ -10,6 +10,12 @@ import { errorMessage, getRepository, type Repository } from "./repository";
 export type RepositoryOperation = (repository: Repository) => Promise<unknown>;
 
 let queue: Promise<void> = Promise.resolve();
+let failures = 0;
+
+/** How many writes have failed in this page so far: a caller that reports its own success compares it before and after. */
+export function failedWrites(): number {
+  return failures;
+}
 
 /**
  * Writes one change and broadcasts it. Never rejects: a failure is logged and
@@ -31,6 +37,7 @@ export function persistReporting(operation: RepositoryOperation): Promise<string
       await operation(await getRepository());
     } catch (error) {
       console.error(error);
+      failures++;
       const message = errorMessage(error);
       showSnackbar(uiText.common.saveFailed(message));
       return message;

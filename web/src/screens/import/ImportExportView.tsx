@@ -1,0 +1,48 @@
+import * as Tabs from "@radix-ui/react-tabs";
+import { useState } from "react";
+import { PageHeader } from "../../app/PageHeader";
+import { uiText } from "../../i18n/language";
+import type { ImportSource } from "../../io/importSource";
+import { TabsList } from "../../ui/controls/SegmentedControl";
+import { ExportPanel } from "./ExportPanel";
+import { FilePanel } from "./FilePanel";
+import { ImportWizard } from "./ImportWizard";
+import { PastePanel } from "./PastePanel";
+
+type Tab = "paste" | "file" | "export";
+
+/** Import from a pasted table or a file through one wizard, and the export files. */
+export default function ImportExportView() {
+  const [tab, setTab] = useState<Tab>("paste");
+  const [source, setSource] = useState<ImportSource | null>(null);
+  return (
+    <div className="scroll h-full overflow-y-auto">
+      <PageHeader title={uiText.io.title} subtitle={uiText.io.subtitle} />
+      <div className="page pb-16">
+        {source !== null ? (
+          <ImportWizard source={source} onBack={() => setSource(null)} />
+        ) : (
+          <Tabs.Root value={tab} onValueChange={(v) => setTab(v as Tab)}>
+            <TabsList
+              value={tab}
+              items={[
+                { value: "paste", label: uiText.io.tabPaste },
+                { value: "file", label: uiText.io.tabFile },
+                { value: "export", label: uiText.io.tabExport },
+              ]}
+            />
+            <Tabs.Content value="paste">
+              <PastePanel onSource={setSource} />
+            </Tabs.Content>
+            <Tabs.Content value="file">
+              <FilePanel onSource={setSource} />
+            </Tabs.Content>
+            <Tabs.Content value="export">
+              <ExportPanel />
+            </Tabs.Content>
+          </Tabs.Root>
+        )}
+      </div>
+    </div>
+  );
+}
