@@ -50,7 +50,7 @@ shell::Status ShellToastWindows::create() {
   auto options = window_options(kToastWindow);
   // The main page's web process serves the toast page too: no process to
   // launch before the first toast, and less memory.
-  options.shares_process_with = std::string(kMainLabel);
+  options.share_process_with = std::string(kMainLabel);
   auto w = app_.create_window(options);
   if (!w) return shell::err(w.error());
   return shell::ok_status();

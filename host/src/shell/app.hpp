@@ -45,9 +45,13 @@ struct WindowOptions {
   bool skip_taskbar = false;
   bool focus_on_show = true;
   bool transparent = false;
-  // A window whose web process this one shares (its label); none: a process of its own.
-  std::string shares_process_with;
   Rgba background{255, 255, 255, 255};
+  // The label of a window whose web process this one's page shares (one
+  // process less); its own process when that window does not exist.
+  std::string share_process_with;
+  // false: the page is drawn without WebKit's compositing, for a small window
+  // where its buffers would cost more memory than the page itself.
+  bool accelerated = true;
 };
 
 enum class WindowEventKind { Focused, Blurred, CloseRequested, Destroyed, Resized, Moved };
