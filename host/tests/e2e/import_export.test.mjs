@@ -51,7 +51,7 @@ function click(selector, text = "") {
 
 const pageText = () => s.execute("return document.body.innerText");
 
-test("a Windows-1251 table picked in the file panel is imported into a new schedule in trelvik.db", async () => {
+test("a Windows-1251 table picked in the file panel is imported into the first schedule in trelvik.db", async () => {
   const dir = join(root, "tables");
   mkdirSync(dir, { recursive: true });
   const file = join(dir, "schedule.csv");
@@ -73,9 +73,10 @@ test("a Windows-1251 table picked in the file panel is imported into a new sched
   assert.ok(shown.includes("Ауд. 214"), shown);
   await click("button", "Импортировать 2 события");
   await waitUntil(async () => (await select("SELECT COUNT(*) AS n FROM events WHERE title = 'Семинар'"))[0].n === 1, 15000, "the commit in trelvik.db");
-  const [schedule] = await select("SELECT id, name FROM schedules WHERE name = 'schedule'");
-  assert.ok(schedule, "a new schedule named after the file");
-  const rows = await select(`SELECT title, start, end, location, source_key FROM events WHERE schedule_id = '${schedule.id}' ORDER BY start`);
+  // With schedules there, the target is the first of them (the sample's).
+  const [schedule] = await select("SELECT id, name FROM schedules ORDER BY position LIMIT 1");
+  assert.equal(schedule.name, "Обучение");
+  const rows = await select(`SELECT title, start, end, location, source_key FROM events WHERE schedule_id = '${schedule.id}' AND source_key IS NOT NULL ORDER BY start`);
   assert.deepEqual(rows, [
     { title: "Лекция по истории", start: "2026-10-27T09:00", end: "2026-10-27T10:30", location: "Ауд. 214", source_key: "c:лекция по истории|2026-10-27T09:00|2026-10-27T10:30|ауд. 214" },
     { title: "Семинар", start: "2026-10-28T11:00", end: "2026-10-28T12:00", location: "", source_key: "c:семинар|2026-10-28T11:00|2026-10-28T12:00|" },
