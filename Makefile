@@ -3,7 +3,7 @@
 BUILD := build
 JOBS := $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all setup web host run test bench fuzz clean
+.PHONY: all setup web host run test bench stress fuzz clean
 
 all: host
 
@@ -27,6 +27,12 @@ test: host
 bench: host
 	@scripts/bench.sh
 
+# Durability: crash and hostile-input runs of the real binary.
+stress: host
+	@scripts/stress.sh
+
+# Fuzzing: the host's input readers under libFuzzer, then the page's readers
+# over generated inputs.
 fuzz: setup
 	@scripts/fuzz.sh
 

@@ -6,22 +6,9 @@
 // Each figure is the time from the store change (or the clock's tick) to
 // the DOM being updated and laid out, median and 95th percentile of many
 // rounds. Goals: a week render under 50 ms, a Today tick under 4 ms.
-import { existsSync } from "node:fs";
-import { createRequire, register } from "node:module";
-import { fileURLToPath } from "node:url";
 import { clockTicks } from "./clockTicks.mjs";
 
-process.env.TZ = "Europe/Moscow";
-register("../web/e2e/ts-hooks.mjs", import.meta.url);
-const { serveStatic } = await import("../web/e2e/serve.ts");
-const { chromium } = createRequire(new URL("../web/package.json", import.meta.url))("playwright-core");
-
-const DIST = fileURLToPath(new URL("../dist", import.meta.url));
-const CHROMIUM = process.env.TRELVIK_CHROMIUM ?? "/usr/bin/chromium";
-if (!existsSync(`${DIST}/index.html`)) {
-  console.error("views bench: dist/index.html is missing; build the page first (cd web && npm run build)");
-  process.exit(1);
-}
+const { installStoreTiming, launchBuiltPage, stats, fmt } = await import("../web/bench/builtPage.mjs");
 
 const ROUNDS = 15;
 const TICKS = 60;
@@ -29,12 +16,12 @@ const SCHEDULES = ["#3E63DD", "#30A46C", "#E5484D", "#FFC53D"].map((color, i) =>
   id: `s${i}`, name: `Schedule ${i}`, color, icon: "📚", visible: true, position: i, createdAt: "2026-01-01T00:00:00.000Z",
 }));
 
-const server = await serveStatic(DIST);
-const browser = await chromium.launch({ executablePath: CHROMIUM, headless: true, args: ["--headless", "--no-sandbox", "--disable-gpu", "--disable-background-networking", "--no-first-run"] });
+const { server, browser, close: closeAll } = await launchBuiltPage("views");
 
 /** A page of the main window on a view, with the data set stored before it loads. */
 async function openView(view, data, clockAt) {
   const context = await browser.newContext({ viewport: { width: 1400, height: 900 } });
+  await installStoreTiming(context);
   const page = await context.newPage();
   await page.goto(`${server.url}/e2e-blank`);
   await page.evaluate((d) => {
@@ -50,14 +37,6 @@ async function openView(view, data, clockAt) {
   return { page, close: () => context.close() };
 }
 
-/** Median and 95th percentile of a list of milliseconds. */
-function stats(list) {
-  const s = [...list].sort((a, b) => a - b);
-  return { median: s[Math.floor(s.length / 2)], p95: s[Math.min(s.length - 1, Math.floor(s.length * 0.95))] };
-}
-
-const fmt = ({ median, p95 }) => `median ${median.toFixed(1)} ms, p95 ${p95.toFixed(1)} ms`;
-
 /**
  * Rounds of: no events → `count` events spread over `days` days from the
  * first day of the shown period (and then one of them changed), timed in
@@ -68,9 +47,7 @@ async function renderRounds(view, count, days, firstDayOffset) {
   try {
     return await page.evaluate(
       async ({ count, days, firstDayOffset, rounds }) => {
-        const store = window.__TRELVIK_DATA__;
-        if (!store) throw new Error("the data store handle is missing (the page is not under automation)");
-        const task = () => new Promise((r) => { const c = new MessageChannel(); c.port1.onmessage = () => r(); c.port2.postMessage(0); });
+        const task = window.__benchTask;
         let seed = 20260304;
         const random = () => ((seed = (seed * 1_103_515_245 + 12_345) % 2_147_483_648), seed / 2_147_483_648);
         const pad = (n) => String(n).padStart(2, "0");
@@ -89,13 +66,6 @@ async function renderRounds(view, count, days, firstDayOffset) {
             createdAt: "2026-01-01T00:00:00.000Z", updatedAt: "2026-01-01T00:00:00.000Z",
           };
         });
-        const timed = async (change) => {
-          const t0 = performance.now();
-          change();
-          await task();
-          document.body.getBoundingClientRect();
-          return performance.now() - t0;
-        };
         // The same number of bare positioned boxes with their titles, built by
         // hand: the floor any renderer of this many blocks stands on.
         const floor = [];
@@ -116,15 +86,7 @@ async function renderRounds(view, count, days, firstDayOffset) {
           box.remove();
           await task();
         }
-        const full = [];
-        const one = [];
-        for (let r = 0; r < rounds; r++) {
-          store.setState({ events: [] });
-          await task();
-          full.push(await timed(() => store.setState({ events })));
-          const changed = [{ ...events[0], title: `Moved ${r}` }, ...events.slice(1)];
-          one.push(await timed(() => store.setState({ events: changed })));
-        }
+        const { full, one } = await window.__benchStoreRounds(events, rounds, 0);
         return { full, one, floor, shown: document.querySelectorAll("[data-occurrence]").length };
       },
       { count, days, firstDayOffset, rounds: ROUNDS },
@@ -178,6 +140,5 @@ try {
       `the clock's own step ${fmt(idle)}; tick minus step ${(tick.median - idle.median).toFixed(1)} ms; goal under 4 ms`,
   );
 } finally {
-  await browser.close();
-  await server.close();
+  await closeAll();
 }

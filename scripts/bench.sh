@@ -11,10 +11,25 @@ echo "=== shell (real binary under Xvfb)"
 xvfb-run -a -s "-screen 0 1920x1080x24" dbus-run-session -- node bench/shell.bench.mjs
 echo "=== initial load (real binary under Xvfb)"
 xvfb-run -a -s "-screen 0 1920x1080x24" dbus-run-session -- node bench/load.bench.mjs
+echo "=== widget memory (real binary under Xvfb)"
+xvfb-run -a -s "-screen 0 1920x1080x24" dbus-run-session -- node bench/widget_memory.bench.mjs
 echo "=== views (Chromium)"
 node bench/views.bench.mjs
+echo "=== notes, home and palette (Chromium)"
+node bench/notes.bench.mjs
 echo "=== widget (Chromium)"
 node bench/widget.bench.mjs
+echo "=== automatic backup (real binary under Xvfb)"
+xvfb-run -a -s "-screen 0 1920x1080x24" dbus-run-session -- node bench/backup.bench.mjs
+echo "=== backup format (page code in Node)"
+(cd web && node --import ./e2e/register.mjs bench/backupFigures.ts)
+echo "=== backup reader fuzz run"
+(cd web && node --import ./e2e/register.mjs bench/backupFuzz.ts)
+for b in web/bench/*.bench.mjs; do
+  [ -f "$b" ] || continue
+  echo "=== $(basename "$b" .bench.mjs) (page)"
+  node "$b"
+done
 if compgen -G "web/bench/*.bench.ts" >/dev/null; then
   echo "=== page (vitest bench)"
   (cd web && TZ=Europe/Moscow npx vitest bench --run bench/)

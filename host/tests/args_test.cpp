@@ -60,6 +60,26 @@ TEST(Args, BytesPayloadIsNotArguments) {
             "IPC call used a bytes payload");
 }
 
+TEST(Args, CyrillicTextIsCutBetweenLettersAndBadTextNeverThrows) {
+  std::string a40;
+  for (int i = 0; i < 40; ++i) a40 += "а";  // two bytes each: byte 64 falls inside a letter
+  std::string a31;
+  for (int i = 0; i < 31; ++i) a31 += "а";
+  struct Case {
+    std::string text, shown;
+  } cases[] = {
+      {"a" + a40, "\"a" + a31 + "…\""},
+      {"x\xFF\xC3", "\"x\xEF\xBF\xBD\xEF\xBF\xBD\""},  // not UTF-8 at all
+  };
+  for (const Case& c : cases) {
+    auto r = shell::read_bool(Payload::of(json{{"visible", c.text}}), "visible", "toast_visible");
+    ASSERT_FALSE(r.ok());
+    EXPECT_EQ(r.error(), "invalid args `visible` for command `toast_visible`: invalid type: string " + c.shown +
+                             ", expected a boolean");
+    EXPECT_NO_THROW((void)json(r.error()).dump());
+  }
+}
+
 TEST(Args, HugeTextsAreCutInTheMessage) {
   std::string huge(1 << 20, 'x');
   auto r = shell::read_bool(Payload::of(json{{"v", huge}}), "v", "c");

@@ -39,6 +39,28 @@ TEST(Dispatch, TheTableHasTheTwentyOneCommandsWithTheirThreads) {
   EXPECT_EQ(tasks, (std::vector<std::string_view>{"show_toast", "toggle_widget", "close_widget", "prepare_widget"}));
 }
 
+TEST(Dispatch, AnExceptionRejectsOnlyThatCallOnEitherThread) {
+  for (bool task : {false, true}) {
+    std::vector<trelvik::CommandDef> table{
+        {"boom", task, {}, [](trelvik::CommandContext&, const trelvik::ArgValues&) -> shell::Result<json> {
+           return json::parse("{");  // throws
+         }}};
+    FakeHost host;
+    trelvik::AppState state;
+    Answer a;
+    auto inv = call("boom", json::object(), a);
+    ASSERT_TRUE(trelvik::dispatch_command(table, {host, state}, inv));
+    while (!host.tasks.empty()) {
+      auto t = std::move(host.tasks.front());
+      host.tasks.pop_front();
+      t();
+    }
+    ASSERT_TRUE(a.answered) << task;
+    EXPECT_FALSE(a.ok);
+    EXPECT_NE(a.value.get<std::string>().find("parse error"), std::string::npos) << a.value;
+  }
+}
+
 TEST(Dispatch, UnknownNamesAreNotHandledAndNotAnswered) {
   FakeHost host;
   trelvik::AppState state;

@@ -34,9 +34,28 @@ TEST(FastJson, DeepNestingIsRefusedNotACrash) {
   EXPECT_TRUE(shell::parse_json(deep).is_discarded());
 }
 
-TEST(FastJson, LoneSurrogatesBecomeReplacementCharacters) {
-  EXPECT_EQ(shell::parse_json("\"\\ud800x\""), json("\xEF\xBF\xBDx"));
-  EXPECT_EQ(shell::parse_json("\"\\udc00\""), json("\xEF\xBF\xBD"));
+TEST(FastJson, EveryParsedTextIsValidUtf8) {
+  const std::string r = "\xEF\xBF\xBD";  // U+FFFD
+  struct Case {
+    const char* text;
+    std::string want;
+  } cases[] = {
+      {"\"\\ud800x\"", r + "x"},
+      {"\"\\udc00\"", r},
+      {"\"\\ud800\\ud800\"", r + r},                       // the second is checked too
+      {"\"\\ud800\\ud800\\udc00\"", r + "\xF0\x90\x80\x80"},  // then a valid pair
+      {"\"\\ud800\\u0041\"", r + "A"},
+      {"\"\\udc00\\ud800\"", r + r},
+      {"\"a\xFF\xC3\"", "a" + r + r},                       // raw bytes that are not UTF-8
+      {"\"\xED\xA0\x80\"", r + r + r},                       // a surrogate written out raw
+      {"\"Быстро\"", "Быстро"},
+  };
+  for (const Case& c : cases) {
+    json v = shell::parse_json(c.text);
+    ASSERT_TRUE(v.is_string()) << c.text;
+    EXPECT_EQ(v.get<std::string>(), c.want) << c.text;
+    EXPECT_NO_THROW((void)v.dump()) << c.text;  // the strict writer accepts it
+  }
 }
 
 TEST(FastJson, WritesWhatTheReferenceReaderReadsBack) {

@@ -161,16 +161,16 @@ TEST(ShortcutRegistry, UnregisterReleasesByAnySpellingAndSkipsUnknownOnes) {
   EXPECT_FALSE(r.is_registered("Ctrl+").ok());
 }
 
-TEST(ShortcutRegistry, AWindowWhosePageIsGoneLosesItsShortcutsOnly) {
+TEST(ShortcutRegistry, ANewDocumentReleasesOnlyWhatItsWindowRegistered) {
   FakeGrabber g;
   ShortcutRegistry r(g);
-  ASSERT_TRUE(r.register_all({"Ctrl+Alt+S"}, kMain).ok());
-  ASSERT_TRUE(r.register_all({"Super+F1", "Super+F2"}, Channel{"widget", 4}).ok());
-  r.drop_window("widget");
-  EXPECT_EQ(g.held, (std::multiset<std::string>{"Ctrl+Alt+S"}));
-  EXPECT_FALSE(r.pressed("Super+F1"));
-  EXPECT_TRUE(r.pressed("Ctrl+Alt+S"));
-  r.drop_window("toast");  // none of its own: nothing changes
+  ASSERT_TRUE(r.register_all({"Ctrl+Alt+S", "Super+F1"}, kMain).ok());
+  ASSERT_TRUE(r.register_all({"Ctrl+Alt+W"}, Channel{"widget", 4}).ok());
+  r.unregister_window("main");
+  EXPECT_EQ(g.held, (std::multiset<std::string>{"Ctrl+Alt+W"}));
+  EXPECT_FALSE(r.pressed("Ctrl+Alt+S")) << "the old page's handler id means nothing in the new one";
+  EXPECT_TRUE(r.pressed("Ctrl+Alt+W"));
+  r.unregister_window("toast");  // none of its own: nothing changes
   EXPECT_EQ(r.size(), 1u);
 }
 

@@ -6,8 +6,12 @@
 #include "lib/commands.hpp"
 #include "lib/data_dir.hpp"
 #include "lib/main_window.hpp"
+#include "lib/notify_actions.hpp"
+#include "lib/toast_queue.hpp"
+#include "lib/toast_window.hpp"
 #include "lib/tray.hpp"
 #include "lib/tray_host.hpp"
+#include "lib/widget_window.hpp"
 
 namespace trelvik {
 
@@ -19,6 +23,8 @@ namespace {
 bool has_hidden_flag(const std::vector<std::string>& args) {
   return std::any_of(args.begin(), args.end(), [](const std::string& a) { return a == "--hidden"; });
 }
+
+constexpr const char* kNoToastWindows = "the toast window is not available";
 
 CommandBody later(std::string_view name) {
   return [name](CommandContext&, const ArgValues&) -> Result<json> { return shell::err(not_implemented(name)); };
@@ -52,24 +58,39 @@ std::vector<CommandDef> build() {
                  toggle_main(c.host);
                  return json(nullptr);
                }});
-  t.push_back({"show_toast", true, {{"toast", Any}}, later("show_toast")});
-  t.push_back({"take_toasts", false, {}, [](CommandContext& c, const ArgValues&) -> Result<json> {
-                 std::vector<json> taken;
-                 {
-                   std::lock_guard lock(c.state.toast_mutex);
-                   taken.swap(c.state.toast_queue);
-                 }
-                 return json(std::move(taken));
+  t.push_back({"show_toast", true, {{"toast", Any}}, [](CommandContext& c, const ArgValues& a) -> Result<json> {
+                 if (!c.toasts) return shell::err(kNoToastWindows);
+                 return show_toast(c.host, *c.toasts, c.state, a[0]);
                }});
-  t.push_back({"toast_visible", false, {{"visible", Bool}}, later("toast_visible")});
+  t.push_back({"take_toasts", false, {}, [](CommandContext& c, const ArgValues&) -> Result<json> {
+                 return json(take_toasts(c.state));
+               }});
+  t.push_back({"toast_visible", false, {{"visible", Bool}}, [](CommandContext& c, const ArgValues& a) -> Result<json> {
+                 if (!c.toasts) return shell::err(kNoToastWindows);
+                 return toast_visible(*c.toasts, a[0].get<bool>());
+               }});
   t.push_back({"notify_actions",
                false,
                {{"title", Text}, {"body", Text}, {"eventId", Text}, {"date", Text}, {"doneLabel", Text},
                 {"snoozeLabel", Text}},
-               later("notify_actions")});
-  t.push_back({"toggle_widget", true, {}, later("toggle_widget")});
-  t.push_back({"close_widget", true, {}, later("close_widget")});
-  t.push_back({"prepare_widget", true, {}, later("prepare_widget")});
+               nullptr,
+               [](CommandContext& c, const ArgValues& a, Answer answer) {
+                 ReminderNotification n{a[0].get<std::string>(), a[1].get<std::string>(), a[2].get<std::string>(),
+                                        a[3].get<std::string>(), a[4].get<std::string>(), a[5].get<std::string>()};
+                 notify_actions(c.host, n, notification::notify_with_actions, std::move(answer));
+               }});
+  t.push_back({"toggle_widget", true, {}, [](CommandContext& c, const ArgValues&) -> Result<json> {
+                 if (auto r = toggle_widget_window(c.host, c.state); !r) return shell::err(r.error());
+                 return json(nullptr);
+               }});
+  t.push_back({"close_widget", true, {}, [](CommandContext& c, const ArgValues&) -> Result<json> {
+                 close_widget_window(c.host, c.state);
+                 return json(nullptr);
+               }});
+  t.push_back({"prepare_widget", true, {}, [](CommandContext& c, const ArgValues&) -> Result<json> {
+                 if (auto r = prepare_widget_window(c.host); !r) return shell::err(r.error());
+                 return json(nullptr);
+               }});
   t.push_back({"widget_ready", false, {}, [](CommandContext& c, const ArgValues&) -> Result<json> {
                  return json(c.state.widget_wanted.load());
                }});

@@ -42,14 +42,24 @@ shell::Result<ArgValues> read_args(const CommandDef& def, const shell::Payload& 
 namespace {
 
 void run_and_answer(const CommandDef& def, CommandContext& ctx, const shell::Invocation& inv) {
-  auto args = read_args(def, inv.payload);
-  if (!args) {
-    inv.responder->reject(args.error());
-    return;
-  }
-  auto result = def.body(ctx, *args);
-  if (result) inv.responder->resolve(std::move(result.value()));
-  else inv.responder->reject(result.error());
+  // Also on a task's worker, where no caller would catch it.
+  shell::guarded(*inv.responder, [&] {
+    auto args = read_args(def, inv.payload);
+    if (!args) {
+      inv.responder->reject(args.error());
+      return;
+    }
+    if (def.deferred) {
+      def.deferred(ctx, *args, [responder = inv.responder](shell::Result<json> result) {
+        if (result) responder->resolve(std::move(result.value()));
+        else responder->reject(result.error());
+      });
+      return;
+    }
+    auto result = def.body(ctx, *args);
+    if (result) inv.responder->resolve(std::move(result.value()));
+    else inv.responder->reject(result.error());
+  });
 }
 
 }  // namespace

@@ -19,19 +19,27 @@ struct ArgSpec {
   ArgType type;
 };
 
+class ToastWindows;
+
 struct CommandContext {
   HostApi& host;
   AppState& state;
+  ToastWindows* toasts = nullptr;  // the toast window's shell side; none in tests that need none
 };
 
 using ArgValues = std::vector<nlohmann::json>;
 using CommandBody = std::function<shell::Result<nlohmann::json>(CommandContext&, const ArgValues&)>;
+// A body that answers later through `answer` (a reply from the bus); it must
+// not keep the context, which lives only for the call.
+using Answer = std::function<void(shell::Result<nlohmann::json>)>;
+using DeferredBody = std::function<void(CommandContext&, const ArgValues&, Answer)>;
 
 struct CommandDef {
   std::string_view name;
   bool task;  // runs on the asynchronous runtime instead of the main thread
   std::vector<ArgSpec> args;
   CommandBody body;
+  DeferredBody deferred = nullptr;  // used instead of `body` when set
 };
 
 // The table, in its fixed order.

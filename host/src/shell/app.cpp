@@ -191,10 +191,7 @@ std::string App::page_url(std::string_view page) const {
   return config_.scheme + "://localhost" + p;
 }
 
-void App::add_component(std::unique_ptr<Component> component) {
-  std::string name(component->name());
-  components_[name] = std::move(component);
-}
+Status App::add_component(std::unique_ptr<Component> component) { return components_.add(std::move(component)); }
 
 void App::set_command_handler(std::function<bool(Invocation&)> h) { command_handler_ = std::move(h); }
 void App::set_window_event_handler(std::function<void(Window&, const WindowEvent&)> h) {
@@ -285,12 +282,20 @@ void App::window_destroyed(Window& window) {
   if (windows_.empty()) request_exit_without_code();
 }
 
+void App::document_committed(Window& window) {
+  {
+    std::lock_guard lock(listeners_mutex_);
+    std::erase_if(listeners_, [&](const Listener& l) { return l.label == window.label(); });
+  }
+  components_.each([&](Component& c) { c.on_new_document(window.label()); });
+}
+
 void App::exit(int code) {
   ExitRequest req{code};
   if (exit_handler_) exit_handler_(req);
   if (req.prevent) return;
   exit_code_ = code;
-  for (auto& [name, c] : components_) c->on_exit(*this);
+  components_.each_in_reverse([this](Component& c) { c.on_exit(*this); });
   g_main_loop_quit(static_cast<GMainLoop*>(loop_));
 }
 
@@ -298,7 +303,7 @@ void App::request_exit_without_code() {
   ExitRequest req{std::nullopt};
   if (exit_handler_) exit_handler_(req);
   if (req.prevent) return;
-  for (auto& [name, c] : components_) c->on_exit(*this);
+  components_.each_in_reverse([this](Component& c) { c.on_exit(*this); });
   g_main_loop_quit(static_cast<GMainLoop*>(loop_));
 }
 
@@ -415,6 +420,13 @@ void App::handle_ipc(Window& window, JSCValue* value, WebKitScriptMessageReply* 
 }
 
 void App::route(Invocation inv, bool local_page) {
+  // Every handler (app, window and component commands) runs inside this
+  // boundary; an exception rejects the one call.
+  auto responder = inv.responder;
+  guarded(*responder, [&] { route_to_handler(std::move(inv), local_page); });
+}
+
+void App::route_to_handler(Invocation inv, bool local_page) {
   constexpr std::string_view prefix = "plugin:";
   if (inv.command.starts_with(prefix)) {
     if (!config_.grants || !config_.grants->allows(inv.command, inv.window_label, local_page)) {
@@ -430,12 +442,12 @@ void App::route(Invocation inv, bool local_page) {
       handle_event_command(inv);
       return;
     }
-    auto it = components_.find(component);
-    if (it == components_.end()) {
+    Component* target = components_.find(component);
+    if (!target) {
       inv.responder->reject("Command " + full + " not found");
       return;
     }
-    it->second->handle(std::move(inv));
+    target->handle(std::move(inv));
     return;
   }
   if (!command_handler_ || !command_handler_(inv)) inv.responder->reject("Command " + inv.command + " not found");

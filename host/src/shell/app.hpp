@@ -14,6 +14,7 @@
 
 #include "shell/assets.hpp"
 #include "shell/component.hpp"
+#include "shell/component_list.hpp"
 #include "shell/grants.hpp"
 #include "shell/invocation.hpp"
 #include "shell/result.hpp"
@@ -47,7 +48,8 @@ struct WindowOptions {
   Rgba background{255, 255, 255, 255};
 };
 
-enum class WindowEventKind { Focused, Blurred, CloseRequested, Destroyed, Resized, Moved };
+// PageLoading: a new document starts to replace the page (a reload).
+enum class WindowEventKind { Focused, Blurred, CloseRequested, Destroyed, Resized, Moved, PageLoading };
 
 struct WindowEvent {
   WindowEventKind kind;
@@ -90,7 +92,8 @@ class App {
   App& operator=(const App&) = delete;
 
   // Set-up, before run().
-  void add_component(std::unique_ptr<Component> component);
+  // In registration order; a second component of a taken name is refused.
+  Status add_component(std::unique_ptr<Component> component);
   void set_command_handler(std::function<bool(Invocation&)> handler);
   void set_window_event_handler(std::function<void(Window&, const WindowEvent&)> handler);
   void set_exit_handler(std::function<void(ExitRequest&)> handler);
@@ -134,6 +137,7 @@ class App {
   void handle_ipc(Window& window, JSCValue* value, WebKitScriptMessageReply* reply);
   void window_event(Window& window, const WindowEvent& event);
   void window_destroyed(Window& window);
+  void document_committed(Window& window);
   void* web_context() const { return web_context_; }
   std::string user_script(std::string_view label) const;
   void window_created(Window& window) {
@@ -147,6 +151,7 @@ class App {
     long long id;
   };
   void route(Invocation inv, bool local_page);
+  void route_to_handler(Invocation inv, bool local_page);
   void handle_event_command(Invocation& inv);
   void deliver(std::string_view event, const json& payload, const std::optional<std::string>& only_label);
   void setup_web_context();
@@ -156,7 +161,7 @@ class App {
   std::string invoke_key_;
   bool automation_ = false;
   void* web_context_ = nullptr;  // WebKitWebContext*
-  std::map<std::string, std::unique_ptr<Component>, std::less<>> components_;
+  ComponentList components_;
   std::function<bool(Invocation&)> command_handler_;
   std::function<void(Window&, const WindowEvent&)> window_event_handler_;
   std::function<void(ExitRequest&)> exit_handler_;

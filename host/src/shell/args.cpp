@@ -1,5 +1,7 @@
 #include "shell/args.hpp"
 
+#include "shell/fast_json.hpp"
+
 namespace shell {
 
 namespace {
@@ -12,10 +14,16 @@ std::string describe(const json& v) {
     case json::value_t::number_unsigned: return "integer `" + std::to_string(v.get<unsigned long long>()) + "`";
     case json::value_t::number_float: return "floating point `" + v.dump() + "`";
     case json::value_t::string: {
-      std::string s = v.get<std::string>();
-      // A huge text must not turn into a huge error message.
-      if (s.size() > 64) s = s.substr(0, 64) + "…";
-      return "string " + json(s).dump();
+      const std::string& text = v.get_ref<const std::string&>();
+      // A huge text must not turn into a huge error message; the cut falls
+      // between characters, and the writer never throws on what is left.
+      std::string s = text;
+      if (s.size() > 64) {
+        std::size_t cut = 64;
+        while (cut > 0 && (static_cast<unsigned char>(s[cut]) & 0xC0) == 0x80) --cut;
+        s = s.substr(0, cut) + "…";
+      }
+      return "string " + dump_json(json(std::move(s)));
     }
     case json::value_t::array: return "sequence";
     case json::value_t::object: return "map";

@@ -10,6 +10,32 @@ using nlohmann::json;
 
 namespace {
 
+// Length of a valid UTF-8 sequence starting at s (at most n bytes), or 0.
+std::size_t utf8_len(const unsigned char* s, std::size_t n) {
+  unsigned char c = s[0];
+  std::size_t len = c < 0xC2 ? 0 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : c < 0xF5 ? 4 : 0;
+  if (len == 0 || len > n) return 0;
+  for (std::size_t i = 1; i < len; ++i)
+    if ((s[i] & 0xC0) != 0x80) return 0;
+  if (c == 0xE0 && s[1] < 0xA0) return 0;               // overlong
+  if (c == 0xED && s[1] >= 0xA0) return 0;              // surrogates
+  if (c == 0xF0 && s[1] < 0x90) return 0;               // overlong
+  if (c == 0xF4 && s[1] >= 0x90) return 0;              // beyond U+10FFFF
+  return len;
+}
+
+// Copies the UTF-8 sequence at p (U+FFFD for a byte that starts none) and
+// answers where the next one starts.
+const unsigned char* copy_utf8_char(const unsigned char* p, const unsigned char* end, std::string& out) {
+  std::size_t len = utf8_len(p, static_cast<std::size_t>(end - p));
+  if (len == 0) {
+    out += "\xEF\xBF\xBD";
+    return p + 1;
+  }
+  out.append(reinterpret_cast<const char*>(p), len);
+  return p + len;
+}
+
 class Parser {
  public:
   explicit Parser(std::string_view t) : p_(t.data()), end_(t.data() + t.size()) {}
@@ -132,12 +158,27 @@ class Parser {
     }
   }
 
+  // Raw bytes of a text: what is not valid UTF-8 becomes U+FFFD.
+  static void append_valid_utf8(std::string& s, const char* from, const char* to) {
+    const auto* p = reinterpret_cast<const unsigned char*>(from);
+    const auto* end = reinterpret_cast<const unsigned char*>(to);
+    while (p < end) {
+      if (*p < 0x80) s.push_back(static_cast<char>(*p++));
+      else p = copy_utf8_char(p, end, s);
+    }
+  }
+
   bool string(std::string& s) {
     ++p_;  // opening quote
     while (true) {
       const char* run = p_;
-      while (p_ < end_ && *p_ != '"' && *p_ != '\\' && static_cast<unsigned char>(*p_) >= 0x20) ++p_;
-      s.append(run, p_);
+      bool wide = false;
+      while (p_ < end_ && *p_ != '"' && *p_ != '\\' && static_cast<unsigned char>(*p_) >= 0x20) {
+        wide |= static_cast<unsigned char>(*p_) >= 0x80;
+        ++p_;
+      }
+      if (wide) append_valid_utf8(s, run, p_);
+      else s.append(run, p_);
       if (p_ >= end_) return false;
       char c = *p_;
       if (c == '"') return ++p_, true;
@@ -155,22 +196,19 @@ class Parser {
         case 'u': {
           unsigned cp;
           if (!hex4(cp)) return false;
-          if (cp >= 0xD800 && cp <= 0xDBFF) {
+          if (cp >= 0xD800 && cp <= 0xDBFF && end_ - p_ >= 6 && p_[0] == '\\' && p_[1] == 'u') {
+            const char* next = p_;
+            p_ += 2;
             unsigned lo;
-            if (end_ - p_ >= 6 && p_[0] == '\\' && p_[1] == 'u') {
-              p_ += 2;
-              if (!hex4(lo)) return false;
-              if (lo >= 0xDC00 && lo <= 0xDFFF) {
-                cp = 0x10000 + ((cp - 0xD800) << 10) + (lo - 0xDC00);
-              } else {
-                utf8(s, 0xFFFD);
-                cp = lo;
-              }
+            if (!hex4(lo)) return false;
+            if (lo >= 0xDC00 && lo <= 0xDFFF) {
+              cp = 0x10000 + ((cp - 0xD800) << 10) + (lo - 0xDC00);
             } else {
-              cp = 0xFFFD;  // a lone high surrogate
+              cp = 0xFFFD;
+              p_ = next;  // the next escape is read on its own (it may be a lone surrogate too)
             }
-          } else if (cp >= 0xDC00 && cp <= 0xDFFF) {
-            cp = 0xFFFD;
+          } else if (cp >= 0xD800 && cp <= 0xDFFF) {
+            cp = 0xFFFD;  // a lone surrogate
           }
           utf8(s, cp);
           break;
@@ -229,20 +267,6 @@ class Parser {
   const char* end_;
 };
 
-// Length of a valid UTF-8 sequence starting at s (at most n bytes), or 0.
-std::size_t utf8_len(const unsigned char* s, std::size_t n) {
-  unsigned char c = s[0];
-  std::size_t len = c < 0xC2 ? 0 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : c < 0xF5 ? 4 : 0;
-  if (len == 0 || len > n) return 0;
-  for (std::size_t i = 1; i < len; ++i)
-    if ((s[i] & 0xC0) != 0x80) return 0;
-  if (c == 0xE0 && s[1] < 0xA0) return 0;               // overlong
-  if (c == 0xED && s[1] >= 0xA0) return 0;              // surrogates
-  if (c == 0xF0 && s[1] < 0x90) return 0;               // overlong
-  if (c == 0xF4 && s[1] >= 0x90) return 0;              // beyond U+10FFFF
-  return len;
-}
-
 void dump_string(const std::string& s, std::string& out) {
   static const char* hex = "0123456789abcdef";
   out.push_back('"');
@@ -255,14 +279,7 @@ void dump_string(const std::string& s, std::string& out) {
     if (p >= end) break;
     unsigned char c = *p;
     if (c >= 0x80) {
-      std::size_t len = utf8_len(p, end - p);
-      if (len == 0) {
-        out += "\xEF\xBF\xBD";
-        ++p;
-      } else {
-        out.append(reinterpret_cast<const char*>(p), len);
-        p += len;
-      }
+      p = copy_utf8_char(p, end, out);
       continue;
     }
     ++p;

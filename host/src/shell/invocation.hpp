@@ -2,10 +2,12 @@
 #pragma once
 
 #include <atomic>
+#include <exception>
 #include <functional>
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include <nlohmann/json.hpp>
 
@@ -42,6 +44,19 @@ class Responder {
   Sink sink_;
   std::atomic<bool> done_{false};
 };
+
+// The one boundary around a command handler's work: an exception rejects the
+// call with its text (when it is not answered yet) and the program goes on.
+template <class F>
+void guarded(Responder& responder, F&& fn) noexcept {
+  try {
+    std::forward<F>(fn)();
+  } catch (const std::exception& e) {
+    responder.reject(e.what());
+  } catch (...) {
+    responder.reject("the command failed");
+  }
+}
 
 struct Invocation {
   std::string command;

@@ -53,10 +53,36 @@ gboolean on_ipc_with_reply(WebKitUserContentManager*, JSCValue* value, WebKitScr
   return TRUE;
 }
 
+void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
+  // The view's signal is about its main frame only.
+  if (event == WEBKIT_LOAD_COMMITTED) {
+    auto* w = static_cast<Window*>(data);
+    w->app().document_committed(*w);
+  }
+}
+
 void on_view_close(WebKitWebView*, gpointer data) { static_cast<Window*>(data)->close(); }
+
+// Whatever the old document set up through the host (handlers it
+// registered) is gone with it.
+void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
+  if (event != WEBKIT_LOAD_STARTED) return;
+  auto* w = static_cast<Window*>(data);
+  w->app().window_event(*w, WindowEvent{WindowEventKind::PageLoading});
+}
 
 // Pages never open windows of their own; the host creates every window.
 GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction*, gpointer) { return nullptr; }
+
+// A web process that crashed or was ended leaves its view blank; the page
+// starts again in a new one (what it keeps lives in the database and in
+// browser storage, not in the process).
+void on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason, gpointer) {
+  if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API) return;
+  std::fprintf(stderr, "a web process ended (%s); reloading its page\n",
+               reason == WEBKIT_WEB_PROCESS_CRASHED ? "crashed" : "out of memory or killed");
+  webkit_web_view_reload(view);
+}
 
 void disable_hidden_throttling(WebKitSettings* settings) {
   // A hidden window's timers run at half rate otherwise; the main page keeps
@@ -145,7 +171,9 @@ Window::Window(App& app, const WindowOptions& o) : app_(app), label_(o.label) {
   g_signal_connect(window_, "focus-out-event", G_CALLBACK(on_focus_out), this);
   g_signal_connect(view_, "button-press-event", G_CALLBACK(on_button_press), this);
   g_signal_connect(view_, "close", G_CALLBACK(on_view_close), this);
+  g_signal_connect(view_, "load-changed", G_CALLBACK(on_load_changed), this);
   g_signal_connect(view_, "create", G_CALLBACK(on_create), this);
+  g_signal_connect(view_, "web-process-terminated", G_CALLBACK(on_web_process_terminated), this);
 
   // A realized window gives its hidden page frames, so a page that waits
   // for one before showing itself gets it.

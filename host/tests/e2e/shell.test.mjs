@@ -128,3 +128,72 @@ test("an event emitted by one window reaches the other windows", async () => {
   assert.deepEqual(await s.invoke("plugin:event|emit", { event: "trelvik://data-changed", payload }), { ok: null });
   assert.deepEqual(await other.received(), [{ event: "trelvik://data-changed", payload }]);
 });
+
+test("malformed calls are refused with their texts and the program goes on", async () => {
+  // Built in the page: lone surrogates do not survive the driver's own JSON.
+  const answers = await s.executeAsync(`const done = arguments[arguments.length - 1];
+    const ipc = window.__TRELVIK_IPC__;
+    let deep = true;
+    for (let i = 0; i < 5000; i++) deep = [deep];
+    const cases = [
+      ["toast_visible", { visible: "a" + "а".repeat(40) }],
+      ["toast_visible", { visible: "\\ud800\\ud800" }],
+      ["set_tray_tooltip", { text: "\\udc00x\\ud800" }],
+      ["toast_visible", { visible: deep }],
+      ["toast_visible", { Visible: true }],
+      ["plugin:window|set_size", { label: "я".repeat(100), width: 1, height: 1 }],
+      ["plugin:window|set_size", { width: "я".repeat(100), height: 1 }],
+      ["plugin:sql|select", { db: "\\ud800".repeat(50), query: "select 1", values: [] }],
+      ["plugin:event|listen", { event: "a", handler: "\\ud800" }],
+    ];
+    const out = [];
+    for (const [cmd, args] of cases) {
+      try { out.push({ ok: await ipc.invoke(cmd, args) }); } catch (err) { out.push({ err }); }
+    }
+    out.push({ ok: await ipc.invoke("launched_hidden") });
+    done(out);`);
+  const cut = "a" + "а".repeat(31) + "…";
+  assert.deepEqual(answers.slice(0, 2), [
+    { err: `invalid args \`visible\` for command \`toast_visible\`: invalid type: string "${cut}", expected a boolean` },
+    { err: 'invalid args `visible` for command `toast_visible`: invalid type: string "\ufffd\ufffd", expected a boolean' },
+  ]);
+  // A text of lone surrogates is taken as replacement characters.
+  assert.deepEqual(answers[2], { ok: null });
+  assert.deepEqual(answers[3], { err: "invalid IPC message: the arguments are not JSON" });
+  assert.deepEqual(answers[4], { err: "invalid args `visible` for command `toast_visible`: command toast_visible missing required key visible" });
+  assert.deepEqual(answers[5], { err: `window not found: ${"я".repeat(100)}` });
+  assert.match(answers[6].err, /^invalid args `width` for command `plugin:window\|set_size`: invalid type: string "я+…", expected i64$/);
+  for (const a of answers.slice(7, 9)) assert.equal(typeof a.err, "string", JSON.stringify(a));
+  assert.ok(!answers.slice(0, 9).some((a) => JSON.stringify(a).match(/[\ud800-\udfff]/)), "no surrogate came back");
+  assert.deepEqual(answers.at(-1), { ok: false }); // still running
+});
+
+test("a reloaded page gets only what its own listeners asked for, once", async () => {
+  const ready = () => s.waitFor(() => s.execute("return document.readyState === 'complete' && !!window.__TRELVIK_IPC__"));
+  // The old document listens under a handler id well past the page's own ones.
+  const old = await s.executeAsync(`const done = arguments[arguments.length - 1];
+    const ipc = window.__TRELVIK_IPC__;
+    for (let i = 0; i < 200; i++) ipc.register(() => {});
+    const id = ipc.register(() => {});
+    Promise.all(["reload-a", "reload-b"].map((event) => ipc.invoke("plugin:event|listen", { event, handler: id })))
+      .then(() => done(id));`);
+  await s.execute("location.reload()");
+  await ready();
+  // The new document's handlers up to that same id all record what they get.
+  const got = await s.executeAsync(`const done = arguments[arguments.length - 1];
+    const ipc = window.__TRELVIK_IPC__;
+    const got = [];
+    let id = 0;
+    while (id < arguments[0]) id = ipc.register((m) => got.push(m.event));
+    (async () => {
+      if (id !== arguments[0]) return done({ error: "ids went past " + arguments[0] + ": " + id });
+      await ipc.invoke("plugin:event|listen", { event: "reload-b", handler: id });
+      await ipc.invoke("plugin:event|listen", { event: "reload-end", handler: id });
+      for (const event of ["reload-a", "reload-b", "reload-end"]) await ipc.invoke("plugin:event|emit", { event, payload: null });
+      const end = Date.now() + 10000;
+      while (!got.includes("reload-end") && Date.now() < end) await new Promise((r) => setTimeout(r, 20));
+      done(got);
+    })();`, [old]);
+  // Deliveries to one window keep their order: anything stale would have come first.
+  assert.deepEqual(got, ["reload-b", "reload-end"]);
+});

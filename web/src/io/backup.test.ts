@@ -65,6 +65,7 @@ describe("backupEnvelope and readBackup", () => {
     ["a number", "42", uiText.backup.notOurs],
     ["no format", JSON.stringify({ schedules: [], events: [] }), uiText.backup.notOurs],
     ["another format", file({ format: "other-backup" }), uiText.backup.notOurs],
+    ["a format that is no text", file({ format: { toString: null } }), uiText.backup.notOurs],
     ["no schedules", file({ schedules: undefined }), uiText.backup.notOurs],
     ["events not an array", file({ events: {} }), uiText.backup.notOurs],
     ["version 2", file({ version: 2 }), uiText.backup.newer],
@@ -92,10 +93,11 @@ describe("readBackup repairs records", () => {
   });
 
   it("keeps only events whose start and end are real local date-times", () => {
-    const cases = ["2026-10-27T9:00", "2026-10-27T09:00:00", "2026-02-30T10:00", "2026-10-27T25:99", "2026-10-27", 20261027];
+    const cases = ["2026-10-27T9:00", "2026-10-27T09:00:00", "2026-02-30T10:00", "2026-02-29T10:00", "2026-10-27T25:99", "2026-10-27T23:60", "2026-10-27", "2026-10-27 09:00", "٢٠٢٦-10-27T09:00", 20261027];
     const events = cases.map((start, i) => ({ ...makeEvent({ id: `x${i}` }), start }));
-    events.push({ ...makeEvent({ id: "bad-end" }), end: "2026-13-01T10:00" } as never, makeEvent({ id: "ok" }));
-    expect(readBackup(file({ events })).events.map((e) => e.id)).toEqual(["ok"]);
+    events.push({ ...makeEvent({ id: "bad-end" }), end: "2026-13-01T10:00" } as never);
+    events.push(makeEvent({ id: "leap", start: "2028-02-29T00:00", end: "2028-02-29T23:59" }), makeEvent({ id: "ok" }));
+    expect(readBackup(file({ events })).events.map((e) => e.id)).toEqual(["leap", "ok"]);
   });
 
   it("rebuilds event fields of the wrong kind", () => {

@@ -3,7 +3,7 @@
 // by field, so a hand-edited or damaged file can never put a malformed record
 // into the store or make a restore fail halfway.
 import { uiText } from "../i18n/language";
-import { parseDate, parseDateTime } from "../model/dates";
+import { parseDate } from "../model/dates";
 import { newId, nowIso } from "../model/ids";
 import {
   defaultSettings,
@@ -81,14 +81,19 @@ function objects(value: unknown): Obj[] {
   return Array.isArray(value) ? value.filter(isObject) : [];
 }
 
+// The parsed file is ours alone, so a list or map that needs no repair is
+// kept as it is: a large backup then makes far less garbage.
 function texts(value: unknown): string[] {
-  return Array.isArray(value) ? value.filter(isText) : [];
+  if (!Array.isArray(value)) return [];
+  return value.every(isText) ? (value as string[]) : value.filter(isText);
 }
 
 function textMembers(value: unknown): Record<string, string> {
   if (!isObject(value)) return {};
+  const entries = Object.entries(value);
+  if (entries.every(([, v]) => isText(v))) return value as Record<string, string>;
   const out: Record<string, string> = {};
-  for (const [key, v] of Object.entries(value)) if (isText(v)) out[key] = v;
+  for (const [key, v] of entries) if (isText(v)) out[key] = v;
   return out;
 }
 
@@ -102,19 +107,45 @@ function idKeeper(): (value: unknown) => string {
   };
 }
 
-/** A real local date-time, not merely its shape: 2026-02-30T10:00 and 10:75 are refused. */
+const DAYS_IN_MONTH = [31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31];
+
+function digitsAt(text: string, from: number, count: number): number {
+  let n = 0;
+  for (let i = from; i < from + count; i++) {
+    const c = text.charCodeAt(i) - 48;
+    if (c < 0 || c > 9) return -1;
+    n = n * 10 + c;
+  }
+  return n;
+}
+
+/**
+ * A real local date-time "yyyy-MM-dd'T'HH:mm", not merely its shape:
+ * 2026-02-30T10:00 and 10:75 are refused. Checked by hand rather than by
+ * building a Date, as it runs for every event of a large backup.
+ */
 function isDateTime(value: unknown): value is string {
-  return isText(value) && !Number.isNaN(parseDateTime(value).getTime());
+  if (!isText(value) || value.length !== 16) return false;
+  if (value[4] !== "-" || value[7] !== "-" || value[10] !== "T" || value[13] !== ":") return false;
+  const y = digitsAt(value, 0, 4);
+  const mo = digitsAt(value, 5, 2);
+  const d = digitsAt(value, 8, 2);
+  const h = digitsAt(value, 11, 2);
+  const mi = digitsAt(value, 14, 2);
+  if (y < 0 || mo < 1 || mo > 12 || d < 1 || h < 0 || h > 23 || mi < 0 || mi > 59) return false;
+  const leap = y % 4 === 0 && (y % 100 !== 0 || y % 400 === 0);
+  return d <= (mo === 2 && leap ? 29 : DAYS_IN_MONTH[mo - 1]);
 }
 
 /** Any JSON value as a valid repeat rule. */
 export function normalizeRecurrence(value: unknown): Recurrence {
   if (!isObject(value)) return { kind: "none" };
-  const until = isText(value.until) ? { until: value.until } : {};
   const interval = isNumber(value.interval) && value.interval >= 1 ? Math.floor(value.interval) : 1;
-  if (value.kind === "daily") return { kind: "daily", interval, ...until };
+  const until = isText(value.until) ? value.until : undefined;
+  if (value.kind === "daily") return until === undefined ? { kind: "daily", interval } : { kind: "daily", interval, until };
   if (value.kind === "weekly" && Array.isArray(value.days)) {
-    return { kind: "weekly", days: value.days.filter(isWeekday), interval, ...until };
+    const days = value.days.filter(isWeekday);
+    return until === undefined ? { kind: "weekly", days, interval } : { kind: "weekly", days, interval, until };
   }
   return { kind: "none" };
 }
@@ -218,7 +249,7 @@ export function readBackup(text: string): DataSet {
   }
   if (
     !isObject(parsed) ||
-    (String(parsed.format) !== BACKUP_FORMAT && String(parsed.format) !== LEGACY_BACKUP_FORMAT) ||
+    (parsed.format !== BACKUP_FORMAT && parsed.format !== LEGACY_BACKUP_FORMAT) ||
     !Array.isArray(parsed.schedules) ||
     !Array.isArray(parsed.events)
   ) {

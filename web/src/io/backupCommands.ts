@@ -38,9 +38,16 @@ export async function readBackupFile(name: string): Promise<string | null> {
   return typeof text === "string" ? text : null;
 }
 
-/** Today's automatic backup of the data, under today's local date. */
-export function writeDailyBackup(data: DataSet, now: Date = new Date()): Promise<string | null> {
-  return writeBackup(formatDate(now), backupText(data));
+/**
+ * Writes today's backup unless the greatest backup already is today's; a
+ * failed write rejects with the host's error. Used by the hourly check and
+ * before a schedule is deleted, whose question promises today's backup.
+ */
+export async function ensureTodaysBackup(now: Date, snapshot: () => DataSet): Promise<void> {
+  const today = formatDate(now);
+  const last = await lastBackup().catch(() => null);
+  if (last === backupName(today)) return;
+  await writeBackup(today, backupText(snapshot()));
 }
 
 /**

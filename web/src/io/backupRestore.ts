@@ -78,3 +78,14 @@ export async function restoreFromFile(steps: RestoreSteps = restoreSteps): Promi
   }
   steps.notify(uiText.io.restored);
 }
+
+// End-to-end tests of the real program start a restore from a file through
+// this handle; it exists only in a page under automation.
+declare global {
+  interface Window {
+    __TRELVIK_RESTORE__?: () => Promise<void>;
+  }
+}
+if (typeof window !== "undefined" && typeof navigator !== "undefined" && navigator.webdriver === true) {
+  window.__TRELVIK_RESTORE__ = () => restoreFromFile();
+}

@@ -3,22 +3,17 @@
 // the desktop shell and only over data that loaded: while the recovery screen
 // is shown, the empty store must never become a backup.
 import { useEffect } from "react";
-import { formatDate } from "../model/dates";
 import type { DataSet } from "../model/records";
 import { isDesktopShell } from "../platform/bridge";
 import { fullSnapshot, useDataStore } from "../store/dataStore";
-import { backupText } from "./backup";
-import { backupName, lastBackup, writeBackup } from "./backupCommands";
+import { ensureTodaysBackup } from "./backupCommands";
 
 export const AUTO_BACKUP_INTERVAL_MS = 3_600_000;
 
 /** One check; a failure reaches the developer console only, and the next check tries again. */
 export async function autoBackupCheck(now: Date = new Date(), snapshot: () => DataSet = fullSnapshot): Promise<void> {
-  const today = formatDate(now);
-  const last = await lastBackup().catch(() => null);
-  if (last === backupName(today)) return;
   try {
-    await writeBackup(today, backupText(snapshot()));
+    await ensureTodaysBackup(now, snapshot);
   } catch (error) {
     console.error("automatic backup failed:", error);
   }
@@ -34,3 +29,7 @@ export function useAutoBackup(): void {
     return () => clearInterval(timer);
   }, [ready, failed]);
 }
+
+// Under automation the restore from a file is loaded at once, so that tests
+// can reach it before the export panel's card is opened.
+if (typeof navigator !== "undefined" && navigator.webdriver === true) void import("./backupRestore");

@@ -256,7 +256,7 @@ describe("expandEvents order on every path", () => {
 
   it.each([
     ["a month (counting)", events, at("2026-03-01"), at("2026-04-01")],
-    ["years apart (comparison)", [...events, makeEvent({ id: "far", start: "2027-06-01T09:00", end: "2027-06-01T10:00" })], at("2026-03-01"), at("2027-07-01")],
+    ["years apart (two counting passes)", [...events, makeEvent({ id: "far", start: "2027-06-01T09:00", end: "2027-06-01T10:00" })], at("2026-03-01"), at("2027-07-01")],
     ["starts off whole minutes (comparison)", events.map((e) => ({ ...e, start: e.start.replace("2026", "1900"), end: e.end.replace("2026", "1900") })), at("1900-03-01"), at("1900-04-01")],
   ])("%s", (_, list, from, to) => {
     const got = expandEvents(list, from, to);

@@ -171,10 +171,23 @@ function titleRanks(events: readonly Event[]): { ranks: Int32Array; count: numbe
   return { ranks: Int32Array.from(events, (e) => rankOf.get(e.title) ?? 0), count: rank + 1 };
 }
 
+/** One stable counting pass of the indexes in `order` by their digits, each below `buckets`. */
+function countingPass(order: Int32Array, digits: Int32Array, buckets: number): Int32Array {
+  const first = new Int32Array(buckets + 1);
+  for (let x = 0; x < order.length; x++) first[digits[order[x]] + 1]++;
+  for (let b = 0; b < buckets; b++) first[b + 1] += first[b];
+  const out = new Int32Array(order.length);
+  for (let x = 0; x < order.length; x++) {
+    const i = order[x];
+    out[first[digits[i]]++] = i;
+  }
+  return out;
+}
+
 /**
  * Orders the per-event lists by start, then title rank, then list order.
- * Starts on whole minutes within a bounded span (every range a screen asks
- * for) take two stable counting passes, by rank and then by minute, which is
+ * Starts on whole minutes take stable counting passes, by rank and then by
+ * minute (in two 16-bit halves when the span is years long), which is
  * linear; anything else takes a comparison sort with the same keys.
  */
 function orderOccurrences(lists: readonly Occurrence[][], listRanks: Int32Array, rankCount: number): Occurrence[] {
@@ -203,7 +216,7 @@ function orderOccurrences(lists: readonly Occurrence[][], listRanks: Int32Array,
   if (n < 2) return all;
 
   const span = (max - min) / MINUTE_MS + 1;
-  if (!wholeMinutes || span > Math.max(1 << 16, 8 * n)) {
+  if (!wholeMinutes || span > 2 ** 32) {
     const order = Array.from(all, (_, i) => i);
     order.sort((a, b) => start[a] - start[b] || rank[a] - rank[b] || a - b);
     return order.map((i) => all[i]);
@@ -213,13 +226,19 @@ function orderOccurrences(lists: readonly Occurrence[][], listRanks: Int32Array,
   for (let r = 0; r < rankCount; r++) rankFirst[r + 1] += rankFirst[r];
   const byRank = new Int32Array(n);
   for (let i = 0; i < n; i++) byRank[rankFirst[rank[i]]++] = i;
-  const minuteFirst = new Int32Array(span + 1);
-  for (let i = 0; i < n; i++) minuteFirst[(start[i] - min) / MINUTE_MS + 1]++;
-  for (let m = 0; m < span; m++) minuteFirst[m + 1] += minuteFirst[m];
-  const order = new Int32Array(n);
-  for (let x = 0; x < n; x++) {
-    const i = byRank[x];
-    order[minuteFirst[(start[i] - min) / MINUTE_MS]++] = i;
+  const minute = new Float64Array(n);
+  for (let i = 0; i < n; i++) minute[i] = (start[i] - min) / MINUTE_MS;
+  const digits = new Int32Array(n);
+  let order: Int32Array = byRank;
+  if (span <= Math.max(1 << 16, 8 * n)) {
+    for (let i = 0; i < n; i++) digits[i] = minute[i];
+    order = countingPass(order, digits, span);
+  } else {
+    // Years of minutes: two stable passes of 16 bits each, low then high.
+    for (let i = 0; i < n; i++) digits[i] = minute[i] % 65536;
+    order = countingPass(order, digits, 65536);
+    for (let i = 0; i < n; i++) digits[i] = Math.floor(minute[i] / 65536);
+    order = countingPass(order, digits, Math.floor((span - 1) / 65536) + 1);
   }
   const out: Occurrence[] = [];
   for (let x = 0; x < n; x++) out.push(all[order[x]]);

@@ -1,7 +1,7 @@
 // Free windows of a given length between the timed occurrences of events,
 // inside daily working hours: the free-time dialog and the home card.
 import { MINUTE_MS, localMoment } from "./dates";
-import { expandEvents } from "./expansion";
+import { expandEvent } from "./expansion";
 import type { Event } from "./records";
 
 /** Slot starts fall on quarter hours. */
@@ -56,9 +56,15 @@ export function findFreeSlots(events: readonly Event[], query: FreeSlotQuery): F
   const y = from.getFullYear();
   const mo = from.getMonth();
   const d0 = from.getDate();
-  const timed = events.filter((e) => !e.allDay);
-  // Sorted by start, as the expansion gives them.
-  const busy = expandEvents(timed, localMoment(y, mo, d0), localMoment(y, mo, d0 + days + 1));
+  // Only the order by start matters here, not the screens' order by title.
+  const rangeFrom = localMoment(y, mo, d0);
+  const rangeTo = localMoment(y, mo, d0 + days + 1);
+  const busy: { start: number; end: number }[] = [];
+  for (const event of events) {
+    if (event.allDay) continue;
+    for (const o of expandEvent(event, rangeFrom, rangeTo)) busy.push({ start: o.start.getTime(), end: o.end.getTime() });
+  }
+  busy.sort((a, b) => a.start - b.start);
   const nowMs = query.now.getTime();
   const slots: FreeSlot[] = [];
 
@@ -81,9 +87,9 @@ export function findFreeSlots(events: readonly Event[], query: FreeSlotQuery): F
 
     let cursor = windowStart;
     for (let i = 0; i < busy.length; i++) {
-      const s = busy[i].start.getTime();
+      const s = busy[i].start;
       if (s >= windowEnd) break;
-      const e = busy[i].end.getTime();
+      const e = busy[i].end;
       if (e <= windowStart) continue;
       if (s > cursor) addGap(cursor, s);
       if (e > cursor) cursor = e;

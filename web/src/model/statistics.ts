@@ -82,6 +82,21 @@ function tagsOf(event: Event): readonly string[] {
   return Array.isArray(event.tags) ? [...new Set(event.tags)] : [];
 }
 
+const NO_TAGS: readonly string[] = [];
+
+/** Tags by event, worked out once per event rather than once per occurrence. */
+function tagLookup(): (event: Event) => readonly string[] {
+  const lists = new Map<Event, readonly string[]>();
+  return (event) => {
+    let list = lists.get(event);
+    if (list === undefined) {
+      list = Array.isArray(event.tags) && event.tags.length > 0 ? tagsOf(event) : NO_TAGS;
+      lists.set(event, list);
+    }
+    return list;
+  };
+}
+
 function byCountThenTag(counts: Map<string, number>): TagCount[] {
   return [...counts].sort((a, b) => b[1] - a[1] || collator.compare(a[0], b[0]));
 }
@@ -142,14 +157,35 @@ export function scheduleProgress(events: readonly Event[], now: Date): ScheduleP
 
 /** Count, booked minutes with overlaps merged, done count and top three tags. */
 export function summarizeOccurrences(occurrences: readonly Occurrence[]): OccurrenceSummary {
-  const timed = occurrences
-    .filter((o) => !o.event.allDay)
-    .map((o) => [o.start.getTime(), o.end.getTime()] as const)
-    .sort((a, b) => a[0] - b[0]);
+  return summarizeWith(occurrences, doneLookup(), tagLookup());
+}
+
+/** Booked milliseconds of the timed occurrences, overlapping or touching ones merged. */
+function bookedMs(occurrences: readonly Occurrence[]): number {
+  const starts: number[] = [];
+  const ends: number[] = [];
+  let sorted = true;
+  for (const o of occurrences) {
+    if (o.event.allDay) continue;
+    const start = o.start.getTime();
+    if (starts.length > 0 && start < starts[starts.length - 1]) sorted = false;
+    starts.push(start);
+    ends.push(o.end.getTime());
+  }
+  // Expanded lists come sorted by start already; sort only what is not.
+  let order: ArrayLike<number> | null = null;
+  if (!sorted) {
+    const idx = Array.from(starts, (_, i) => i);
+    idx.sort((a, b) => starts[a] - starts[b]);
+    order = idx;
+  }
   let total = 0;
   let blockStart = -1;
   let blockEnd = -1;
-  for (const [start, end] of timed) {
+  for (let k = 0; k < starts.length; k++) {
+    const i = order === null ? k : order[k];
+    const start = starts[i];
+    const end = ends[i];
     if (start > blockEnd) {
       if (blockEnd > blockStart) total += blockEnd - blockStart;
       blockStart = start;
@@ -159,13 +195,20 @@ export function summarizeOccurrences(occurrences: readonly Occurrence[]): Occurr
     }
   }
   if (blockEnd > blockStart) total += blockEnd - blockStart;
+  return total;
+}
 
-  const isDone = doneLookup();
+function summarizeWith(
+  occurrences: readonly Occurrence[],
+  isDone: (o: Occurrence) => boolean,
+  tagsOfEvent: (event: Event) => readonly string[],
+): OccurrenceSummary {
+  const total = bookedMs(occurrences);
   const tagCount = new Map<string, number>();
   let done = 0;
   for (const o of occurrences) {
     if (isDone(o)) done += 1;
-    for (const tag of tagsOf(o.event)) tagCount.set(tag, (tagCount.get(tag) ?? 0) + 1);
+    for (const tag of tagsOfEvent(o.event)) tagCount.set(tag, (tagCount.get(tag) ?? 0) + 1);
   }
   return {
     count: occurrences.length,
@@ -186,20 +229,27 @@ export function periodBreakdown(occurrences: readonly Occurrence[], now: Date, w
   const weekdays = [0, 0, 0, 0, 0, 0, 0];
   const states = { done: 0, missed: 0, upcoming: 0 };
   const isDone = doneLookup();
+  const tagsOfEvent = tagLookup();
   const nowMs = now.getTime();
 
   for (const o of occurrences) {
     const m = occurrenceMinutes(o);
     const id = o.event.scheduleId;
-    const s = schedules.get(id) ?? { id, minutes: 0, count: 0 };
+    let s = schedules.get(id);
+    if (s === undefined) {
+      s = { id, minutes: 0, count: 0 };
+      schedules.set(id, s);
+    }
     s.minutes += m;
     s.count += 1;
-    schedules.set(id, s);
-    for (const tag of tagsOf(o.event)) {
-      const t = tags.get(tag) ?? { tag, minutes: 0, count: 0 };
+    for (const tag of tagsOfEvent(o.event)) {
+      let t = tags.get(tag);
+      if (t === undefined) {
+        t = { tag, minutes: 0, count: 0 };
+        tags.set(tag, t);
+      }
       t.minutes += m;
       t.count += 1;
-      tags.set(tag, t);
     }
     weekdays[o.start.getDay()] += m;
     states[stateOf(o, isDone, nowMs)] += 1;
@@ -209,7 +259,7 @@ export function periodBreakdown(occurrences: readonly Occurrence[], now: Date, w
     b.minutes - a.minutes || b.count - a.count;
   const first = normalWeekStart(weekStart);
   return {
-    summary: summarizeOccurrences(occurrences),
+    summary: summarizeWith(occurrences, isDone, tagsOfEvent),
     bySchedule: [...schedules.values()].sort(byShare),
     byTag: [...tags.values()].sort(byShare),
     byWeekday: Array.from({ length: 7 }, (_, i) => {

@@ -106,7 +106,10 @@ describe("the reminder scan", () => {
   it("reminds every day of a daily series", async () => {
     vi.setSystemTime(at("2026-03-02T09:45"));
     const r = reminders(world([lecture({ recurrence: { kind: "daily", interval: 1 } })]));
-    await vi.advanceTimersByTimeAsync(25 * 60 * 60_000);
+    await vi.advanceTimersByTimeAsync(30 * 60_000);
+    // The next morning, without running every scan of the night in between.
+    vi.setSystemTime(at("2026-03-03T09:40"));
+    await vi.advanceTimersByTimeAsync(30 * 60_000);
     expect(r.sent.map((s) => s.key)).toEqual(["a:2026-03-02", "a:2026-03-03"]);
     r.stop();
   });

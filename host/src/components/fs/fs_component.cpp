@@ -101,7 +101,7 @@ void FsComponent::handle(shell::Invocation call) {
     auto p = scoped_path(*raw);
     if (!p) return responder->reject(p.error());
     bool text = call.command == "read_text_file";
-    return worker_.post([responder, p = *p, text] {
+    return worker_.post(responder, [responder, p = *p, text] {
       auto bytes = read_bytes(p);
       if (!bytes) return responder->reject(bytes.error());
       if (text) return responder->resolve(decode_utf8(std::move(*bytes)));
@@ -135,7 +135,7 @@ void FsComponent::handle(shell::Invocation call) {
       if (!text) return responder->reject(text.error());
       data = std::move(*text);
     }
-    return worker_.post([responder, p = *p, data = std::move(data)] {
+    return worker_.post(responder, [responder, p = *p, data = std::move(data)] {
       auto s = write_bytes(p, data);
       if (!s) return responder->reject(s.error());
       responder->resolve(nullptr);

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "components/fs/file_scope.hpp"
-#include "components/sql/worker.hpp"
+#include "shell/serial_executor.hpp"
 #include "shell/component.hpp"
 #include "shell/result.hpp"
 
@@ -39,7 +39,7 @@ class FsComponent : public shell::Component {
   std::shared_ptr<FileScope> scope_;
   // One thread, in call order: a large file never stalls the windows, and two
   // writes to one file land in the order the page made them.
-  sql::Worker worker_;
+  shell::SerialExecutor worker_;
 };
 
 }  // namespace fs_access

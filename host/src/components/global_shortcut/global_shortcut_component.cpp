@@ -34,8 +34,7 @@ GlobalShortcutComponent::GlobalShortcutComponent(shell::App& app)
 
 void GlobalShortcutComponent::deliver(const std::optional<ShortcutEvent>& e) {
   if (!e) return;
-  // A window that is gone (or a page that reloaded and dropped the
-  // channel) simply gets nothing.
+  // A window that is gone simply gets nothing.
   shell::json message{{"shortcut", e->shortcut}, {"state", e->state}};
   if (shell::Window* w = app_.window(e->channel.window_label))
     w->dispatch(e->channel.handler, message.dump(-1, ' ', false, shell::json::error_handler_t::replace));

@@ -70,15 +70,12 @@ void ShortcutRegistry::unregister_all() {
   entries_.clear();
 }
 
-void ShortcutRegistry::drop_window(std::string_view window_label) {
-  for (auto it = entries_.begin(); it != entries_.end();) {
-    if (it->second.channel.window_label == window_label) {
-      grabber_.ungrab(it->second.accelerator);
-      it = entries_.erase(it);
-    } else {
-      ++it;
-    }
-  }
+void ShortcutRegistry::unregister_window(std::string_view window_label) {
+  std::erase_if(entries_, [&](auto& item) {
+    if (item.second.channel.window_label != window_label) return false;
+    grabber_.ungrab(item.second.accelerator);
+    return true;
+  });
 }
 
 shell::Result<bool> ShortcutRegistry::is_registered(std::string_view text) const {

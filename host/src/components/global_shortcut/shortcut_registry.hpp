@@ -48,10 +48,9 @@ class ShortcutRegistry {
   // Malformed texts fail the whole call; texts not registered are skipped.
   shell::Status unregister(const std::vector<std::string>& texts);
   void unregister_all();
-  // Releases every shortcut whose events go to the window: its page is gone
-  // (the window was destroyed, or a new document replaced the one that
-  // registered), so nobody would hear them while the keys stayed taken.
-  void drop_window(std::string_view window_label);
+  // Releases what the page of that window registered: its document is gone,
+  // and the page that replaces it registers what it wants again.
+  void unregister_window(std::string_view window_label);
   shell::Result<bool> is_registered(std::string_view text) const;
 
   // Key events by canonical accelerator text. A press while the key is

@@ -6,7 +6,7 @@
 #include "components/sql/database.hpp"
 #include "components/sql/migrator.hpp"
 #include "components/sql/statements.hpp"
-#include "components/sql/worker.hpp"
+#include "shell/serial_executor.hpp"
 #include "shell/args.hpp"
 
 namespace fs = std::filesystem;
@@ -18,7 +18,7 @@ struct SqlComponent::Connection {
   fs::path file;
   std::vector<Migration> migrations;
   std::unique_ptr<Session> session;  // used on the worker only
-  Worker worker;                     // declared last: it joins before the session closes
+  shell::SerialExecutor worker;                     // declared last: it joins before the session closes
 };
 
 namespace {
@@ -113,12 +113,13 @@ void SqlComponent::load(shell::Invocation& call) {
     if (auto m = migrations_.find(*db); m != migrations_.end()) slot->migrations = m->second;
   }
   Connection* c = slot.get();
-  c->worker.post([c, responder = call.responder] {
+  c->worker.post(call.responder, [c, responder = call.responder] {
     if (!c->session) {
       auto opened = open_database(c->file);
       if (!opened) return responder->reject(opened.error());
-      if (auto m = apply_migrations(opened->get(), c->migrations); !m) return responder->reject(m.error());
-      c->session = std::make_unique<Session>(Session{std::move(*opened), StatementCache()});
+      auto session = std::make_unique<Session>(std::move(*opened));
+      if (auto m = apply_migrations(session->db.get(), c->migrations); !m) return responder->reject(m.error());
+      c->session = std::move(session);
     }
     responder->resolve(c->db);
   });
@@ -133,7 +134,7 @@ void SqlComponent::select(shell::Invocation& call) {
   if (!values) return call.responder->reject(values.error());
   Connection* c = loaded(*db);
   if (!c) return call.responder->reject(not_loaded(*db));
-  c->worker.post([c, q = std::move(*query), v = std::move(*values), responder = call.responder] {
+  c->worker.post(call.responder, [c, q = std::move(*query), v = std::move(*values), responder = call.responder] {
     if (!c->session) return responder->reject(not_loaded(c->db));
     auto rows = select_rows(*c->session, q, v);
     if (!rows) return responder->reject(rows.error());
@@ -166,7 +167,7 @@ void SqlComponent::execute(shell::Invocation& call) {
   }
   Connection* c = loaded(*db);
   if (!c) return call.responder->reject(not_loaded(*db));
-  c->worker.post([c, is_batch, items = std::move(items), responder = call.responder] {
+  c->worker.post(call.responder, [c, is_batch, items = std::move(items), responder = call.responder] {
     if (!c->session) return responder->reject(not_loaded(c->db));
     auto out = is_batch ? execute_batch(*c->session, items)
                         : sql::execute(*c->session, items[0].query, items[0].values);

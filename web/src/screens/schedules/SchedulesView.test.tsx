@@ -10,8 +10,18 @@ import { uiStore } from "../../ui/uiStore";
 import { $, $all, renderView, resetViews, SCHEDULE, setData, settle } from "../testViews";
 import SchedulesView from "./SchedulesView";
 
+const backups = vi.hoisted(() => ({ written: [] as string[][], failure: null as Error | null }));
+vi.mock("../../io/backupCommands", () => ({
+  ensureTodaysBackup: async (_now: Date, snapshot: () => { schedules: { id: string }[] }) => {
+    if (backups.failure) throw backups.failure;
+    backups.written.push(snapshot().schedules.map((s) => s.id));
+  },
+}));
+
 beforeAll(() => requireTimeZone(TEST_ZONE));
 afterEach(() => {
+  backups.written = [];
+  backups.failure = null;
   resetViews();
   act(() => uiStore.setState({ confirm: null, toasts: [] }));
   vi.useRealTimers();
@@ -104,33 +114,51 @@ describe("progress of a card", () => {
 });
 
 describe("deleting a schedule", () => {
-  const five = Array.from({ length: 5 }, (_, i) => makeEvent({ id: `e${i}` }));
-
-  it("asks with the number of events; cancelling keeps everything", async () => {
-    show(five);
+  /** Asks to delete the schedule; the question stays open. */
+  // Wrapped, so awaiting the import does not also await the answer.
+  async function askDelete(): Promise<{ answer: Promise<boolean> }> {
     const { confirmDeleteSchedule } = await import("./deleteSchedule");
     let answer!: Promise<boolean>;
     act(() => {
       answer = confirmDeleteSchedule(SCHEDULE);
     });
-    expect(document.querySelector('[role="dialog"]')?.textContent).toContain("«Учёба» и 5 событий в нём будут удалены.");
-    click(button("Отмена"));
-    await expect(answer).resolves.toBe(false);
-    expect(dataStore.getState().events).toHaveLength(5);
-  });
+    return { answer };
+  }
 
-  it("removes the schedule with its events once confirmed; undo brings them back", async () => {
-    show(five);
-    const { confirmDeleteSchedule } = await import("./deleteSchedule");
-    let answer!: Promise<boolean>;
-    act(() => {
-      answer = confirmDeleteSchedule(SCHEDULE);
-    });
+  async function deleteConfirmed(): Promise<void> {
+    const { answer } = await askDelete();
     click(button("Удалить"));
     await act(async () => {
       await answer;
     });
+  }
+
+  const five = Array.from({ length: 5 }, (_, i) => makeEvent({ id: `e${i}` }));
+
+  it("asks with the number of events; cancelling keeps everything", async () => {
+    show(five);
+    const { answer } = await askDelete();
+    expect(document.querySelector('[role="dialog"]')?.textContent).toContain("«Учёба» и 5 событий в нём будут удалены.");
+    click(button("Отмена"));
+    await expect(answer).resolves.toBe(false);
+    expect(dataStore.getState().events).toHaveLength(5);
+    expect(backups.written).toEqual([]);
+  });
+
+  it("deletes nothing when today's backup cannot be written", async () => {
+    show(five);
+    backups.failure = new Error("disk full");
+    await deleteConfirmed();
+    expect(dataStore.getState().events).toHaveLength(5);
+    expect(uiStore.getState().toasts.map((t) => t.text)).toEqual(["Не удалось сохранить: disk full"]);
+  });
+
+  it("removes the schedule with its events once confirmed; undo brings them back", async () => {
+    show(five);
+    await deleteConfirmed();
     expect([dataStore.getState().schedules.length, dataStore.getState().events.length]).toEqual([0, 0]);
+    // Today's backup was made from the data before the delete.
+    expect(backups.written).toEqual([[SCHEDULE.id]]);
     expect(document.body.textContent).toContain("Пока ни одного расписания");
     await act(() => dataStore.getState().undo());
     expect([dataStore.getState().schedules.length, dataStore.getState().events.length]).toEqual([1, 5]);

@@ -1,9 +1,13 @@
-// Deleting a schedule: the question, then the store's delete (its events go,
-// its links lose their schedule; undo brings them back).
+// Deleting a schedule: the question, today's backup (the question promises
+// it stays in the data folder), then the store's delete (its events go, its
+// links lose their schedule; undo brings them back).
+import { ensureTodaysBackup } from "../../io/backupCommands";
 import { uiText } from "../../i18n/language";
 import type { Schedule } from "../../model/records";
-import { dataStore } from "../../store/dataStore";
+import { errorMessage } from "../../store/repository";
+import { dataStore, fullSnapshot } from "../../store/dataStore";
 import { askConfirm } from "../../ui/questions";
+import { showSnackbar } from "../../ui/snackbars";
 
 export async function confirmDeleteSchedule(schedule: Schedule): Promise<boolean> {
   const count = dataStore.getState().events.filter((e) => e.scheduleId === schedule.id).length;
@@ -14,6 +18,13 @@ export async function confirmDeleteSchedule(schedule: Schedule): Promise<boolean
     danger: true,
   });
   if (!ok) return false;
+  try {
+    await ensureTodaysBackup(new Date(), fullSnapshot);
+  } catch (error) {
+    // Without that backup the question's promise would not hold: nothing is deleted.
+    showSnackbar(uiText.common.saveFailed(errorMessage(error)));
+    return false;
+  }
   await dataStore.getState().deleteSchedule(schedule.id);
   return true;
 }

@@ -1,15 +1,18 @@
-#include "components/sql/worker.hpp"
+#include "shell/serial_executor.hpp"
 
-namespace sql {
+#include <cstdio>
+#include <exception>
 
-Worker::Worker() : thread_([this] { loop(); }) {}
+namespace shell {
 
-Worker::~Worker() {
+SerialExecutor::SerialExecutor() : thread_([this] { loop(); }) {}
+
+SerialExecutor::~SerialExecutor() {
   finish();
   if (thread_.joinable()) thread_.join();
 }
 
-void Worker::post(std::function<void()> task) {
+void SerialExecutor::post(std::function<void()> task) {
   {
     std::lock_guard lock(mu_);
     tasks_.push_back(std::move(task));
@@ -17,7 +20,7 @@ void Worker::post(std::function<void()> task) {
   cv_.notify_one();
 }
 
-void Worker::finish() {
+void SerialExecutor::finish() {
   {
     std::lock_guard lock(mu_);
     finishing_ = true;
@@ -25,7 +28,7 @@ void Worker::finish() {
   cv_.notify_one();
 }
 
-void Worker::loop() {
+void SerialExecutor::loop() {
   for (;;) {
     std::function<void()> task;
     {
@@ -35,9 +38,15 @@ void Worker::loop() {
       task = std::move(tasks_.front());
       tasks_.pop_front();
     }
-    task();
+    try {
+      task();
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "a queued task failed: %s\n", e.what());
+    } catch (...) {
+      std::fputs("a queued task failed\n", stderr);
+    }
   }
   done_.store(true);
 }
 
-}  // namespace sql
+}  // namespace shell

@@ -1,0 +1,88 @@
+#include "lib/toast_shell.hpp"
+
+#include <gtk/gtk.h>
+
+#include "config/app_config.hpp"
+#include "lib/main_window.hpp"
+#include "lib/shell_config.hpp"
+#include "shell/app.hpp"
+#include "shell/window.hpp"
+
+namespace trelvik {
+
+namespace {
+
+// Hidden until its page shows it; it never takes the focus, neither when
+// it appears nor when one of its buttons is clicked.
+constexpr config::WindowDef kToastWindow{
+    .label = kToastLabel,
+    .page = kToastPage,
+    .title = config::kProductName,
+    .width = kToastWidth,
+    .height = kToastInitialHeight,
+    .min_width = 0,
+    .min_height = 0,
+    .centered = false,
+    .visible = false,
+    .decorations = false,
+    .background = {0, 0, 0, 0},
+    .resizable = false,
+    .keep_above = true,
+    .skip_taskbar = true,
+    .focus_on_show = false,
+    .transparent = true,
+};
+
+std::optional<MonitorArea> area_of(GdkMonitor* m) {
+  if (!m) return std::nullopt;
+  GdkRectangle g;
+  gdk_monitor_get_geometry(m, &g);  // application (logical) pixels
+  int s = gdk_monitor_get_scale_factor(m);
+  if (s <= 0) s = 1;
+  return MonitorArea{g.x * s, g.y * s, g.width * s, g.height * s, static_cast<double>(s)};
+}
+
+}  // namespace
+
+bool ShellToastWindows::exists() { return app_.window(kToastLabel) != nullptr; }
+
+shell::Status ShellToastWindows::create() {
+  auto w = app_.create_window(window_options(kToastWindow));
+  if (!w) return shell::err(w.error());
+  return shell::ok_status();
+}
+
+std::optional<MonitorArea> ShellToastWindows::main_monitor() {
+  shell::Window* main = app_.window(kMainLabel);
+  if (!main) return std::nullopt;
+  GdkWindow* native = gtk_widget_get_window(GTK_WIDGET(main->gtk()));
+  if (!native) return std::nullopt;
+  return area_of(gdk_display_get_monitor_at_window(gdk_window_get_display(native), native));
+}
+
+std::optional<MonitorArea> ShellToastWindows::primary_monitor() {
+  shell::Window* toast = app_.window(kToastLabel);
+  GdkDisplay* display = toast ? gtk_widget_get_display(GTK_WIDGET(toast->gtk())) : gdk_display_get_default();
+  if (!display) return std::nullopt;
+  return area_of(gdk_display_get_primary_monitor(display));
+}
+
+void ShellToastWindows::move(LogicalPoint at) {
+  if (shell::Window* toast = app_.window(kToastLabel)) toast->set_position(at.x, at.y);
+}
+
+shell::Status ShellToastWindows::show_without_focus() {
+  shell::Window* toast = app_.window(kToastLabel);
+  if (!toast) return shell::ok_status();
+  GtkWindow* gtk = toast->gtk();
+  if (!gtk_widget_get_window(GTK_WIDGET(gtk))) return shell::err("the toast window has no native window");
+  toast->set_always_on_top(true);
+  toast->show_without_focus();
+  return shell::ok_status();
+}
+
+void ShellToastWindows::hide() {
+  if (shell::Window* toast = app_.window(kToastLabel)) toast->hide();
+}
+
+}  // namespace trelvik

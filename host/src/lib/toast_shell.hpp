@@ -1,0 +1,27 @@
+// The toast window over the real shell (GTK on X11).
+#pragma once
+
+#include "lib/toast_window.hpp"
+
+namespace shell {
+class App;
+}
+
+namespace trelvik {
+
+class ShellToastWindows : public ToastWindows {
+ public:
+  explicit ShellToastWindows(shell::App& app) : app_(app) {}
+  bool exists() override;
+  shell::Status create() override;
+  std::optional<MonitorArea> main_monitor() override;
+  std::optional<MonitorArea> primary_monitor() override;
+  void move(LogicalPoint at) override;
+  shell::Status show_without_focus() override;
+  void hide() override;
+
+ private:
+  shell::App& app_;
+};
+
+}  // namespace trelvik

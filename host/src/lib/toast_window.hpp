@@ -1,0 +1,62 @@
+// The toast window: created on the first toast, placed at the top of the
+// main window's monitor, shown and hidden by its page without ever taking
+// the keyboard focus, and never closed by the host.
+#pragma once
+
+#include <optional>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+#include "lib/app_state.hpp"
+#include "lib/host_api.hpp"
+#include "shell/result.hpp"
+
+namespace trelvik {
+
+inline constexpr std::string_view kToastLabel = "toast";
+inline constexpr std::string_view kToastPage = "index.html#toast";
+inline constexpr std::string_view kToastEvent = "trelvik://toast";
+inline constexpr int kToastWidth = 500;
+inline constexpr int kToastInitialHeight = 96;
+inline constexpr int kToastTopMargin = 10;
+
+// A monitor in physical pixels with its scale factor.
+struct MonitorArea {
+  int x = 0, y = 0, width = 0, height = 0;
+  double scale = 1;
+};
+
+struct LogicalPoint {
+  int x = 0, y = 0;
+};
+
+// Centred horizontally on the monitor, 10 logical pixels below its top.
+LogicalPoint toast_position(const MonitorArea& monitor);
+
+// What the toast window needs of the shell; main thread only.
+class ToastWindows {
+ public:
+  virtual ~ToastWindows() = default;
+  virtual bool exists() = 0;
+  // Builds the hidden window; the error is the shell's text.
+  virtual shell::Status create() = 0;
+  virtual std::optional<MonitorArea> main_monitor() = 0;
+  virtual std::optional<MonitorArea> primary_monitor() = 0;
+  virtual void move(LogicalPoint at) = 0;
+  // Shown above other windows without taking the focus.
+  virtual shell::Status show_without_focus() = 0;
+  virtual void hide() = 0;
+};
+
+// Places an existing toast window; every failure leaves it where it is.
+void position_toast(ToastWindows& windows);
+
+// show_toast's body (a task): queue, then create or place the window on the
+// main thread one call at a time, then nudge an existing window's page.
+shell::Result<nlohmann::json> show_toast(HostApi& host, ToastWindows& windows, AppState& state, nlohmann::json toast);
+
+// toast_visible's body (main thread).
+shell::Result<nlohmann::json> toast_visible(ToastWindows& windows, bool visible);
+
+}  // namespace trelvik

@@ -1,0 +1,78 @@
+import { Pause, Play, Square } from "lucide-react";
+import type { CSSProperties } from "react";
+import { focusStore, LabelledFocusDial, RollingClock } from "../../focus";
+import { uiText } from "../../i18n/language";
+import type { Occurrence, Schedule } from "../../model/records";
+import { useDataStore } from "../../store/dataStore";
+import { Button, IconButton } from "../../ui/kit/Button";
+import { HomeCard } from "./HomeCard";
+
+const LAVENDER = "#c4b5fd";
+const DIAL = 176;
+
+export interface FocusCardProps {
+  current: Occurrence | null;
+  now: Date;
+  schedules: ReadonlyMap<string, Schedule>;
+  className?: string;
+  style?: CSSProperties;
+}
+
+/** The focus timer: the running session's dial and buttons, or the ways to start one. */
+export function FocusCard({ current, now, schedules, className, style }: FocusCardProps) {
+  const focus = focusStore((s) => s.focus);
+  const work = useDataStore((s) => s.settings.focusWork);
+  const rest = useDataStore((s) => s.settings.focusBreak);
+  const color = (current && schedules.get(current.event.scheduleId)?.color) || LAVENDER;
+  const { start, startFree, pause, resume, stop } = focusStore.getState();
+
+  if (focus) {
+    const paused = focus.pausedLeft !== null;
+    return (
+      <HomeCard title={uiText.focus.work} className={className} style={style}>
+        <div className="flex flex-1 flex-col items-center gap-3">
+          <LabelledFocusDial focus={focus} color={color} size={DIAL} now={now.getTime()} />
+          <p className="max-w-full truncate text-[13px] text-muted">{focus.eventTitle}</p>
+          <div className="flex gap-2">
+            <IconButton
+              label={paused ? uiText.focus.resume : uiText.focus.pause}
+              className="border border-glass"
+              onClick={() => (paused ? resume() : pause())}
+            >
+              {paused ? <Play size={15} /> : <Pause size={15} />}
+            </IconButton>
+            <IconButton label={uiText.focus.stop} className="border border-glass" onClick={() => stop()}>
+              <Square size={14} />
+            </IconButton>
+          </div>
+        </div>
+      </HomeCard>
+    );
+  }
+  return (
+    <HomeCard title={uiText.focus.work} view="today" className={className} style={style}>
+      <div className="flex flex-1 flex-col items-center gap-3">
+        <div
+          className="flex flex-col items-center justify-center gap-1 rounded-full border-[6px] border-hover"
+          style={{ width: DIAL, height: DIAL }}
+        >
+          <span className="text-[11px] text-muted">{uiText.focus.idle}</span>
+          <RollingClock ms={work * 60_000} style={{ fontSize: Math.round(DIAL * 0.2) }} />
+          <span className="font-mono text-[10px] text-faint">
+            {work}/{rest}
+          </span>
+        </div>
+        <div className="flex w-full flex-col gap-2">
+          {current && (
+            <Button variant="primary" className="w-full" onClick={() => start(current)}>
+              <span className="truncate">{uiText.focus.startOn(current.event.title)}</span>
+            </Button>
+          )}
+          <Button variant={current ? "outline" : "primary"} className="w-full" onClick={() => startFree()}>
+            {uiText.focus.free}
+          </Button>
+        </div>
+      </div>
+    </HomeCard>
+  );
+}

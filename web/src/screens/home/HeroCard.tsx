@@ -1,0 +1,97 @@
+import { format } from "date-fns";
+import { MapPin } from "lucide-react";
+import type { CSSProperties } from "react";
+import { openNewEvent, openOccurrenceEditor } from "../../flows/eventFlows";
+import { dateLocale, uiText } from "../../i18n/language";
+import { formatTimeRange } from "../../model/dates";
+import type { Occurrence, Schedule } from "../../model/records";
+import { joinClassNames } from "../../ui/classNames";
+import { Button } from "../../ui/kit/Button";
+import { OccurrenceContextMenu } from "../period/OccurrenceContextMenu";
+import { sameDay } from "../period/periodFunctions";
+import { cardPanel } from "./HomeCard";
+import { elapsedShare, formatMinutesLeft } from "./homeModel";
+
+const LAVENDER = "#c4b5fd";
+
+export interface HeroCardProps {
+  current: Occurrence | null;
+  next: Occurrence | null;
+  now: Date;
+  schedules: ReadonlyMap<string, Schedule>;
+  timeFormat: string;
+  className?: string;
+  style?: CSSProperties;
+}
+
+/** What is on now, else what comes next, with the time left in large type. */
+export function HeroCard({ current, next, now, schedules, timeFormat, className, style }: HeroCardProps) {
+  const shown = current ?? next;
+  if (!shown) {
+    return (
+      <section aria-label={uiText.home.nowFree} className={joinClassNames(cardPanel, "min-h-[260px] justify-between", className)} style={style}>
+        <span className="text-[12px] font-medium uppercase tracking-wide text-muted">{uiText.home.nowFree}</span>
+        <p className="max-w-[520px] text-[28px] leading-tight font-medium tracking-[-0.04em] text-muted">{uiText.home.nothingAhead}</p>
+        <div>
+          <Button variant="primary" onClick={() => openNewEvent()}>
+            {uiText.today.emptyCreate}
+          </Button>
+        </div>
+      </section>
+    );
+  }
+  const schedule = schedules.get(shown.event.scheduleId);
+  const color = schedule?.color ?? LAVENDER;
+  const isCurrent = shown === current;
+  const seconds = ((isCurrent ? shown.end : shown.start).getTime() - now.getTime()) / 1000;
+  const when = `${sameDay(shown.start, now) ? "" : `${format(shown.start, "d MMM", { locale: dateLocale })}, `}${formatTimeRange(shown.start, shown.end, timeFormat)}`;
+  return (
+    <OccurrenceContextMenu occ={shown} className={className} style={style}>
+      <section
+        aria-label={isCurrent ? uiText.today.now : uiText.home.nowFree}
+        data-hero={isCurrent ? "current" : "next"}
+        role="button"
+        tabIndex={0}
+        onClick={() => openOccurrenceEditor(shown.event, shown.date)}
+        onKeyDown={(e) => {
+          if (e.key === "Enter") openOccurrenceEditor(shown.event, shown.date);
+        }}
+        className={joinClassNames(cardPanel, "h-full min-h-[260px] gap-3 outline-none focus-visible:border-lavender")}
+      >
+        <div className="pointer-events-none absolute -top-24 -right-16 size-72 rounded-full opacity-30 blur-3xl" style={{ backgroundColor: color }} />
+        <div className="relative flex items-center gap-2 text-[12px] font-medium text-muted">
+          <span className={joinClassNames("size-2 rounded-full", isCurrent && "animate-pulse")} style={{ backgroundColor: color }} />
+          <span className="uppercase tracking-wide">{isCurrent ? uiText.today.now : uiText.home.nowFree}</span>
+          {!isCurrent && <span className="truncate">· {uiText.home.untilNext(shown.event.title)}</span>}
+          {schedule && (
+            <span className="ml-auto flex shrink-0 items-center gap-1.5">
+              <span>{schedule.icon}</span>
+              <span className="truncate">{schedule.name}</span>
+            </span>
+          )}
+        </div>
+        <div className="relative mt-auto">
+          <div className="text-[12px] text-muted">{isCurrent ? uiText.home.untilEnd : uiText.home.untilStart}</div>
+          <div data-minutes-left className="text-[44px] leading-none font-medium tracking-[-0.05em]">
+            {formatMinutesLeft(seconds)}
+          </div>
+        </div>
+        <h3 className="relative line-clamp-2 text-[22px] leading-tight font-medium tracking-[-0.03em]">{shown.event.title}</h3>
+        <div className="relative flex flex-wrap items-center gap-x-4 gap-y-1 text-[13px] text-muted">
+          <span data-hero-when>{when}</span>
+          {shown.event.location !== "" && (
+            <span className="flex items-center gap-1">
+              <MapPin size={13} />
+              {shown.event.location}
+            </span>
+          )}
+        </div>
+        {isCurrent && (
+          <div className="relative h-1.5 overflow-hidden rounded-full bg-hover">
+            <div className="h-full rounded-full" style={{ width: `${elapsedShare(shown, now) * 100}%`, backgroundColor: color }} />
+          </div>
+        )}
+      </section>
+    </OccurrenceContextMenu>
+  );
+}
