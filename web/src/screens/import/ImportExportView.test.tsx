@@ -71,6 +71,16 @@ describe("the paste tab", () => {
     click(button("Назад"));
     expect(box().value).toBe("");
   });
+
+  it("brings a palette paste made while the wizard is shown to the paste box", () => {
+    setData([]);
+    renderView(<ImportExportView />);
+    paste(box(), TABLE);
+    act(() => uiStore.getState().setPendingPaste("Тема\nДругое"));
+    expect(document.querySelector("[data-source-name]")).toBeNull();
+    expect(box().value).toBe("Тема\nДругое");
+    expect(uiStore.getState().pendingPaste).toBeNull();
+  });
 });
 
 describe("the wizard", () => {
