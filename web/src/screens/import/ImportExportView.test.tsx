@@ -72,6 +72,17 @@ describe("the paste tab", () => {
     expect(box().value).toBe("");
   });
 
+  it("drops the source and the tab when another view is chosen", () => {
+    setData([]);
+    act(() => uiStore.setState({ view: "import" }));
+    renderView(<ImportExportView />);
+    paste(box(), TABLE);
+    act(() => uiStore.getState().go("week"));
+    act(() => uiStore.getState().go("import"));
+    expect(document.querySelector("[data-source-name]")).toBeNull();
+    expect(box().value).toBe("");
+  });
+
   it("brings a palette paste made while the wizard is shown to the paste box", () => {
     setData([]);
     renderView(<ImportExportView />);

@@ -17,6 +17,13 @@ export default function ImportExportView() {
   const [tab, setTab] = useState<Tab>("paste");
   const [source, setSource] = useState<ImportSource | null>(null);
   const pendingPaste = uiStore((s) => s.pendingPaste);
+  const shown = uiStore((s) => s.view === "import");
+  // The window keeps a screen it has shown; choosing another view still discards the source and the tab.
+  useEffect(() => {
+    if (shown) return;
+    setSource(null);
+    setTab("paste");
+  }, [shown]);
   // A paste from the command palette while another tab or the wizard is shown goes to the paste box.
   useEffect(() => {
     if (pendingPaste === null) return;
