@@ -36,5 +36,7 @@ if compgen -G "web/bench/*.bench.ts" >/dev/null; then
   echo "=== page (vitest bench)"
   (cd web && TZ=Europe/Moscow npx vitest bench --run bench/)
 fi
+echo "=== import readers beside ical.js and papaparse"
+(cd web && TZ=Europe/Moscow npx vitest run --config vitest.measure.config.ts --silent=false 2>&1 | grep -E "goal:|events,|rows,|rows in" )
 echo "=== import readers fuzz run (10^5 inputs each)"
 scripts/fuzz.sh
