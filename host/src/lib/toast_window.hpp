@@ -27,10 +27,6 @@ struct MonitorArea {
   double scale = 1;
 };
 
-struct LogicalPoint {
-  int x = 0, y = 0;
-};
-
 // Centred horizontally on the monitor, 10 logical pixels below its top.
 LogicalPoint toast_position(const MonitorArea& monitor);
 

@@ -7,7 +7,8 @@ import { afterEach, describe, expect, it } from "vitest";
 import { backupText, readBackup } from "../io/backup";
 import { defaultSettings, type DataSet } from "../model/records";
 import { editorContent, noteExtensions, openableDocument } from "./editorExtensions";
-import { parseNoteContent, type NoteDocument, type NoteNode } from "./noteDocument";
+import { documentWords } from "./documentWords";
+import { notePlainText, noteWordCount, parseNoteContent, type NoteDocument, type NoteNode } from "./noteDocument";
 
 const t = (text: string, ...marks: object[]): NoteNode => (marks.length ? ({ type: "text", text, marks } as NoteNode) : { type: "text", text });
 const p = (...content: NoteNode[]): NoteNode => (content.length ? { type: "paragraph", content } : { type: "paragraph" });
@@ -99,5 +100,17 @@ describe("the note editor and the stored document", () => {
     const [restored] = readBackup(backupText(data)).notes;
     expect(restored.content).toBe(written);
     expect(parseNoteContent(restored.content)).toEqual(everyNode);
+  });
+});
+
+describe("the editor's word count", () => {
+  it("counts as the plain text does, also after edits that reuse untouched blocks", () => {
+    const doc = open(everyNode);
+    const counted = () => noteWordCount(notePlainText(doc.getJSON() as NoteDocument));
+    expect(documentWords(doc.state.doc)).toBe(counted());
+    doc.chain().focus("end").insertContent("ещё два").run();
+    doc.chain().focus("start").insertContent("и ").run();
+    expect(documentWords(doc.state.doc)).toBe(counted());
+    expect(counted()).toBeGreaterThan(15);
   });
 });

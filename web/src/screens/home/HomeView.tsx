@@ -1,17 +1,18 @@
 import { addDays, format, startOfDay } from "date-fns";
 import { useMemo } from "react";
-import { useOccurrences } from "../../app/useOccurrences";
+import { occurrencesIn, useOccurrences } from "../../app/useOccurrences";
 import { dateLocale, uiText } from "../../i18n/language";
 import { summarizeOccurrences } from "../../model/statistics";
 import { useDataStore, visibleEvents } from "../../store/dataStore";
 import { useNow } from "../../ui/hooks";
+import { uiStore } from "../../ui/uiStore";
 import { capitalizeFirst, weekRange } from "../period/periodFunctions";
 import { useScheduleMap } from "../period/useScheduleMap";
 import { FocusCard } from "./FocusCard";
 import { cardPlace } from "./HomeCard";
 import { FreeSlotsCard, LinksCard, ProgressCard, RecentNotesCard, TodayPlanCard, WeekChartCard } from "./HomeCards";
 import { HeroCard } from "./HeroCard";
-import { dayLists, homeFreeSlots, homeLinks, minuteOf, NEXT_DAYS, progressRows, recentNotes, weekLists } from "./homeModel";
+import { dayLists, eventsNear, homeFreeSlots, homeLinks, laterOccurrences, minuteOf, NEXT_DAYS, progressRows, recentNotes, weekLists } from "./homeModel";
 
 const spans = {
   hero: "col-span-6 lg:col-span-4",
@@ -51,16 +52,21 @@ export default function HomeView() {
   const weekStart = settings.weekStart;
   const week = useMemo(() => weekRange(day, weekStart), [day, weekStart]);
   const today = useOccurrences(day, tomorrow);
-  const later = useOccurrences(tomorrow, horizon);
+  const tagFilter = uiStore((s) => s.tagFilter);
+  const later = useMemo(
+    () => laterOccurrences((from, to) => occurrencesIn(schedules, events, tagFilter, from, to), tomorrow, horizon),
+    [schedules, events, tagFilter, tomorrow, horizon],
+  );
   const weekOccurrences = useOccurrences(week.start, new Date(week.end.getTime() + 1));
   const weekDays = useMemo(() => Array.from({ length: 7 }, (_, i) => addDays(week.start, i)), [week]);
 
   const dayList = useMemo(() => dayLists(today, later, minute), [today, later, minute]);
   const weekList = useMemo(() => weekLists(weekOccurrences, minute, weekStart), [weekOccurrences, minute, weekStart]);
   const progress = useMemo(() => progressRows(schedules, events, minute), [schedules, events, minute]);
-  const visible = useMemo(() => visibleEvents({ schedules, events }), [schedules, events]);
+  // The three searched days' events, cut once a day and per data change; the search itself runs each minute.
+  const near = useMemo(() => eventsNear(visibleEvents({ schedules, events }), day, 3), [schedules, events, day]);
   const { dayStartHour, dayEndHour, timeFormat } = settings;
-  const slots = useMemo(() => homeFreeSlots(visible, { dayStartHour, dayEndHour }, minute), [visible, dayStartHour, dayEndHour, minute]);
+  const slots = useMemo(() => homeFreeSlots(near, { dayStartHour, dayEndHour }, minute), [near, dayStartHour, dayEndHour, minute]);
   const recent = useMemo(() => recentNotes(notes), [notes]);
   const shownLinks = useMemo(() => homeLinks(links), [links]);
   const subtitle = useMemo(() => {

@@ -3,7 +3,8 @@ import { enText, ruText } from "../../i18n";
 import { expandEvents } from "../../model/expansion";
 import { at, makeEvent } from "../../model/testEvents";
 import { requireTimeZone, TEST_ZONE } from "../../model/testZone";
-import { dayLists, formatMinutesLeft, homeWorkingHours, weekLists } from "./homeModel";
+import { scheduleProgress } from "../../model/statistics";
+import { cachedScheduleProgress, dayLists, eventsNear, formatMinutesLeft, homeFreeSlots, homeWorkingHours, laterOccurrences, weekLists } from "./homeModel";
 
 beforeAll(() => requireTimeZone(TEST_ZONE));
 
@@ -93,5 +94,52 @@ describe("the free-slot hours", () => {
     [0, 20, 0, 1200],
   ])("day hours %i–%i search %i to %i minutes", (dayStartHour, dayEndHour, dayStartMin, dayEndMin) => {
     expect(homeWorkingHours({ dayStartHour, dayEndHour })).toEqual({ dayStartMin, dayEndMin });
+  });
+});
+
+describe("the shortcuts of the minute's lists give what the full computations give", () => {
+  // Seeded events around the day: one-offs, daily and weekly series, some ended, some done.
+  let seed = 7;
+  const random = () => ((seed = (seed * 1_103_515_245 + 12_345) % 2_147_483_648), seed / 2_147_483_648);
+  const pad = (n: number) => String(n).padStart(2, "0");
+  const events = Array.from({ length: 160 }, (_, i) => {
+    const d = new Date(2026, 2, 4 - Math.floor(random() * 60) + Math.floor(random() * 12));
+    const day = `${d.getFullYear()}-${pad(d.getMonth() + 1)}-${pad(d.getDate())}`;
+    const h = 7 + Math.floor(random() * 12);
+    const r = random();
+    const recurrence =
+      r < 0.5
+        ? ({ kind: "none" } as const)
+        : r < 0.75
+          ? ({ kind: "daily", interval: 1 + Math.floor(random() * 3), ...(random() < 0.3 ? { until: "2026-03-03" } : {}) } as const)
+          : ({ kind: "weekly", days: [Math.floor(random() * 7)], interval: 1 } as const);
+    return makeEvent({ id: `r${i}`, scheduleId: `s${i % 2}`, start: `${day}T${pad(h)}:00`, end: `${day}T${pad(h + 1)}:30`, recurrence, done: random() < 0.3 ? [day] : [] });
+  });
+
+  it("counts schedule progress as the statistics do, minute after minute", () => {
+    for (const time of ["2026-03-04T08:59", "2026-03-04T09:00", "2026-03-04T10:30", "2026-03-04T10:31", "2026-03-05T23:59", "2026-03-04T10:30"]) {
+      for (const s of ["s0", "s1"]) {
+        const own = events.filter((e) => e.scheduleId === s);
+        expect(cachedScheduleProgress(own, at(time)), `${s} at ${time}`).toEqual(scheduleProgress(own, at(time)));
+      }
+    }
+  });
+
+  it("finds the same free slots among the events near the days and the same next occurrence in growing windows", () => {
+    const day = at("2026-03-04");
+    for (const time of ["2026-03-04T06:00", "2026-03-04T12:15", "2026-03-04T18:45"]) {
+      const hours = { dayStartHour: 0, dayEndHour: 24 };
+      expect(homeFreeSlots(eventsNear(events, day, 3), hours, at(time))).toEqual(homeFreeSlots(events, hours, at(time)));
+    }
+    const tomorrow = at("2026-03-05");
+    const horizon = at("2026-04-03");
+    const expand = (from: Date, to: Date) => expandEvents(events, from, to);
+    const full = dayLists([], expand(tomorrow, horizon), at("2026-03-04T23:00"));
+    expect(dayLists([], laterOccurrences(expand, tomorrow, horizon), at("2026-03-04T23:00")).next).toEqual(full.next);
+    const sparse = events.filter((e) => e.recurrence.kind === "none");
+    const sparseExpand = (from: Date, to: Date) => expandEvents(sparse, from, to);
+    expect(dayLists([], laterOccurrences(sparseExpand, tomorrow, horizon), at("2026-03-04T23:00")).next).toEqual(
+      dayLists([], sparseExpand(tomorrow, horizon), at("2026-03-04T23:00")).next,
+    );
   });
 });

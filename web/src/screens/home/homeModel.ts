@@ -5,10 +5,12 @@
 import { addDays, startOfDay } from "date-fns";
 import { uiText } from "../../i18n/language";
 import type { Dictionary } from "../../i18n";
-import { MINUTE_MS } from "../../model/dates";
+import { DAY_MS, MINUTE_MS, localDayNumber, parseDateTime, wallClockOf } from "../../model/dates";
+import { expandEvent } from "../../model/expansion";
 import { findFreeSlots, type FreeSlot } from "../../model/freeSlots";
 import type { Event, Link, Note, Occurrence, Schedule, Settings } from "../../model/records";
-import { periodBreakdown, scheduleProgress, type PeriodBreakdown, type ScheduleProgress } from "../../model/statistics";
+import { readRule } from "../../model/recurrence";
+import { dayStartAfter, eventsSpan, openSeriesHorizonDays, periodBreakdown, type PeriodBreakdown, type ScheduleProgress } from "../../model/statistics";
 
 export const PLAN_ROWS = 6;
 export const PLAN_DONE_ROWS = 4;
@@ -65,6 +67,22 @@ export function dayLists(today: readonly Occurrence[], later: readonly Occurrenc
   };
 }
 
+/**
+ * The occurrences after today in which the next timed one is found: growing
+ * windows of 1, 7 and then all the days up to `horizon`, so the usual day
+ * with something tomorrow expands one day of events, not thirty.
+ */
+export function laterOccurrences(expand: (from: Date, to: Date) => Occurrence[], tomorrow: Date, horizon: Date): Occurrence[] {
+  for (const days of [1, 7]) {
+    const to = addDays(tomorrow, days);
+    if (to.getTime() >= horizon.getTime()) break;
+    const found = expand(tomorrow, to);
+    // Every later start is at or after `to`, so the first timed one here is the first of all.
+    if (found.some((o) => !o.event.allDay && o.start.getTime() >= tomorrow.getTime())) return found;
+  }
+  return expand(tomorrow, horizon);
+}
+
 export interface WeekLists {
   readonly breakdown: PeriodBreakdown;
   /** Done share in whole percent. */
@@ -90,6 +108,58 @@ export interface ProgressRow {
   readonly percent: number;
 }
 
+interface CachedProgress {
+  readonly from: number;
+  readonly to: number;
+  readonly validFrom: number;
+  /** The first end after `validFrom` of an occurrence: until then no occurrence changes from upcoming to missed. */
+  readonly validUntil: number;
+  readonly counts: ScheduleProgress;
+}
+
+// Progress per event record, so that a minute re-expands only the events one
+// of whose occurrences ended in it; records are immutable, so identity is the key.
+const progressCache = new WeakMap<Event, CachedProgress>();
+
+function eventProgress(event: Event, from: number, to: number, nowMs: number): ScheduleProgress {
+  const hit = progressCache.get(event);
+  if (hit && hit.from === from && hit.to === to && nowMs >= hit.validFrom && nowMs < hit.validUntil) return hit.counts;
+  const done = new Set(Array.isArray(event.done) ? event.done : []);
+  const counts = { total: 0, done: 0, missed: 0, upcoming: 0 };
+  let validUntil = Number.POSITIVE_INFINITY;
+  for (const o of expandEvent(event, new Date(from), new Date(to + 1))) {
+    counts.total += 1;
+    const end = o.end.getTime();
+    if (done.has(o.date)) counts.done += 1;
+    else if (end <= nowMs) counts.missed += 1;
+    else counts.upcoming += 1;
+    if (end > nowMs && end < validUntil) validUntil = end;
+  }
+  progressCache.set(event, { from, to, validFrom: nowMs, validUntil, counts });
+  return counts;
+}
+
+/**
+ * `scheduleProgress` of the statistics, counted event by event over the same
+ * window and remembered per event: the home screen asks it once a minute.
+ */
+export function cachedScheduleProgress(events: readonly Event[], now: Date): ScheduleProgress {
+  const { from, open, to: lastEnd } = eventsSpan(events);
+  let to = lastEnd;
+  if (open) to = Math.max(to, dayStartAfter(now, openSeriesHorizonDays).getTime());
+  const counts = { total: 0, done: 0, missed: 0, upcoming: 0 };
+  if (!Number.isFinite(from) || !Number.isFinite(to) || Number.isNaN(now.getTime())) return counts;
+  const nowMs = now.getTime();
+  for (const event of events) {
+    const c = eventProgress(event, from, to, nowMs);
+    counts.total += c.total;
+    counts.done += c.done;
+    counts.missed += c.missed;
+    counts.upcoming += c.upcoming;
+  }
+  return counts;
+}
+
 /** Visible schedules with anything to do, in store order, at most four. */
 export function progressRows(schedules: readonly Schedule[], events: readonly Event[], minute: Date): ProgressRow[] {
   const bySchedule = new Map<string, Event[]>();
@@ -101,7 +171,7 @@ export function progressRows(schedules: readonly Schedule[], events: readonly Ev
   const rows: ProgressRow[] = [];
   for (const schedule of schedules) {
     if (!schedule.visible) continue;
-    const progress = scheduleProgress(bySchedule.get(schedule.id) ?? [], minute);
+    const progress = cachedScheduleProgress(bySchedule.get(schedule.id) ?? [], minute);
     if (progress.total === 0) continue;
     rows.push({ schedule, progress, percent: Math.round((progress.done / progress.total) * 100) });
     if (rows.length === PROGRESS_ROWS) break;
@@ -113,6 +183,28 @@ export function progressRows(schedules: readonly Schedule[], events: readonly Ev
 export function homeWorkingHours(settings: Pick<Settings, "dayStartHour" | "dayEndHour">): { dayStartMin: number; dayEndMin: number } {
   const defaults = settings.dayStartHour === 0 && settings.dayEndHour === 24;
   return defaults ? { dayStartMin: 9 * 60, dayEndMin: 19 * 60 } : { dayStartMin: settings.dayStartHour * 60, dayEndMin: settings.dayEndHour * 60 };
+}
+
+/**
+ * The events that can have an occurrence within the days from the day on: a
+ * conservative cut (a day of room each side) that spares the minute's free-slot
+ * search the thousands of past one-off events.
+ */
+export function eventsNear(events: readonly Event[], day: Date, days: number): Event[] {
+  const first = localDayNumber(day);
+  const fromMs = day.getTime() - DAY_MS;
+  const toMs = day.getTime() + (days + 1) * DAY_MS;
+  return events.filter((e) => {
+    const rule = readRule(e.recurrence);
+    if (rule.kind === "once") {
+      const start = parseDateTime(e.start).getTime();
+      const end = parseDateTime(e.end).getTime();
+      return !(end < fromMs || start > toMs);
+    }
+    const length = wallClockOf(e.end) - wallClockOf(e.start);
+    const spanDays = Number.isFinite(length) ? Math.ceil(Math.max(0, length) / DAY_MS) : 0;
+    return rule.untilDay + spanDays + 1 >= first && parseDateTime(e.start).getTime() <= toMs;
+  });
 }
 
 /** The first four hour-long free slots of the next three days, from the minute on. */

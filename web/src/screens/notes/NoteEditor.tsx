@@ -1,5 +1,4 @@
 import type { Editor } from "@tiptap/core";
-import type { Node as DocNode } from "@tiptap/pm/model";
 import { EditorContent, useEditor } from "@tiptap/react";
 import { Download, Maximize2, Minimize2, PanelRight, Trash2 } from "lucide-react";
 import { useEffect, useMemo, useState, type MouseEvent } from "react";
@@ -7,7 +6,8 @@ import { uiText } from "../../i18n/language";
 import type { Event, Note, Schedule } from "../../model/records";
 import { NoteAutosave, type SaveStatus } from "../../notes/autosave";
 import { editorContent, editorDocument, noteExtensions, openableDocument } from "../../notes/editorExtensions";
-import { noteWordCount, parseNoteContent } from "../../notes/noteDocument";
+import { parseNoteContent } from "../../notes/noteDocument";
+import { documentWords } from "../../notes/documentWords";
 import { markdownFileName, noteToMarkdown } from "../../notes/noteMarkdown";
 import { saveFile } from "../../platform/bridge";
 import { errorMessage } from "../../store/repository";
@@ -20,11 +20,6 @@ import { showSnackbar } from "../../ui/snackbars";
 import { NoteToolbar } from "./NoteToolbar";
 import { SummariesPanel } from "./SummariesPanel";
 import "./noteProse.css";
-
-/** Words of the document, blocks (and hard breaks) apart. */
-export function documentWords(doc: DocNode): number {
-  return noteWordCount(doc.textBetween(0, doc.content.size, "\n", "\n"));
-}
 
 function statusText(status: SaveStatus): string {
   switch (status.kind) {

@@ -11,6 +11,7 @@ import {
   Link,
   Monitor,
   Plus,
+  Save,
   Search,
   Settings,
   SunMoon,
@@ -19,7 +20,6 @@ import {
   type LucideIcon,
 } from "lucide-react";
 import { useEffect, useMemo, useRef, useState, type KeyboardEvent } from "react";
-import { loaderFor } from "../../app/screens";
 import { uiText } from "../../i18n/language";
 import { useDataStore } from "../../store/dataStore";
 import { joinClassNames } from "../../ui/classNames";
@@ -27,12 +27,6 @@ import { Kbd } from "../../ui/kit/marks";
 import { uiStore } from "../../ui/uiStore";
 import { runPaletteCommand } from "./paletteActions";
 import { buildPaletteItems, groupTitle, type PaletteItem } from "./paletteModel";
-
-// Commands whose work another screen does appear once that screen is in the build.
-function available(id: string): boolean {
-  if (id === "paste") return loaderFor("ImportExportView") !== null;
-  return true;
-}
 
 function iconOf(item: PaletteItem): LucideIcon {
   switch (item.group) {
@@ -54,6 +48,7 @@ function iconOf(item: PaletteItem): LucideIcon {
     newSchedule: FolderPlus,
     import: Upload,
     paste: Clipboard,
+    backup: Save,
     theme: SunMoon,
     widget: Monitor,
     settings: Settings,
@@ -71,7 +66,7 @@ function PaletteBody() {
   const timeFormat = useDataStore((s) => s.settings.timeFormat);
   const templates = useDataStore((s) => s.settings.templates);
   const items = useMemo(
-    () => buildPaletteItems(query, { events, schedules, links, notes, timeFormat, templates: templates ?? [] }, { now: new Date(), available }),
+    () => buildPaletteItems(query, { events, schedules, links, notes, timeFormat, templates: templates ?? [] }, { now: new Date() }),
     [query, events, schedules, links, notes, timeFormat, templates],
   );
   const list = useRef<HTMLDivElement>(null);

@@ -30,24 +30,49 @@ function nextOf(event: Event, now: Date): Occurrence | null {
   return next;
 }
 
-/** True when the event surely has no occurrence running at or after now: it ended well before. */
-function surelyOver(event: Event, nowMs: number, today: number): boolean {
-  const rule = readRule(event.recurrence);
-  if (rule.kind === "once") {
-    const end = parseDateTime(event.end).getTime();
-    return end + SLACK_MS < nowMs;
+/** What the order needs of an event apart from the time: read once per record. */
+interface Timing {
+  readonly once: boolean;
+  /** The first start, NaN when unreadable. */
+  readonly start: number;
+  /** One-off events: the end. */
+  readonly end: number;
+  /** Wall-clock length, NaN when unreadable. */
+  readonly length: number;
+  readonly untilDay: number;
+  readonly spanDays: number;
+}
+
+const timings = new WeakMap<Event, Timing>();
+
+function timingOf(event: Event): Timing {
+  let t = timings.get(event);
+  if (t === undefined) {
+    const rule = readRule(event.recurrence);
+    const length = wallClockOf(event.end) - wallClockOf(event.start);
+    t = {
+      once: rule.kind === "once",
+      start: parseDateTime(event.start).getTime(),
+      end: parseDateTime(event.end).getTime(),
+      length,
+      untilDay: rule.kind === "once" ? Number.NaN : rule.untilDay,
+      spanDays: Number.isFinite(length) ? Math.ceil(Math.max(0, length) / DAY_MS) : 0,
+    };
+    timings.set(event, t);
   }
-  const length = wallClockOf(event.end) - wallClockOf(event.start);
-  const spanDays = Number.isFinite(length) ? Math.ceil(Math.max(0, length) / DAY_MS) : 0;
-  return rule.untilDay + spanDays + 1 < today;
+  return t;
+}
+
+/** True when the event surely has no occurrence running at or after now: it ended well before. */
+function surelyOver(t: Timing, nowMs: number, today: number): boolean {
+  if (t.once) return t.end + SLACK_MS < nowMs;
+  return t.untilDay + t.spanDays + 1 < today;
 }
 
 /** A start no occurrence running at or after now can precede. */
-function lowerBound(event: Event, nowMs: number): number {
-  const start = parseDateTime(event.start).getTime();
-  const length = wallClockOf(event.end) - wallClockOf(event.start);
-  const running = Number.isFinite(length) ? nowMs - Math.max(0, length) - SLACK_MS : Number.NEGATIVE_INFINITY;
-  return Number.isNaN(start) ? running : Math.max(start, running);
+function lowerBound(t: Timing, nowMs: number): number {
+  const running = Number.isFinite(t.length) ? nowMs - Math.max(0, t.length) - SLACK_MS : Number.NEGATIVE_INFINITY;
+  return Number.isNaN(t.start) ? running : Math.max(t.start, running);
 }
 
 interface Entry {
@@ -110,8 +135,9 @@ export function orderByNextOccurrence(events: readonly Event[], now: Date, limit
   const heap = new Heap();
   const over: number[] = [];
   events.forEach((event, index) => {
-    if (surelyOver(event, nowMs, today)) over.push(index);
-    else heap.push({ key: lowerBound(event, nowMs), index, next: undefined });
+    const t = timingOf(event);
+    if (surelyOver(t, nowMs, today)) over.push(index);
+    else heap.push({ key: lowerBound(t, nowMs), index, next: undefined });
   });
 
   const out: ListedEvent[] = [];
@@ -127,9 +153,8 @@ export function orderByNextOccurrence(events: readonly Event[], now: Date, limit
   }
   if (out.length >= limit) return out;
 
-  const starts = new Map(over.map((i) => [i, parseDateTime(events[i].start).getTime()] as const));
   const ownStart = (i: number) => {
-    const t = starts.get(i)!;
+    const t = timingOf(events[i]).start;
     return Number.isNaN(t) ? Number.POSITIVE_INFINITY : t;
   };
   over.sort((a, b) => ownStart(a) - ownStart(b) || a - b);

@@ -1,6 +1,7 @@
 // Carrying out what a palette item describes. The palette closes first.
 import { resolveTheme } from "../../desktop/theme";
 import { copyWeekToNext, newEventFromTemplate, openNewEvent, openOccurrenceEditor } from "../../flows/eventFlows";
+import { exportJsonBackup } from "../../io/exportFiles";
 import { openNote } from "../../notes/noteSelection";
 import { invoke, openUrl } from "../../platform/bridge";
 import { withScheme } from "../../model/links";
@@ -51,6 +52,9 @@ export async function runPaletteCommand(command: PaletteCommand): Promise<void> 
       uiStore.getState().go("import");
       return;
     }
+    case "backup":
+      await exportJsonBackup();
+      return;
     case "toggleTheme":
       await data.updateSettings({ theme: resolveTheme(data.settings.theme) === "dark" ? "light" : "dark" });
       return;

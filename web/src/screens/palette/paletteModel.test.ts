@@ -19,8 +19,7 @@ function data(fields: Partial<PaletteData> = {}): PaletteData {
   return { events: [], schedules: [], links: [], notes: [], timeFormat: "24", templates: [], ...fields };
 }
 
-const everything = () => true;
-const build = (query: string, d: PaletteData = data()) => buildPaletteItems(query, d, { now: NOW, available: everything });
+const build = (query: string, d: PaletteData = data()) => buildPaletteItems(query, d, { now: NOW });
 const ids = (items: readonly PaletteItem[]) => items.map((i) => i.id);
 const template = (id: string, name: string): Template => ({
   id,
@@ -46,15 +45,12 @@ describe("the palette's commands", () => {
     ["week", ["copyweek"]],
     ["ШАБЛОН", ["tpl:a", "tpl:b"]],
     ["dark", ["theme"]],
+    ["json", ["backup"]],
+    ["excel", ["paste"]],
     ["tiptap", ["notes"]],
     ["перейти: н", ["week", "settings"]],
   ])("%j finds %j by label or keywords, in table order", (q, expected) => {
     expect(ids(build(q, data({ templates: [template("a", "Зал"), template("b", "Бег")] })))).toEqual(expected);
-  });
-
-  it("leaves out commands whose work is not in this build", () => {
-    const items = buildPaletteItems("excel", data(), { now: NOW, available: (id) => id !== "paste" });
-    expect(ids(items)).toEqual([]);
   });
 });
 

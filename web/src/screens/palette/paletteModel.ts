@@ -22,6 +22,7 @@ export type PaletteCommand =
   | { readonly kind: "template"; readonly template: Template }
   | { readonly kind: "newSchedule" }
   | { readonly kind: "paste" }
+  | { readonly kind: "backup" }
   | { readonly kind: "toggleTheme" }
   | { readonly kind: "widget" }
   | { readonly kind: "link"; readonly url: string }
@@ -53,8 +54,6 @@ export interface PaletteData {
 
 export interface PaletteEnv {
   readonly now: Date;
-  /** Commands whose work another part of the program does, by id, when that part is in this build. */
-  readonly available: (id: string) => boolean;
 }
 
 export const LINK_CAP = 10;
@@ -96,6 +95,7 @@ function commands(data: PaletteData, now: Date): PaletteItem[] {
     action("newSchedule", p.newSchedule, { kind: "newSchedule" }),
     action("import", p.goImport, { kind: "go", view: "import" }, undefined, "экспорт ics csv xlsx"),
     action("paste", p.paste, { kind: "paste" }, undefined, "excel google sheets"),
+    action("backup", p.backup, { kind: "backup" }, undefined, "json"),
     action("theme", p.toggleTheme, { kind: "toggleTheme" }, undefined, "тёмная светлая dark light"),
     action("widget", p.widget, { kind: "widget" }),
     action("settings", p.goSettings, { kind: "go", view: "settings" }),
@@ -115,8 +115,34 @@ function noteText(note: Note): string {
   return text;
 }
 
+interface EventText {
+  /** Title, location, note and tags, lower-cased, apart by a character no query holds. */
+  readonly haystack: string;
+  /** Summary keys with their texts, lower-cased beside. */
+  readonly summaries: readonly (readonly [key: string, text: string, lower: string])[];
+}
+
+// Lower-cased texts per event record: a keystroke then only searches.
+const eventTexts = new WeakMap<Event, EventText>();
+const str = (v: unknown) => (typeof v === "string" ? v.toLowerCase() : "");
+
+function eventText(e: Event): EventText {
+  let t = eventTexts.get(e);
+  if (t === undefined) {
+    const tags = Array.isArray(e.tags) ? e.tags.map(str) : [];
+    t = {
+      haystack: [str(e.title), str(e.location), str(e.note), ...tags].join("\u0000"),
+      summaries: Object.entries(e.summaries ?? {})
+        .filter((entry): entry is [string, string] => typeof entry[1] === "string")
+        .map(([key, text]) => [key, text, text.toLowerCase()] as const),
+    };
+    eventTexts.set(e, t);
+  }
+  return t;
+}
+
 function eventMatches(e: Event, q: string): boolean {
-  return has(e.title, q) || has(e.location, q) || has(e.note, q) || (Array.isArray(e.tags) && e.tags.some((t) => has(t, q)));
+  return !q.includes("\u0000") && eventText(e).haystack.includes(q);
 }
 
 function dayOf(date: string): Date | null {
@@ -127,7 +153,7 @@ function dayOf(date: string): Date | null {
 /** The palette's list for the query; blank gives the first six commands. */
 export function buildPaletteItems(query: string, data: PaletteData, env: PaletteEnv): PaletteItem[] {
   const q = query.trim().toLowerCase();
-  const all = commands(data, env.now).filter((c) => env.available(c.id));
+  const all = commands(data, env.now);
   if (q === "") return all.slice(0, BLANK_COUNT);
 
   const items: PaletteItem[] = all.filter((c) => has(c.label, q) || has(c.keywords, q));
@@ -158,8 +184,8 @@ export function buildPaletteItems(query: string, data: PaletteData, env: Palette
 
   const summaries: { event: Event; date: string; text: string }[] = [];
   for (const event of data.events) {
-    for (const [key, text] of Object.entries(event.summaries ?? {})) {
-      if (has(text, q)) summaries.push({ event, date: summaryDateOf(key), text });
+    for (const [key, text, lower] of eventText(event).summaries) {
+      if (lower.includes(q)) summaries.push({ event, date: summaryDateOf(key), text });
     }
   }
   summaries.sort((a, b) => (a.date < b.date ? 1 : a.date > b.date ? -1 : 0));
