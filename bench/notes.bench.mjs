@@ -109,6 +109,8 @@ async function paletteKeys() {
       const input = document.querySelector('[role="dialog"] input');
       const setValue = Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value").set;
       const task = () => new Promise((r) => { const c = new MessageChannel(); c.port1.onmessage = () => r(); c.port2.postMessage(0); });
+      // The page's clock is a test clock; the real one times.
+      const performance = globalThis.__pwClock?.builtins.performance ?? globalThis.performance;
       const typed = ["л", "ле", "лек", "лекц", "лекци", "лекция", "лекци", "лекц", "лек", "ле", "л", "", "с", "се", "сем", "а", "ау", "ауд", "ауд.", "ауд. 1", "ауд. 12", "n", "no", "not", "note", "notes", "", "e", "et", "ито"];
       const times = [];
       let shown = 0;
@@ -151,6 +153,7 @@ async function noteKeys() {
       const editor = document.querySelector(".note-prose").editor;
       if (!editor) throw new Error("the editor is not reachable from its element");
       const task = () => new Promise((r) => { const c = new MessageChannel(); c.port1.onmessage = () => r(); c.port2.postMessage(0); });
+      const performance = globalThis.__pwClock?.builtins.performance ?? globalThis.performance;
       editor.commands.focus("end");
       const times = [];
       const text = "итоги занятия по теме ";
