@@ -1,35 +1,7 @@
 // The real binary under Xvfb: start to first paint (cold and warm), memory of
 // the whole process tree, and IPC round trips with large arguments.
-import { readFileSync, readdirSync } from "node:fs";
 import { Session, freshEnv } from "../host/tests/e2e/webdriver.mjs";
-
-function children(pid) {
-  const out = [];
-  for (const d of readdirSync("/proc")) {
-    if (!/^\d+$/.test(d)) continue;
-    try {
-      const stat = readFileSync(`/proc/${d}/stat`, "utf8");
-      const ppid = Number(stat.slice(stat.lastIndexOf(")") + 2).split(" ")[1]);
-      if (ppid === pid) out.push(Number(d));
-    } catch {}
-  }
-  return out;
-}
-
-function tree(pid) {
-  const all = [pid];
-  for (const c of children(pid)) all.push(...tree(c));
-  return all;
-}
-
-function pssKiB(pid) {
-  try {
-    const m = readFileSync(`/proc/${pid}/smaps_rollup`, "utf8").match(/^Pss:\s+(\d+) kB/m);
-    return m ? Number(m[1]) : 0;
-  } catch {
-    return 0;
-  }
-}
+import { treePss } from "./processTree.mjs";
 
 const ms = (x) => `${x.toFixed(1)} ms`;
 
@@ -49,8 +21,7 @@ warm.sort((a, b) => a - b);
 console.log(`document load to first paint (warm, median of 5): ${ms(warm[2])}`);
 
 await new Promise((r) => setTimeout(r, 1000));
-const pids = tree(s.driver.pid).filter((p) => p !== s.driver.pid);
-const total = pids.reduce((sum, p) => sum + pssKiB(p), 0);
+const { pids, kib: total } = treePss(s.driver.pid);
 console.log(`memory of the process tree (host + WebKit processes, ${pids.length} processes): ${(total / 1024).toFixed(1)} MiB PSS`);
 
 for (const mb of [1, 10]) {

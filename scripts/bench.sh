@@ -11,6 +11,8 @@ echo "=== shell (real binary under Xvfb)"
 xvfb-run -a -s "-screen 0 1920x1080x24" dbus-run-session -- node bench/shell.bench.mjs
 echo "=== initial load (real binary under Xvfb)"
 xvfb-run -a -s "-screen 0 1920x1080x24" dbus-run-session -- node bench/load.bench.mjs
+echo "=== widget memory (real binary under Xvfb)"
+xvfb-run -a -s "-screen 0 1920x1080x24" dbus-run-session -- node bench/widget_memory.bench.mjs
 echo "=== views (Chromium)"
 node bench/views.bench.mjs
 echo "=== notes, home and palette (Chromium)"
@@ -32,3 +34,5 @@ if compgen -G "web/bench/*.bench.ts" >/dev/null; then
   echo "=== page (vitest bench)"
   (cd web && TZ=Europe/Moscow npx vitest bench --run bench/)
 fi
+echo "=== import readers fuzz run (10^5 inputs each)"
+scripts/fuzz.sh

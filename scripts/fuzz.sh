@@ -46,4 +46,7 @@ for f in web/bench/*Fuzz.ts; do
   echo "=== $(basename "$f" .ts)"
   (cd web && node --import ./e2e/register.mjs "bench/$(basename "$f")") || failed=1
 done
+# The import readers over generated inputs (10^5 each; FUZZ_RUNS sets another number).
+echo "=== import readers"
+(cd web && TZ=Europe/Moscow npx vitest run --config vitest.fuzz.config.ts) || failed=1
 exit $failed

@@ -11,12 +11,19 @@ constexpr std::string_view kDefaultPublicKey =
     "c1huSDE5dGhnVno5WFBKYUhha0QweXBPaAo=";
 
 std::string_view setting(const char* env, std::string_view fallback) {
-  const char* v = std::getenv(env);
-  return v && *v ? std::string_view(v) : fallback;
+  return setting_from([](const char* n) -> const char* { return std::getenv(n); }, kEnvOverrides, env, fallback);
 }
 }  // namespace
 
+std::string_view setting_from(const char* (*env)(const char*), bool overrides, const char* name,
+                              std::string_view fallback) {
+  if (!overrides) return fallback;
+  const char* v = env(name);
+  return v && *v ? std::string_view(v) : fallback;
+}
+
 std::string_view update_public_key() { return setting("TRELVIK_UPDATE_PUBKEY", kDefaultPublicKey); }
 std::string_view update_endpoint() { return setting("TRELVIK_UPDATE_ENDPOINT", kUpdateEndpoint); }
+std::string_view update_ca_file() { return setting("TRELVIK_UPDATE_CA", ""); }
 
 }  // namespace config

@@ -53,6 +53,29 @@ inline constexpr WindowDef kMainWindow{
     .background = {10, 10, 10, 255},
 };
 
+// The mini widget: a card over every other window, off the task bar and the
+// pager; the page sets its real height and shows it. It never takes the
+// focus: it has nothing to type into, and a show from the tray or the page
+// must leave the person in the window they are using.
+inline constexpr WindowDef kWidgetWindow{
+    .label = "widget",
+    .page = "index.html#widget",
+    .title = "Мини-виджет",
+    .width = 320,
+    .height = 148,
+    .min_width = 0,
+    .min_height = 0,
+    .centered = false,
+    .visible = false,
+    .decorations = false,
+    .background = {0, 0, 0, 0},
+    .resizable = false,
+    .keep_above = true,
+    .skip_taskbar = true,
+    .focus_on_show = false,
+    .transparent = true,
+};
+
 // The embedded page is served under this scheme.
 inline constexpr std::string_view kScheme = "trelvik";
 
@@ -66,12 +89,24 @@ inline constexpr std::string_view kCspBase =
     "default-src 'self'; img-src 'self' data:; style-src 'self' 'unsafe-inline'; font-src 'self' data:; "
     "connect-src ipc: ";
 
-// Updater settings. The endpoint and the public key are defaults of settings
-// that an environment variable may override (TRELVIK_UPDATE_ENDPOINT,
-// TRELVIK_UPDATE_PUBKEY), so a deployment can rotate either without a build.
+// Updater settings. In a test or debug build an environment variable may
+// replace each (TRELVIK_UPDATE_ENDPOINT, TRELVIK_UPDATE_PUBKEY), so tests
+// reach a server and key of their own; a release build (CMake's Release
+// type) always uses the configured values.
+#ifdef TRELVIK_ENV_OVERRIDES
+inline constexpr bool kEnvOverrides = true;
+#else
+inline constexpr bool kEnvOverrides = false;
+#endif
+// The variable `name` when overrides are allowed and it is set, else `fallback`.
+std::string_view setting_from(const char* (*env)(const char*), bool overrides, const char* name,
+                              std::string_view fallback);
 inline constexpr std::string_view kUpdateEndpoint = "https://updates.qorv.ru/trelvik/download/latest.json";
 std::string_view update_public_key();
 std::string_view update_endpoint();
+// Certificate authorities the update server's certificate is checked
+// against: "" for the system's (TRELVIK_UPDATE_CA names a PEM file instead).
+std::string_view update_ca_file();
 inline constexpr std::string_view kInstallMode = "passive";
 
 }  // namespace config

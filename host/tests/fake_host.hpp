@@ -22,6 +22,9 @@ class FakeHost : public trelvik::HostApi {
   int exit_code = -1;
   int restarts = 0;
   bool fail_queries = false;
+  bool failing_shows = false;         // a show without focus leaves the window hidden
+  std::string failing_create;         // when set, create_window fails with this text
+  std::optional<trelvik::MonitorGeometry> monitor;  // every window's monitor
 
   const std::vector<std::string>& args() const override { return argv; }
   shell::Status emit(std::string_view e, const nlohmann::json&) override {
@@ -43,6 +46,7 @@ class FakeHost : public trelvik::HostApi {
   void op(std::string_view name, std::string_view l) { log.push_back(std::string(name) + " " + std::string(l)); }
   shell::Status create_window(const config::WindowDef& def) override {
     op("create", def.label);
+    if (!failing_create.empty()) return shell::err(failing_create);
     if (has_window(def.label)) return shell::err("a window with the label `" + std::string(def.label) + "` already exists");
     windows[std::string(def.label)] = FakeWindow{def.visible, false, false};
     return shell::ok_status();
@@ -53,7 +57,14 @@ class FakeHost : public trelvik::HostApi {
   }
   void show_without_focus(std::string_view l) override {
     op("show_without_focus", l);
-    if (auto it = windows.find(l); it != windows.end()) it->second.visible = true;
+    if (auto it = windows.find(l); it != windows.end() && !failing_shows) it->second.visible = true;
+  }
+  std::optional<trelvik::MonitorGeometry> current_monitor(std::string_view l) override {
+    return has_window(l) ? monitor : std::nullopt;
+  }
+  void set_position(std::string_view l, int x, int y) override {
+    op("move", l);
+    log.back() += " " + std::to_string(x) + "," + std::to_string(y);
   }
   void hide(std::string_view l) override {
     op("hide", l);

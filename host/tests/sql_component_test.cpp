@@ -226,6 +226,43 @@ TEST_F(SqlComponentTest, BatchIsAllOrNothing) {
   EXPECT_EQ(batch(json::array()).value[0], 0);
 }
 
+TEST_F(SqlComponentTest, NoStatementReachesAFileOutsideItsOwnDatabase) {
+  add_schedule("kept");
+  fs::path outside = dir.path().parent_path() / (dir.path().filename().string() + "-outside.db");
+  const std::string q = "'" + outside.string() + "'";
+  const char* refused = "statements that attach or write other database files are not allowed";
+  struct Case {
+    const char* why;
+    std::function<Answer()> run;
+  } cases[] = {
+      {"attach", [&] { return execute("ATTACH DATABASE " + q + " AS x"); }},
+      {"attach by select", [&] { return select("ATTACH " + q + " AS x"); }},
+      {"vacuum into", [&] { return execute("VACUUM INTO " + q); }},
+      {"attach in a batch", [&] { return batch({{{"query", "DELETE FROM schedules"}}, {{"query", "ATTACH " + q + " AS x"}}}); }},
+      {"temporary files elsewhere", [&] { return execute("PRAGMA temp_store_directory = " + q); }},
+  };
+  for (const Case& c : cases) {
+    Answer a = c.run();
+    ASSERT_FALSE(a.ok) << c.why;
+    EXPECT_EQ(a.value, refused) << c.why;
+    EXPECT_FALSE(fs::exists(outside)) << c.why;
+  }
+  EXPECT_EQ(ids("schedules"), json::parse(R"([{"ids":"kept"}])"));
+  // The guard stays on after batches, and a plain VACUUM still works.
+  EXPECT_TRUE(execute("VACUUM").ok);
+  EXPECT_FALSE(execute("ATTACH " + q + " AS x").ok);
+}
+
+TEST_F(SqlComponentTest, AKeptTransactionStatementIsCheckedAgainInsideABatch) {
+  // Prepared outside a batch (and kept), then run inside one.
+  ASSERT_TRUE(execute("SAVEPOINT s; RELEASE s").ok);
+  ASSERT_TRUE(execute("BEGIN; COMMIT").ok);
+  Answer a = batch({{{"query", "SAVEPOINT s; RELEASE s"}}});
+  ASSERT_FALSE(a.ok);
+  EXPECT_EQ(a.value, "statements that begin or end a transaction cannot run inside a batch");
+  EXPECT_TRUE(execute("SAVEPOINT s; RELEASE s").ok) << "allowed again after the batch";
+}
+
 TEST_F(SqlComponentTest, AnswersComeFromTheWorkerInCallOrder) {
   // Calls are not awaited one by one: the page fires its loads together.
   auto load_again = start(comp, "load", {{"db", kDb}});

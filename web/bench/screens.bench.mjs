@@ -4,9 +4,12 @@
 // Statistics: 20 daily series of five years and 2,000 one-off events; the
 // figure is the time from the store change to the DOM being updated and
 // laid out with "all time" shown (expansion, breakdown and render).
-// Free slots: 14 days over 2,000 one-off events in those days.
+// Free slots: 14 days over 2,000 one-off events in those days. The load of
+// the machine is printed too: shared machines inflate every figure.
 const { installStoreTiming, launchBuiltPage, stats, fmt } = await import("./builtPage.mjs");
 const { findFreeSlots } = await import("../src/model/freeSlots.ts");
+const { expandEvents } = await import("../src/model/expansion.ts");
+const { periodBreakdown } = await import("../src/model/statistics.ts");
 
 const ROUNDS = 15;
 const NOW = new Date("2026-03-04T10:00:00+03:00");
@@ -67,7 +70,20 @@ function freeSlotRounds() {
   return { times, slots };
 }
 
-async function statsRounds() {
+/** The model's share of the all-time figure: expansion and breakdown alone, in Node. */
+function modelRounds(events) {
+  const from = new Date(2021, 2, 5);
+  const to = new Date(2026, 3, 1);
+  const times = [];
+  for (let i = 0; i < ROUNDS + 3; i++) {
+    const t0 = performance.now();
+    periodBreakdown(expandEvents(events, from, to), NOW, 1);
+    if (i >= 3) times.push(performance.now() - t0);
+  }
+  return times;
+}
+
+async function statsRounds(events) {
   const { server, browser, close } = await launchBuiltPage("screens");
   try {
     const context = await browser.newContext({ viewport: { width: 1400, height: 900 }, timezoneId: "Europe/Moscow" });
@@ -91,17 +107,22 @@ async function statsRounds() {
         const count = document.querySelector('[data-stat-card="Events"] [data-stat-value]')?.textContent ?? "?";
         return { full, one, count, label: document.querySelector("main header p")?.textContent ?? "" };
       },
-      { events: statsEvents(), rounds: ROUNDS },
+      { events, rounds: ROUNDS },
     );
   } finally {
     await close();
   }
 }
 
+const { loadavg, cpus } = await import("node:os");
+console.log(`load average ${loadavg()[0].toFixed(1)} on ${cpus().length} processors`);
 const free = freeSlotRounds();
 console.log(`findFreeSlots, 14 days over 2,000 events (${free.slots} slots): ${fmt(stats(free.times))}; goal under 10 ms`);
-const all = await statsRounds();
+const events = statsEvents();
+const model = modelRounds(events);
+const all = await statsRounds(events);
 console.log(
   `Statistics, all time (${all.label}), 20 five-year daily series + 2,000 one-offs, ${all.count} occurrences: ` +
-    `from nothing ${fmt(stats(all.full))}; one event changed ${fmt(stats(all.one))}; goal under 150 ms`,
+    `from nothing ${fmt(stats(all.full))}; one event changed ${fmt(stats(all.one))}; goal under 150 ms ` +
+    `(expansion and breakdown alone in Node: ${fmt(stats(model))})`,
 );

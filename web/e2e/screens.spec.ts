@@ -13,6 +13,7 @@ const texts = {
     end: "Конец",
     weekTitle: "2–8 марта 2026",
     rename: "Переименовать",
+    blue: "Синий",
     more: "Ещё",
     delete: "Удалить",
     deleteTitle: "Удалить расписание?",
@@ -37,6 +38,7 @@ const texts = {
     end: "End",
     weekTitle: "2–8 March 2026",
     rename: "Rename",
+    blue: "Blue",
     more: "More",
     delete: "Delete",
     deleteTitle: "Delete schedule?",
@@ -56,7 +58,7 @@ const texts = {
 } as const;
 
 type Stored = Awaited<ReturnType<App["stored"]>> & {
-  schedules: { id: string; name: string }[];
+  schedules: { id: string; name: string; color: string; icon: string }[];
   links: { title: string; url: string }[];
 };
 
@@ -106,6 +108,26 @@ for (const lang of ["ru", "en"] as const) {
         await box.fill("");
         await box.pressSequentially("x".repeat(100));
         assert.equal((await box.inputValue()).length, 80);
+        await box.press("Enter");
+        await storedWhen(app, (d) => d.schedules[0].name === "x".repeat(80));
+        // The menu's rename opens the same field, focused.
+        await page.getByRole("button", { name: t.more, exact: true }).click();
+        await page.getByRole("menuitem", { name: t.rename }).click();
+        await page.keyboard.type("Спорт");
+        await page.keyboard.press("Enter");
+        await storedWhen(app, (d) => d.schedules[0].name === "Спорт");
+      });
+    });
+
+    it("the icon button sets the colour and the icon, and the popover stays open", async () => {
+      await withApp({ lang, view: "schedules" }, async (app) => {
+        const { page } = app;
+        await page.locator("[data-schedule] button").first().click();
+        await page.getByRole("button", { name: t.blue, exact: true }).click();
+        await page.getByRole("button", { name: "🎧", exact: true }).click();
+        const data = await storedWhen(app, (d) => d.schedules[0].icon === "🎧");
+        assert.equal(data.schedules[0].color, "#0090FF");
+        assert.equal(await page.getByRole("button", { name: t.blue, exact: true }).getAttribute("aria-pressed"), "true");
       });
     });
 

@@ -83,10 +83,13 @@ bool is_folder(const fs::directory_entry& e) {
 // Entry names of the folder as text that pass `keep`; nullopt when the folder
 // cannot be opened. Entries that cannot be read are skipped.
 template <class Keep>
-std::optional<std::vector<std::string>> names_in(const fs::path& dir, Keep keep) {
+std::optional<std::vector<std::string>> names_in(const fs::path& dir, Keep keep, std::error_code* open_error = nullptr) {
   std::error_code ec;
   fs::directory_iterator it(dir, ec);
-  if (ec) return std::nullopt;
+  if (ec) {
+    if (open_error) *open_error = ec;
+    return std::nullopt;
+  }
   std::vector<std::string> out;
   for (; it != fs::directory_iterator(); it.increment(ec)) {
     if (ec) break;
@@ -157,10 +160,11 @@ shell::Result<std::string> write_backup_body(const fs::path& data_dir, std::stri
   if (ec) return shell::err("cannot rename " + path_text(temp_path) + " to " + name + ": " + ec.message());
   flush_folder(dir);
 
-  auto dated = names_in(dir, [](const std::string& n, const fs::directory_entry& e) {
-    return is_dated_backup_name(n) && !is_folder(e);
-  });
-  if (!dated) return shell::err("cannot read the folder " + path_text(dir));
+  std::error_code open_error;
+  auto dated = names_in(
+      dir, [](const std::string& n, const fs::directory_entry& e) { return is_dated_backup_name(n) && !is_folder(e); },
+      &open_error);
+  if (!dated) return shell::err("cannot read the folder " + path_text(dir) + ": " + open_error.message());
   std::sort(dated->begin(), dated->end());
   prune(dir, *dated, name);
   return path_text(final_path);

@@ -11,6 +11,7 @@
 #include "lib/toast_window.hpp"
 #include "lib/tray.hpp"
 #include "lib/tray_host.hpp"
+#include "lib/widget_window.hpp"
 
 namespace trelvik {
 
@@ -78,9 +79,18 @@ std::vector<CommandDef> build() {
                                         a[3].get<std::string>(), a[4].get<std::string>(), a[5].get<std::string>()};
                  notify_actions(c.host, n, notification::notify_with_actions, std::move(answer));
                }});
-  t.push_back({"toggle_widget", true, {}, later("toggle_widget")});
-  t.push_back({"close_widget", true, {}, later("close_widget")});
-  t.push_back({"prepare_widget", true, {}, later("prepare_widget")});
+  t.push_back({"toggle_widget", true, {}, [](CommandContext& c, const ArgValues&) -> Result<json> {
+                 if (auto r = toggle_widget_window(c.host, c.state); !r) return shell::err(r.error());
+                 return json(nullptr);
+               }});
+  t.push_back({"close_widget", true, {}, [](CommandContext& c, const ArgValues&) -> Result<json> {
+                 close_widget_window(c.host, c.state);
+                 return json(nullptr);
+               }});
+  t.push_back({"prepare_widget", true, {}, [](CommandContext& c, const ArgValues&) -> Result<json> {
+                 if (auto r = prepare_widget_window(c.host); !r) return shell::err(r.error());
+                 return json(nullptr);
+               }});
   t.push_back({"widget_ready", false, {}, [](CommandContext& c, const ArgValues&) -> Result<json> {
                  return json(c.state.widget_wanted.load());
                }});

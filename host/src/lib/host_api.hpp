@@ -17,6 +17,12 @@
 
 namespace trelvik {
 
+// The monitor a window is on: its width in physical pixels and its scale.
+struct MonitorGeometry {
+  int width;
+  double scale;
+};
+
 class HostApi {
  public:
   virtual ~HostApi() = default;
@@ -40,6 +46,10 @@ class HostApi {
   // use or raising it; does nothing to a window already shown.
   virtual void show_without_focus(std::string_view label) = 0;
   virtual void hide(std::string_view label) = 0;
+  // Nothing when the window does not exist or is on no monitor.
+  virtual std::optional<MonitorGeometry> current_monitor(std::string_view label) = 0;
+  // Moves the window to a desktop position in logical pixels.
+  virtual void set_position(std::string_view label, int x, int y) = 0;
   virtual void unminimize(std::string_view label) = 0;
   virtual void set_focus(std::string_view label) = 0;
 

@@ -25,7 +25,9 @@
 #include "components/global_shortcut/global_shortcut_component.hpp"
 #include "components/notification/notification_component.hpp"
 #include "components/opener/opener_component.hpp"
+#include "components/process/executable.hpp"
 #include "components/process/process_component.hpp"
+#include "components/updater/updater_component.hpp"
 #include "components/single_instance/single_instance.hpp"
 #include "components/single_instance/single_instance_component.hpp"
 #include "components/window_state/window_state_component.hpp"
@@ -39,6 +41,7 @@
 #include "lib/shell_config.hpp"
 #include "lib/shell_host.hpp"
 #include "lib/toast_shell.hpp"
+#include "lib/widget_window.hpp"
 #include "shell/app.hpp"
 #include "shell/runtime.hpp"
 #include "shell/window.hpp"
@@ -134,13 +137,25 @@ void run() {
                                                            std::string(config::kIdentifier),
                                                            std::vector<std::string>{"--hidden"});
   });
-  components.push_back([](shell::App& a) { return std::make_unique<global_shortcut::GlobalShortcutComponent>(a); });
+  // Kept at hand: a window whose page is gone gives back its shortcuts.
+  static global_shortcut::GlobalShortcutComponent* shortcuts = nullptr;
+  components.push_back([](shell::App& a) {
+    auto c = std::make_unique<global_shortcut::GlobalShortcutComponent>(a);
+    shortcuts = c.get();
+    return c;
+  });
   // Paths picked in a dialog are the only ones the file component opens.
   static auto file_scope = std::make_shared<fs_access::FileScope>();
   components.push_back([](shell::App& a) { return std::make_unique<dialog::DialogComponent>(a, file_scope); });
   components.push_back([](shell::App&) { return std::make_unique<fs_access::FsComponent>(file_scope); });
   components.push_back([](shell::App&) { return std::make_unique<opener::OpenerComponent>(); });
-  // [component 10: updater]
+  components.push_back([](shell::App& a) {
+    updater::UpdaterSettings settings{std::string(config::update_endpoint()), std::string(config::update_public_key()),
+                                      std::string(config::update_ca_file()), std::string(updater::kPlatform),
+                                      std::string(config::kVersion)};
+    updater::InstallHooks hooks{[] { return process::running_executable(); }, [&a] { process::restart_process(a); }};
+    return std::make_unique<updater::UpdaterComponent>(a, std::move(settings), std::move(hooks));
+  });
   components.push_back([](shell::App& a) { return std::make_unique<process::ProcessComponent>(a); });
 
   static AppState state;
@@ -158,8 +173,8 @@ void run() {
   static ShellHost host(app, ShellHost::Actions{
                                  .save_window_state = [] { return window_state::save_all(window_state::kAllFlags); },
                                  .restart = [] { process::restart_process(app); },
-                                 // The mini widget's window is wired here once it exists.
-                                 .toggle_widget = [] { std::fputs("the mini widget is not available yet\n", stderr); },
+                                 // The tray's item drops the error, as there is nobody to tell.
+                                 .toggle_widget = [] { (void)toggle_widget_window(host_api(), app_state()); },
                              });
   g_host = &host;
   static ShellToastWindows toasts(app);
@@ -179,6 +194,8 @@ void run() {
     window_state::restore(w);
   });
   app.set_window_event_handler([](shell::Window& w, const shell::WindowEvent& e) {
+    if ((e.kind == shell::WindowEventKind::PageLoading || e.kind == shell::WindowEventKind::Destroyed) && shortcuts)
+      shortcuts->drop_window(w.label());
     MainWindowEvent kind = MainWindowEvent::Other;
     if (e.kind == shell::WindowEventKind::Focused) kind = MainWindowEvent::FocusGained;
     else if (e.kind == shell::WindowEventKind::Blurred) kind = MainWindowEvent::FocusLost;

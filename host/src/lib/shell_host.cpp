@@ -68,6 +68,25 @@ TRELVIK_WINDOW_OP(unminimize, unminimize)
 TRELVIK_WINDOW_OP(set_focus, set_focus)
 #undef TRELVIK_WINDOW_OP
 
+std::optional<MonitorGeometry> ShellHost::current_monitor(std::string_view label) {
+  return on_main<std::optional<MonitorGeometry>>(app_, [&]() -> std::optional<MonitorGeometry> {
+    auto* w = app_.window(label);
+    GdkWindow* gdk = w ? gtk_widget_get_window(GTK_WIDGET(w->gtk())) : nullptr;
+    GdkMonitor* m = gdk ? gdk_display_get_monitor_at_window(gdk_display_get_default(), gdk) : nullptr;
+    if (!m) return std::nullopt;
+    GdkRectangle r;
+    gdk_monitor_get_geometry(m, &r);
+    int scale = gdk_monitor_get_scale_factor(m);
+    return MonitorGeometry{r.width * scale, static_cast<double>(scale)};
+  });
+}
+
+void ShellHost::set_position(std::string_view label, int x, int y) {
+  app_.run_on_main_sync([&] {
+    if (auto* w = app_.window(label)) w->set_position(x, y);
+  });
+}
+
 shell::Status ShellHost::create_window(const config::WindowDef& def) {
   shell::Status out = shell::ok_status();
   app_.run_on_main_sync([&] {

@@ -48,7 +48,8 @@ struct WindowOptions {
   Rgba background{255, 255, 255, 255};
 };
 
-enum class WindowEventKind { Focused, Blurred, CloseRequested, Destroyed, Resized, Moved };
+// PageLoading: a new document starts to replace the page (a reload).
+enum class WindowEventKind { Focused, Blurred, CloseRequested, Destroyed, Resized, Moved, PageLoading };
 
 struct WindowEvent {
   WindowEventKind kind;

@@ -50,11 +50,6 @@ export async function ensureTodaysBackup(now: Date, snapshot: () => DataSet): Pr
   await writeBackup(today, backupText(snapshot()));
 }
 
-/** Today's automatic backup of the data, under today's local date. */
-export function writeDailyBackup(data: DataSet, now: Date = new Date()): Promise<string | null> {
-  return writeBackup(formatDate(now), backupText(data));
-}
-
 /**
  * A copy of the data kept before it is replaced or deleted wholesale. Its name
  * carries the time of day after the date (trelvik-2026-10-27-142501.json), so

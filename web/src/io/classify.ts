@@ -57,25 +57,50 @@ export function mergeImported(stored: Event, draft: EventDraft): Event {
 
 const groupKey = (title: string, start: string): string => `${normalised(title)}|${start.slice(0, 10)}`;
 
+interface StoredIndex {
+  readonly keys: Set<string>;
+  readonly keyOf: Map<Event, string>;
+  readonly bySource: Map<string, Event>;
+  readonly groups: Map<string, Event[]>;
+}
+
+// The stored side of a classification, kept while the stored list is the same
+// list: the wizard classifies anew on every change of a column role.
+const indexes = new WeakMap<readonly Event[], Map<string | null, StoredIndex>>();
+
+function storedIndex(stored: readonly Event[], targetScheduleId: string | null): StoredIndex {
+  let byTarget = indexes.get(stored);
+  if (!byTarget) indexes.set(stored, (byTarget = new Map()));
+  const cached = byTarget.get(targetScheduleId);
+  if (cached) return cached;
+  const keys = new Set<string>();
+  const keyOf = new Map<Event, string>();
+  const bySource = new Map<string, Event>();
+  const groups = new Map<string, Event[]>();
+  for (const event of stored) {
+    const key = dedupeKey(event);
+    keys.add(key);
+    keyOf.set(event, key);
+    if (typeof event.sourceKey === "string" && event.sourceKey !== "") bySource.set(event.sourceKey, event);
+    if (targetScheduleId !== null && event.scheduleId === targetScheduleId && event.recurrence.kind === "none") {
+      const group = groupKey(event.title, event.start);
+      const list = groups.get(group);
+      if (list) list.push(event);
+      else groups.set(group, [event]);
+    }
+  }
+  const index = { keys, keyOf, bySource, groups };
+  byTarget.set(targetScheduleId, index);
+  return index;
+}
+
 /** Drafts against all stored events; only the title-and-date match is limited to the target schedule. */
 export function classifyImport(
   drafts: readonly EventDraft[],
   stored: readonly Event[],
   targetScheduleId: string | null,
 ): ImportClassification {
-  const storedKeys = new Set<string>();
-  const bySource = new Map<string, Event>();
-  const groups = new Map<string, Event[]>();
-  for (const event of stored) {
-    storedKeys.add(dedupeKey(event));
-    if (typeof event.sourceKey === "string" && event.sourceKey !== "") bySource.set(event.sourceKey, event);
-    if (targetScheduleId !== null && event.scheduleId === targetScheduleId && event.recurrence.kind === "none") {
-      const key = groupKey(event.title, event.start);
-      const group = groups.get(key);
-      if (group) group.push(event);
-      else groups.set(key, [event]);
-    }
-  }
+  const { keys: storedKeys, keyOf, bySource, groups } = storedIndex(stored, targetScheduleId);
   const draftKeys = drafts.map((d) => dedupeKey(d));
   // A stored event whose content key some draft of this import has is kept for that draft.
   const reserved = new Set(draftKeys);
@@ -108,7 +133,7 @@ export function classifyImport(
         let best: Event | null = null;
         let bestGap = Number.POSITIVE_INFINITY;
         for (const event of group) {
-          if (matched.has(event.id) || reserved.has(dedupeKey(event))) continue;
+          if (matched.has(event.id) || reserved.has(keyOf.get(event) as string)) continue;
           const gap = Math.abs(wallClockOf(event.start) - start);
           const comparable = Number.isNaN(gap) ? Number.MAX_VALUE : gap;
           if (best === null || comparable < bestGap) {

@@ -47,54 +47,90 @@ const QUOTE = 34;
 const CR = 13;
 const LF = 10;
 
+const runEnds = new Map<Delimiter, RegExp>();
+
+/** Finds the next delimiter or line break: plain runs are found by the regular expression engine, not character by character. */
+function runEnd(delimiter: Delimiter): RegExp {
+  let re = runEnds.get(delimiter);
+  if (!re) {
+    re = new RegExp(`[\\r\\n${delimiter === "\t" ? "\\t" : delimiter}]`, "g");
+    runEnds.set(delimiter, re);
+  }
+  return re;
+}
+
 /** A normalised table of delimited text; the delimiter is sniffed when not given. */
 export function parseDelimited(input: string, delimiter: Delimiter = sniffDelimiter(input)): Table {
   const text = input.charCodeAt(0) === 0xfeff ? input.slice(1) : input;
   const delim = delimiter.charCodeAt(0);
-  const rows: string[][] = [];
-  let row: string[] = [];
-  let cell = "";
-  // Plain runs are copied with one slice instead of character by character.
-  let runStart = -1;
-  let quoted = false;
+  const stop = runEnd(delimiter);
   const n = text.length;
-  const flushRun = (i: number) => {
-    if (runStart >= 0) {
-      cell += text.slice(runStart, i);
-      runStart = -1;
-    }
+  // Normalised on the way: cells trimmed, blank rows never kept, rows padded at the end.
+  const rows: string[][] = [];
+  let width = 0;
+  let row: string[] = [];
+  let filled = false;
+  let cell = "";
+  const endCell = () => {
+    const value = cell.trim();
+    if (value !== "") filled = true;
+    row.push(value);
+    cell = "";
   };
-  for (let i = 0; i < n; i++) {
-    const ch = text.charCodeAt(i);
-    if (quoted) {
-      if (ch === QUOTE) {
-        flushRun(i);
-        if (text.charCodeAt(i + 1) === QUOTE) {
+  const endRow = () => {
+    if (filled) {
+      rows.push(row);
+      if (row.length > width) width = row.length;
+    }
+    row = [];
+    filled = false;
+  };
+  let pos = 0;
+  while (pos < n) {
+    const ch = text.charCodeAt(pos);
+    if (ch === QUOTE && cell === "") {
+      // Quoted: up to a lone closing quote; a doubled one is one quote; line breaks and delimiters are text.
+      let from = pos + 1;
+      for (;;) {
+        const q = text.indexOf('"', from);
+        if (q < 0) {
+          cell += text.slice(from);
+          pos = n;
+          break;
+        }
+        cell += text.slice(from, q);
+        if (text.charCodeAt(q + 1) === QUOTE) {
           cell += '"';
-          i++;
-        } else quoted = false;
-      } else if (runStart < 0) runStart = i;
+          from = q + 2;
+        } else {
+          pos = q + 1;
+          break;
+        }
+      }
       continue;
     }
-    if (ch === QUOTE && cell === "" && runStart < 0) {
-      quoted = true;
-    } else if (ch === delim) {
-      flushRun(i);
-      row.push(cell);
-      cell = "";
-    } else if (ch === LF || ch === CR) {
-      flushRun(i);
-      row.push(cell);
-      cell = "";
-      rows.push(row);
-      row = [];
-      if (ch === CR && text.charCodeAt(i + 1) === LF) i++;
-    } else if (runStart < 0) runStart = i;
+    if (ch === delim) {
+      endCell();
+      pos++;
+      continue;
+    }
+    if (ch === LF || ch === CR) {
+      endCell();
+      endRow();
+      pos += ch === CR && text.charCodeAt(pos + 1) === LF ? 2 : 1;
+      continue;
+    }
+    // A plain run; quotes in it are ordinary characters, as are characters after a closing quote.
+    stop.lastIndex = pos + 1;
+    const found = stop.exec(text);
+    const end = found === null ? n : found.index;
+    cell = cell === "" ? text.slice(pos, end) : cell + text.slice(pos, end);
+    pos = end;
   }
-  flushRun(n);
   if (cell !== "" || row.length > 0) {
-    row.push(cell);
-    rows.push(row);
+    endCell();
+    endRow();
   }
-  return normalizeTable(rows);
+  for (const r of rows) while (r.length < width) r.push("");
+  return rows;
 }

@@ -17,6 +17,11 @@ describe("unfolding and content lines", () => {
     expect(unfoldIcsLines("SUMMARY:Лек\r\n ция\r\n\tдня\rDESCRIPTION:a\n  b")).toEqual(["SUMMARY:Лекциядня", "DESCRIPTION:a b"]);
   });
 
+  it("reads a property whose name is cut by a fold, and skips folded lines it does not read", () => {
+    const d = one("DTST\r\n ART:20261027T0900\r\n 00", "X-LONG:aaa\r\n SUMMARY:не заголовок", "SUMM\r\n\tARY:Лек\r\n ция");
+    expect([d.start, d.title]).toEqual(["2026-10-27T09:00", "Лекция"]);
+  });
+
   it("reads quoted parameters with colons, and ignores lines without a colon", () => {
     const d = one('DTSTART;TZID="Europe/Moscow":20261027T090000', 'ATTENDEE;CN="Иванов: лектор":mailto:a@b.c', "garbage", "SUMMARY:X");
     expect(d.start).toBe("2026-10-27T09:00");

@@ -33,9 +33,60 @@ export interface IcsDateTime {
 
 export const ICS_WEEKDAYS: readonly string[] = ["SU", "MO", "TU", "WE", "TH", "FR", "SA"];
 
+/**
+ * Calls `visit` with every unfolded line's upper-cased name and a function
+ * that builds its text. CR LF and lone CR end a line; a line break followed
+ * by a space or a tab is removed with that character. The text of a line is
+ * sliced out only when asked for, so the lines a reader skips cost nothing.
+ */
+function scanIcsLines(input: string, visit: (name: string, line: () => string) => void, everyLine = false): void {
+  const text = /\r(?!\n)/.test(input) ? input.replace(/\r\n?/g, "\n") : input;
+  const n = text.length;
+  let pos = 0;
+  let start = 0;
+  let end = 0;
+  let after = 0;
+  let folded = false;
+  const build = (): string => {
+    if (!folded) return text.slice(start, end);
+    // Folded: join the pieces, each without its line end and the continuation's first character.
+    let line = "";
+    let from = start;
+    while (from < after) {
+      let lf = text.indexOf("\n", from);
+      if (lf < 0 || lf >= after) lf = n;
+      const stop = lf > from && text.charCodeAt(lf - 1) === 13 ? lf - 1 : lf;
+      line += text.slice(from === start ? from : from + 1, stop);
+      from = lf + 1;
+    }
+    return line;
+  };
+  while (pos <= n) {
+    start = pos;
+    let lf = text.indexOf("\n", pos);
+    if (lf < 0) lf = n;
+    end = lf > pos && text.charCodeAt(lf - 1) === 13 ? lf - 1 : lf;
+    after = lf + 1;
+    folded = false;
+    for (let c = text.charCodeAt(after); after < n && (c === 32 || c === 9); c = text.charCodeAt(after)) {
+      folded = true;
+      lf = text.indexOf("\n", after);
+      after = lf < 0 ? n + 1 : lf + 1;
+    }
+    let i = start;
+    for (let c = text.charCodeAt(i); i < end && c !== 58 && c !== 59; c = text.charCodeAt(i)) i++;
+    // A name cut by a fold, or a line without a colon, is read from the whole line.
+    const name = i < end ? text.slice(start, i).toUpperCase() : nameOf(build());
+    if (name !== "" || everyLine) visit(name, build);
+    pos = after;
+  }
+}
+
 /** CR LF and lone CR as LF, folded lines joined (a space or a tab after the break), then split. */
 export function unfoldIcsLines(text: string): string[] {
-  return text.replace(/\r\n?/g, "\n").replace(/\n[ \t]/g, "").split("\n");
+  const lines: string[] = [];
+  scanIcsLines(text, (_, line) => lines.push(line()), true);
+  return lines;
 }
 
 function unquote(value: string): string {
@@ -359,6 +410,19 @@ export function icsEventToDraft(lines: readonly IcsContentLine[], scheduleId: st
   });
 }
 
+// The properties an event is read from; its other lines are never parsed.
+const READ_PROPERTIES = new Set([
+  "DTSTART", "DTEND", "DURATION", "RRULE", "EXDATE", "CATEGORIES", "SUMMARY", "LOCATION", "DESCRIPTION", "URL", "UID", "RECURRENCE-ID",
+]);
+
+/** The upper-cased name of a line: what comes before its first ";" or ":" (quotes only appear after it). */
+function nameOf(line: string): string {
+  const colon = line.indexOf(":");
+  if (colon < 0) return "";
+  const semicolon = line.indexOf(";");
+  return line.slice(0, semicolon >= 0 && semicolon < colon ? semicolon : colon).toUpperCase();
+}
+
 /** The events of a calendar text as drafts of the given schedule. Never throws. */
 export function parseIcs(text: string, scheduleId: string): IcsParseResult {
   const drafts: EventDraft[] = [];
@@ -367,33 +431,35 @@ export function parseIcs(text: string, scheduleId: string): IcsParseResult {
   try {
     let current: IcsContentLine[] | null = null;
     let depth = 0;
-    for (const raw of unfoldIcsLines(String(text))) {
-      const line = parseIcsContentLine(raw);
-      if (line === null) continue;
+    scanIcsLines(String(text), (name, raw) => {
+      const wanted = name === "BEGIN" || name === "END" || (current === null ? name === "X-WR-CALNAME" : depth === 0 && READ_PROPERTIES.has(name));
+      if (!wanted) return;
+      const line = parseIcsContentLine(raw());
+      if (line === null) return;
       if (line.name === "BEGIN") {
         if (line.value.trim().toUpperCase() === "VEVENT") {
           current = [];
           depth = 0;
         } else if (current !== null) depth++;
-        continue;
+        return;
       }
       if (line.name === "END" && current !== null) {
         if (depth > 0) {
           depth--;
-          continue;
+          return;
         }
         if (line.value.trim().toUpperCase() === "VEVENT") {
           const draft = icsEventToDraft(current, scheduleId);
           if (draft) drafts.push(draft);
           else skipped++;
           current = null;
-          continue;
+          return;
         }
       }
       if (current !== null) {
         if (depth === 0) current.push(line);
       } else if (line.name === "X-WR-CALNAME") calendarName = unescapeIcsText(line.value);
-    }
+    });
   } catch (failure) {
     // The reader must not throw: an unforeseen failure keeps the events read so far.
     console.error(failure);

@@ -13,7 +13,7 @@ import {
 } from "../platform/notifications";
 import { dataStore, visibleEvents, type DataState } from "../store/dataStore";
 import { showSnackbar as snackbar } from "../ui/snackbars";
-import { dueReminders, LOOK_AHEAD_MIN, maxReminderLead, reminderNotice, SCAN_PERIOD_MS, SNOOZE_MS } from "./reminderRules";
+import { dueReminders, LOOK_AHEAD_MIN, maxReminderLead, reminderLead, reminderNotice, SCAN_PERIOD_MS, SNOOZE_MS } from "./reminderRules";
 
 export interface ReminderDeps {
   state(): Pick<DataState, "ready" | "schedules" | "events" | "settings">;
@@ -44,6 +44,40 @@ function currentOccurrence(event: Event, date: string): Occurrence | null {
   return found.find((o) => o.date === date) ?? null;
 }
 
+// A one-off event's only occurrence, worked out once per record (records are
+// immutable), so most events cost two comparisons a scan.
+const onceSpans = new WeakMap<Event, readonly [number, number] | null>();
+const ALL_TIME = [new Date(-8.64e15), new Date(8.64e15)] as const;
+
+function occursWithin(event: Event, from: Date, to: Date): boolean {
+  if (event.recurrence?.kind !== "none") return expandEvent(event, from, to).length > 0;
+  let span = onceSpans.get(event);
+  if (span === undefined) {
+    const o = expandEvent(event, ALL_TIME[0], ALL_TIME[1])[0];
+    span = o ? [o.start.getTime(), o.end.getTime()] : null;
+    onceSpans.set(event, span);
+  }
+  if (span === null) return false;
+  const [start, end] = span;
+  return start < to.getTime() && (end > from.getTime() || start >= from.getTime());
+}
+
+/** One scan: the occurrences of visible schedules due now, in start order. */
+export function dueNow(state: Pick<DataState, "schedules" | "events" | "settings">, now: number, notified: ReadonlySet<string>): Occurrence[] {
+  const events = visibleEvents(state);
+  const lead = maxReminderLead(events, state.settings.notifyBeforeMin);
+  // Nothing is expanded while no event can be reminded.
+  if (lead <= 0) return [];
+  const from = new Date(now);
+  const to = new Date(now + (lead + LOOK_AHEAD_MIN) * MINUTE_MS);
+  // Few events have anything in the next minutes; ordering only those (by
+  // start, then title) spares sorting every title on every scan.
+  const near = events.filter(
+    (e) => !e.allDay && reminderLead(e, state.settings.notifyBeforeMin) > 0 && occursWithin(e, from, to),
+  );
+  return dueReminders(expandEvents(near, from, to), now, state.settings.notifyBeforeMin, notified);
+}
+
 /** Starts the scan, the answer handler and the snoozes; answers the clean-up. */
 export function startReminders(deps: ReminderDeps = defaultReminderDeps()): () => void {
   const notified = new Set<string>();
@@ -61,12 +95,7 @@ export function startReminders(deps: ReminderDeps = defaultReminderDeps()): () =
   const scan = () => {
     const state = deps.state();
     if (!state.ready) return;
-    const events = visibleEvents(state);
-    const lead = maxReminderLead(events, state.settings.notifyBeforeMin);
-    if (lead <= 0) return;
-    const now = Date.now();
-    const occurrences = expandEvents(events, new Date(now), new Date(now + (lead + LOOK_AHEAD_MIN) * MINUTE_MS));
-    for (const o of dueReminders(occurrences, now, state.settings.notifyBeforeMin, notified)) {
+    for (const o of dueNow(state, Date.now(), notified)) {
       notified.add(o.key);
       send(o);
     }

@@ -117,8 +117,9 @@ void SqlComponent::load(shell::Invocation& call) {
     if (!c->session) {
       auto opened = open_database(c->file);
       if (!opened) return responder->reject(opened.error());
-      if (auto m = apply_migrations(opened->get(), c->migrations); !m) return responder->reject(m.error());
-      c->session = std::make_unique<Session>(Session{std::move(*opened), StatementCache()});
+      auto session = std::make_unique<Session>(std::move(*opened));
+      if (auto m = apply_migrations(session->db.get(), c->migrations); !m) return responder->reject(m.error());
+      c->session = std::move(session);
     }
     responder->resolve(c->db);
   });

@@ -6,11 +6,13 @@
 
 #include <cstddef>
 #include <list>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <utility>
 #include <vector>
 
+#include "components/sql/authorizer.hpp"
 #include "components/sql/sqlite_handles.hpp"
 
 namespace sql {
@@ -39,7 +41,9 @@ class StatementCache {
 // A connection's database with its statements; they are finalised before
 // the database closes.
 struct Session {
+  explicit Session(Db d) : db(std::move(d)), guard(std::make_unique<Authorizer>(db.get())) {}
   Db db;
+  std::unique_ptr<Authorizer> guard;  // kept at one address: SQLite holds it
   StatementCache cache;
 };
 

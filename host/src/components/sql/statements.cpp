@@ -132,44 +132,39 @@ shell::Status single_call(sqlite3* db, shell::Status s) {
   return shell::err("a transaction cannot stay open after a call; run statements together with `batch`");
 }
 
-int deny_transactions(void* flag, int action, const char*, const char*, const char*, const char*) {
-  if (action == SQLITE_TRANSACTION || action == SQLITE_SAVEPOINT) {
-    *static_cast<bool*>(flag) = true;
-    return SQLITE_DENY;
-  }
-  return SQLITE_OK;
-}
 
 // Keeps the batch's own transaction the only one while its items run.
-// Setting an authorizer expires prepared statements; they re-prepare, under
-// it, when next run.
-class TransactionGuard {
+class BatchScope {
  public:
-  explicit TransactionGuard(sqlite3* db) : db_(db) { sqlite3_set_authorizer(db_, deny_transactions, &denied_); }
-  ~TransactionGuard() { release(); }
+  explicit BatchScope(Authorizer& a) : a_(&a) { a_->set_in_batch(true); }
+  ~BatchScope() { release(); }
   void release() {
-    if (db_) sqlite3_set_authorizer(db_, nullptr, nullptr);
-    db_ = nullptr;
+    if (a_) a_->set_in_batch(false);
+    a_ = nullptr;
   }
-  bool denied() const { return denied_; }
 
  private:
-  sqlite3* db_;
-  bool denied_ = false;
+  Authorizer* a_;
 };
+
+// A refusal of the guard says why, instead of SQLite's "not authorized".
+shell::Status explained(Session& s, shell::Status st) {
+  if (s.guard->take_refused_file() && !st) return shell::err(Authorizer::kFileText);
+  return st;
+}
 
 }  // namespace
 
 shell::Result<json> select_rows(Session& s, const std::string& query, const json& values) {
   json rows = json::array();
   Outcome out;
-  if (auto st = single_call(s.db.get(), run(s, query, values, &rows, out)); !st) return shell::err(st.error());
+  if (auto st = explained(s, single_call(s.db.get(), run(s, query, values, &rows, out))); !st) return shell::err(st.error());
   return rows;
 }
 
 shell::Result<Outcome> execute(Session& s, const std::string& query, const json& values) {
   Outcome out;
-  if (auto st = single_call(s.db.get(), run(s, query, values, nullptr, out)); !st) return shell::err(st.error());
+  if (auto st = explained(s, single_call(s.db.get(), run(s, query, values, nullptr, out))); !st) return shell::err(st.error());
   return out;
 }
 
@@ -178,19 +173,19 @@ shell::Result<Outcome> execute_batch(Session& s, const std::vector<BatchItem>& i
   Outcome total;
   // IMMEDIATE takes the write lock up front, where the busy timeout applies.
   if (auto st = exec(db, "BEGIN IMMEDIATE"); !st) return shell::err(st.error());
-  TransactionGuard guard(db);
+  BatchScope scope(*s.guard);
   for (const BatchItem& item : items) {
     Outcome one;
-    if (auto st = run(s, item.query, item.values, nullptr, one); !st) {
-      bool denied = guard.denied();
-      guard.release();
+    if (auto st = explained(s, run(s, item.query, item.values, nullptr, one)); !st) {
+      bool denied = s.guard->take_refused_transaction();
+      scope.release();
       rollback(db);
-      if (denied) return shell::err("statements that begin or end a transaction cannot run inside a batch");
+      if (denied) return shell::err(Authorizer::kTransactionText);
       return shell::err(st.error());
     }
     total.rows_affected += one.rows_affected;
   }
-  guard.release();
+  scope.release();
   if (auto st = exec(db, "COMMIT"); !st) {
     rollback(db);
     return shell::err(st.error());

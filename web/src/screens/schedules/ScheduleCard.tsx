@@ -1,7 +1,7 @@
 import * as Menu from "@radix-ui/react-dropdown-menu";
 import * as Popover from "@radix-ui/react-popover";
 import { Check, Copy, MoreHorizontal, Pencil, Trash2 } from "lucide-react";
-import { useState, type CSSProperties } from "react";
+import { useRef, useState, type CSSProperties } from "react";
 import { uiText } from "../../i18n/language";
 import type { Event, Schedule } from "../../model/records";
 import { scheduleProgress } from "../../model/statistics";
@@ -89,10 +89,15 @@ function Appearance({ schedule }: { schedule: Schedule }) {
 function NameField({ schedule, renaming, onRename }: Pick<ScheduleCardProps, "schedule" | "renaming" | "onRename">) {
   const [text, setText] = useState(schedule.name);
   const [wasRenaming, setWasRenaming] = useState(renaming);
+  // Set by Escape and Enter: a blur while the input goes away must not commit again.
+  const settled = useRef(false);
   // Entering rename mode starts from the stored name.
   if (renaming !== wasRenaming) {
     setWasRenaming(renaming);
-    if (renaming) setText(schedule.name);
+    if (renaming) {
+      setText(schedule.name);
+      settled.current = false;
+    }
   }
   if (!renaming) {
     return (
@@ -107,6 +112,8 @@ function NameField({ schedule, renaming, onRename }: Pick<ScheduleCardProps, "sc
     );
   }
   const commit = () => {
+    if (settled.current) return;
+    settled.current = true;
     const name = text.trim();
     // A blank or unchanged name is never written.
     if (name !== "" && name !== schedule.name) update(schedule.id, { name });
@@ -130,6 +137,7 @@ function NameField({ schedule, renaming, onRename }: Pick<ScheduleCardProps, "sc
         } else if (e.key === "Escape") {
           e.preventDefault();
           e.stopPropagation();
+          settled.current = true;
           setText(schedule.name);
           onRename(false);
         }

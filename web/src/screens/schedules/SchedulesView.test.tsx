@@ -114,15 +114,30 @@ describe("progress of a card", () => {
 });
 
 describe("deleting a schedule", () => {
-  const five = Array.from({ length: 5 }, (_, i) => makeEvent({ id: `e${i}` }));
-
-  it("asks with the number of events; cancelling keeps everything", async () => {
-    show(five);
+  /** Asks to delete the schedule; the question stays open. */
+  // Wrapped, so awaiting the import does not also await the answer.
+  async function askDelete(): Promise<{ answer: Promise<boolean> }> {
     const { confirmDeleteSchedule } = await import("./deleteSchedule");
     let answer!: Promise<boolean>;
     act(() => {
       answer = confirmDeleteSchedule(SCHEDULE);
     });
+    return { answer };
+  }
+
+  async function deleteConfirmed(): Promise<void> {
+    const { answer } = await askDelete();
+    click(button("Удалить"));
+    await act(async () => {
+      await answer;
+    });
+  }
+
+  const five = Array.from({ length: 5 }, (_, i) => makeEvent({ id: `e${i}` }));
+
+  it("asks with the number of events; cancelling keeps everything", async () => {
+    show(five);
+    const { answer } = await askDelete();
     expect(document.querySelector('[role="dialog"]')?.textContent).toContain("«Учёба» и 5 событий в нём будут удалены.");
     click(button("Отмена"));
     await expect(answer).resolves.toBe(false);
@@ -133,30 +148,14 @@ describe("deleting a schedule", () => {
   it("deletes nothing when today's backup cannot be written", async () => {
     show(five);
     backups.failure = new Error("disk full");
-    const { confirmDeleteSchedule } = await import("./deleteSchedule");
-    let answer!: Promise<boolean>;
-    act(() => {
-      answer = confirmDeleteSchedule(SCHEDULE);
-    });
-    click(button("Удалить"));
-    await act(async () => {
-      await answer;
-    });
+    await deleteConfirmed();
     expect(dataStore.getState().events).toHaveLength(5);
     expect(uiStore.getState().toasts.map((t) => t.text)).toEqual(["Не удалось сохранить: disk full"]);
   });
 
   it("removes the schedule with its events once confirmed; undo brings them back", async () => {
     show(five);
-    const { confirmDeleteSchedule } = await import("./deleteSchedule");
-    let answer!: Promise<boolean>;
-    act(() => {
-      answer = confirmDeleteSchedule(SCHEDULE);
-    });
-    click(button("Удалить"));
-    await act(async () => {
-      await answer;
-    });
+    await deleteConfirmed();
     expect([dataStore.getState().schedules.length, dataStore.getState().events.length]).toEqual([0, 0]);
     // Today's backup was made from the data before the delete.
     expect(backups.written).toEqual([[SCHEDULE.id]]);

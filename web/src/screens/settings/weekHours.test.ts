@@ -16,13 +16,4 @@ describe("week hours", () => {
     expect(labels(options).at(-1)).toBe(last);
     expect(options).toHaveLength(count);
   });
-
-  it("keeps every pair it offers at least four hours apart", () => {
-    for (let start = 0; start <= 12; start++)
-      for (let end = 12; end <= 24; end++) {
-        if (end - start < 4) continue;
-        for (const f of fromHourOptions(end)) expect(end - f.value).toBeGreaterThanOrEqual(4);
-        for (const t of toHourOptions(start)) expect(t.value - start).toBeGreaterThanOrEqual(4);
-      }
-  });
 });

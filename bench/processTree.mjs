@@ -1,0 +1,19 @@
+// Memory of the program as a whole: its processes (the host and WebKit's)
+// found under a parent, and their proportional set sizes.
+import { readFileSync } from "node:fs";
+import { descendants } from "../host/tests/e2e/webdriver.mjs";
+
+export function pssKiB(pid) {
+  try {
+    const m = readFileSync(`/proc/${pid}/smaps_rollup`, "utf8").match(/^Pss:\s+(\d+) kB/m);
+    return m ? Number(m[1]) : 0;
+  } catch {
+    return 0;
+  }
+}
+
+/** PSS of every process below `parent` (the parent itself not counted). */
+export function treePss(parent) {
+  const pids = descendants(parent);
+  return { pids, kib: pids.reduce((sum, p) => sum + pssKiB(p), 0) };
+}

@@ -1,0 +1,61 @@
+#include "components/updater/install_executable.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <string>
+
+namespace updater {
+
+namespace {
+
+std::string os_error(const std::string& what) { return what + ": " + std::strerror(errno); }
+
+}  // namespace
+
+shell::Status check_package(std::string_view bytes) {
+  if (bytes.size() < 64 || bytes.substr(0, 4) != "\x7f" "ELF") return shell::err("the package is not an executable for this system");
+  return shell::ok_status();
+}
+
+shell::Status replace_executable(const std::filesystem::path& executable, std::string_view bytes) {
+  const std::filesystem::path dir = executable.parent_path();
+  struct stat old{};
+  if (::stat(executable.c_str(), &old) != 0) return shell::err(os_error("cannot read " + executable.string()));
+  std::string temp = (dir / ("." + executable.filename().string() + ".update-XXXXXX")).string();
+  int fd = ::mkstemp(temp.data());
+  if (fd < 0) return shell::err(os_error("cannot write beside " + executable.string()));
+  auto fail = [&](const std::string& what) {
+    shell::Status s = shell::err(os_error(what));
+    if (fd >= 0) ::close(fd);
+    ::unlink(temp.c_str());
+    return s;
+  };
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return fail("cannot write " + temp);
+    done += static_cast<std::size_t>(n);
+  }
+  if (::fchmod(fd, (old.st_mode & 07777) | S_IXUSR) != 0) return fail("cannot make " + temp + " executable");
+  if (::fsync(fd) != 0) return fail("cannot flush " + temp);
+  if (::close(fd) != 0) {
+    fd = -1;
+    return fail("cannot close " + temp);
+  }
+  fd = -1;
+  if (::rename(temp.c_str(), executable.c_str()) != 0) return fail("cannot replace " + executable.string());
+  // The rename itself reaches the disk with the folder.
+  int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY);
+  if (dfd >= 0) {
+    ::fsync(dfd);
+    ::close(dfd);
+  }
+  return shell::ok_status();
+}
+
+}  // namespace updater

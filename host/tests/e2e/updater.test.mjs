@@ -1,0 +1,242 @@
+// Signed updates of the real binary against a local HTTPS server whose
+// certificate comes from a test authority, with a minisign key pair made
+// here: a newer signed package replaces the program, which comes back as the
+// new version; every faulty release is refused and the program runs on
+// unchanged.
+import { test, before, after, describe } from "node:test";
+import assert from "node:assert/strict";
+import { execFileSync } from "node:child_process";
+import { createHash } from "node:crypto";
+import { chmodSync, copyFileSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import http from "node:http";
+import https from "node:https";
+import { tmpdir } from "node:os";
+import { join, resolve } from "node:path";
+import { alive, appPids, windowsNamed, waitUntil } from "./native.mjs";
+
+const original = resolve(process.env.TRELVIK_BINARY ?? new URL("../../../build/trelvik", import.meta.url).pathname);
+const place = mkdtempSync(join(tmpdir(), "trelvik-update-"));
+const binary = join(place, "app", "trelvik");
+mkdirSync(join(place, "app"));
+copyFileSync(original, binary);
+chmodSync(binary, 0o755);
+process.env.TRELVIK_BINARY = binary;
+const { Session, freshEnv } = await import("./webdriver.mjs");
+
+const run = (cmd, args) => execFileSync(cmd, args, { cwd: place, stdio: ["ignore", "pipe", "pipe"] });
+const sha = (bytes) => createHash("sha256").update(bytes).digest("hex");
+const b64 = (bytes) => Buffer.from(bytes).toString("base64");
+
+// A certificate authority and a server certificate for 127.0.0.1 signed by it.
+function makeCertificates() {
+  run("openssl", ["req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", "ca.key", "-out", "ca.pem", "-days", "2", "-subj", "/CN=Trelvik test CA"]);
+  run("openssl", ["req", "-newkey", "rsa:2048", "-nodes", "-keyout", "server.key", "-out", "server.csr", "-subj", "/CN=127.0.0.1"]);
+  writeFileSync(join(place, "san.ext"), "subjectAltName=IP:127.0.0.1\n");
+  run("openssl", ["x509", "-req", "-in", "server.csr", "-CA", "ca.pem", "-CAkey", "ca.key", "-CAcreateserial", "-out", "server.pem", "-days", "2", "-extfile", "san.ext"]);
+}
+
+function makeKeys(name) {
+  run("minisign", ["-G", "-W", "-p", `${name}.pub`, "-s", `${name}.key`]);
+  return { pub: readFileSync(join(place, `${name}.pub`)), key: join(place, `${name}.key`) };
+}
+
+function sign(keys, bytes, trusted) {
+  const file = join(place, "to-sign");
+  writeFileSync(file, bytes);
+  run("minisign", ["-S", "-s", keys.key, "-m", file, "-x", `${file}.minisig`, "-t", trusted]);
+  return b64(readFileSync(`${file}.minisig`));
+}
+
+// The new release: this very program reporting another version.
+function newVersionOf(bytes, from, to) {
+  const out = Buffer.from(bytes);
+  let at = out.indexOf(from);
+  let n = 0;
+  for (; at !== -1; at = out.indexOf(from, at + 1), n++) out.write(to, at, "latin1");
+  assert.ok(n > 0, "the version text is not in the binary");
+  return out;
+}
+
+// What the servers answer, changed by each test.
+const served = { manifest: "{}", packages: new Map(), hold: null };
+function answer(req, res) {
+  if (req.url === "/download/latest.json") {
+    res.writeHead(200, { "content-type": "application/json" });
+    return res.end(served.manifest);
+  }
+  const bytes = served.packages.get(req.url);
+  if (!bytes) {
+    res.writeHead(404);
+    return res.end();
+  }
+  const send = () => {
+    res.writeHead(200, { "content-length": bytes.length });
+    res.end(bytes);
+  };
+  if (served.hold) served.hold.then(send);
+  else send();
+}
+
+let httpsServer, httpServer, base, plainBase, ours, theirs, oldBytes, newBytes;
+before(async () => {
+  makeCertificates();
+  ours = makeKeys("ours");
+  theirs = makeKeys("theirs");
+  oldBytes = readFileSync(binary);
+  newBytes = newVersionOf(oldBytes, "1.0.1", "9.9.9");
+  httpsServer = https.createServer({ key: readFileSync(join(place, "server.key")), cert: readFileSync(join(place, "server.pem")) }, answer);
+  httpServer = http.createServer(answer);
+  await new Promise((r) => httpsServer.listen(0, "127.0.0.1", r));
+  await new Promise((r) => httpServer.listen(0, "127.0.0.1", r));
+  base = `https://127.0.0.1:${httpsServer.address().port}/download`;
+  plainBase = `http://127.0.0.1:${httpServer.address().port}/download`;
+});
+after(() => {
+  httpsServer?.close();
+  httpServer?.close();
+  rmSync(place, { recursive: true, force: true });
+});
+
+function release({ version = "9.9.9", bytes = newBytes, signedBytes = bytes, keys = ours, trusted, platform = "linux-x86_64", at = base } = {}) {
+  const file = `trelvik-${version}`;
+  served.packages.set(`/download/${file}`, bytes);
+  const signature = sign(keys, signedBytes, trusted ?? `version:${version} file:${file}`);
+  served.manifest = JSON.stringify({
+    version,
+    notes: "Новое",
+    pub_date: "2026-12-01T00:00:00Z",
+    platforms: { [platform]: { url: `${at}/${file}`, signature } },
+  });
+}
+
+async function start(endpoint) {
+  const { env, root } = freshEnv();
+  Object.assign(env, {
+    TRELVIK_UPDATE_ENDPOINT: endpoint,
+    TRELVIK_UPDATE_PUBKEY: b64(ours.pub),
+    TRELVIK_UPDATE_CA: join(place, "ca.pem"),
+  });
+  const s = await Session.start({ env });
+  await s.waitFor(() => s.execute("return document.readyState === 'complete' && !!window.__TRELVIK_IPC__"), { timeout: 15000 });
+  const [pid] = await waitUntil(() => appPids(root).length && appPids(root), 10000, "the program");
+  return { s, env, root, pid };
+}
+
+// download_and_install through a page channel that records the download's
+// events; started without waiting, so other calls can be made meanwhile.
+const startInstall = (s) =>
+  s.execute(`window.__updateEvents = [];
+    window.__updateAnswer = null;
+    const id = window.__TRELVIK_IPC__.register((e) => window.__updateEvents.push(e));
+    window.__TRELVIK_IPC__.invoke("plugin:updater|download_and_install", { onEvent: id })
+      .then((ok) => (window.__updateAnswer = { ok }), (err) => (window.__updateAnswer = { err: String(err) }));
+    return null;`);
+const installAnswer = (s) => s.waitFor(() => s.execute("return window.__updateAnswer"), { timeout: 60000 });
+async function install(s) {
+  await startInstall(s);
+  return installAnswer(s);
+}
+
+describe("over HTTPS from the configured server", () => {
+  let app;
+  before(async () => {
+    app = await start(`${base}/latest.json`);
+  });
+  after(async () => {
+    await app?.s.stop();
+    for (const pid of appPids(app?.root ?? "/nonexistent")) process.kill(pid, "SIGKILL");
+  });
+
+  async function refused(expected) {
+    const answer = await install(app.s);
+    assert.match(String(answer.err), expected);
+    assert.ok(alive(app.pid), "the program ended");
+    assert.equal(sha(readFileSync(binary)), sha(oldBytes), "the installed program changed");
+    return app.s.execute("return window.__updateEvents");
+  }
+
+  test("the check reports a newer release with its notes", async () => {
+    release();
+    assert.deepEqual(await app.s.invoke("plugin:updater|check"), {
+      ok: { version: "9.9.9", currentVersion: "1.0.1", body: "Новое", date: "2026-12-01T00:00:00Z" },
+    });
+  });
+
+  test("a package with one flipped byte is refused after its download, and a second install meanwhile is refused", async () => {
+    const flipped = Buffer.from(newBytes);
+    flipped[flipped.length >> 1] ^= 0x01;
+    release({ bytes: flipped, signedBytes: newBytes });
+    assert.ok((await app.s.invoke("plugin:updater|check")).ok);
+    let open;
+    served.hold = new Promise((r) => (open = r));
+    await startInstall(app.s);
+    await app.s.waitFor(async () => {
+      const second = await app.s.invoke("plugin:updater|download_and_install", { onEvent: 0 });
+      return /already being downloaded/.test(String(second.err));
+    });
+    open();
+    served.hold = null;
+    assert.match(String((await installAnswer(app.s)).err), /signature does not match/);
+    assert.equal(sha(readFileSync(binary)), sha(oldBytes));
+    const events = await app.s.execute("return window.__updateEvents");
+    assert.deepEqual(events[0], { event: "Started", data: { contentLength: flipped.length } });
+    const received = events.filter((e) => e.event === "Progress").reduce((n, e) => n + e.data.chunkLength, 0);
+    assert.equal(received, flipped.length);
+    assert.ok(!events.some((e) => e.event === "Finished"));
+  });
+
+  test("a package signed by another key is refused", async () => {
+    release({ keys: theirs });
+    assert.ok((await app.s.invoke("plugin:updater|check")).ok);
+    await refused(/signed with another key/);
+  });
+
+  test("an older signed package offered as the new version is refused by its trusted comment", async () => {
+    release({ trusted: "version:2.0.0 file:trelvik-9.9.9" });
+    assert.ok((await app.s.invoke("plugin:updater|check")).ok);
+    await refused(/does not name version 9\.9\.9/);
+  });
+
+  test("a manifest without this platform is refused", async () => {
+    release({ platform: "windows-x86_64" });
+    assert.match(String((await app.s.invoke("plugin:updater|check")).err), /no package for linux-x86_64/);
+    await refused(/no package for linux-x86_64/);
+  });
+
+  test("an older version is no update", async () => {
+    release({ version: "1.0.0" });
+    assert.deepEqual(await app.s.invoke("plugin:updater|check"), { ok: null });
+    await refused(/no newer release/);
+  });
+
+  test("a package address over plain HTTP is refused", async () => {
+    release({ at: plainBase });
+    assert.ok((await app.s.invoke("plugin:updater|check")).ok);
+    await refused(/not HTTPS/);
+  });
+
+  test("a newer signed package is installed and the program comes back in the new version", async () => {
+    release();
+    assert.ok((await app.s.invoke("plugin:updater|check")).ok);
+    // The program ends some moments after answering, so the answer may never reach the driver.
+    await startInstall(app.s);
+    await waitUntil(() => !alive(app.pid), 60000, "the old program to end");
+    assert.equal(sha(readFileSync(binary)), sha(newBytes));
+    const [pid] = await waitUntil(() => appPids(app.root).length && appPids(app.root), 15000, "the new program");
+    assert.equal(sha(readFileSync(`/proc/${pid}/exe`)), sha(newBytes));
+    await waitUntil(() => windowsNamed("Trelvik", app.env, pid).length > 0, 15000, "the new program's window");
+  });
+});
+
+describe("from a server the program must not trust", () => {
+  test("a manifest over plain HTTP is refused and nothing changes", async () => {
+    release();
+    const app = await start(`${plainBase}/latest.json`);
+    try {
+      assert.match(String((await app.s.invoke("plugin:updater|check")).err), /not HTTPS/);
+      assert.ok(alive(app.pid));
+    } finally {
+      await app.s.stop();
+    }
+  });
+});

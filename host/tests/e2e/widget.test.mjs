@@ -1,0 +1,194 @@
+// The mini widget on the real binary: a second real window sharing the main
+// window's browser storage, kept above, shown without taking the focus,
+// letting clicks through, put back where it was dragged, toggled from the tray.
+import { test } from "node:test";
+import assert from "node:assert/strict";
+import { execFileSync, spawn } from "node:child_process";
+import { Session, freshEnv } from "./webdriver.mjs";
+import { alive, appPids, geometry, isViewable, ownDisplay, waitUntil, windowsNamed } from "./native.mjs";
+import { startTrayHost } from "./tray_host.mjs";
+
+const WIDGET_TITLE = "Мини-виджет";
+const xdo = (env, ...args) => execFileSync("xdotool", args, { env, encoding: "utf8" }).trim();
+const netState = (id, env) => execFileSync("xprop", ["-id", id, "_NET_WM_STATE"], { env, encoding: "utf8" });
+const stacking = (env) =>
+  (execFileSync("xprop", ["-root", "_NET_CLIENT_LIST_STACKING"], { env, encoding: "utf8" }).match(/0x[0-9a-f]+/g) ?? []).map((h) => String(parseInt(h, 16)));
+
+async function ready(s) {
+  await s.waitFor(() => s.execute("return window.__TRELVIK_DATA__?.getState().ready === true"), { timeout: 20000 });
+  await s.waitUntilShown();
+}
+
+const widgetVisible = async (s) => (await s.invoke("plugin:window|is_visible", { label: "widget" })).ok === true;
+
+/** Shows the widget through the host and answers the handles of both pages, the session left on the main one. */
+async function openWidget(s) {
+  const main = await s.cmd("GET", "/window");
+  assert.deepEqual(await s.invoke("toggle_widget"), { ok: null });
+  const widget = await s.waitFor(async () => (await s.handles()).find((h) => h !== main));
+  await s.switchTo(widget);
+  assert.equal(await s.waitFor(() => s.execute("return window.__TRELVIK_IPC__?.label")), "widget");
+  await s.waitFor(() => s.execute("return document.querySelector('[data-widget-card]') !== null"), { timeout: 20000 });
+  await s.switchTo(main);
+  await s.waitFor(() => widgetVisible(s), { timeout: 20000 });
+  return { main, widget };
+}
+
+test("a session started in the main window shows in the widget, and a pause there shows in the main window", async () => {
+  const s = await Session.start({ env: freshEnv().env });
+  try {
+    await ready(s);
+    const { main, widget } = await openWidget(s);
+    await s.execute("window.__TRELVIK_FOCUS__.getState().startFree(); return null");
+
+    await s.switchTo(widget);
+    const seen = await s.waitFor(() => s.execute("return window.__TRELVIK_FOCUS__.getState().focus"));
+    assert.equal(seen.eventKey, "free");
+    assert.equal(seen.pausedLeft, null);
+    // The card's own control, as the pointer over it finds it.
+    await s.waitFor(() => s.execute("return document.querySelector('[data-focus-chip]') !== null"));
+    await s.execute(`document.querySelector("[data-widget-card]").dispatchEvent(new MouseEvent("mouseover", { bubbles: true }));
+      return null`);
+    await s.waitFor(() => s.execute(`const b = [...document.querySelectorAll('[data-layer="focus"] button')].find((x) => x.getAttribute("aria-label") === "Пауза");
+      if (!b) return false; b.click(); return true;`));
+
+    await s.switchTo(main);
+    const paused = await s.waitFor(() => s.execute("const f = window.__TRELVIK_FOCUS__.getState().focus; return f && f.pausedLeft !== null ? f : null"));
+    assert.equal(paused.eventKey, "free");
+    assert.ok(paused.pausedLeft > 0 && paused.pausedLeft <= 25 * 60_000, String(paused.pausedLeft));
+
+    // A shortcut the widget's page took is given back when a new document replaces it.
+    await s.switchTo(widget);
+    const gs = (cmd, args) => s.invoke(`plugin:global-shortcut|${cmd}`, args);
+    const channel = await s.execute("return window.__TRELVIK_IPC__.register(() => {})");
+    assert.deepEqual(await gs("register", { shortcuts: ["Ctrl+Alt+F7"], handler: channel }), { ok: null });
+    assert.deepEqual(await gs("is_registered", { shortcut: "Ctrl+Alt+F7" }), { ok: true });
+    await s.execute("window.__before = true; location.reload(); return null");
+    await s.waitFor(() => s.execute("return !window.__before && document.querySelector('[data-widget-card]') !== null"), { timeout: 20000 });
+    assert.deepEqual(await gs("is_registered", { shortcut: "Ctrl+Alt+F7" }), { ok: false });
+  } finally {
+    await s.stop();
+  }
+});
+
+test("the widget stays above, shows without taking the focus, lets clicks through, and comes back where it was dragged", async () => {
+  const display = await ownDisplay(process.env);
+  const env = { ...freshEnv().env, DISPLAY: display.env.DISPLAY, GDK_BACKEND: "x11" };
+  const other = spawn("xmessage", ["-name", "in-use", "-title", "in-use", "-geometry", "+0+0", "a window in use"], { env, stdio: "ignore" });
+  const host = await startTrayHost();
+  let s;
+  let restarted;
+  try {
+    const [otherId] = await waitUntil(() => windowsNamed("in-use", env).length && windowsNamed("in-use", env), 10000, "the other window");
+    s = await Session.start({ env });
+    await ready(s);
+    xdo(env, "windowactivate", "--sync", otherId);
+
+    const { main, widget } = await openWidget(s);
+    const [id] = await waitUntil(() => windowsNamed(WIDGET_TITLE, env).filter((w) => isViewable(w, env)), 10000, "the widget on screen");
+    // Shown by its own page, yet the window in use keeps the focus.
+    await s.execute("return 1");
+    assert.equal(xdo(env, "getactivewindow"), otherId);
+    const state = netState(id, env);
+    for (const flag of ["_NET_WM_STATE_ABOVE", "_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER"]) assert.match(state, new RegExp(flag));
+    const first = geometry(id, env);
+    assert.deepEqual([first.x, first.y, first.width], [1920 - 340, 48, 320]);
+
+    // Raising another window leaves the widget on top of it.
+    xdo(env, "windowactivate", "--sync", otherId);
+    await s.execute("return 1");
+    const order = stacking(env);
+    assert.ok(order.indexOf(id) > order.indexOf(otherId), `stacking ${order} widget ${id} other ${otherId}`);
+
+    // Dragged by its card, its new place is stored and restored after a restart.
+    const grab = { x: first.x + 60, y: first.y + 44 };
+    xdo(env, "mousemove", "--sync", String(grab.x), String(grab.y));
+    xdo(env, "mousedown", "1");
+    // The page asks for the move on the press; the window follows the pointer once the window manager has it.
+    let step = 0;
+    await waitUntil(() => {
+      step++;
+      xdo(env, "mousemove", "--sync", String(grab.x - 10 * step), String(grab.y + 4 * step));
+      return geometry(id, env).x !== first.x;
+    }, 10000, "the drag to begin");
+    for (let i = 1; i <= 10; i++) xdo(env, "mousemove", "--sync", String(grab.x - 10 * step - 60 * i), String(grab.y + 4 * step + 25 * i));
+    xdo(env, "mouseup", "1");
+    const dragged = await waitUntil(() => {
+      const g = geometry(id, env);
+      return g.x < first.x - 500 ? g : null;
+    }, 10000, "the widget to move");
+    await s.switchTo(widget);
+    const stored = await s.waitFor(() => s.execute(`const p = JSON.parse(localStorage.getItem("trelvik.widget-pos") ?? "null");
+      return p && p.x === arguments[0] && p.y === arguments[1] ? p : null`, [dragged.x, dragged.y]));
+    assert.deepEqual(stored, { x: dragged.x, y: dragged.y });
+
+    // Click-through off: a click on the card is the widget's; on: it reaches the main window below.
+    await s.switchTo(main);
+    const mainId = windowsNamed("Trelvik", env).find((w) => isViewable(w, env));
+    const mainBox = geometry(mainId, env);
+    await s.switchTo(widget);
+    await s.execute("window.__got = 0; document.addEventListener('mousedown', () => window.__got++, true); return null");
+    await s.switchTo(main);
+    await s.execute("window.__got = 0; document.addEventListener('mousedown', () => window.__got++, true); return null");
+    // The main window in use, as it would be under a click.
+    xdo(env, "windowactivate", "--sync", mainId);
+    // Over the middle of the main window, clear of its title bar.
+    const spot = { x: mainBox.x + 400, y: mainBox.y + 300 };
+    await s.switchTo(widget);
+    await s.execute("window.__TRELVIK_IPC__.invoke('plugin:window|set_position', { x: arguments[0], y: arguments[1] }); return null", [spot.x - 100, spot.y - 40]);
+    await waitUntil(() => geometry(id, env).x === spot.x - 100, 10000, "the widget over the main window");
+    xdo(env, "mousemove", "--sync", String(spot.x), String(spot.y));
+    xdo(env, "click", "1");
+    await s.waitFor(() => s.execute("return window.__got > 0"));
+    await s.switchTo(main);
+    await s.execute("window.__TRELVIK_DATA__.getState().updateSettings({ widgetClickThrough: true }); return null");
+    await s.switchTo(widget);
+    await s.waitFor(() => s.execute("return window.__TRELVIK_DATA__.getState().settings.widgetClickThrough === true"));
+    await s.waitFor(() => s.execute("return document.querySelector('[aria-label=\"Скрыть виджет\"]') === null"));
+    await s.switchTo(main);
+    let tries = 0;
+    await s.waitFor(async () => {
+      tries++;
+      // The pointer comes in from beside the spot, as a hand would.
+      xdo(env, "mousemove", "--sync", String(spot.x + 30), String(spot.y + 30));
+      xdo(env, "mousemove", "--sync", String(spot.x), String(spot.y));
+      xdo(env, "click", "1");
+      return s.execute("return window.__got > 0");
+    }).catch(async (e) => {
+      await s.switchTo(widget);
+      console.log("no click reached the main window after", tries, "tries; the widget got", await s.execute("return window.__got"), xdo(env, "getmouselocation", "--shell").replace(/\n/g, " "));
+      throw e;
+    });
+    assert.ok(isViewable(id, env), "the widget is still there, above the window that got the click");
+    await s.execute("window.__TRELVIK_DATA__.getState().updateSettings({ widgetClickThrough: false }); return null");
+    // Back where it was dragged, for the restart below.
+    await s.switchTo(widget);
+    await s.execute("window.__TRELVIK_IPC__.invoke('plugin:window|set_position', { x: arguments[0], y: arguments[1] }); return null", [dragged.x, dragged.y]);
+    await s.waitFor(() => s.execute(`const p = JSON.parse(localStorage.getItem("trelvik.widget-pos") ?? "null");
+      return p && p.x === arguments[0] && p.y === arguments[1]`, [dragged.x, dragged.y]));
+
+    const [old] = appPids(env.HOME);
+    await s.switchTo(main);
+    await s.execute("window.__TRELVIK_IPC__.invoke('restart'); return null").catch(() => {});
+    await waitUntil(() => !alive(old), 15000, "the old process to end");
+    restarted = await waitUntil(() => appPids(env.HOME).find((p) => p !== old), 15000, "the new process");
+
+    // The tray's item shows it again, at the dragged place, and hides it.
+    // The new process's own icon (the old one's left with it).
+    await waitUntil(() => host.events.filter((e) => e.event === "registered").length >= 2, 20000, "the new icon");
+    await host.click("widget");
+    const again = await waitUntil(() => windowsNamed(WIDGET_TITLE, env, restarted).find((w) => isViewable(w, env)), 20000, "the widget after the restart");
+    const back = geometry(again, env);
+    assert.deepEqual([back.x, back.y], [dragged.x, dragged.y]);
+    await host.click("widget");
+    await waitUntil(() => !isViewable(again, env), 10000, "the tray item to hide the widget");
+    await host.click("widget");
+    await waitUntil(() => isViewable(again, env), 10000, "the tray item to show it again");
+  } finally {
+    if (restarted && alive(restarted)) process.kill(restarted, "SIGTERM");
+    await s?.stop();
+    await host.stop();
+    other.kill();
+    display.stop();
+  }
+});

@@ -1,0 +1,280 @@
+// The updater's checks with real minisign signatures: key pairs are made by
+// the minisign program in a temporary folder for each test.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <map>
+#include <sstream>
+
+#include <sodium.h>
+
+#include "components/updater/install_executable.hpp"
+#include "components/updater/manifest.hpp"
+#include "components/updater/minisign.hpp"
+#include "components/updater/semver.hpp"
+#include "components/updater/update_check.hpp"
+#include "sql_test_support.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testing_support::read_file;
+using testing_support::TempDir;
+using testing_support::write_file;
+using namespace updater;
+
+std::string b64(const std::string& bytes) {
+  std::string out(sodium_base64_encoded_len(bytes.size(), sodium_base64_VARIANT_ORIGINAL), '\0');
+  sodium_bin2base64(out.data(), out.size(), reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(),
+                    sodium_base64_VARIANT_ORIGINAL);
+  out.resize(out.size() - 1);
+  return out;
+}
+
+void run(const std::string& command) {
+  ASSERT_EQ(std::system((command + " >/dev/null 2>&1").c_str()), 0) << command;
+}
+
+// A minisign key pair in a folder of its own.
+struct KeyPair {
+  TempDir dir;
+  KeyPair() { run("minisign -G -W -p " + (dir.path() / "k.pub").string() + " -s " + (dir.path() / "k.key").string()); }
+  // The configured form of the public key: base64 of the whole file.
+  std::string public_key() const { return b64(read_file(dir.path() / "k.pub")); }
+  // The signature file of `content` with the trusted comment; legacy = not prehashed.
+  std::string sign(const std::string& content, const std::string& trusted, bool legacy = false) const {
+    fs::path file = dir.path() / "payload";
+    write_file(file, content);
+    fs::path sig = dir.path() / "payload.minisig";
+    run("minisign -S " + std::string(legacy ? "-l " : "") + "-s " + (dir.path() / "k.key").string() + " -m " + file.string() +
+        " -x " + sig.string() + " -t '" + trusted + "'");
+    return read_file(sig);
+  }
+};
+
+// An ELF-looking package, as check_package wants one.
+std::string package_bytes(const std::string& tag) { return std::string("\x7f" "ELF", 4) + std::string(60, '\0') + tag; }
+
+TEST(UpdaterVersion, OrdersBySemanticVersionPrecedence) {
+  const std::vector<std::pair<std::string, std::string>> ascending = {
+      {"1.0.0-alpha", "1.0.0-alpha.1"}, {"1.0.0-alpha.1", "1.0.0-alpha.beta"}, {"1.0.0-alpha.beta", "1.0.0-beta"},
+      {"1.0.0-beta.2", "1.0.0-beta.11"}, {"1.0.0-rc.1", "1.0.0"},               {"1.0.0", "1.0.1"},
+      {"1.0.1", "1.1.0"},               {"1.9.0", "1.10.0"},                    {"1.10.0", "2.0.0"},
+  };
+  for (const auto& [lo, hi] : ascending) {
+    auto a = parse_version(lo), b = parse_version(hi);
+    ASSERT_TRUE(a && b) << lo << " " << hi;
+    EXPECT_LT(compare_versions(*a, *b), 0) << lo << " < " << hi;
+    EXPECT_GT(compare_versions(*b, *a), 0) << hi << " > " << lo;
+  }
+  EXPECT_EQ(compare_versions(*parse_version("v1.0.1+build.7"), *parse_version("1.0.1")), 0);
+  for (const char* bad : {"", "1", "1.0", "1.0.0.0", "01.0.0", "1.0.0-", "1.0.0-01", "1.x.0", "1.0.0-a..b"})
+    EXPECT_FALSE(parse_version(bad)) << bad;
+}
+
+TEST(UpdaterManifest, PicksThisPlatformAndNamesWhatIsMissing) {
+  auto r = parse_manifest(R"({"version":"1.2.0","notes":"N","pub_date":"2026-01-01T00:00:00Z",
+    "platforms":{"windows-x86_64":{"url":"https://x/w.exe","signature":"W"},
+                 "linux-x86_64":{"url":"https://x/trelvik","signature":"L"}}})");
+  ASSERT_TRUE(r) << r.error();
+  EXPECT_EQ(r->version, "1.2.0");
+  EXPECT_EQ(r->url, "https://x/trelvik");
+  EXPECT_EQ(r->signature, "L");
+  EXPECT_EQ(r->notes, "N");
+
+  auto top = parse_manifest(R"({"name":"1.3.0","url":"https://x/t","signature":"S"})");
+  ASSERT_TRUE(top) << top.error();
+  EXPECT_EQ(top->version, "1.3.0");
+  EXPECT_EQ(top->notes, "");
+
+  const std::map<std::string, std::string> refused = {
+      {"[1]", "not a JSON object"},
+      {R"({"url":"https://x","signature":"S"})", "no version"},
+      {R"({"version":"soon","url":"https://x","signature":"S"})", "not a semantic version"},
+      {R"({"version":"1.2.0","platforms":{"windows-x86_64":{"url":"https://x","signature":"S"}}})", "no package for linux-x86_64"},
+      {R"({"version":"1.2.0","platforms":{"linux-x86_64":{"signature":"S"}}})", "no package address"},
+      {R"({"version":"1.2.0","platforms":{"linux-x86_64":{"url":"https://x"}}})", "no signature"},
+  };
+  for (const auto& [text, message] : refused) {
+    auto bad = parse_manifest(text);
+    ASSERT_FALSE(bad) << text;
+    EXPECT_NE(bad.error().find(message), std::string::npos) << bad.error();
+  }
+  EXPECT_EQ(package_file_name("https://h/d/trelvik-2.0.0?x=1#f"), "trelvik-2.0.0");
+}
+
+TEST(UpdaterSignature, VerifiesPrehashedAndLegacySignaturesAndTheTrustedComment) {
+  KeyPair keys;
+  auto key = parse_public_key_file_base64(keys.public_key());
+  ASSERT_TRUE(key) << key.error();
+  const std::string data = "package bytes\n";
+  for (bool legacy : {false, true}) {
+    auto sig = parse_signature(keys.sign(data, "version:2.0.0 file:pkg", legacy));
+    ASSERT_TRUE(sig) << sig.error();
+    EXPECT_EQ(sig->prehashed, !legacy);
+    auto comment = verify(*key, *sig, data);
+    ASSERT_TRUE(comment) << comment.error();
+    EXPECT_EQ(*comment, "version:2.0.0 file:pkg");
+
+    std::string flipped = data;
+    flipped[3] ^= 0x01;
+    auto bad = verify(*key, *sig, flipped);
+    ASSERT_FALSE(bad);
+    EXPECT_EQ(bad.error(), "the package's signature does not match");
+
+    // A trusted comment changed after signing: the first signature still matches, the second does not.
+    Signature edited = *sig;
+    edited.trusted_comment = "version:9.9.9 file:pkg";
+    auto replay = verify(*key, edited, data);
+    ASSERT_FALSE(replay);
+    EXPECT_EQ(replay.error(), "the signature's trusted comment does not match");
+  }
+}
+
+TEST(UpdaterSignature, RefusesAnotherKeyAndMalformedFiles) {
+  KeyPair ours, theirs;
+  auto key = parse_public_key_file_base64(ours.public_key());
+  ASSERT_TRUE(key);
+  auto sig = parse_signature(theirs.sign("x", "version:1 file:f"));
+  ASSERT_TRUE(sig);
+  auto r = verify(*key, *sig, "x");
+  ASSERT_FALSE(r);
+  EXPECT_NE(r.error().find("signed with another key"), std::string::npos) << r.error();
+
+  EXPECT_FALSE(parse_public_key_file_base64("not base64!"));
+  EXPECT_FALSE(parse_public_key("untrusted comment: x\nAAAA"));
+  EXPECT_FALSE(parse_signature("untrusted comment: x\nAAAA\n"));
+  std::string good = ours.sign("x", "version:1 file:f");
+  EXPECT_TRUE(parse_signature_base64(b64(good)));
+  EXPECT_FALSE(parse_signature(good.substr(0, good.rfind("trusted comment:"))));
+}
+
+TEST(UpdaterSignature, TrustedCommentMustNameVersionAndFile) {
+  struct Case {
+    const char* comment;
+    bool ok;
+  };
+  for (const Case& c : std::vector<Case>{
+           {"version:2.0.0 file:trelvik", true},
+           {"timestamp:1700000000\tfile:trelvik\tversion:2.0.0", true},
+           {"version:1.5.0 file:trelvik", false},
+           {"version:2.0.0 file:other", false},
+           {"file:trelvik", false},
+           {"version:2.0.0", false},
+           {"version:2.0.0.1 file:trelvik", false},
+       })
+    EXPECT_EQ(bool(check_trusted_comment(c.comment, "2.0.0", "trelvik")), c.ok) << c.comment;
+}
+
+// A fake server: bodies by address, and the addresses asked for.
+struct FakeServer {
+  std::map<std::string, std::string> bodies;
+  std::vector<std::string> asked;
+  Fetcher fetcher() {
+    return [this](std::string_view url, const FetchEvents& events) -> shell::Result<std::string> {
+      asked.emplace_back(url);
+      auto it = bodies.find(std::string(url));
+      if (it == bodies.end()) return shell::err("HTTP 404");
+      if (events.started) events.started(it->second.size());
+      if (events.chunk) events.chunk(it->second.size());
+      return it->second;
+    };
+  }
+};
+
+struct Release2 {
+  KeyPair keys;
+  FakeServer server;
+  UpdaterSettings settings;
+  Release release;
+  Release2(const std::string& comment = "version:2.0.0 file:trelvik-2.0.0", const std::string& bytes = package_bytes("new")) {
+    settings.endpoint = "https://u/download/latest.json";
+    settings.public_key = keys.public_key();
+    settings.current_version = "1.0.1";
+    release.version = "2.0.0";
+    release.url = "https://u/download/trelvik-2.0.0";
+    release.signature = b64(keys.sign(bytes, comment));
+    server.bodies[release.url] = bytes;
+  }
+};
+
+TEST(UpdaterDownload, AnswersVerifiedBytesOnly) {
+  {
+    Release2 r;
+    auto bytes = download_package(r.settings, r.release, r.server.fetcher(), {});
+    ASSERT_TRUE(bytes) << bytes.error();
+    EXPECT_EQ(*bytes, package_bytes("new"));
+  }
+  {
+    // An older signed release offered under a newer version: its trusted comment gives it away.
+    Release2 r("version:1.5.0 file:trelvik-2.0.0");
+    auto bytes = download_package(r.settings, r.release, r.server.fetcher(), {});
+    ASSERT_FALSE(bytes);
+    EXPECT_NE(bytes.error().find("does not name version 2.0.0"), std::string::npos) << bytes.error();
+  }
+  {
+    Release2 r;
+    r.server.bodies[r.release.url].back() ^= 0x20;
+    auto bytes = download_package(r.settings, r.release, r.server.fetcher(), {});
+    ASSERT_FALSE(bytes);
+    EXPECT_EQ(bytes.error(), "the package's signature does not match");
+  }
+  {
+    Release2 r("version:2.0.0 file:trelvik-2.0.0", "#!/bin/sh\necho not an executable of ours\n" + std::string(40, ' '));
+    auto bytes = download_package(r.settings, r.release, r.server.fetcher(), {});
+    ASSERT_FALSE(bytes);
+    EXPECT_EQ(bytes.error(), "the package is not an executable for this system");
+  }
+  {
+    Release2 r;
+    r.release.url = "http://u/download/trelvik-2.0.0";
+    auto bytes = download_package(r.settings, r.release, r.server.fetcher(), {});
+    ASSERT_FALSE(bytes);
+    EXPECT_TRUE(r.server.asked.empty());
+  }
+}
+
+TEST(UpdaterCheck, ReportsOnlyANewerReleaseOverHttps) {
+  FakeServer server;
+  UpdaterSettings s;
+  s.endpoint = "https://u/download/latest.json";
+  s.current_version = "1.0.1";
+  auto manifest = [](const std::string& v) {
+    return R"({"version":")" + v + R"(","platforms":{"linux-x86_64":{"url":"https://u/p","signature":"S"}}})";
+  };
+  for (const auto& [version, newer] : std::vector<std::pair<std::string, bool>>{
+           {"1.0.1", false}, {"1.0.0", false}, {"1.0.1-rc.1", false}, {"1.0.2", true}, {"2.0.0-beta", true}}) {
+    server.bodies[s.endpoint] = manifest(version);
+    auto r = find_update(s, server.fetcher());
+    ASSERT_TRUE(r) << r.error();
+    EXPECT_EQ(r->has_value(), newer) << version;
+  }
+  server.asked.clear();
+  s.endpoint = "http://u/download/latest.json";
+  auto plain = find_update(s, server.fetcher());
+  ASSERT_FALSE(plain);
+  EXPECT_NE(plain.error().find("not HTTPS"), std::string::npos);
+  EXPECT_TRUE(server.asked.empty());
+}
+
+TEST(UpdaterInstall, ReplacesTheExecutableWholeAndLeavesNoTemporaryFile) {
+  TempDir dir;
+  fs::path exe = dir.path() / "trelvik";
+  write_file(exe, "old program");
+  ::chmod(exe.c_str(), 0755);
+  ASSERT_TRUE(replace_executable(exe, package_bytes("new")));
+  EXPECT_EQ(read_file(exe), package_bytes("new"));
+  struct stat st{};
+  ASSERT_EQ(::stat(exe.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0755u);
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(dir.path())) names.push_back(e.path().filename().string());
+  EXPECT_EQ(names, std::vector<std::string>{"trelvik"});
+
+  auto missing = replace_executable(dir.path() / "gone" / "trelvik", "x");
+  ASSERT_FALSE(missing);
+  EXPECT_FALSE(fs::exists(dir.path() / "gone"));
+}
+
+}  // namespace
