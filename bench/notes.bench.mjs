@@ -114,6 +114,7 @@ async function paletteKeys() {
       const typed = ["л", "ле", "лек", "лекц", "лекци", "лекция", "лекци", "лекц", "лек", "ле", "л", "", "с", "се", "сем", "а", "ау", "ауд", "ауд.", "ауд. 1", "ауд. 12", "n", "no", "not", "note", "notes", "", "e", "et", "ито"];
       const times = [];
       const script = [];
+      const idle = [];
       let shown = 0;
       for (let round = 0; round < 4; round++) {
         for (const text of typed) {
@@ -126,9 +127,14 @@ async function paletteKeys() {
           document.body.getBoundingClientRect();
           times.push(performance.now() - t0);
           shown = Math.max(shown, document.querySelectorAll('[role="option"]').length);
+          // The same wait with nothing typed: what the page's own timers (the reminder scan over all events) add.
+          const t1 = performance.now();
+          await task();
+          document.body.getBoundingClientRect();
+          idle.push(performance.now() - t1);
         }
       }
-      return { times, script, shown };
+      return { times, script, idle, shown };
     });
   } finally {
     await close();
@@ -183,7 +189,7 @@ try {
   const palette = await paletteKeys();
   console.log(
     `Palette keystroke over 10,000 events and 200 notes (up to ${palette.shown} rows): ${fmt(stats(palette.times))}, worst ${stats(palette.times).max.toFixed(1)} ms` +
-      ` (of which the list's script ${fmt(stats(palette.script))}); goal under 16 ms`,
+      ` (of which the list's script ${fmt(stats(palette.script))}; the same wait with nothing typed ${fmt(stats(palette.idle))}); goal under 16 ms`,
   );
   const home = await homeTicks();
   const sorted = [...home.tick].sort((a, b) => a - b);
