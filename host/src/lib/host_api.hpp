@@ -18,11 +18,6 @@
 namespace trelvik {
 
 // The monitor a window is on: its width in physical pixels and its scale.
-// A place on the desktop in logical pixels (the toast and widget windows).
-struct LogicalPoint {
-  int x = 0, y = 0;
-};
-
 struct MonitorGeometry {
   int width;
   double scale;

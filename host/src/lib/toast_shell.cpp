@@ -31,6 +31,9 @@ constexpr config::WindowDef kToastWindow{
     .skip_taskbar = true,
     .focus_on_show = false,
     .transparent = true,
+    // The main page's web process serves the toast page too: no process to
+    // launch before the first toast, and less memory.
+    .share_process_with = "main",
 };
 
 std::optional<MonitorArea> area_of(GdkMonitor* m) {
@@ -47,11 +50,7 @@ std::optional<MonitorArea> area_of(GdkMonitor* m) {
 bool ShellToastWindows::exists() { return app_.window(kToastLabel) != nullptr; }
 
 shell::Status ShellToastWindows::create() {
-  auto options = window_options(kToastWindow);
-  // The main page's web process serves the toast page too: no process to
-  // launch before the first toast, and less memory.
-  options.share_process_with = std::string(kMainLabel);
-  auto w = app_.create_window(options);
+  auto w = app_.create_window(window_options(kToastWindow));
   if (!w) return shell::err(w.error());
   return shell::ok_status();
 }
