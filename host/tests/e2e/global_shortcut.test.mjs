@@ -19,6 +19,11 @@ after(async () => s && (await s.stop()));
 
 async function loaded() {
   await s.waitFor(() => s.execute("return document.readyState === 'complete' && !!window.__TRELVIK_IPC__"));
+  // The page registers its own show/hide shortcut (Ctrl+Alt+S by default)
+  // once its data is ready; these tests drive the component alone.
+  await s.waitFor(() => s.execute("const d = window.__TRELVIK_DATA__; return !!d && d.getState().ready"), { timeout: 20000 });
+  await s.execute("return window.__TRELVIK_DATA__.getState().updateSettings({ globalShortcut: '' }).then(() => null)");
+  await s.waitFor(async () => (await s.invoke("plugin:global-shortcut|is_registered", { shortcut: "Ctrl+Alt+S" })).ok === false);
 }
 
 const gs = (cmd, args) => s.invoke(`plugin:global-shortcut|${cmd}`, args ?? {});
