@@ -12,6 +12,7 @@
 
 #include "shell/args.hpp"
 #include "shell/fast_json.hpp"
+#include "shell/runtime.hpp"
 #include "shell/window.hpp"
 
 namespace shell {
@@ -44,10 +45,8 @@ std::uint64_t random_u64() {
   return n;
 }
 
-void serve_scheme(WebKitURISchemeRequest* request, gpointer data) {
-  auto* app = static_cast<App*>(data);
-  const char* path = webkit_uri_scheme_request_get_path(request);
-  auto served = serve_asset(*app->config().assets, path ? path : "", app->config().csp, random_u64);
+// Answers the request on the main thread with what a worker made of it.
+void finish_scheme_request(WebKitURISchemeRequest* request, Result<ServedAsset>& served) {
   if (!served) {
     GError* error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, served.error().c_str());
     webkit_uri_scheme_request_finish_error(request, error);
@@ -56,7 +55,11 @@ void serve_scheme(WebKitURISchemeRequest* request, gpointer data) {
   }
   ServedAsset& a = served.value();
   gsize size = a.bytes.size();
-  GBytes* bytes = g_bytes_new_take(g_memdup2(a.bytes.data(), size), size);
+  // The stream reads the decompressed text where it is; it is freed with the bytes.
+  auto owned = std::make_unique<std::string>(std::move(a.bytes));
+  const char* text = owned->data();
+  GBytes* bytes = g_bytes_new_with_free_func(
+      text, size, [](gpointer p) { std::unique_ptr<std::string>(static_cast<std::string*>(p)); }, owned.release());
   GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
   g_bytes_unref(bytes);
   WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, static_cast<gint64>(size));
@@ -72,6 +75,26 @@ void serve_scheme(WebKitURISchemeRequest* request, gpointer data) {
   webkit_uri_scheme_response_set_http_headers(response, headers);  // takes the headers
   webkit_uri_scheme_request_finish_with_response(request, response);
   g_object_unref(response);
+}
+
+void serve_scheme(WebKitURISchemeRequest* request, gpointer data) {
+  auto* app = static_cast<App*>(data);
+  const char* path = webkit_uri_scheme_request_get_path(request);
+  // Decompressing a large asset (the emoji font) takes long: a worker does
+  // it, and the main thread only hands the bytes over.
+  struct Job {
+    WebKitURISchemeRequest* request;
+    std::string path;
+    Result<ServedAsset> served = err("not served");
+  };
+  auto job = std::make_shared<Job>(Job{WEBKIT_URI_SCHEME_REQUEST(g_object_ref(request)), path ? path : ""});
+  spawn_blocking([app, job] {
+    job->served = serve_asset(*app->config().assets, job->path, app->config().csp, random_u64);
+    app->run_on_main([job] {
+      finish_scheme_request(job->request, job->served);
+      g_object_unref(job->request);
+    });
+  });
 }
 
 // The driver's first browsing context is the main window; a new window asked
