@@ -50,7 +50,8 @@ describe("with a tray host", () => {
     assert.equal(p.Id, "tray");
     assert.equal(p.Title, "Trelvik");
     assert.equal(p.Status, "Active");
-    assert.equal(p.ToolTip.title, "Trelvik");
+    // The page soon puts what runs now and next under the name.
+    assert.equal(p.ToolTip.title.split("\n")[0], "Trelvik");
     assert.equal(p.ItemIsMenu, false);
     assert.equal(p.Menu, "/MenuBar");
     const sizes = Object.fromEntries(p.IconPixmap.map(([w, h, n]) => [`${w}x${h}`, n]));
@@ -87,15 +88,15 @@ describe("with a tray host", () => {
     for (const show of [() => host.activate(), () => host.click("open")]) {
       assert.deepEqual(await s.invoke("plugin:window|hide", {}), { ok: null });
       await s.waitFor(async () => !(await visible(s)));
+      // Each click is answered after the program has acted on it on its main
+      // thread, so a show it caused would be done by the time this asks.
       await host.contextMenu();
       await host.secondaryActivate();
-      await sleep(300);
       assert.equal(await visible(s), false, "a right or middle click leaves the window hidden");
       await show();
       await s.waitFor(() => visible(s), { timeout: 5000 });
     }
     await host.activate();  // while shown: it stays shown, no toggle
-    await sleep(300);
     assert.equal(await visible(s), true);
   });
 
