@@ -137,13 +137,7 @@ void run() {
                                                            std::string(config::kIdentifier),
                                                            std::vector<std::string>{"--hidden"});
   });
-  // Kept at hand: a window whose page is gone gives back its shortcuts.
-  static global_shortcut::GlobalShortcutComponent* shortcuts = nullptr;
-  components.push_back([](shell::App& a) {
-    auto c = std::make_unique<global_shortcut::GlobalShortcutComponent>(a);
-    shortcuts = c.get();
-    return c;
-  });
+  components.push_back([](shell::App& a) { return std::make_unique<global_shortcut::GlobalShortcutComponent>(a); });
   // Paths picked in a dialog are the only ones the file component opens.
   static auto file_scope = std::make_shared<fs_access::FileScope>();
   components.push_back([](shell::App& a) { return std::make_unique<dialog::DialogComponent>(a, file_scope); });
@@ -194,8 +188,6 @@ void run() {
     window_state::restore(w);
   });
   app.set_window_event_handler([](shell::Window& w, const shell::WindowEvent& e) {
-    if ((e.kind == shell::WindowEventKind::PageLoading || e.kind == shell::WindowEventKind::Destroyed) && shortcuts)
-      shortcuts->drop_window(w.label());
     MainWindowEvent kind = MainWindowEvent::Other;
     if (e.kind == shell::WindowEventKind::Focused) kind = MainWindowEvent::FocusGained;
     else if (e.kind == shell::WindowEventKind::Blurred) kind = MainWindowEvent::FocusLost;

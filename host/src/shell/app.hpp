@@ -54,8 +54,7 @@ struct WindowOptions {
   bool accelerated = true;
 };
 
-// PageLoading: a new document starts to replace the page (a reload).
-enum class WindowEventKind { Focused, Blurred, CloseRequested, Destroyed, Resized, Moved, PageLoading };
+enum class WindowEventKind { Focused, Blurred, CloseRequested, Destroyed, Resized, Moved };
 
 struct WindowEvent {
   WindowEventKind kind;

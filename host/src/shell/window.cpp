@@ -63,14 +63,6 @@ void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
 
 void on_view_close(WebKitWebView*, gpointer data) { static_cast<Window*>(data)->close(); }
 
-// Whatever the old document set up through the host (handlers it
-// registered) is gone with it.
-void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
-  if (event != WEBKIT_LOAD_STARTED) return;
-  auto* w = static_cast<Window*>(data);
-  w->app().window_event(*w, WindowEvent{WindowEventKind::PageLoading});
-}
-
 // Pages never open windows of their own; the host creates every window.
 GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction*, gpointer) { return nullptr; }
 
