@@ -97,7 +97,7 @@ inline constexpr std::string_view kCspBase =
     "connect-src ipc: ";
 
 // Updater settings. In a test or debug build an environment variable may
-// replace each (TRELVIK_UPDATE_ENDPOINT, TRELVIK_UPDATE_PUBKEY), so tests
+// replace each (TRELVIK_UPDATE_ENDPOINT, TRELVIK_UPDATE_PUBKEY, TRELVIK_UPDATE_CA), so tests
 // reach a server and key of their own; a release build (CMake's Release
 // type) always uses the configured values.
 #ifdef TRELVIK_ENV_OVERRIDES

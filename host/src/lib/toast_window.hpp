@@ -23,12 +23,6 @@ inline constexpr int kToastWidth = 500;
 inline constexpr int kToastInitialHeight = 96;
 inline constexpr int kToastTopMargin = 10;
 
-// A monitor in physical pixels with its scale factor.
-struct MonitorArea {
-  int x = 0, y = 0, width = 0, height = 0;
-  double scale = 1;
-};
-
 // Centred horizontally on the monitor, 10 logical pixels below its top.
 LogicalPoint toast_position(const MonitorArea& monitor);
 

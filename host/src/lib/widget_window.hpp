@@ -17,7 +17,7 @@ inline constexpr std::string_view kWidgetLabel = "widget";
 // The first place of a new widget: 340 logical px left of the right edge of
 // a monitor as wide as the window's current one, 48 from the top, in
 // desktop coordinates (the monitor's own origin is not added).
-LogicalPoint widget_first_position(const MonitorGeometry& monitor);
+LogicalPoint widget_first_position(const MonitorArea& monitor);
 
 // Builds the hidden window and puts it at its first place (a failed
 // placement leaves it where the shell put it).

@@ -80,7 +80,9 @@ test("the recorded shortcut toggles the main window from the X display", async (
   await s.execute(`window.dispatchEvent(new KeyboardEvent("keydown", { code: "KeyJ", key: "j", ctrlKey: true, altKey: true, bubbles: true, cancelable: true })); return null`);
   await s.waitFor(async () => (await setting("globalShortcut")) === "Ctrl+Alt+J");
   await s.waitFor(async () => (await s.invoke("plugin:global-shortcut|is_registered", { shortcut: "Ctrl+Alt+J" })).ok === true);
-  assert.equal(await visible(), true);
+  // The shortcut hides a window in front (and otherwise brings it there).
+  await s.invoke("open_main");
+  await s.waitFor(async () => (await s.invoke("plugin:window|is_focused", { label: "main" })).ok === true);
   await xdotool("key", "ctrl+alt+j");
   await s.waitFor(async () => (await visible()) === false);
   await xdotool("key", "ctrl+alt+j");
