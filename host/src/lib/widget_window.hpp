@@ -2,8 +2,6 @@
 // hidden; its page shows it itself once it has loaded, when it is wanted.
 #pragma once
 
-#include "lib/logical_point.hpp"
-
 #include <string_view>
 
 #include "lib/app_state.hpp"
