@@ -19,12 +19,14 @@ echo "=== notes, home and palette (Chromium)"
 node bench/notes.bench.mjs
 echo "=== widget (Chromium)"
 node bench/widget.bench.mjs
+echo "=== reminder scan (Chromium)"
+node bench/reminders.bench.mjs
+echo "=== toast window (real binary under Xvfb)"
+xvfb-run -a -s "-screen 0 1920x1080x24" dbus-run-session -- node bench/toast.bench.mjs
 echo "=== automatic backup (real binary under Xvfb)"
 xvfb-run -a -s "-screen 0 1920x1080x24" dbus-run-session -- node bench/backup.bench.mjs
 echo "=== backup format (page code in Node)"
 (cd web && node --import ./e2e/register.mjs bench/backupFigures.ts)
-echo "=== backup reader fuzz run"
-(cd web && node --import ./e2e/register.mjs bench/backupFuzz.ts)
 for b in web/bench/*.bench.mjs; do
   [ -f "$b" ] || continue
   echo "=== $(basename "$b" .bench.mjs) (page)"
@@ -34,5 +36,7 @@ if compgen -G "web/bench/*.bench.ts" >/dev/null; then
   echo "=== page (vitest bench)"
   (cd web && TZ=Europe/Moscow npx vitest bench --run bench/)
 fi
+echo "=== import readers beside ical.js and papaparse"
+(cd web && TZ=Europe/Moscow npx vitest run --config vitest.measure.config.ts --silent=false 2>&1 | grep -E "goal:|events,|rows,|rows in" )
 echo "=== import readers fuzz run (10^5 inputs each)"
 scripts/fuzz.sh

@@ -3,7 +3,7 @@
 // per reader (default 100,000).
 import * as XLSX from "@e965/xlsx";
 import fc from "fast-check";
-import { describe, expect, it } from "vitest";
+import { describe, expect, it, vi } from "vitest";
 import { parseDelimited } from "../src/io/delimited";
 import { parseIcs } from "../src/io/icsRead";
 import { readSpreadsheet } from "../src/io/spreadsheet";
@@ -38,9 +38,16 @@ async function measure<T>(t: Tally, input: T, run: (input: T) => unknown, mayRej
   };
   t.inputs++;
   let ms = await time();
-  if (ms > LIMIT_MS) ms = Math.min(ms, await time(), await time());
+  if (ms > LIMIT_MS) {
+    process.stdout.write(`slow input (${ms.toFixed(0)} ms): ${JSON.stringify(describeInput(input)).slice(0, 300)}\n`);
+    ms = Math.min(ms, await time(), await time());
+  }
   t.slowest = Math.max(t.slowest, ms);
   if (ms > LIMIT_MS) t.slow.push(input);
+}
+
+function describeInput(input: unknown): unknown {
+  return input instanceof Uint8Array ? `${input.length} bytes, starting ${[...input.subarray(0, 8)].join(",")}` : input;
 }
 
 function report(name: string, t: Tally): void {
@@ -105,7 +112,7 @@ function mutateSheetXml(bytes: Uint8Array, edit: (xml: string) => string): Uint8
 }
 
 const xmlEdit = fc.oneof(
-  fc.tuple(fc.constantFrom("A1:D3", "A1:XFD1048576", "Z9:A1", "A1", "", "A0:B-1", "XFE1:XFE2"), fc.constant(null)).map(([ref]) => (xml: string) => xml.replace(/<dimension ref="[^"]*"\/>/, `<dimension ref="${ref}"/>`)),
+  fc.constantFrom("A1:D3", "A1:XFD1048576", "Z9:A1", "A1", "", "A0:B-1", "XFE1:XFE2").map((ref) => (xml: string) => xml.replace(/<dimension ref="[^"]*"\/>/, `<dimension ref="${ref}"/>`)),
   fc.tuple(fc.constantFrom('r="A2"', 'r="XFD1048576"', 'r="A99999999"', 'r=""', 't="d"', 't="e"', 's="999"'), fc.nat(5)).map(([attr, n]) => (xml: string) => {
     let i = 0;
     return xml.replace(/r="[A-Z]+\d+"/g, (m) => (i++ === n ? attr : m));
@@ -147,6 +154,8 @@ describe("fuzz", () => {
   it(`readSpreadsheet of mutated workbooks rejects or reads, under ${LIMIT_MS} ms`, async () => {
     const seeds = seedWorkbooks();
     const t = tally();
+    // The library reports odd records on the console; millions of such lines would only slow the run.
+    for (const level of ["log", "warn", "error"] as const) vi.spyOn(console, level).mockImplementation(() => undefined);
     await readSpreadsheet(seeds[0]); // loads the library outside the timing
     const cases = samples(fc.tuple(fc.nat(seeds.length - 1), fc.boolean(), xmlEdit, byteEdit), RUNS, 4);
     for (const [seed, structural, edit, flip] of cases) {

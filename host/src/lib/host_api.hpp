@@ -13,6 +13,7 @@
 #include <nlohmann/json.hpp>
 
 #include "config/app_config.hpp"
+#include "lib/logical_point.hpp"
 #include "shell/result.hpp"
 
 namespace trelvik {
@@ -21,10 +22,6 @@ namespace trelvik {
 struct MonitorArea {
   int x = 0, y = 0, width = 0, height = 0;
   double scale = 1;
-};
-
-struct LogicalPoint {
-  int x = 0, y = 0;
 };
 
 class HostApi {

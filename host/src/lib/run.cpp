@@ -26,6 +26,7 @@
 #include "components/notification/notification_component.hpp"
 #include "components/opener/opener_component.hpp"
 #include "components/process/executable.hpp"
+#include "components/process/handover.hpp"
 #include "components/process/process_component.hpp"
 #include "components/updater/updater_component.hpp"
 #include "components/single_instance/single_instance.hpp"
@@ -137,6 +138,7 @@ void run() {
                                                            std::string(config::kIdentifier),
                                                            std::vector<std::string>{"--hidden"});
   });
+  // A window whose page is gone gives back its shortcuts (on_page_gone).
   components.push_back([](shell::App& a) { return std::make_unique<global_shortcut::GlobalShortcutComponent>(a); });
   // Paths picked in a dialog are the only ones the file component opens.
   static auto file_scope = std::make_shared<fs_access::FileScope>();
@@ -154,6 +156,10 @@ void run() {
 
   static AppState state;
   manage(state);
+
+  // After a restart: what the previous process's pages stored is on disk
+  // once its web processes have ended.
+  process::await_previous_process();
 
   AppContext ctx = build_context_on_big_stack();
 

@@ -3,6 +3,8 @@
 // the keyboard focus, and never closed by the host.
 #pragma once
 
+#include "lib/logical_point.hpp"
+
 #include <optional>
 #include <string_view>
 

@@ -2,6 +2,8 @@
 // hidden; its page shows it itself once it has loaded, when it is wanted.
 #pragma once
 
+#include "lib/logical_point.hpp"
+
 #include <string_view>
 
 #include "lib/app_state.hpp"

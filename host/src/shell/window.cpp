@@ -144,11 +144,14 @@ Window::Window(App& app, const WindowOptions& o) : app_(app), label_(o.label) {
   disable_hidden_throttling(settings);
   if (!o.accelerated) webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
 
+  // A related view starts without launching a web process of its own.
   Window* related = o.share_process_with.empty() ? nullptr : app.window(o.share_process_with);
-  view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", app.web_context(),
-                                       "related-view", related ? related->view() : nullptr,
-                                       "user-content-manager", ucm_, "settings", settings,
-                                       "is-controlled-by-automation", app.automation() ? TRUE : FALSE, nullptr));
+  view_ = related ? WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", related->view(),
+                                                 "user-content-manager", ucm_, "settings", settings,
+                                                 "is-controlled-by-automation", app.automation() ? TRUE : FALSE, nullptr))
+                  : WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", app.web_context(),
+                                                 "user-content-manager", ucm_, "settings", settings,
+                                                 "is-controlled-by-automation", app.automation() ? TRUE : FALSE, nullptr));
   g_object_unref(settings);
   GdkRGBA bg{o.background.r / 255.0, o.background.g / 255.0, o.background.b / 255.0, o.background.a / 255.0};
   webkit_web_view_set_background_color(view_, &bg);

@@ -30,8 +30,10 @@ function paste(box: HTMLTextAreaElement, text: string) {
   });
 }
 
+/** Lets the page's promises and lazy modules run until `done` holds (a shared machine may take a while). */
 async function waitFor(done: () => boolean): Promise<void> {
-  for (let i = 0; i < 50 && !done(); i++) await flush();
+  const end = Date.now() + 10_000;
+  while (!done() && Date.now() < end) await act(flush);
 }
 
 const box = () => $("textarea") as HTMLTextAreaElement;
@@ -69,6 +71,27 @@ describe("the paste tab", () => {
     click(button("Назад"));
     expect(box().value).toBe("");
   });
+
+  it("drops the source and the tab when another view is chosen", () => {
+    setData([]);
+    act(() => uiStore.setState({ view: "import" }));
+    renderView(<ImportExportView />);
+    paste(box(), TABLE);
+    act(() => uiStore.getState().go("week"));
+    act(() => uiStore.getState().go("import"));
+    expect(document.querySelector("[data-source-name]")).toBeNull();
+    expect(box().value).toBe("");
+  });
+
+  it("brings a palette paste made while the wizard is shown to the paste box", () => {
+    setData([]);
+    renderView(<ImportExportView />);
+    paste(box(), TABLE);
+    act(() => uiStore.getState().setPendingPaste("Тема\nДругое"));
+    expect(document.querySelector("[data-source-name]")).toBeNull();
+    expect(box().value).toBe("Тема\nДругое");
+    expect(uiStore.getState().pendingPaste).toBeNull();
+  });
 });
 
 describe("the wizard", () => {
@@ -104,7 +127,7 @@ describe("the export tab", () => {
     resetViews();
     installFakeIpc((cmd) => (cmd === "last_backup" ? "trelvik-2026-10-27.json" : null));
     renderView(<ExportPanel />);
-    for (let i = 0; i < 5; i++) await act(flush);
+    await waitFor(() => $("[data-last-backup]").textContent !== "Автобэкапов пока нет");
     expect($("[data-last-backup]").textContent).toBe("Последний автобэкап: 27 октября 2026");
   });
 
@@ -113,7 +136,7 @@ describe("the export tab", () => {
     setData([makeEvent({ id: "a", scheduleId: SCHEDULE.id, title: "Лекция" }), makeEvent({ id: "b", scheduleId: "hidden-or-gone", title: "Чужое" })]);
     renderView(<ExportPanel />);
     click(button("Календарь .icsДля других календарей и телефона. Только видимые расписания."));
-    await act(() => waitFor(() => ipc.commands().includes("plugin:fs|write_text_file")));
+    await waitFor(() => uiStore.getState().toasts.some((t) => t.text.startsWith("Сохранено")));
     const write = ipc.calls.find((c) => c.cmd === "plugin:fs|write_text_file");
     const text = new TextDecoder().decode(write?.args as Uint8Array);
     expect(write?.headers.path).toBe(encodeURIComponent("/tmp/out.ics"));

@@ -1,9 +1,10 @@
 import * as Tabs from "@radix-ui/react-tabs";
-import { useState } from "react";
+import { useEffect, useState } from "react";
 import { PageHeader } from "../../app/PageHeader";
 import { uiText } from "../../i18n/language";
 import type { ImportSource } from "../../io/importSource";
 import { TabsList } from "../../ui/controls/SegmentedControl";
+import { uiStore } from "../../ui/uiStore";
 import { ExportPanel } from "./ExportPanel";
 import { FilePanel } from "./FilePanel";
 import { ImportWizard } from "./ImportWizard";
@@ -15,6 +16,20 @@ type Tab = "paste" | "file" | "export";
 export default function ImportExportView() {
   const [tab, setTab] = useState<Tab>("paste");
   const [source, setSource] = useState<ImportSource | null>(null);
+  const pendingPaste = uiStore((s) => s.pendingPaste);
+  const shown = uiStore((s) => s.view === "import");
+  // The window keeps a screen it has shown; choosing another view still discards the source and the tab.
+  useEffect(() => {
+    if (shown) return;
+    setSource(null);
+    setTab("paste");
+  }, [shown]);
+  // A paste from the command palette while another tab or the wizard is shown goes to the paste box.
+  useEffect(() => {
+    if (pendingPaste === null) return;
+    setSource(null);
+    setTab("paste");
+  }, [pendingPaste]);
   return (
     <div className="scroll h-full overflow-y-auto">
       <PageHeader title={uiText.io.title} subtitle={uiText.io.subtitle} />

@@ -158,9 +158,6 @@ export function ImportWizard({ source, onBack }: ImportWizardProps) {
             ))}
           </ul>
         )}
-        {warningText !== null && (fresh.length > 0 || duplicates.length > 0 || updates.length > 0) && (
-          <p className="text-[13px] text-now">{warningText}</p>
-        )}
         {preview.errors.length > 0 && (
           <ul className="flex flex-col text-[13px] text-now" data-row-errors="">
             {preview.errors.slice(0, ERROR_ROWS).map((e) => (

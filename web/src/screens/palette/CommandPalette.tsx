@@ -159,7 +159,7 @@ export default function CommandPalette() {
   return (
     <Dialog.Root open={open} onOpenChange={(next) => uiStore.getState().setPalette(next)}>
       <Dialog.Portal>
-        <Dialog.Overlay className="fixed inset-0 z-40 bg-overlay backdrop-blur-[2px] animate-fade-in" />
+        <Dialog.Overlay className="fixed inset-0 z-40 bg-overlay animate-fade-in" />
         <div className="pointer-events-none fixed inset-0 z-40 flex justify-center px-4 pt-[14vh]">
           <Dialog.Content
             className="pointer-events-auto flex h-fit w-[600px] max-w-full flex-col overflow-hidden rounded-[16px] border border-glass bg-raised text-fg shadow-float animate-pop-in outline-none"
