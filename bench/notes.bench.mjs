@@ -109,21 +109,32 @@ async function paletteKeys() {
       const input = document.querySelector('[role="dialog"] input');
       const setValue = Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value").set;
       const task = () => new Promise((r) => { const c = new MessageChannel(); c.port1.onmessage = () => r(); c.port2.postMessage(0); });
+      // The page's clock is a test clock; the real one times.
+      const performance = globalThis.__pwClock?.builtins.performance ?? globalThis.performance;
       const typed = ["л", "ле", "лек", "лекц", "лекци", "лекция", "лекци", "лекц", "лек", "ле", "л", "", "с", "се", "сем", "а", "ау", "ауд", "ауд.", "ауд. 1", "ауд. 12", "n", "no", "not", "note", "notes", "", "e", "et", "ито"];
       const times = [];
+      const script = [];
+      const idle = [];
       let shown = 0;
       for (let round = 0; round < 4; round++) {
         for (const text of typed) {
           const t0 = performance.now();
           setValue.call(input, text);
           input.dispatchEvent(new Event("input", { bubbles: true }));
+          // React renders the palette synchronously inside the event: this part is the page's own script.
+          script.push(performance.now() - t0);
           await task();
           document.body.getBoundingClientRect();
           times.push(performance.now() - t0);
           shown = Math.max(shown, document.querySelectorAll('[role="option"]').length);
+          // The same wait with nothing typed: what the page's own timers (the reminder scan over all events) add.
+          const t1 = performance.now();
+          await task();
+          document.body.getBoundingClientRect();
+          idle.push(performance.now() - t1);
         }
       }
-      return { times, shown };
+      return { times, script, idle, shown };
     });
   } finally {
     await close();
@@ -151,27 +162,35 @@ async function noteKeys() {
       const editor = document.querySelector(".note-prose").editor;
       if (!editor) throw new Error("the editor is not reachable from its element");
       const task = () => new Promise((r) => { const c = new MessageChannel(); c.port1.onmessage = () => r(); c.port2.postMessage(0); });
+      const performance = globalThis.__pwClock?.builtins.performance ?? globalThis.performance;
       editor.commands.focus("end");
       const times = [];
+      const script = [];
       const text = "итоги занятия по теме ";
       for (let i = 0; i < 120; i++) {
         const t0 = performance.now();
         // What a typed character does: one text insertion through the editor's transaction.
         editor.view.dispatch(editor.state.tr.insertText(text[i % text.length]));
+        script.push(performance.now() - t0);
         await task();
         document.body.getBoundingClientRect();
         times.push(performance.now() - t0);
       }
-      return { times, words: document.querySelector("[data-note-status]")?.textContent ?? "" };
+      return { times, script, words: document.querySelector("[data-note-status]")?.textContent ?? "" };
     });
   } finally {
     await close();
   }
 }
 
+const { loadavg, cpus } = await import("node:os");
+console.log(`(load average ${loadavg()[0].toFixed(1)} on ${cpus().length} processors while measuring)`);
 try {
   const palette = await paletteKeys();
-  console.log(`Palette keystroke over 10,000 events and 200 notes (up to ${palette.shown} rows): ${fmt(stats(palette.times))}, worst ${stats(palette.times).max.toFixed(1)} ms; goal under 16 ms`);
+  console.log(
+    `Palette keystroke over 10,000 events and 200 notes (up to ${palette.shown} rows): ${fmt(stats(palette.times))}, worst ${stats(palette.times).max.toFixed(1)} ms` +
+      ` (of which the list's script ${fmt(stats(palette.script))}; the same wait with nothing typed ${fmt(stats(palette.idle))}); goal under 16 ms`,
+  );
   const home = await homeTicks();
   const sorted = [...home.tick].sort((a, b) => a - b);
   const ordinary = stats(sorted.slice(0, sorted.length - 2));
@@ -181,7 +200,10 @@ try {
       `the two ticks crossing a minute ${minute.map((m) => m.toFixed(1)).join(" and ")} ms; goal under 4 ms`,
   );
   const note = await noteKeys();
-  console.log(`Typing in a 20,000-word note (${note.words.split(" · ")[0]}): ${fmt(stats(note.times))}, worst ${stats(note.times).max.toFixed(1)} ms; goal under 16 ms`);
+  console.log(
+    `Typing in a 20,000-word note (${note.words.split(" · ")[0]}): ${fmt(stats(note.times))}, worst ${stats(note.times).max.toFixed(1)} ms` +
+      ` (of which the editor's script ${fmt(stats(note.script))}); goal under 16 ms`,
+  );
 } finally {
   await browser.close();
   await server.close();

@@ -3,7 +3,8 @@
 // with the widget shown as well. Goal: at most 60 MB more.
 //   xvfb-run -a -s "-screen 0 1920x1080x24" dbus-run-session -- node bench/widget_memory.bench.mjs
 import { Session, freshEnv } from "../host/tests/e2e/webdriver.mjs";
-import { treePss } from "./processTree.mjs";
+import { readFileSync } from "node:fs";
+import { pssKiB, treePss } from "./processTree.mjs";
 
 const settle = () => new Promise((r) => setTimeout(r, 3000));
 const mib = (kib) => `${(kib / 1024).toFixed(1)} MiB`;
@@ -26,9 +27,11 @@ try {
   await settle();
   const after = treePss(s.driver.pid);
   const added = after.kib - before.kib;
+  const name = (p) => readFileSync(`/proc/${p}/comm`, "utf8").trim();
+  const each = after.pids.map((p) => `${name(p)} ${mib(pssKiB(p))}`).join(", ");
   console.log(
     `widget window: main window alone ${mib(before.kib)} PSS (${before.pids.length} processes), with the widget ${mib(after.kib)} ` +
-      `(${after.pids.length} processes); the widget adds ${(added / 1024).toFixed(1)} MiB (${((added * 1024) / 1e6).toFixed(1)} MB); goal at most 60 MB`,
+      `(${after.pids.length} processes: ${each}); the widget adds ${(added / 1024).toFixed(1)} MiB (${((added * 1024) / 1e6).toFixed(1)} MB); goal at most 60 MB`,
   );
 } finally {
   await s.stop();

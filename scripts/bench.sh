@@ -19,12 +19,14 @@ echo "=== notes, home and palette (Chromium)"
 node bench/notes.bench.mjs
 echo "=== widget (Chromium)"
 node bench/widget.bench.mjs
+echo "=== reminder scan (Chromium)"
+node bench/reminders.bench.mjs
+echo "=== toast window (real binary under Xvfb)"
+xvfb-run -a -s "-screen 0 1920x1080x24" dbus-run-session -- node bench/toast.bench.mjs
 echo "=== automatic backup (real binary under Xvfb)"
 xvfb-run -a -s "-screen 0 1920x1080x24" dbus-run-session -- node bench/backup.bench.mjs
 echo "=== backup format (page code in Node)"
 (cd web && node --import ./e2e/register.mjs bench/backupFigures.ts)
-echo "=== backup reader fuzz run"
-(cd web && node --import ./e2e/register.mjs bench/backupFuzz.ts)
 for b in web/bench/*.bench.mjs; do
   [ -f "$b" ] || continue
   echo "=== $(basename "$b" .bench.mjs) (page)"

@@ -9,5 +9,9 @@ export default defineConfig({
     include: dst ? ["src/**/*.dst.test.ts"] : ["src/**/*.test.ts", "src/**/*.test.tsx"],
     exclude: dst ? [] : ["src/**/*.dst.test.ts", "node_modules/**"],
     environment: "node",
+    // Screen tests render whole views in jsdom; on a loaded two-core machine
+    // the first render of a file can take several seconds.
+    testTimeout: 30_000,
+    hookTimeout: 30_000,
   },
 });

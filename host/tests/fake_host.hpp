@@ -24,7 +24,7 @@ class FakeHost : public trelvik::HostApi {
   bool fail_queries = false;
   bool failing_shows = false;         // a show without focus leaves the window hidden
   std::string failing_create;         // when set, create_window fails with this text
-  std::optional<trelvik::MonitorGeometry> monitor;  // every window's monitor
+  std::optional<trelvik::MonitorArea> monitor;  // every window's monitor
 
   const std::vector<std::string>& args() const override { return argv; }
   shell::Status emit(std::string_view e, const nlohmann::json&) override {
@@ -59,7 +59,7 @@ class FakeHost : public trelvik::HostApi {
     op("show_without_focus", l);
     if (auto it = windows.find(l); it != windows.end() && !failing_shows) it->second.visible = true;
   }
-  std::optional<trelvik::MonitorGeometry> current_monitor(std::string_view l) override {
+  std::optional<trelvik::MonitorArea> current_monitor(std::string_view l) override {
     return has_window(l) ? monitor : std::nullopt;
   }
   void set_position(std::string_view l, int x, int y) override {

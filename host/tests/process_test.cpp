@@ -4,7 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "components/process/handover.hpp"
 
 namespace {
 
@@ -49,6 +55,37 @@ TEST(Process, RestartKeepsTheArgumentsButTheProgramPath) {
       {{"t", "--hidden=1", "", "a b"}, {"/opt/t", "--hidden=1", "", "a b"}},
   };
   for (const auto& c : cases) EXPECT_EQ(process::restart_argv("/opt/t", c.args), c.argv);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ProcessHandover, TheNewProcessWaitsForTheNamedProcessesToEnd) {
+  EXPECT_EQ(process::parse_pid_list("12,x,,1,345"), (std::vector<pid_t>{12, 345}));
+  EXPECT_EQ(process::parse_pid_list(process::pid_list({7, 8})), (std::vector<pid_t>{7, 8}));
+  EXPECT_TRUE(process::parse_pid_list("").empty());
+
+  // A child that ends when its input closes, so the test decides when.
+  int in[2];
+  ASSERT_EQ(pipe(in), 0);
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    close(in[1]);
+    char c;
+    while (read(in[0], &c, 1) > 0) {}
+    _exit(0);
+  }
+  close(in[0]);
+  auto children = process::live_children();
+  EXPECT_NE(std::find(children.begin(), children.end(), child), children.end());
+  EXPECT_FALSE(process::await_processes({child}, std::chrono::milliseconds(50))) << "still running";
+  close(in[1]);
+  // It has ended once it is a zombie, before anyone reaps it.
+  EXPECT_TRUE(process::await_processes({child}, std::chrono::seconds(30)));
+  waitpid(child, nullptr, 0);
+  EXPECT_TRUE(process::await_processes({child}, std::chrono::milliseconds(0))) << "gone";
 }
 
 }  // namespace

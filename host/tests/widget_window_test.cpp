@@ -12,11 +12,12 @@ using nlohmann::json;
 namespace {
 
 TEST(WidgetWindow, FirstPlaceIsTheRightEdgeOfTheMonitorLess340LogicalPixels) {
-  const std::pair<MonitorGeometry, LogicalPoint> cases[] = {
-      {{1920, 1.0}, {1580, 48}},
-      {{2560, 1.5}, {1367, 48}},  // 2560 / 1.5 − 340 = 1366.67
-      {{3840, 2.0}, {1580, 48}},
-      {{1280, 0.0}, {940, 48}},  // a monitor without a scale counts as 1
+  const std::pair<MonitorArea, LogicalPoint> cases[] = {
+      {{0, 0, 1920, 1080, 1.0}, {1580, 48}},
+      {{0, 0, 2560, 1440, 1.5}, {1367, 48}},  // 2560 / 1.5 − 340 = 1366.67
+      {{0, 0, 3840, 2160, 2.0}, {1580, 48}},
+      {{0, 0, 1280, 1024, 0.0}, {940, 48}},  // a monitor without a scale counts as 1
+      {{1920, 0, 1280, 1024, 1.0}, {940, 48}},  // elsewhere: the same desktop coordinates
   };
   for (const auto& [monitor, want] : cases) {
     LogicalPoint p = widget_first_position(monitor);
@@ -27,7 +28,7 @@ TEST(WidgetWindow, FirstPlaceIsTheRightEdgeOfTheMonitorLess340LogicalPixels) {
 
 TEST(WidgetWindow, FirstToggleCreatesItHiddenAndWantedThenTogglesHideAndShowWithoutFocus) {
   FakeHost host;
-  host.monitor = MonitorGeometry{2560, 1.5};
+  host.monitor = MonitorArea{0, 0, 2560, 1440, 1.5};
   AppState state;
   ASSERT_TRUE(toggle_widget_window(host, state).ok());
   EXPECT_TRUE(state.widget_wanted);

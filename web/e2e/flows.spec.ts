@@ -47,6 +47,28 @@ describe("creating an event", () => {
     });
   });
 
+  it("keeps every key typed right after the shortcut, also on the first opening", async () => {
+    await withApp({}, async (app) => {
+      const { page } = app;
+      // No wait between the shortcut and the keys: the editor's module is not loaded yet.
+      await page.keyboard.press("Control+KeyN");
+      await page.keyboard.type("Quick note");
+      await dialog(page, "Новое событие").waitFor();
+      const title = page.getByRole("textbox", { name: "Название" });
+      await page.waitForFunction(() => (document.activeElement as HTMLInputElement | null)?.getAttribute("aria-label") === "Название");
+      await page.keyboard.type("s");
+      assert.equal(await title.inputValue(), "Quick notes");
+      await page.getByRole("button", { name: "Отмена" }).click();
+      await dialog(page, "Новое событие").waitFor({ state: "detached" });
+      // The palette's search takes them the same way.
+      await page.keyboard.press("Control+KeyK");
+      await page.keyboard.type("set");
+      const search = page.getByRole("dialog").getByRole("textbox");
+      await search.waitFor();
+      assert.equal(await search.inputValue(), "set");
+    });
+  });
+
   it("builds a new form for a second new event", async () => {
     await withApp({}, async (app) => {
       const { page } = app;

@@ -29,7 +29,8 @@ async function noteOf(app: App, id: string) {
 
 /** From here the page's clock moves only when the test moves it (after the screen's module has loaded: Suspense waits on timers). */
 async function paused(page: Page) {
-  await page.clock.pauseAt(new Date("2026-03-04T10:00:05"));
+  // A moment after the page's own now: a slow load may have run the clock past any fixed one.
+  await page.clock.pauseAt(new Date((await page.evaluate(() => Date.now())) + 1000));
 }
 
 for (const lang of LANGS) {

@@ -17,10 +17,14 @@
 
 namespace trelvik {
 
-// The monitor a window is on: its width in physical pixels and its scale.
-struct MonitorGeometry {
-  int width;
-  double scale;
+// A monitor in physical pixels with its scale factor.
+struct MonitorArea {
+  int x = 0, y = 0, width = 0, height = 0;
+  double scale = 1;
+};
+
+struct LogicalPoint {
+  int x = 0, y = 0;
 };
 
 class HostApi {
@@ -47,7 +51,7 @@ class HostApi {
   virtual void show_without_focus(std::string_view label) = 0;
   virtual void hide(std::string_view label) = 0;
   // Nothing when the window does not exist or is on no monitor.
-  virtual std::optional<MonitorGeometry> current_monitor(std::string_view label) = 0;
+  virtual std::optional<MonitorArea> current_monitor(std::string_view label) = 0;
   // Moves the window to a desktop position in logical pixels.
   virtual void set_position(std::string_view label, int x, int y) = 0;
   virtual void unminimize(std::string_view label) = 0;

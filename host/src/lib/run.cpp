@@ -26,6 +26,7 @@
 #include "components/notification/notification_component.hpp"
 #include "components/opener/opener_component.hpp"
 #include "components/process/executable.hpp"
+#include "components/process/handover.hpp"
 #include "components/process/process_component.hpp"
 #include "components/updater/updater_component.hpp"
 #include "components/single_instance/single_instance.hpp"
@@ -137,13 +138,8 @@ void run() {
                                                            std::string(config::kIdentifier),
                                                            std::vector<std::string>{"--hidden"});
   });
-  // Kept at hand: a window whose page is gone gives back its shortcuts.
-  static global_shortcut::GlobalShortcutComponent* shortcuts = nullptr;
-  components.push_back([](shell::App& a) {
-    auto c = std::make_unique<global_shortcut::GlobalShortcutComponent>(a);
-    shortcuts = c.get();
-    return c;
-  });
+  // A window whose page is gone gives back its shortcuts (on_page_gone).
+  components.push_back([](shell::App& a) { return std::make_unique<global_shortcut::GlobalShortcutComponent>(a); });
   // Paths picked in a dialog are the only ones the file component opens.
   static auto file_scope = std::make_shared<fs_access::FileScope>();
   components.push_back([](shell::App& a) { return std::make_unique<dialog::DialogComponent>(a, file_scope); });
@@ -160,6 +156,10 @@ void run() {
 
   static AppState state;
   manage(state);
+
+  // After a restart: what the previous process's pages stored is on disk
+  // once its web processes have ended.
+  process::await_previous_process();
 
   AppContext ctx = build_context_on_big_stack();
 
@@ -194,8 +194,6 @@ void run() {
     window_state::restore(w);
   });
   app.set_window_event_handler([](shell::Window& w, const shell::WindowEvent& e) {
-    if ((e.kind == shell::WindowEventKind::PageLoading || e.kind == shell::WindowEventKind::Destroyed) && shortcuts)
-      shortcuts->drop_window(w.label());
     MainWindowEvent kind = MainWindowEvent::Other;
     if (e.kind == shell::WindowEventKind::Focused) kind = MainWindowEvent::FocusGained;
     else if (e.kind == shell::WindowEventKind::Blurred) kind = MainWindowEvent::FocusLost;

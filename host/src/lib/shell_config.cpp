@@ -44,6 +44,8 @@ shell::WindowOptions window_options(const config::WindowDef& d) {
   o.skip_taskbar = d.skip_taskbar;
   o.focus_on_show = d.focus_on_show;
   o.transparent = d.transparent;
+  o.share_process_with = std::string(d.share_process_with);
+  o.accelerated = d.accelerated;
   o.background = {d.background.r, d.background.g, d.background.b, d.background.a};
   return o;
 }

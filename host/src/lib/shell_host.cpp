@@ -68,8 +68,8 @@ TRELVIK_WINDOW_OP(unminimize, unminimize)
 TRELVIK_WINDOW_OP(set_focus, set_focus)
 #undef TRELVIK_WINDOW_OP
 
-std::optional<MonitorGeometry> ShellHost::current_monitor(std::string_view label) {
-  return on_main<std::optional<MonitorGeometry>>(app_, [&]() -> std::optional<MonitorGeometry> {
+std::optional<MonitorArea> ShellHost::current_monitor(std::string_view label) {
+  return on_main<std::optional<MonitorArea>>(app_, [&]() -> std::optional<MonitorArea> {
     auto* w = app_.window(label);
     GdkWindow* gdk = w ? gtk_widget_get_window(GTK_WIDGET(w->gtk())) : nullptr;
     GdkMonitor* m = gdk ? gdk_display_get_monitor_at_window(gdk_display_get_default(), gdk) : nullptr;
@@ -77,7 +77,7 @@ std::optional<MonitorGeometry> ShellHost::current_monitor(std::string_view label
     GdkRectangle r;
     gdk_monitor_get_geometry(m, &r);
     int scale = gdk_monitor_get_scale_factor(m);
-    return MonitorGeometry{r.width * scale, static_cast<double>(scale)};
+    return MonitorArea{r.x * scale, r.y * scale, r.width * scale, r.height * scale, static_cast<double>(scale)};
   });
 }
 

@@ -35,7 +35,7 @@ class ShellHost : public HostApi {
   void show(std::string_view label) override;
   void show_without_focus(std::string_view label) override;
   void hide(std::string_view label) override;
-  std::optional<MonitorGeometry> current_monitor(std::string_view label) override;
+  std::optional<MonitorArea> current_monitor(std::string_view label) override;
   void set_position(std::string_view label, int x, int y) override;
   void unminimize(std::string_view label) override;
   void set_focus(std::string_view label) override;

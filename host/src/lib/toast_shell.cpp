@@ -31,6 +31,9 @@ constexpr config::WindowDef kToastWindow{
     .skip_taskbar = true,
     .focus_on_show = false,
     .transparent = true,
+    // The main page's web process serves the toast page too: no process to
+    // launch before the first toast, and less memory.
+    .share_process_with = "main",
 };
 
 std::optional<MonitorArea> area_of(GdkMonitor* m) {

@@ -3,6 +3,8 @@
 // the keyboard focus, and never closed by the host.
 #pragma once
 
+#include "lib/logical_point.hpp"
+
 #include <optional>
 #include <string_view>
 
@@ -20,16 +22,6 @@ inline constexpr std::string_view kToastEvent = "trelvik://toast";
 inline constexpr int kToastWidth = 500;
 inline constexpr int kToastInitialHeight = 96;
 inline constexpr int kToastTopMargin = 10;
-
-// A monitor in physical pixels with its scale factor.
-struct MonitorArea {
-  int x = 0, y = 0, width = 0, height = 0;
-  double scale = 1;
-};
-
-struct LogicalPoint {
-  int x = 0, y = 0;
-};
 
 // Centred horizontally on the monitor, 10 logical pixels below its top.
 LogicalPoint toast_position(const MonitorArea& monitor);

@@ -11,7 +11,7 @@ constexpr double kFromRight = 340;  // the window's 320 and a 20 px margin
 constexpr int kFromTop = 48;
 }  // namespace
 
-LogicalPoint widget_first_position(const MonitorGeometry& m) {
+LogicalPoint widget_first_position(const MonitorArea& m) {
   double scale = m.scale > 0 ? m.scale : 1;
   return {static_cast<int>(std::lround(m.width / scale - kFromRight)), kFromTop};
 }

@@ -2,6 +2,8 @@
 // hidden; its page shows it itself once it has loaded, when it is wanted.
 #pragma once
 
+#include "lib/logical_point.hpp"
+
 #include <string_view>
 
 #include "lib/app_state.hpp"
@@ -12,14 +14,10 @@ namespace trelvik {
 
 inline constexpr std::string_view kWidgetLabel = "widget";
 
-struct LogicalPoint {
-  int x, y;
-};
-
 // The first place of a new widget: 340 logical px left of the right edge of
 // a monitor as wide as the window's current one, 48 from the top, in
 // desktop coordinates (the monitor's own origin is not added).
-LogicalPoint widget_first_position(const MonitorGeometry& monitor);
+LogicalPoint widget_first_position(const MonitorArea& monitor);
 
 // Builds the hidden window and puts it at its first place (a failed
 // placement leaves it where the shell put it).

@@ -266,6 +266,7 @@ void App::window_destroyed(Window& window) {
     std::lock_guard lock(listeners_mutex_);
     std::erase_if(listeners_, [&](const Listener& l) { return l.label == label; });
   }
+  components_.each([&](Component& c) { c.on_page_gone(label); });
   auto it = std::find_if(windows_.begin(), windows_.end(), [&](auto& w) { return w.get() == &window; });
   if (it != windows_.end()) {
     std::unique_ptr<Window> gone = std::move(*it);
@@ -287,7 +288,7 @@ void App::document_committed(Window& window) {
     std::lock_guard lock(listeners_mutex_);
     std::erase_if(listeners_, [&](const Listener& l) { return l.label == window.label(); });
   }
-  components_.each([&](Component& c) { c.on_new_document(window.label()); });
+  components_.each([&](Component& c) { c.on_page_gone(window.label()); });
 }
 
 void App::exit(int code) {

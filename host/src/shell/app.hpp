@@ -46,10 +46,15 @@ struct WindowOptions {
   bool focus_on_show = true;
   bool transparent = false;
   Rgba background{255, 255, 255, 255};
+  // The label of a window whose web process this one's page shares (one
+  // process less); its own process when that window does not exist.
+  std::string share_process_with;
+  // false: the page is drawn without WebKit's compositing, for a small window
+  // where its buffers would cost more memory than the page itself.
+  bool accelerated = true;
 };
 
-// PageLoading: a new document starts to replace the page (a reload).
-enum class WindowEventKind { Focused, Blurred, CloseRequested, Destroyed, Resized, Moved, PageLoading };
+enum class WindowEventKind { Focused, Blurred, CloseRequested, Destroyed, Resized, Moved };
 
 struct WindowEvent {
   WindowEventKind kind;

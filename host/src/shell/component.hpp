@@ -18,10 +18,10 @@ class Component {
   virtual void handle(Invocation call) = 0;
   // Runs on the main thread when the loop ends through an exit request.
   virtual void on_exit(class App&) {}
-  // Runs on the main thread when a window's main frame commits a new
-  // document: what the old page set up there must no longer reach the new
-  // one (its handler ids start again).
-  virtual void on_new_document(std::string_view window_label) { (void)window_label; }
+  // Runs on the main thread when a window's page is gone: its main frame
+  // committed a new document (whose handler ids start again) or the window
+  // was destroyed. What the old page set up there must reach nothing more.
+  virtual void on_page_gone(std::string_view window_label) { (void)window_label; }
 };
 
 }  // namespace shell

@@ -63,14 +63,6 @@ void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
 
 void on_view_close(WebKitWebView*, gpointer data) { static_cast<Window*>(data)->close(); }
 
-// Whatever the old document set up through the host (handlers it
-// registered) is gone with it.
-void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
-  if (event != WEBKIT_LOAD_STARTED) return;
-  auto* w = static_cast<Window*>(data);
-  w->app().window_event(*w, WindowEvent{WindowEventKind::PageLoading});
-}
-
 // Pages never open windows of their own; the host creates every window.
 GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction*, gpointer) { return nullptr; }
 
@@ -150,10 +142,16 @@ Window::Window(App& app, const WindowOptions& o) : app_(app), label_(o.label) {
   webkit_settings_set_enable_write_console_messages_to_stdout(settings, app.config().console_to_stdout);
   webkit_settings_set_enable_back_forward_navigation_gestures(settings, FALSE);
   disable_hidden_throttling(settings);
+  if (!o.accelerated) webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
 
-  view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", app.web_context(),
-                                       "user-content-manager", ucm_, "settings", settings,
-                                       "is-controlled-by-automation", app.automation() ? TRUE : FALSE, nullptr));
+  // A related view starts without launching a web process of its own.
+  Window* related = o.share_process_with.empty() ? nullptr : app.window(o.share_process_with);
+  view_ = related ? WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", related->view(),
+                                                 "user-content-manager", ucm_, "settings", settings,
+                                                 "is-controlled-by-automation", app.automation() ? TRUE : FALSE, nullptr))
+                  : WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", app.web_context(),
+                                                 "user-content-manager", ucm_, "settings", settings,
+                                                 "is-controlled-by-automation", app.automation() ? TRUE : FALSE, nullptr));
   g_object_unref(settings);
   GdkRGBA bg{o.background.r / 255.0, o.background.g / 255.0, o.background.b / 255.0, o.background.a / 255.0};
   webkit_web_view_set_background_color(view_, &bg);

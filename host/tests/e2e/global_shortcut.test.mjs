@@ -7,7 +7,6 @@ import { createInterface } from "node:readline";
 import { fileURLToPath } from "node:url";
 import { Session, freshEnv } from "./webdriver.mjs";
 
-const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 const xdotool = (...args) =>
   new Promise((resolve, reject) => execFile("xdotool", args, (e) => (e ? reject(e) : resolve())));
 
@@ -20,6 +19,11 @@ after(async () => s && (await s.stop()));
 
 async function loaded() {
   await s.waitFor(() => s.execute("return document.readyState === 'complete' && !!window.__TRELVIK_IPC__"));
+  // The page registers its own show/hide shortcut (Ctrl+Alt+S by default)
+  // once its data is ready; these tests drive the component alone.
+  await s.waitFor(() => s.execute("const d = window.__TRELVIK_DATA__; return !!d && d.getState().ready"), { timeout: 20000 });
+  await s.execute("return window.__TRELVIK_DATA__.getState().updateSettings({ globalShortcut: '' }).then(() => null)");
+  await s.waitFor(async () => (await s.invoke("plugin:global-shortcut|is_registered", { shortcut: "Ctrl+Alt+S" })).ok === false);
 }
 
 const gs = (cmd, args) => s.invoke(`plugin:global-shortcut|${cmd}`, args ?? {});
@@ -39,6 +43,17 @@ function register(shortcuts) {
 const events = () => s.execute("return window.__shortcutEvents || []");
 const clearEvents = () => s.execute("window.__shortcutEvents = []; return null");
 
+// The page holds its own shortcut (Ctrl+Alt+S by default); the tests use others.
+// Keys reach the program in the order they are typed: once the marker's
+// release is in, whatever the keys before it caused is in too. Answers the
+// events but the marker's.
+const MARKER = "Ctrl+Alt+M";
+async function settled() {
+  await xdotool("key", "ctrl+alt+m");
+  await s.waitFor(async () => (await events()).some((e) => e.shortcut === MARKER && e.state === "Released"));
+  return (await events()).filter((e) => e.shortcut !== MARKER);
+}
+
 async function holdElsewhere(combination) {
   const script = fileURLToPath(new URL("./grab_key.py", import.meta.url));
   const child = spawn("/usr/bin/python3", [script, combination], { stdio: ["pipe", "pipe", "inherit"] });
@@ -56,40 +71,37 @@ async function holdElsewhere(combination) {
 
 test("a press and a release of a registered combination reach the page's channel", async () => {
   await clearEvents();
-  assert.deepEqual(await register(["Ctrl+Alt+S"]), { ok: null });
-  assert.deepEqual(await gs("is_registered", { shortcut: "alt+ctrl+s" }), { ok: true });
-  await xdotool("key", "ctrl+alt+s");
-  await s.waitFor(async () => (await events()).length >= 2);
-  await sleep(200);
-  assert.deepEqual(await events(), [
-    { shortcut: "Ctrl+Alt+S", state: "Pressed" },
-    { shortcut: "Ctrl+Alt+S", state: "Released" },
+  assert.deepEqual(await register([MARKER]), { ok: null });
+  assert.deepEqual(await register(["Ctrl+Alt+Y"]), { ok: null });
+  assert.deepEqual(await gs("is_registered", { shortcut: "alt+ctrl+y" }), { ok: true });
+  await xdotool("key", "ctrl+alt+y");
+  assert.deepEqual(await settled(), [
+    { shortcut: "Ctrl+Alt+Y", state: "Pressed" },
+    { shortcut: "Ctrl+Alt+Y", state: "Released" },
   ]);
-  // The modifiers let go before the key: the release still belongs to the shortcut.
+  // The modifiers let go before the key: the release still belongs to the
+  // shortcut and comes with the key, not with the modifiers.
   await clearEvents();
-  await xdotool("keydown", "ctrl+alt+s");
+  await xdotool("keydown", "ctrl+alt+y");
   await xdotool("keyup", "ctrl");
   await xdotool("keyup", "alt");
-  await sleep(100);
-  assert.deepEqual((await events()).map((e) => e.state), ["Pressed"]);
-  await xdotool("keyup", "s");
-  await s.waitFor(async () => (await events()).length >= 2);
-  assert.deepEqual((await events()).map((e) => e.state), ["Pressed", "Released"]);
+  assert.deepEqual((await settled()).map((e) => e.state), ["Pressed"]);
+  await xdotool("keyup", "y");
+  await s.waitFor(async () => (await events()).filter((e) => e.shortcut === "Ctrl+Alt+Y").length >= 2);
+  assert.deepEqual((await events()).filter((e) => e.shortcut === "Ctrl+Alt+Y").map((e) => e.state), ["Pressed", "Released"]);
 });
 
 test("the combination works with CapsLock or NumLock on, and other combinations are not taken", async () => {
   for (const lock of ["Caps_Lock", "Num_Lock"]) {
     await clearEvents();
     await xdotool("key", lock);
-    await xdotool("key", "ctrl+alt+s");
+    await xdotool("key", "ctrl+alt+y");
     await xdotool("key", lock);
-    await s.waitFor(async () => (await events()).length >= 2);
-    assert.deepEqual((await events()).map((e) => e.state), ["Pressed", "Released"], lock);
+    assert.deepEqual((await settled()).map((e) => e.state), ["Pressed", "Released"], lock);
   }
   await clearEvents();
-  await xdotool("key", "ctrl+alt+d", "ctrl+shift+s", "alt+s");
-  await sleep(300);
-  assert.deepEqual(await events(), []);
+  await xdotool("key", "ctrl+alt+d", "ctrl+shift+y", "alt+y");
+  assert.deepEqual(await settled(), []);
 });
 
 test("a combination held by another program is refused and nothing is registered", async () => {
@@ -100,8 +112,7 @@ test("a combination held by another program is refused and nothing is registered
     assert.deepEqual(await gs("is_registered", { shortcut: "Ctrl+Alt+K" }), { ok: false });
     await clearEvents();
     await xdotool("key", "ctrl+alt+j");
-    await sleep(300);
-    assert.deepEqual(await events(), [], "the combination released after the refusal does not reach the page");
+    assert.deepEqual(await settled(), [], "the combination released after the refusal does not reach the page");
   } finally {
     await release();
   }
@@ -114,7 +125,7 @@ test("malformed arguments are refused with a clear text", async () => {
   const cases = [
     ["register", { shortcuts: ["Ctrl+"], handler: 1 }, 'invalid shortcut `Ctrl+`: a part between "+" signs is empty'],
     ["register", { shortcuts: ["Q"], handler: 1 }, "invalid shortcut `Q`: only F1–F24 may be used without a modifier"],
-    ["register", { shortcuts: "Ctrl+Alt+S", handler: 1 }, pre("shortcuts", "register") + 'invalid type: string "Ctrl+Alt+S", expected a sequence'],
+    ["register", { shortcuts: "Ctrl+Alt+Y", handler: 1 }, pre("shortcuts", "register") + 'invalid type: string "Ctrl+Alt+Y", expected a sequence'],
     ["register", { shortcuts: [], handler: 1 }, pre("shortcuts", "register") + "the list of shortcuts is empty"],
     ["register", { shortcuts: ["Ctrl+Alt+Q"] }, pre("handler", "register") + "command plugin:global-shortcut|register missing required key handler"],
     ["unregister", { shortcuts: [3] }, pre("shortcuts", "unregister") + "invalid type: integer `3`, expected a string"],
@@ -127,24 +138,24 @@ test("malformed arguments are refused with a clear text", async () => {
 test("a reloaded page registers its shortcut again and gets the events on its new channel", async () => {
   await s.navigate("trelvik://localhost/index.html");
   await loaded();
-  assert.deepEqual(await register(["Ctrl+Alt+S"]), { ok: null });
-  await xdotool("key", "ctrl+alt+s");
-  await s.waitFor(async () => (await events()).length >= 2);
-  assert.deepEqual((await events()).map((e) => e.state), ["Pressed", "Released"]);
+  assert.deepEqual(await register([MARKER]), { ok: null });
+  assert.deepEqual(await register(["Ctrl+Alt+Y"]), { ok: null });
+  await xdotool("key", "ctrl+alt+y");
+  assert.deepEqual((await settled()).map((e) => e.state), ["Pressed", "Released"]);
 });
 
 test("after unregistering, the keys reach nothing in this program", async () => {
   assert.deepEqual(await register(["Ctrl+Shift+F5"]), { ok: null });
-  assert.deepEqual(await gs("unregister", { shortcuts: ["ctrl+alt+s", "Ctrl+Alt+X"] }), { ok: null });
-  assert.deepEqual(await gs("is_registered", { shortcut: "Ctrl+Alt+S" }), { ok: false });
+  assert.deepEqual(await gs("unregister", { shortcuts: ["ctrl+alt+y", "Ctrl+Alt+X"] }), { ok: null });
+  assert.deepEqual(await gs("is_registered", { shortcut: "Ctrl+Alt+Y" }), { ok: false });
   assert.deepEqual(await gs("is_registered", { shortcut: "Ctrl+Shift+F5" }), { ok: true });
   assert.deepEqual(await gs("unregister_all"), { ok: null });
   assert.deepEqual(await gs("is_registered", { shortcut: "Ctrl+Shift+F5" }), { ok: false });
+  assert.deepEqual(await register([MARKER]), { ok: null });
   await clearEvents();
-  await xdotool("key", "ctrl+alt+s", "ctrl+shift+F5");
-  await sleep(300);
-  assert.deepEqual(await events(), []);
+  await xdotool("key", "ctrl+alt+y", "ctrl+shift+F5");
+  assert.deepEqual(await settled(), []);
   // Released for real: another program can take them now.
-  const release = await holdElsewhere("ctrl+alt+s");
+  const release = await holdElsewhere("ctrl+alt+y");
   await release();
 });

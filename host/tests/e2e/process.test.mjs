@@ -78,7 +78,7 @@ test("restart from the application's own command behaves the same", async () => 
   started.push(s);
   await s.waitFor(() => s.execute("return document.readyState === 'complete' && !!window.__TRELVIK_IPC__"));
   const [old] = appPids(root);
-  await s.execute(`window.__TRELVIK_IPC__.invoke("restart"); return null`);
+  await s.execute(`window.__TRELVIK_IPC__.invoke("restart"); return null`).catch(() => {});  // it may end first
   await waitUntil(() => !alive(old), 10000, "the old process to end");
   const next = await waitUntil(() => appPids(root).find((p) => p !== old), 10000, "the new process");
   assert.deepEqual(cmdline(next), [BINARY, "--hidden"]);

@@ -4,6 +4,7 @@ import { stepPeriod } from "../screens/period/periodFunctions";
 import { dataStore } from "../store/dataStore";
 import { uiStore } from "../ui/uiStore";
 import { resolveKey, type KeyAction } from "./keyMap";
+import { holdTypedKeys } from "./typedKeys";
 
 // Dialogs, popovers and menus of the UI primitives, whichever screen opened them.
 const OPEN_LAYER = '[role="dialog"], [role="alertdialog"], [role="menu"]';
@@ -23,9 +24,12 @@ export function runKeyAction(action: KeyAction): void {
   const ui = uiStore.getState();
   switch (action.kind) {
     case "palette":
+      // Keys typed before the dialog's field has the focus are kept for it.
+      if (!ui.palette) holdTypedKeys();
       ui.setPalette(!ui.palette);
       return;
     case "newEvent":
+      holdTypedKeys();
       openNewEvent();
       return;
     case "undo":

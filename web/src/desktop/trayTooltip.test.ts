@@ -21,6 +21,8 @@ describe("composeTrayTooltip", () => {
     ["only tomorrow: free, then its time without a date", [tomorrow], "2026-03-02T20:00", null, "Trelvik\nСейчас свободно\nДалее: Зал в 09:15"],
     ["all-day occurrences are left out", [allDay], "2026-03-02T12:00", null, "Trelvik\nСейчас свободно"],
     ["the focus line replaces the current one", [lecture, seminar], "2026-03-02T11:00", "Фокус · ещё 18 мин · Лекция", "Trelvik\nФокус · ещё 18 мин · Лекция\nДалее: Семинар в 14:00"],
+    ["a daily series begun weeks ago is current", [makeEvent({ title: "Зарядка", start: "2026-02-01T10:30", end: "2026-02-01T11:30", recurrence: { kind: "daily", interval: 1 } })], "2026-03-02T11:00", null, "Trelvik\nСейчас: Зарядка до 11:30\nДалее: Зарядка в 10:30"],
+    ["a series that ended yesterday is gone", [makeEvent({ start: "2026-02-01T10:30", end: "2026-02-01T11:30", recurrence: { kind: "daily", interval: 1, until: "2026-03-01" } })], "2026-03-02T11:00", null, "Trelvik\nСейчас свободно"],
     ["the day after tomorrow is not looked at", [makeEvent({ start: "2026-03-04T09:00", end: "2026-03-04T10:00" })], "2026-03-02T23:00", null, "Trelvik\nСейчас свободно"],
   ])("%s", (_name, events, now, focus, expected) => {
     expect(tooltip(events, now, focus)).toBe(expected);

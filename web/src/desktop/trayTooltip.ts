@@ -1,9 +1,9 @@
 // The tray tooltip: the product name, what is on now (or the focus timer),
 // and what comes next, within what a tray tooltip holds.
 import type { Dictionary } from "../i18n/dictionary";
-import { dayStart, formatTime, localDayNumber } from "../model/dates";
-import { expandEvents } from "../model/expansion";
-import type { Event } from "../model/records";
+import { dayStart, formatDateTime, formatTime, localDayNumber } from "../model/dates";
+import { expandEvent } from "../model/expansion";
+import type { Event, Occurrence } from "../model/records";
 
 export const TOOLTIP_MAX_UNITS = 127;
 
@@ -28,16 +28,50 @@ export interface TooltipInput {
   readonly text: Pick<Dictionary, "app" | "tray">;
 }
 
+const collator = new Intl.Collator();
+
+// The order of the expansion (start, then title, then list order), kept by a
+// scan for the two occurrences needed instead of ordering them all: with
+// thousands of events the full order is what costs.
+function before(a: Occurrence, ai: number, b: Occurrence | null, bi: number): boolean {
+  if (b === null) return true;
+  const d = a.start.getTime() - b.start.getTime();
+  if (d !== 0) return d < 0;
+  const c = collator.compare(a.event.title, b.event.title);
+  return c !== 0 ? c < 0 : ai < bi;
+}
+
 export function composeTrayTooltip({ events, now, timeFormat, focusLine, text }: TooltipInput): string {
   const today = localDayNumber(now);
-  const occurrences = expandEvents(events, dayStart(today), dayStart(today + 2)).filter((o) => !o.event.allDay);
+  const from = dayStart(today);
+  const to = dayStart(today + 2);
   const t = now.getTime();
-  const current = occurrences.find((o) => o.start.getTime() <= t && t < o.end.getTime());
-  const next = occurrences.find((o) => o.start.getTime() > t);
+  let current: Occurrence | null = null;
+  let next: Occurrence | null = null;
+  let currentAt = 0;
+  let nextAt = 0;
+  // Wall-clock texts order like their moments: most events are ruled out
+  // by two comparisons, without being read.
+  const fromText = formatDateTime(from);
+  const toText = formatDateTime(to);
+  const fromDay = fromText.slice(0, 10);
+  events.forEach((event, i) => {
+    if (event.allDay || event.start >= toText) return;
+    const r = event.recurrence;
+    if (r?.kind === "none" ? event.end < fromText : typeof r?.until === "string" && r.until < fromDay) return;
+    for (const o of expandEvent(event, from, to)) {
+      const s = o.start.getTime();
+      if (s <= t && t < o.end.getTime()) {
+        if (before(o, i, current, currentAt)) [current, currentAt] = [o, i];
+      } else if (s > t && before(o, i, next, nextAt)) [next, nextAt] = [o, i];
+    }
+  });
   const lines = [text.app.name];
+  const cur = current as Occurrence | null;
+  const nxt = next as Occurrence | null;
   if (focusLine !== null) lines.push(focusLine);
-  else if (current) lines.push(text.tray.now(current.event.title, formatTime(current.end, timeFormat)));
+  else if (cur) lines.push(text.tray.now(cur.event.title, formatTime(cur.end, timeFormat)));
   else lines.push(text.tray.free);
-  if (next) lines.push(text.tray.next(next.event.title, formatTime(next.start, timeFormat)));
+  if (nxt) lines.push(text.tray.next(nxt.event.title, formatTime(nxt.start, timeFormat)));
   return cutUtf16(lines.join("\n"));
 }

@@ -1,6 +1,7 @@
 // The one dialog in which an event is created or changed. Saving and deleting
 // go through the event flows; the editor only builds the data.
 import { useRef } from "react";
+import { pourTypedKeys } from "../app/typedKeys";
 import { uiText } from "../i18n/language";
 import { Modal } from "../ui/kit/Modal";
 import { uiStore, type EditorTarget } from "../ui/uiStore";
@@ -30,6 +31,11 @@ function EditorDialog({ target }: { target: EditorTarget }) {
     const title = titleInput.current;
     if (title && !title.closest('[role="dialog"]')?.contains(document.activeElement)) title.focus();
   });
+  // The title takes what was typed from the shortcut on.
+  const focusTitle = () => {
+    titleInput.current?.focus();
+    pourTypedKeys(titleInput.current);
+  };
   return (
     <Modal
       open
@@ -41,7 +47,7 @@ function EditorDialog({ target }: { target: EditorTarget }) {
       hideClose
       onOpenAutoFocus={(e) => {
         e.preventDefault();
-        titleInput.current?.focus();
+        focusTitle();
       }}
       footer={<EditorFooter session={session} />}
     >

@@ -3,7 +3,7 @@
 // take back the newest of them instead of the one the snackbar names.
 import { uiText } from "../i18n/language";
 import { dataStore } from "../store/dataStore";
-import { undoHistory } from "../store/history";
+import { undoHistory, undoStepAction as storeUndoStepAction } from "../store/history";
 import type { HistoryEntry } from "../store/undoHistory";
 import type { SnackbarAction } from "../ui/uiStore";
 
@@ -19,12 +19,7 @@ export async function recordStep(change: () => Promise<unknown>): Promise<Histor
   return after !== undefined && after !== before ? after : null;
 }
 
-/** Undoes the step only while it is still the newest one; otherwise it does nothing. */
+/** Undoes the step only while it is still the newest one (the store's rule); otherwise it does nothing. */
 export function undoStepAction(step: HistoryEntry | null, label: string = uiText.toast.undo): SnackbarAction {
-  return {
-    label,
-    run: () => {
-      if (step !== null && newestStep() === step) void dataStore.getState().undo();
-    },
-  };
+  return storeUndoStepAction(step, () => dataStore.getState().undo(), label);
 }

@@ -22,10 +22,12 @@ describe("a series keeps its local times over a clock change", () => {
     for (const o of got) expect(occurrenceMinutes(o)).toBe(60);
   });
 
+  // An occurrence lasts as long as the event (8 hours): over the change its
+  // local end moves by the hour the clocks moved.
   it.each([
-    ["2026-03-28", "2026-03-29T06:00", 420],
+    ["2026-03-28", "2026-03-29T07:00", 480],
     ["2026-03-29", "2026-03-30T06:00", 480],
-    ["2026-10-24", "2026-10-25T06:00", 540],
+    ["2026-10-24", "2026-10-25T05:00", 480],
   ])("overnight series starting %s ends at %s local, %i minutes long", (date, end, minutes) => {
     const [o] = expandEvent(daily("2026-01-05T22:00", "2026-01-06T06:00"), at(`${date}T21:00`), at(`${date}T23:00`));
     expect(spansOf([o])).toEqual([`${date}T22:00/${end}`]);
@@ -37,10 +39,17 @@ describe("a series keeps its local times over a clock change", () => {
     expect(datesOf(got)).toEqual(["2026-03-28"]);
   });
 
-  it("keeps an occurrence whose start falls into the spring gap, never ending before it starts", () => {
+  it("keeps an occurrence whose start falls into the spring gap, with its whole length", () => {
     const [o] = expandEvent(daily("2026-03-01T02:30", "2026-03-01T03:10"), at("2026-03-29"), at("2026-03-30"));
     expect(o.date).toBe("2026-03-29");
-    expect(spansOf([o])).toEqual(["2026-03-29T03:30/2026-03-29T03:30"]);
+    expect(spansOf([o])).toEqual(["2026-03-29T03:30/2026-03-29T04:10"]);
+  });
+
+  it("takes the length of an event that itself spans the change as it passed", () => {
+    // 01:00–04:00 on the spring day is two hours long; later days keep two hours.
+    const got = expandEvent(daily("2026-03-29T01:00", "2026-03-29T04:00"), at("2026-03-29"), at("2026-03-31"));
+    expect(spansOf(got)).toEqual(["2026-03-29T01:00/2026-03-29T04:00", "2026-03-30T01:00/2026-03-30T03:00"]);
+    for (const o of got) expect(occurrenceMinutes(o)).toBe(120);
   });
 
   it("gives the short and the long day one occurrence each", () => {

@@ -8,6 +8,7 @@ import {
   formatDate,
   localDayNumber,
   localMoment,
+  parseDateTime,
   wallClockOf,
   weekdayOfDay,
 } from "./dates";
@@ -31,14 +32,17 @@ interface Anchor {
   readonly day: number;
   /** Minutes after midnight of the start. */
   readonly minute: number;
-  /** Wall-clock length in minutes, at least 0. */
-  readonly length: number;
+  /** Length in milliseconds (absolute, at least 0). */
+  readonly duration: number;
 }
 
 function anchorOf(event: Event): Anchor | null {
   const start = wallClockOf(event.start);
   const end = wallClockOf(event.end);
   if (Number.isNaN(start) || Number.isNaN(end)) return null;
+  // The length as it passed on the event's own day, daylight-saving change
+  // included; every occurrence lasts exactly as long.
+  const duration = Math.max(0, parseDateTime(event.end).getTime() - parseDateTime(event.start).getTime());
   const day = Math.floor(start / DAY_MS);
   const first = new Date(day * DAY_MS);
   return {
@@ -47,15 +51,15 @@ function anchorOf(event: Event): Anchor | null {
     d: first.getUTCDate(),
     day,
     minute: (start - day * DAY_MS) / MINUTE_MS,
-    length: Math.max(0, end - start) / MINUTE_MS,
+    duration,
   };
 }
 
 /**
  * The occurrence of an event on a day, at the event's wall-clock start time.
- * The end is the start plus the event's wall-clock length, so a series keeps
- * its local end time on both sides of a daylight-saving change; `duration`
- * is that length in milliseconds.
+ * The end is the start plus `duration` (milliseconds): across a
+ * daylight-saving change an occurrence keeps its length, and its local end
+ * time moves by the change, as an iCalendar end given by DTEND does.
  */
 export function makeOccurrence(event: Event, day: Date, eventStart: Date, duration: number): Occurrence {
   const dayNumber = localDayNumber(day);
@@ -65,7 +69,7 @@ export function makeOccurrence(event: Event, day: Date, eventStart: Date, durati
     d: day.getDate(),
     day: dayNumber,
     minute: eventStart.getHours() * 60 + eventStart.getMinutes(),
-    length: Math.max(0, duration) / MINUTE_MS,
+    duration: Math.max(0, duration),
   };
   return occurrenceOn(event, anchor, dayNumber);
 }
@@ -89,10 +93,9 @@ function occurrenceOn(event: Event, a: Anchor, day: number): Occurrence {
   // calendar, which is exactly the wall-clock sum.
   const offset = day - a.day;
   const start = localMoment(a.y, a.mo, a.d + offset, 0, a.minute);
-  let end = a.length === 0 ? start : localMoment(a.y, a.mo, a.d + offset, 0, a.minute + a.length);
-  // A start pushed forward by a clock gap may pass a short end, and may even
-  // land on the next day, whose date it then takes.
-  if (end.getTime() < start.getTime()) end = start;
+  const end = a.duration === 0 ? start : new Date(start.getTime() + a.duration);
+  // A start pushed forward by a clock gap may land on the next day, whose
+  // date it then takes.
   const onTime = start.getHours() * 60 + start.getMinutes() === a.minute;
   const date = onTime ? dayText(day) : formatDate(start);
   return { key: `${event.id}:${date}`, event, date, start, end };
@@ -124,7 +127,7 @@ export function expandEvent(event: Event, from: Date, to: Date): Occurrence[] {
 
   // Start at the range, not at the series' first day, and look back far
   // enough to catch occurrences that began earlier and still run.
-  const spanDays = Math.ceil(a.length / 1440);
+  const spanDays = Math.ceil(a.duration / DAY_MS);
   const back = localDayNumber(from) - (spanDays + 1);
   // The first day whose midnight is not before `to`.
   const toDay = localDayNumber(to);

@@ -2,7 +2,7 @@
 // and the run in a zone with it.
 import fc from "fast-check";
 import { expect, it } from "vitest";
-import { formatDate } from "./dates";
+import { formatDate, parseDateTime, wallClockOf } from "./dates";
 import { expandEvent } from "./expansion";
 import { eventArb, rangeArb, referenceExpansion } from "./expansionProperties";
 import type { Event } from "./records";
@@ -11,13 +11,18 @@ import { moveSeriesParts, occurrenceDraft, splitOccurrence } from "./seriesEdits
 const spans = (event: Event, from: Date, to: Date) =>
   expandEvent(event, from, to).map((o) => ({ date: o.date, start: o.start.getTime(), end: o.end.getTime() }));
 
+// A fixed seed keeps `make test` repeatable; TRELVIK_FC_SEED=random (or a
+// number) explores further.
+const seedText = process.env.TRELVIK_FC_SEED;
+const seed = seedText === "random" ? undefined : Number(seedText ?? 20261215);
+
 export function propertyChecks(runs: number): void {
   it("expansion equals the day-by-day reading of the rule", () => {
     fc.assert(
       fc.property(eventArb, rangeArb, (event, { from, to }) => {
         expect(spans(event, from, to)).toEqual(referenceExpansion(event, from, to));
       }),
-      { numRuns: runs },
+      { numRuns: runs, seed },
     );
   });
 
@@ -32,7 +37,7 @@ export function propertyChecks(runs: number): void {
         expect(single.recurrence).toEqual({ kind: "none" });
         expect(single.start.slice(0, 10)).toBe(taken.date);
       }),
-      { numRuns: runs },
+      { numRuns: runs, seed },
     );
   });
 
@@ -41,6 +46,12 @@ export function propertyChecks(runs: number): void {
       fc.property(eventArb, rangeArb, fc.nat(), fc.constantFrom(1, -1), (event, { from, to }, pick, days) => {
         const occurrences = expandEvent(event, from, to);
         fc.pre(event.recurrence.kind !== "none" && occurrences.length > 0);
+        // A series keeps the real length of its own stored start and end; when
+        // those two span a clock change, a move rewrites them elsewhere and the
+        // length changes by that hour, as the rule says.
+        const steady = (e: Event) =>
+          parseDateTime(e.end).getTime() - parseDateTime(e.start).getTime() === wallClockOf(e.end) - wallClockOf(e.start);
+        fc.pre(steady(event));
         const o = occurrences[pick % occurrences.length];
         const moved = new Date(o.start.getFullYear(), o.start.getMonth(), o.start.getDate() + days, o.start.getHours(), o.start.getMinutes());
         // Only moves that stay whole series (no split) and keep the clock time round-trip.
@@ -49,7 +60,7 @@ export function propertyChecks(runs: number): void {
         const there = moveSeriesParts(event, o.start, moved, duration);
         fc.pre(there.extra === null);
         const back = moveSeriesParts(there.series, moved, o.start, duration);
-        fc.pre(back.extra === null);
+        fc.pre(back.extra === null && steady(there.series) && steady(back.series));
         // The stored start may move to the first real occurrence; what the
         // person sees, every occurrence and mark, must be as before.
         const wide = [new Date(from.getTime() - 40 * 86_400_000), new Date(to.getTime() + 40 * 86_400_000)] as const;
@@ -57,7 +68,7 @@ export function propertyChecks(runs: number): void {
         expect(back.series.done).toEqual(event.done);
         expect(formatDate(o.start)).toBe(o.date);
       }),
-      { numRuns: runs },
+      { numRuns: runs, seed },
     );
   });
 }

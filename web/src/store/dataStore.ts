@@ -28,8 +28,7 @@ import { persist, persistChecked, persistReporting, stampRecord } from "./persis
 import { getRepository } from "./repository";
 import { initStore, type InitOptions } from "./initStore";
 import { applyPendingRestore } from "../io/backupRecovery";
-import { historyFor, undoHistory, whenStepRecorded } from "./history";
-import type { HistoryEntry } from "./undoHistory";
+import { historyFor, undoHistory, undoStepAction, whenStepRecorded } from "./history";
 
 export { persist, stampRecord } from "./persist";
 export { buildSeedData } from "./seed";
@@ -81,19 +80,8 @@ export interface DataActions {
 
 export type DataStoreState = DataState & DataActions;
 
-// An undo button undoes its own step only: when other steps came after it,
-// pressing it does nothing rather than take back someone else's change.
-function undoStepAction(step: HistoryEntry | null) {
-  return {
-    label: uiText.toast.undo,
-    run: () => {
-      if (step !== null && undoHistory.past[undoHistory.past.length - 1] === step) void dataStore.getState().undo();
-    },
-  };
-}
-
 function snackbarWithUndo(text: string): void {
-  whenStepRecorded((step) => showSnackbar(text, undoStepAction(step)));
+  whenStepRecorded((step) => showSnackbar(text, undoStepAction(step, () => dataStore.getState().undo())));
 }
 
 let initPromise: Promise<void> | null = null;

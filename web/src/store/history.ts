@@ -32,6 +32,20 @@ function snapshotOf(state: Lists): HistorySnapshot {
 // undo button is bound to that step, not to whatever is newest later.
 let waitingForStep: Array<(step: HistoryEntry | null) => void> = [];
 
+/**
+ * A snackbar's undo button for one step: it undoes the step only while it is
+ * still the newest; when other steps came after it, it does nothing rather
+ * than take back another change. The one place that decides it.
+ */
+export function undoStepAction(step: HistoryEntry | null, undo: () => Promise<void>, label: string = uiText.toast.undo) {
+  return {
+    label,
+    run: () => {
+      if (step !== null && undoHistory.past[undoHistory.past.length - 1] === step) void undo();
+    },
+  };
+}
+
 /** Runs `fn` with the undo step of the action now running, once it is recorded (null: none). */
 export function whenStepRecorded(fn: (step: HistoryEntry | null) => void): void {
   if (running > 0) waitingForStep.push(fn);

@@ -21,8 +21,7 @@ class GlobalShortcutComponent : public shell::Component {
   void handle(shell::Invocation call) override;
   void on_exit(shell::App&) override { registry_.unregister_all(); }
   // The window's page is gone: its shortcuts are released (main thread).
-  void drop_window(std::string_view label) { registry_.unregister_window(label); }
-  void on_new_document(std::string_view window_label) override { registry_.unregister_window(window_label); }
+  void on_page_gone(std::string_view window_label) override { registry_.unregister_window(window_label); }
 
  private:
   void deliver(const std::optional<ShortcutEvent>& e);

@@ -1,7 +1,6 @@
 #include "components/global_shortcut/x11_grabber.hpp"
 
-#include <dlfcn.h>
-
+#include <X11/Xlib.h>
 #include <gdk/gdk.h>
 #include <gdk/gdkx.h>
 // Xlib's `Status` macro would rename the shell's result type below.
@@ -10,22 +9,6 @@
 namespace global_shortcut {
 
 namespace {
-
-// The build links GTK's libraries only; libX11 is always loaded under GDK's
-// X11 backend, so its two grab calls are looked up in the running process.
-using GrabKeyFn = int (*)(Display*, int, unsigned int, ::Window, int, int, int);
-using UngrabKeyFn = int (*)(Display*, int, unsigned int, ::Window);
-
-struct XCalls {
-  GrabKeyFn grab_key = nullptr;
-  UngrabKeyFn ungrab_key = nullptr;
-};
-
-const XCalls& x_calls() {
-  static const XCalls calls{reinterpret_cast<GrabKeyFn>(dlsym(RTLD_DEFAULT, "XGrabKey")),
-                            reinterpret_cast<UngrabKeyFn>(dlsym(RTLD_DEFAULT, "XUngrabKey"))};
-  return calls;
-}
 
 // NumLock is Mod2 on every common keymap; CapsLock is Lock. A grab is made
 // for each combination of the two so the shortcut works with either on.
@@ -77,12 +60,10 @@ GdkFilterReturn root_filter(GdkXEvent* xevent, GdkEvent*, gpointer data) {
 }
 
 void ungrab_variants(GdkDisplay* display, int keycode, unsigned mods) {
-  const XCalls& x = x_calls();
-  if (!x.ungrab_key) return;
   Display* xd = GDK_DISPLAY_XDISPLAY(display);
   ::Window root = GDK_ROOT_WINDOW();
   gdk_x11_display_error_trap_push(display);
-  for (unsigned v : kLockVariants) x.ungrab_key(xd, keycode, mods | v, root);
+  for (unsigned v : kLockVariants) XUngrabKey(xd, keycode, mods | v, root);
   gdk_x11_display_error_trap_pop_ignored(display);
 }
 
@@ -100,8 +81,6 @@ shell::Status X11KeyGrabber::grab(const Accelerator& a, std::string_view text) {
   GdkDisplay* display = gdk_display_get_default();
   if (!display || !GDK_IS_X11_DISPLAY(display))
     return shell::err("cannot register " + quoted + ": global shortcuts need an X11 display");
-  const XCalls& x = x_calls();
-  if (!x.grab_key || !x.ungrab_key) return shell::err("cannot register " + quoted + ": libX11 is not loaded");
 
   GdkKeymap* keymap = gdk_keymap_get_for_display(display);
   int keycode = keycode_for(keymap, a.keysym);
@@ -111,7 +90,7 @@ shell::Status X11KeyGrabber::grab(const Accelerator& a, std::string_view text) {
   Display* xd = GDK_DISPLAY_XDISPLAY(display);
   ::Window root = GDK_ROOT_WINDOW();
   gdk_x11_display_error_trap_push(display);
-  for (unsigned v : kLockVariants) x.grab_key(xd, keycode, mods | v, root, False, GrabModeAsync, GrabModeAsync);
+  for (unsigned v : kLockVariants) XGrabKey(xd, keycode, mods | v, root, False, GrabModeAsync, GrabModeAsync);
   int code = gdk_x11_display_error_trap_pop(display);
   if (code != 0) {
     ungrab_variants(display, keycode, mods);

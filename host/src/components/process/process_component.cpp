@@ -7,6 +7,7 @@
 #include <glib.h>
 
 #include "components/process/executable.hpp"
+#include "components/process/handover.hpp"
 #include "components/single_instance/single_instance.hpp"
 
 namespace process {
@@ -32,36 +33,21 @@ namespace {
   std::vector<char*> raw;
   for (std::string& a : argv) raw.push_back(a.data());
   raw.push_back(nullptr);
+  // The new process waits for WebKit's processes of this one, which write
+  // what the pages stored once this process has ended.
+  g_auto(GStrv) envp = g_environ_setenv(g_get_environ(), kAwaitVariable, pid_list(live_children()).c_str(), TRUE);
   g_autoptr(GError) error = nullptr;
   // A session of its own: whatever ends this process's group when it exits
   // (the launcher that started it) must not take the new process with it.
   auto own_session = [](gpointer) { ::setsid(); };
-  if (!g_spawn_async(nullptr, raw.data(), nullptr, G_SPAWN_DEFAULT, own_session, nullptr, nullptr, &error))
+  if (!g_spawn_async(nullptr, raw.data(), envp, G_SPAWN_DEFAULT, own_session, nullptr, nullptr, &error))
     std::fprintf(stderr, "restart: cannot start %s: %s\n", exe->c_str(), error->message);
   app.terminate(0);
 }
 
-gint64 g_end_at = 0;  // monotonic microseconds; 0 while no restart is under way
-
 }  // namespace
 
-void restart_process(shell::App& app) {
-  if (g_end_at == 0) g_end_at = g_get_monotonic_time() + static_cast<gint64>(kFlushMs) * 1000;
-  // The loop runs on here rather than returning, so the call that asked for
-  // the restart is never answered.
-  while (g_get_monotonic_time() < g_end_at) {
-    // A wake-up at the end of the pause, so the wait blocks instead of spinning.
-    bool fired = false;
-    gint64 left_ms = (g_end_at - g_get_monotonic_time()) / 1000 + 1;
-    guint tick = g_timeout_add(static_cast<guint>(left_ms), [](gpointer p) -> gboolean {
-      *static_cast<bool*>(p) = true;
-      return G_SOURCE_REMOVE;
-    }, &fired);
-    g_main_context_iteration(nullptr, TRUE);
-    if (!fired) g_source_remove(tick);
-  }
-  start_again(app);
-}
+void restart_process(shell::App& app) { start_again(app); }
 
 void ProcessComponent::handle(shell::Invocation call) {
   if (call.command == "restart") {

@@ -4,7 +4,7 @@ import { expandEvents } from "../../model/expansion";
 import { at, makeEvent } from "../../model/testEvents";
 import { requireTimeZone, TEST_ZONE } from "../../model/testZone";
 import { scheduleProgress } from "../../model/statistics";
-import { cachedScheduleProgress, dayLists, eventsNear, formatMinutesLeft, homeFreeSlots, homeWorkingHours, laterOccurrences, weekLists } from "./homeModel";
+import { cachedScheduleProgress, dayLists, eventsNear, formatMinutesLeft, homeFreeSlots, laterOccurrences, weekLists } from "./homeModel";
 
 beforeAll(() => requireTimeZone(TEST_ZONE));
 
@@ -84,16 +84,6 @@ describe("the week's share done", () => {
     expect([week.breakdown.done, week.breakdown.missed, week.breakdown.upcoming]).toEqual([3, 1, 4]);
     expect(week.donePercent).toBe(38);
     expect(weekLists([], at("2026-03-04T12:00"), 1)).toMatchObject({ donePercent: 0, bars: [0, 0, 0, 0, 0, 0, 0] });
-  });
-});
-
-describe("the free-slot hours", () => {
-  it.each([
-    [0, 24, 540, 1140],
-    [8, 20, 480, 1200],
-    [0, 20, 0, 1200],
-  ])("day hours %i–%i search %i to %i minutes", (dayStartHour, dayEndHour, dayStartMin, dayEndMin) => {
-    expect(homeWorkingHours({ dayStartHour, dayEndHour })).toEqual({ dayStartMin, dayEndMin });
   });
 });
 

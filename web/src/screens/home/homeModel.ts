@@ -7,7 +7,7 @@ import { uiText } from "../../i18n/language";
 import type { Dictionary } from "../../i18n";
 import { DAY_MS, MINUTE_MS, localDayNumber, parseDateTime, wallClockOf } from "../../model/dates";
 import { expandEvent } from "../../model/expansion";
-import { findFreeSlots, type FreeSlot } from "../../model/freeSlots";
+import { findFreeSlots, workingHours, type FreeSlot } from "../../model/freeSlots";
 import type { Event, Link, Note, Occurrence, Schedule, Settings } from "../../model/records";
 import { readRule } from "../../model/recurrence";
 import { dayStartAfter, eventsSpan, openSeriesHorizonDays, periodBreakdown, type PeriodBreakdown, type ScheduleProgress } from "../../model/statistics";
@@ -179,12 +179,6 @@ export function progressRows(schedules: readonly Schedule[], events: readonly Ev
   return rows;
 }
 
-/** Working hours of the free-slot card: 09:00 to 19:00 while the day hours are at their defaults. */
-export function homeWorkingHours(settings: Pick<Settings, "dayStartHour" | "dayEndHour">): { dayStartMin: number; dayEndMin: number } {
-  const defaults = settings.dayStartHour === 0 && settings.dayEndHour === 24;
-  return defaults ? { dayStartMin: 9 * 60, dayEndMin: 19 * 60 } : { dayStartMin: settings.dayStartHour * 60, dayEndMin: settings.dayEndHour * 60 };
-}
-
 /**
  * The events that can have an occurrence within the days from the day on: a
  * conservative cut (a day of room each side) that spares the minute's free-slot
@@ -214,7 +208,7 @@ export function homeFreeSlots(visible: readonly Event[], settings: Pick<Settings
     now: minute,
     days: 3,
     durationMin: 60,
-    ...homeWorkingHours(settings),
+    ...workingHours(settings.dayStartHour, settings.dayEndHour),
     skipWeekends: false,
   }).slice(0, FREE_SLOTS);
 }

@@ -20,6 +20,7 @@ import {
   type LucideIcon,
 } from "lucide-react";
 import { useEffect, useMemo, useRef, useState, type KeyboardEvent } from "react";
+import { pourTypedKeys } from "../../app/typedKeys";
 import { uiText } from "../../i18n/language";
 import { useDataStore } from "../../store/dataStore";
 import { joinClassNames } from "../../ui/classNames";
@@ -58,6 +59,10 @@ function iconOf(item: PaletteItem): LucideIcon {
 
 function PaletteBody() {
   const [query, setQuery] = useState("");
+  // What was typed from the shortcut on starts the search (the field has
+  // the focus by now).
+  const field = useRef<HTMLInputElement>(null);
+  useEffect(() => pourTypedKeys(field.current), []);
   const [active, setActive] = useState(0);
   const events = useDataStore((s) => s.events);
   const schedules = useDataStore((s) => s.schedules);
@@ -97,6 +102,7 @@ function PaletteBody() {
       <div className="flex items-center gap-3 border-b border-line px-4">
         <Search size={16} className="shrink-0 text-muted" />
         <input
+          ref={field}
           autoFocus
           className="h-12 min-w-0 flex-1 bg-transparent text-[15px] text-fg outline-none placeholder:text-faint"
           placeholder={uiText.palette.ph}
@@ -159,7 +165,7 @@ export default function CommandPalette() {
   return (
     <Dialog.Root open={open} onOpenChange={(next) => uiStore.getState().setPalette(next)}>
       <Dialog.Portal>
-        <Dialog.Overlay className="fixed inset-0 z-40 bg-overlay backdrop-blur-[2px] animate-fade-in" />
+        <Dialog.Overlay className="fixed inset-0 z-40 bg-overlay animate-fade-in" />
         <div className="pointer-events-none fixed inset-0 z-40 flex justify-center px-4 pt-[14vh]">
           <Dialog.Content
             className="pointer-events-auto flex h-fit w-[600px] max-w-full flex-col overflow-hidden rounded-[16px] border border-glass bg-raised text-fg shadow-float animate-pop-in outline-none"

@@ -1,0 +1,109 @@
+// The settings that reach the desktop, on the real binary: the theme
+// without a reload, the tray tooltip over a tray host, the recorded global
+// shortcut pressed on the X display, start at login from the settings
+// screen, and the close button quitting once close-to-tray is off.
+import { test, before, after } from "node:test";
+import assert from "node:assert/strict";
+import { execFile } from "node:child_process";
+import { existsSync, readFileSync } from "node:fs";
+import { join } from "node:path";
+import { Session, freshEnv } from "./webdriver.mjs";
+import { startTrayHost } from "./tray_host.mjs";
+
+const xdotool = (...args) => new Promise((resolve, reject) => execFile("xdotool", args, (e) => (e ? reject(e) : resolve())));
+
+let host, s, env;
+before(async () => {
+  host = await startTrayHost();
+  ({ env } = freshEnv());
+  s = await Session.start({ env, recordExit: true });
+  await s.waitFor(() => s.execute("const d = window.__TRELVIK_DATA__; return !!d && d.getState().ready"), { timeout: 20000 });
+  await s.waitUntilShown();
+  await host.waitForItem();
+  // Marks this document: a reload would lose it.
+  await s.execute("window.__sameDocument = true; return null");
+});
+after(async () => {
+  await s?.stop();
+  await host?.stop();
+});
+
+const settings = (patch) => s.execute("return window.__TRELVIK_DATA__.getState().updateSettings(arguments[0]).then(() => null)", [patch]);
+const setting = (key) => s.execute("return window.__TRELVIK_DATA__.getState().settings[arguments[0]]", [key]);
+const visible = async () => (await s.invoke("plugin:window|is_visible", { label: "main" })).ok;
+
+// Presses an element of the page the way a person does; tabs switch on the press.
+function press(selector, text) {
+  return s.execute(
+    `const [sel, text] = arguments;
+     const el = [...document.querySelectorAll(sel)].find((e) => text === null || e.textContent.trim() === text || e.getAttribute("aria-label") === text);
+     if (!el) return false;
+     el.dispatchEvent(new MouseEvent("mousedown", { bubbles: true, button: 0 }));
+     el.click();
+     return true;`,
+    [selector, text ?? null],
+  );
+}
+
+test("switching the theme changes the open window without a reload", async () => {
+  for (const theme of ["light", "dark"]) {
+    await settings({ theme });
+    await s.waitFor(async () => (await s.execute("return document.documentElement.dataset.theme")) === theme);
+    assert.equal(await s.execute("return localStorage.getItem('trelvik.theme')"), theme);
+  }
+  assert.equal(await s.execute("return window.__sameDocument === true"), true);
+});
+
+test("the tray tooltip shows the product name and the current event", async () => {
+  await s.execute(
+    `const d = window.__TRELVIK_DATA__.getState();
+     const pad = (n) => String(n).padStart(2, "0");
+     const text = (t) => t.getFullYear() + "-" + pad(t.getMonth() + 1) + "-" + pad(t.getDate()) + "T" + pad(t.getHours()) + ":" + pad(t.getMinutes());
+     const now = Date.now();
+     const schedule = d.schedules.find((x) => x.visible);
+     return d.saveEvent({ ...d.events[0], id: undefined, scheduleId: schedule.id, title: "Проверка подсказки", allDay: false,
+       recurrence: { type: "none" }, exceptions: [], done: [], summaries: {},
+       start: text(new Date(now - 30 * 60000)), end: text(new Date(now + 120 * 60000)) }).then(() => null);`,
+  );
+  const tip = await s.waitFor(async () => {
+    const t = (await host.props()).ToolTip.title;
+    return t.includes("Проверка подсказки") && t;
+  }, { timeout: 15000 });
+  assert.match(tip, /^Trelvik\nСейчас: Проверка подсказки до \d\d:\d\d/);
+});
+
+test("the recorded shortcut toggles the main window from the X display", async () => {
+  assert.ok(await press("button", "Настройки"));
+  await s.waitFor(() => press('[role="tab"]', "Система"));
+  await s.waitFor(() => press("button", "Показать или скрыть окно"));
+  await s.waitFor(async () => (await s.execute("return document.body.textContent.includes('Нажмите сочетание…')")));
+  await s.execute(`window.dispatchEvent(new KeyboardEvent("keydown", { code: "KeyJ", key: "j", ctrlKey: true, altKey: true, bubbles: true, cancelable: true })); return null`);
+  await s.waitFor(async () => (await setting("globalShortcut")) === "Ctrl+Alt+J");
+  await s.waitFor(async () => (await s.invoke("plugin:global-shortcut|is_registered", { shortcut: "Ctrl+Alt+J" })).ok === true);
+  // The shortcut hides a window in front (and otherwise brings it there).
+  await s.invoke("open_main");
+  await s.waitFor(async () => (await s.invoke("plugin:window|is_focused", { label: "main" })).ok === true);
+  await xdotool("key", "ctrl+alt+j");
+  await s.waitFor(async () => (await visible()) === false);
+  await xdotool("key", "ctrl+alt+j");
+  await s.waitFor(async () => (await visible()) === true);
+});
+
+test("start at login writes and removes the autostart entry", async () => {
+  const entry = join(env.XDG_CONFIG_HOME, "autostart", "ru.qorv.trelvik.desktop");
+  assert.equal(existsSync(entry), false);
+  assert.ok(await press("button", "Запускать при входе в систему"));
+  await s.waitFor(async () => (await setting("autostart")) === true);
+  assert.match(readFileSync(entry, "utf8"), /^Exec=.* --hidden$/m);
+  assert.ok(await press("button", "Запускать при входе в систему"));
+  await s.waitFor(async () => (await setting("autostart")) === false);
+  assert.equal(existsSync(entry), false);
+});
+
+test("with close-to-tray off the close button quits", async () => {
+  assert.ok(await press("button", "Сворачивать в трей при закрытии"));
+  await s.waitFor(async () => (await setting("trayMode")) === false);
+  await press("button", "Закрыть").catch(() => undefined); // the program may end before the driver hears back
+  const code = await s.waitFor(() => s.exitCode() !== null && { code: s.exitCode() }, { timeout: 15000 });
+  assert.deepEqual(code, { code: 0 });
+});
