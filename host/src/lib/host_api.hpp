@@ -13,7 +13,6 @@
 #include <nlohmann/json.hpp>
 
 #include "config/app_config.hpp"
-#include "lib/logical_point.hpp"
 #include "shell/result.hpp"
 
 namespace trelvik {
@@ -22,6 +21,11 @@ namespace trelvik {
 struct MonitorArea {
   int x = 0, y = 0, width = 0, height = 0;
   double scale = 1;
+};
+
+// A place on the desktop in logical pixels (the toast and widget windows).
+struct LogicalPoint {
+  int x = 0, y = 0;
 };
 
 class HostApi {
