@@ -60,7 +60,7 @@ test("maximise toggles the window and the button shows the state after the resiz
 
 // Open defect: the double click no longer maximises on the real binary (the
 // maximise button still does); kept running as a to-do until it is found.
-test("a double click on the bar maximises; the product name drags too", { todo: "the second press of a double click no longer reaches the page" }, async () => {
+test("a double click on the bar maximises; the product name drags too", { todo: "a double click on the bar no longer maximises the window" }, async () => {
   const name = await element("span[data-drag-region]");
   const down = { type: "pointerDown", button: 0 };
   const up = { type: "pointerUp", button: 0 };
