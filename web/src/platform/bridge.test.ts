@@ -194,18 +194,13 @@ describe("registerGlobalShortcut", () => {
     return ipc;
   }
 
-  it("releases the previous accelerator before registering the next", async () => {
+  it("releases the previous accelerator before registering the next, and keeps one it already holds", async () => {
     const ipc = await fresh();
     expect(await bridge.registerGlobalShortcut("Ctrl+Alt+S")).toBe(true);
+    // Asked again (the recorder and the settings sync both ask): no gap in which a press is lost.
     expect(await bridge.registerGlobalShortcut("Ctrl+Alt+S")).toBe(true);
     expect(await bridge.registerGlobalShortcut("Super+F9")).toBe(true);
-    expect(shortcutCalls(ipc)).toEqual([
-      "register Ctrl+Alt+S",
-      "unregister Ctrl+Alt+S",
-      "register Ctrl+Alt+S",
-      "unregister Ctrl+Alt+S",
-      "register Super+F9",
-    ]);
+    expect(shortcutCalls(ipc)).toEqual(["register Ctrl+Alt+S", "unregister Ctrl+Alt+S", "register Super+F9"]);
   });
 
   it("answers false for a taken combination, leaving nothing registered", async () => {

@@ -73,6 +73,9 @@ export function registerGlobalShortcut(accelerator: string): Promise<boolean> {
 }
 
 async function replaceShortcut(accelerator: string): Promise<boolean> {
+  // Already held: both the recorder and the settings sync ask for it, and
+  // letting it go to take it again would drop a press made in between.
+  if (accelerator !== "" && accelerator === registeredShortcut) return true;
   const shortcuts = await import("../shell/globalShortcut");
   if (registeredShortcut !== null) {
     const previous = registeredShortcut;
