@@ -85,7 +85,9 @@
         const m = choose([{ cmd: "restart", key: "0".repeat(32), args: "{}" }, { cmd: "quit_app", key: null }, "not an object", 42,
           { cmd: "restart", args: "{}" }, { cmd: "restart", key: ["x"], args: "{" }]);
         calls.push(
-          Promise.race([post(m).then(() => (result.wrongKeyAnswered++)), new Promise((r) => setTimeout(r, 200))]).catch(() => undefined),
+          // The host answers every call it takes with a JSON text; a dropped
+          // message's promise settles empty (or not at all).
+          Promise.race([post(m).then((v) => typeof v === "string" && result.wrongKeyAnswered++), new Promise((r) => setTimeout(r, 200))]).catch(() => undefined),
         );
         continue;
       }

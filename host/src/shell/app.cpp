@@ -388,8 +388,12 @@ void App::handle_ipc(Window& window, JSCValue* value, WebKitScriptMessageReply* 
   auto text_property = [&](const char* name) -> std::optional<std::string> {
     g_autoptr(JSCValue) v = jsc_value_object_get_property(value, name);
     if (!v || !jsc_value_is_string(v)) return std::nullopt;
-    g_autofree char* s = jsc_value_to_string(v);
-    return std::string(s ? s : "");
+    // Whole, with any NUL inside: read as a C string, "restart\0x" would be
+    // taken for the command "restart".
+    g_autoptr(GBytes) bytes = jsc_value_to_string_as_bytes(v);
+    gsize size = 0;
+    const char* data = bytes ? static_cast<const char*>(g_bytes_get_data(bytes, &size)) : nullptr;
+    return data ? std::string(data, size) : std::string();
   };
   auto key = text_property("key");
   if (!key || *key != invoke_key_) {

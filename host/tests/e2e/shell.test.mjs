@@ -67,6 +67,8 @@ test("command names match exactly and arguments are read by key and type", async
   const cases = [
     [["Write_backup", { date: "2026-01-01", content: "{}" }], { err: "Command Write_backup not found" }],
     [["write_backup ", { date: "2026-01-01", content: "{}" }], { err: "Command write_backup  not found" }],
+    // A NUL inside the name is part of it: this must not run restart.
+    [["restart\u0000", {}], { err: "Command restart\u0000 not found" }],
     [["write_backup", { date: "2026-01-01" }],
       { err: "invalid args `content` for command `write_backup`: command write_backup missing required key content" }],
     [["write_backup", { date: 20260101, content: "{}" }],
