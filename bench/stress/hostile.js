@@ -87,7 +87,12 @@
         calls.push(
           // The host answers every call it takes with a JSON text; a dropped
           // message's promise settles empty (or not at all).
-          Promise.race([post(m).then((v) => typeof v === "string" && result.wrongKeyAnswered++), new Promise((r) => setTimeout(r, 200))]).catch(() => undefined),
+          // (A message that is no object at all is answered with an error
+          // text before any key is read; it reaches no command either.)
+          Promise.race([
+            post(m).then((v) => typeof v === "string" && typeof m === "object" && result.wrongKeyAnswered++),
+            new Promise((r) => setTimeout(r, 200)),
+          ]).catch(() => undefined),
         );
         continue;
       }
