@@ -17,8 +17,9 @@ const storm = readFileSync(new URL("./storm.js", import.meta.url), "utf8");
 const checker = new URL("./check_db.py", import.meta.url).pathname;
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
+// Generous: five helpers may be building on the same machine.
 async function ready(s) {
-  await s.waitFor(() => s.execute("const d = window.__TRELVIK_DATA__; return !!d && d.getState().ready"), { timeout: 20000 });
+  await s.waitFor(() => s.execute("const d = window.__TRELVIK_DATA__; return !!d && d.getState().ready"), { timeout: 60000 });
   return s.execute("return window.__TRELVIK_DATA__.getState().error");
 }
 
@@ -87,9 +88,16 @@ async function oneRun(n) {
   return result;
 }
 
-let acknowledged = 0, lost = 0, integrityFailures = 0, unrecovered = 0, done = 0;
+let acknowledged = 0, lost = 0, integrityFailures = 0, unrecovered = 0, done = 0, broken = 0;
 for (let n = 0; n < runs; n++) {
-  const r = await oneRun(n);
+  // A run whose first start or storm failed checks nothing: it is counted
+  // and named, and the next run goes on.
+  const r = await oneRun(n).catch((failure) => {
+    broken += 1;
+    console.log(`run ${n + 1} did not complete: ${failure}`);
+    return null;
+  });
+  if (r === null) continue;
   done += 1;
   acknowledged += r.acks;
   lost += r.lost;
@@ -99,6 +107,6 @@ for (let n = 0; n < runs; n++) {
 }
 console.log(
   `crash (${victim} killed): runs ${done}, acknowledged writes ${acknowledged}, lost writes ${lost}, ` +
-    `integrity failures ${integrityFailures}, starts without data ${unrecovered}`,
+    `integrity failures ${integrityFailures}, starts without data ${unrecovered}, runs not completed ${broken}`,
 );
-process.exit(lost || integrityFailures || unrecovered ? 1 : 0);
+process.exit(lost || integrityFailures || unrecovered || broken ? 1 : 0);

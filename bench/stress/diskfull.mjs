@@ -60,7 +60,7 @@ function fill() {
 
 try {
   s = await Session.start({ env });
-  await s.waitFor(() => s.execute("const d = window.__TRELVIK_DATA__; return !!d && d.getState().ready"), { timeout: 20000 });
+  await s.waitFor(() => s.execute("const d = window.__TRELVIK_DATA__; return !!d && d.getState().ready"), { timeout: 60000 });
   const [host] = appPids(env.HOME);
   const before = await s.executeAsync(saves, ["before-", 5]);
   fill();

@@ -13,7 +13,7 @@ const { env } = freshEnv();
 const s = await Session.start({ env });
 let failed = false;
 try {
-  await s.waitFor(() => s.execute("return document.readyState === 'complete' && !!window.__TRELVIK_IPC__"), { timeout: 20000 });
+  await s.waitFor(() => s.execute("return document.readyState === 'complete' && !!window.__TRELVIK_IPC__"), { timeout: 60000 });
   const [host] = appPids(env.HOME);
   const sum = { sent: 0, errors: 0, accepted: [], odd: [], wrongKeySent: 0, wrongKeyAnswered: 0 };
   const chunk = 1000; // each chunk is one script call, inside the driver's 30 s limit

@@ -25,7 +25,7 @@ sql::Session& session() {
       std::fprintf(stderr, "cannot open the fuzz database: %s\n", db.error().c_str());
       std::abort();
     }
-    sql::Session s{std::move(*db), sql::StatementCache{}};
+    sql::Session s{std::move(*db)};
     auto made = sql::execute(s, "CREATE TABLE IF NOT EXISTS t (a TEXT, b INTEGER, c REAL, d BLOB, e BOOLEAN)", nlohmann::json::array());
     FUZZ_CHECK(static_cast<bool>(made));
     return s;

@@ -1,21 +1,34 @@
 // Generated inputs for the import readers: none may throw where it must not,
-// and none may take more than 100 ms. FUZZ_RUNS sets the number of inputs
-// per reader (default 100,000).
+// and none may take more than 100 ms. The spreadsheet reader runs in its
+// worker as in the page: a workbook it never finishes is ended by the time
+// limit, which is counted apart. FUZZ_RUNS sets the number of inputs per
+// reader (default 100,000).
 import * as XLSX from "@e965/xlsx";
 import fc from "fast-check";
 import { writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
 import { describe, expect, it, vi } from "vitest";
 import { parseDelimited } from "../src/io/delimited";
 import { parseIcs } from "../src/io/icsRead";
-import { readSpreadsheet } from "../src/io/spreadsheet";
+import { uiText } from "../src/i18n/language";
+import { readSpreadsheet, type ReadOptions } from "../src/io/spreadsheet";
 import { IMPORT_COLUMN_ROLES, guessColumnRoles, parseTableRows } from "../src/io/tableParse";
 import { decodeText } from "../src/io/textBytes";
+import { nodeWorkers } from "./nodeWorker";
 
 const RUNS = Number(process.env.FUZZ_RUNS ?? 100_000);
 const LIMIT_MS = 100;
+// A workbook is read in the worker, which holds no page: a read may take
+// longer there, but it must end well before the time limit below.
+const WORKER_LIMIT_MS = 1_000;
 const SEED = Number(process.env.FUZZ_SEED ?? 20261027);
+// The reader's time limit in this run: far above any read that finishes, far
+// below the page's own, so an endless read costs the run little.
+const READ_LIMIT_MS = 2_000;
 
 interface Tally {
+  limit: number;
   inputs: number;
   slowest: number;
   slow: unknown[];
@@ -23,10 +36,14 @@ interface Tally {
   rejected: number;
 }
 
-const tally = (): Tally => ({ inputs: 0, slowest: 0, slow: [], thrown: [], rejected: 0 });
+const tally = (limit = LIMIT_MS): Tally => ({ limit, inputs: 0, slowest: 0, slow: [], thrown: [], rejected: 0 });
 
-/** Times one input; an input over the limit is timed twice more, so a pause of the shared machine is not taken for it. */
-async function measure<T>(t: Tally, input: T, run: (input: T) => unknown, mayReject = false): Promise<void> {
+/**
+ * Times one input; an input over the limit is timed twice more, so a pause of
+ * the shared machine is not taken for it. `exempt` tells an input that was
+ * ended on purpose (it is counted by the caller).
+ */
+async function measure<T>(t: Tally, input: T, run: (input: T) => unknown, mayReject = false, exempt = () => false): Promise<void> {
   const time = async (): Promise<number> => {
     const started = performance.now();
     try {
@@ -39,12 +56,13 @@ async function measure<T>(t: Tally, input: T, run: (input: T) => unknown, mayRej
   };
   t.inputs++;
   let ms = await time();
-  if (ms > LIMIT_MS) {
+  if (exempt()) return;
+  if (ms > t.limit) {
     process.stdout.write(`slow input (${ms.toFixed(0)} ms): ${JSON.stringify(describeInput(input)).slice(0, 300)}\n`);
     ms = Math.min(ms, await time(), await time());
   }
   t.slowest = Math.max(t.slowest, ms);
-  if (ms > LIMIT_MS) t.slow.push(input);
+  if (ms > t.limit) t.slow.push(input);
 }
 
 function describeInput(input: unknown): unknown {
@@ -52,7 +70,7 @@ function describeInput(input: unknown): unknown {
 }
 
 function report(name: string, t: Tally): void {
-  console.log(`${name}: ${t.inputs} inputs, slowest ${t.slowest.toFixed(1)} ms (limit ${LIMIT_MS} ms), ${t.thrown.length} thrown, ${t.rejected} rejected, ${t.slow.length} over the limit`);
+  console.log(`${name}: ${t.inputs} inputs, slowest ${t.slowest.toFixed(1)} ms (limit ${t.limit} ms), ${t.thrown.length} thrown, ${t.rejected} rejected, ${t.slow.length} over the limit`);
   expect(t.inputs).toBeGreaterThanOrEqual(RUNS);
   expect(t.thrown).toEqual([]);
   expect(t.slow).toEqual([]);
@@ -152,25 +170,40 @@ describe("fuzz", () => {
     report("parseTableRows", t);
   });
 
-  it(`readSpreadsheet of mutated workbooks rejects or reads, under ${LIMIT_MS} ms`, async () => {
+  it(`readSpreadsheet of mutated workbooks rejects, reads under ${WORKER_LIMIT_MS} ms, or is ended by its time limit`, async () => {
     const seeds = seedWorkbooks();
-    const t = tally();
+    const t = tally(WORKER_LIMIT_MS);
+    const options: ReadOptions = { startWorker: nodeWorkers(true), timeLimitMs: READ_LIMIT_MS };
+    // A new worker takes seconds to start here (the TypeScript hooks, the
+    // library): one is started with a good read before timed inputs go to it.
+    const warmUp = () => readSpreadsheet(seeds[0], { ...options, timeLimitMs: 120_000 });
+    const ended: string[] = [];
+    let wasEnded = false;
+    const read = async (bytes: Uint8Array): Promise<void> => {
+      wasEnded = false;
+      try {
+        await readSpreadsheet(bytes, options);
+      } catch (failure) {
+        if (!(failure instanceof Error && failure.message === uiText.io.readTooLong)) throw failure;
+        wasEnded = true;
+        const file = join(tmpdir(), `trelvik-fuzz-ended-${ended.length + 1}.bin`);
+        writeFileSync(file, bytes);
+        ended.push(file);
+        await warmUp();
+      }
+    };
     // The library reports odd records on the console; millions of such lines would only slow the run.
     for (const level of ["log", "warn", "error"] as const) vi.spyOn(console, level).mockImplementation(() => undefined);
-    await readSpreadsheet(seeds[0]); // loads the library outside the timing
+    await warmUp();
     const cases = samples(fc.tuple(fc.nat(seeds.length - 1), fc.boolean(), xmlEdit, byteEdit), RUNS, 4);
     for (const [seed, structural, edit, flip] of cases) {
+      const bytes = structural && seed === 0 ? mutateSheetXml(seeds[0], edit) : flip(seeds[seed]);
       // The case about to run, on disk: a run that never ends names the input that hangs.
-      // Byte-flipped BIFF workbooks (.xls) are left out: the library loops for
-      // good on some of them (fuzz/found/spreadsheet-hang.xls), which no time
-      // limit in one thread can stop. Reading in a worker with a time limit is
-      // the mend still to be made.
-      const target = seed === 1 || seed === 2 ? (structural ? 0 : 3) : seed;
-      const bytes = structural && target === 0 ? mutateSheetXml(seeds[0], edit) : flip(seeds[target]);
       if (process.env.FUZZ_TRACE) writeFileSync(process.env.FUZZ_TRACE, bytes);
-      await measure(t, bytes, (b) => readSpreadsheet(b), true);
+      await measure(t, bytes, read, true, () => wasEnded);
     }
     vi.restoreAllMocks();
+    console.log(`readSpreadsheet: ${ended.length} ended by the ${READ_LIMIT_MS} ms time limit${ended.length > 0 ? ` (kept as ${ended.slice(0, 3).join(", ")}${ended.length > 3 ? ", …" : ""})` : ""}`);
     report("readSpreadsheet", t);
   });
 });

@@ -26,10 +26,6 @@ bool has_hidden_flag(const std::vector<std::string>& args) {
 
 constexpr const char* kNoToastWindows = "the toast window is not available";
 
-CommandBody later(std::string_view name) {
-  return [name](CommandContext&, const ArgValues&) -> Result<json> { return shell::err(not_implemented(name)); };
-}
-
 std::vector<CommandDef> build() {
   using enum ArgType;
   std::vector<CommandDef> t;

@@ -8,10 +8,6 @@ namespace trelvik {
 
 using nlohmann::json;
 
-std::string not_implemented(std::string_view name) {
-  return "`" + std::string(name) + "` is not implemented yet";
-}
-
 shell::Result<ArgValues> read_args(const CommandDef& def, const shell::Payload& payload) {
   ArgValues out;
   for (const ArgSpec& a : def.args) {

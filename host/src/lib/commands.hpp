@@ -53,7 +53,4 @@ shell::Result<ArgValues> read_args(const CommandDef& def, const shell::Payload& 
 bool dispatch_command(CommandContext ctx, shell::Invocation& inv);
 bool dispatch_command(std::span<const CommandDef> table, CommandContext ctx, shell::Invocation& inv);
 
-// "`name` is not implemented yet": the answer of bodies that later work brings.
-std::string not_implemented(std::string_view name);
-
 }  // namespace trelvik

@@ -67,6 +67,7 @@ shell::App::Config shell_config(const AppContext& ctx, std::vector<std::string> 
   // set; a normal start never allows automation.
   const char* automation = env("TRELVIK_AUTOMATION");
   cfg.automation = automation && std::strcmp(automation, "1") == 0;
+  cfg.fixed_clock = std::string(config::setting_from(env, config::kEnvOverrides, "TRELVIK_FIXED_CLOCK", ""));
   cfg.developer_extras = is_set(env, "TRELVIK_DEVTOOLS");
   cfg.console_to_stdout = is_set(env, "TRELVIK_CONSOLE");
   cfg.automation_main = std::string(config::kMainWindow.label);

@@ -81,6 +81,10 @@ class App {
     // The page's global through which it reaches the host (injected at
     // document start; events are handed to its `dispatch`).
     std::string ipc_global;
+    // When set (a date the page's Date can read), the clock of every document
+    // stands at that moment: tests that compare pictures need the same day
+    // and second on every run.
+    std::string fixed_clock;
     bool automation = false;  // WebDriver sessions may drive the views
     bool developer_extras = false;
     bool console_to_stdout = false;  // page console lines, for diagnosing a page
@@ -161,6 +165,7 @@ class App {
   void deliver(std::string_view event, const json& payload, const std::optional<std::string>& only_label);
   void setup_web_context();
   void setup_automation();
+  std::string ipc_script(std::string_view label) const;
 
   Config config_;
   std::string invoke_key_;

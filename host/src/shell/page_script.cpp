@@ -9,7 +9,41 @@
 
 namespace shell {
 
+namespace {
+
+// Date() and Date.now() answer the given moment, always: a page's pictures
+// are then the same on every run, to the second a countdown shows. Dates
+// made from values are left alone, and Date's prototype is the real one, so
+// instanceof holds for every date.
+std::string clock_script(const std::string& moment) {
+  std::string m = nlohmann::json(moment).dump();
+  return R"JS((function () {
+  var Real = Date;
+  var moment = Real.parse()JS" + m + R"JS();
+  if (isNaN(moment)) return;
+  function now() { return moment; }
+  function FixedDate() {
+    if (!new.target) return new Real(moment).toString();
+    if (arguments.length === 0) return new Real(moment);
+    return new (Function.prototype.bind.apply(Real, [null].concat(Array.prototype.slice.call(arguments))))();
+  }
+  FixedDate.prototype = Real.prototype;
+  FixedDate.now = now;
+  FixedDate.parse = Real.parse;
+  FixedDate.UTC = Real.UTC;
+  Object.defineProperty(Real.prototype, "constructor", { value: FixedDate, writable: true, configurable: true });
+  window.Date = FixedDate;
+})();
+)JS";
+}
+
+}  // namespace
+
 std::string App::user_script(std::string_view label) const {
+  return (config_.fixed_clock.empty() ? std::string() : clock_script(config_.fixed_clock)) + ipc_script(label);
+}
+
+std::string App::ipc_script(std::string_view label) const {
   std::string l = nlohmann::json(std::string(label)).dump();
   std::string k = nlohmann::json(invoke_key_).dump();
   std::string g = nlohmann::json(config_.ipc_global).dump();

@@ -1,12 +1,14 @@
 // Import and export on the real binary: a table picked in the file panel's
 // open dialog is read through the scoped file access, the wizard's commit is
 // stored in trelvik.db, and a calendar export is written where the save
-// dialog points. Keys are typed into the GTK dialogs on a display of this
-// test's own.
+// dialog points. Workbooks are read in the page's reading worker, served
+// from the embedded assets. Keys are typed into the GTK dialogs on a display
+// of this test's own.
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
-import { mkdirSync, readFileSync, writeFileSync } from "node:fs";
+import { copyFileSync, mkdirSync, readFileSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
+import * as XLSX from "../../../web/node_modules/@e965/xlsx/xlsx.mjs";
 import { Session, freshEnv } from "./webdriver.mjs";
 import { appPids, ownDisplay, pickInChooser, waitUntil } from "./native.mjs";
 
@@ -98,4 +100,49 @@ test("the calendar export is written to the path chosen in the save dialog", asy
   assert.ok(ics.includes("SUMMARY:Лекция по истории\r\n"), ics.slice(0, 400));
   assert.ok(ics.includes("DTSTART:20261027T090000\r\n"));
   assert.ok(ics.endsWith("END:VCALENDAR\r\n"));
+});
+
+test("an .xlsx picked in the file panel is read in the worker and imported into trelvik.db", async () => {
+  const dir = join(root, "tables");
+  mkdirSync(dir, { recursive: true });
+  const file = join(dir, "pairs.xlsx");
+  const sheet = XLSX.utils.aoa_to_sheet([
+    ["Дата", "Начало", "Конец", "Тема"],
+    [46322, 0.375, 0.4375, "Лекция из таблицы"],
+  ]);
+  sheet.A2.z = "dd.mm.yyyy";
+  sheet.B2.z = "h:mm";
+  sheet.C2.z = "h:mm";
+  const book = XLSX.utils.book_new();
+  XLSX.utils.book_append_sheet(book, sheet, "Пары");
+  writeFileSync(file, XLSX.write(book, { type: "buffer", bookType: "xlsx" }));
+
+  await click("nav button", "Импорт и экспорт");
+  await click('[role="tab"]', "Из файла");
+  await click('[data-file-kind="xlsx"]');
+  await pickInChooser("", file, env, pid);
+  await waitUntil(async () => (await pageText()).includes("Будет добавлено: 1 событие"), 20000, "the wizard's preview").catch(
+    async (failure) => assert.fail(`${failure.message}; the page shows: ${await pageText()}`),
+  );
+  await click("button", "Импортировать 1 событие");
+  await waitUntil(
+    async () => (await select("SELECT COUNT(*) AS n FROM events WHERE title = 'Лекция из таблицы'"))[0].n === 1,
+    15000,
+    "the commit in trelvik.db",
+  );
+  const [row] = await select("SELECT start, end FROM events WHERE title = 'Лекция из таблицы'");
+  assert.deepEqual(row, { start: "2026-10-27T09:00", end: "2026-10-27T10:30" });
+});
+
+test("a damaged .xls that the reader never finishes ends in the error text, and the page answers meanwhile", async () => {
+  const file = join(root, "tables", "damaged.xls");
+  copyFileSync(new URL("../../../web/fuzz/found/spreadsheet-hang.xls", import.meta.url), file);
+  await click("nav button", "Импорт и экспорт");
+  await click('[role="tab"]', "Из файла");
+  await click('[data-file-kind="xlsx"]');
+  await pickInChooser("", file, env, pid);
+  // The page runs scripts while the worker reads: the busy text is seen.
+  await waitUntil(async () => (await pageText()).includes("Читаем файл…"), 10000, "the busy text");
+  await waitUntil(async () => (await pageText()).includes("Файл читался слишком долго"), 40000, "the time limit's error text");
+  await waitUntil(async () => !(await pageText()).includes("Читаем файл…"), 5000, "the panel back to its hint");
 });

@@ -406,6 +406,7 @@ export const enText = {
     pickXlsx: "Excel spreadsheet",
     pickIcs: "iCalendar file",
     loading: "Reading the file…",
+    readTooLong: "The file took too long to read and was not imported: it may be damaged",
     mapTitle: "Columns",
     hasHeader: "First row is a header",
     duration: "Duration when there is no end",

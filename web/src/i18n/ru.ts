@@ -407,6 +407,7 @@ export const ruText = {
     pickXlsx: "Таблица Excel",
     pickIcs: "Календарь iCalendar",
     loading: "Читаем файл…",
+    readTooLong: "Файл читался слишком долго и не импортирован: возможно, он повреждён",
     mapTitle: "Колонки",
     hasHeader: "Первая строка — заголовки",
     duration: "Длительность, если нет конца",

@@ -1,6 +1,12 @@
 import * as XLSX from "@e965/xlsx";
+import { readFileSync } from "node:fs";
 import { describe, expect, it } from "vitest";
-import { readSpreadsheet } from "./spreadsheet";
+import { nodeWorkers } from "../../fuzz/nodeWorker";
+import { uiText } from "../i18n/language";
+import { readSpreadsheet as readInWorker, type ReadOptions } from "./spreadsheet";
+
+const startWorker = nodeWorkers();
+const readSpreadsheet = (bytes: Uint8Array, options: ReadOptions = {}) => readInWorker(bytes, { startWorker, ...options });
 
 type CellSpec = { v: unknown; t: "n" | "s" | "b"; z?: string };
 
@@ -76,5 +82,20 @@ describe("readSpreadsheet", () => {
 
   it("rejects bytes that are no workbook", async () => {
     await expect(readSpreadsheet(Uint8Array.from([0x50, 0x4b, 0x03, 0x04, 1, 2, 3]))).rejects.toThrow();
+  });
+
+  it("ends a read that never returns after the time limit, without holding the page, and reads the next file", async () => {
+    // A damaged .xls on which the library loops for good.
+    const damaged = new Uint8Array(readFileSync(new URL("../../fuzz/found/spreadsheet-hang.xls", import.meta.url)));
+    let ticks = 0;
+    const ticker = setInterval(() => ticks++, 20);
+    try {
+      await expect(readSpreadsheet(damaged, { timeLimitMs: 1500 })).rejects.toThrow(uiText.io.readTooLong);
+    } finally {
+      clearInterval(ticker);
+    }
+    expect(ticks).toBeGreaterThan(0);
+    const next = await readSpreadsheet(workbook({ Лист1: { A1: { v: "Тема", t: "s" } } }, "xls"));
+    expect(next.table).toEqual([["Тема"]]);
   });
 });

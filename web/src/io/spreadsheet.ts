@@ -1,114 +1,97 @@
 // The first sheet of an .xlsx or .xls workbook as a table of texts. The
-// spreadsheet library is large, so it is loaded on the first import only.
-import { normalizeTable } from "./delimited";
-import type { Table } from "./tableParse";
+// spreadsheet library is large, so it is loaded on the first import only, in
+// a worker of its own: on some damaged files the library never returns, and
+// only a worker can be ended after a time limit.
+import { uiText } from "../i18n/language";
+import type { SpreadsheetAnswer, SpreadsheetResult } from "./spreadsheetRead";
 
-export interface SpreadsheetResult {
-  readonly table: Table;
-  readonly sheets: readonly string[];
+export type { SpreadsheetResult } from "./spreadsheetRead";
+
+/** Long enough for a workbook of tens of thousands of rows on a slow machine. */
+export const SPREADSHEET_TIME_LIMIT_MS = 20_000;
+/** An idle worker is kept this long for the next file, then ended. */
+const IDLE_MS = 30_000;
+
+/** The part of a Web Worker used here; tests hand in one of their own. */
+export interface ReaderWorker {
+  onmessage: ((event: { data: SpreadsheetAnswer }) => void) | null;
+  onerror: ((event: { message?: string }) => void) | null;
+  postMessage(bytes: Uint8Array): void;
+  terminate(): void;
 }
 
-/** The few parts of the library's cell that are read here. */
-interface Cell {
-  readonly t?: string;
-  readonly v?: unknown;
-  readonly w?: string;
-  readonly z?: string | number;
+export type StartWorker = () => ReaderWorker;
+
+const startWebWorker: StartWorker = () =>
+  new Worker(new URL("./spreadsheet.worker.ts", import.meta.url), { type: "module" }) as unknown as ReaderWorker;
+
+export interface ReadOptions {
+  readonly timeLimitMs?: number;
+  readonly startWorker?: StartWorker;
 }
 
-type Sheet = Record<string, unknown>;
+let idle: { worker: ReaderWorker; start: StartWorker; timer: ReturnType<typeof setTimeout> } | null = null;
 
-interface Library {
-  read(data: Uint8Array, options: Record<string, unknown>): {
-    SheetNames: string[];
-    Sheets: Record<string, Sheet | undefined>;
-    Workbook?: { WBProps?: { date1904?: boolean } };
-  };
-  utils: {
-    decode_range(ref: string): { s: { r: number; c: number }; e: { r: number; c: number } };
-    decode_cell(address: string): { r: number; c: number };
-  };
-  SSF: {
-    is_date(format: string | number): boolean;
-    parse_date_code(value: number, options?: { date1904?: boolean }): { y: number; m: number; d: number } | null;
-  };
-}
-
-let library: Promise<Library> | null = null;
-
-function loadLibrary(): Promise<Library> {
-  library ??= import("@e965/xlsx").then((m) => m as unknown as Library).catch((failure: unknown) => {
-    library = null;
-    throw failure;
-  });
-  return library;
-}
-
-const pad2 = (n: number): string => String(n).padStart(2, "0");
-
-/** dd.MM.yyyy, HH:mm or both, as the table reader expects them. */
-function dateCellText(value: number, lib: Library, date1904: boolean): string | null {
-  const whole = Math.floor(value);
-  let minutes = Math.round((value - whole) * 1440);
-  if (minutes >= 1440) minutes = 0;
-  const time = `${pad2(Math.floor(minutes / 60))}:${pad2(minutes % 60)}`;
-  if (value < 1) return time;
-  const parts = lib.SSF.parse_date_code(whole, { date1904 });
-  if (!parts || !Number.isFinite(parts.y)) return null;
-  const date = `${pad2(parts.d)}.${pad2(parts.m)}.${String(parts.y).padStart(4, "0")}`;
-  return value === whole ? date : `${date} ${time}`;
-}
-
-function cellText(cell: Cell | undefined, lib: Library, date1904: boolean): string {
-  if (!cell || cell.v === undefined || cell.v === null) return "";
-  if (cell.t === "n" && typeof cell.v === "number" && Number.isFinite(cell.v) && cell.v >= 0 && cell.z !== undefined) {
-    let isDate = false;
-    try {
-      isDate = cell.z !== "General" && lib.SSF.is_date(cell.z);
-    } catch {
-      isDate = false;
-    }
-    if (isDate) {
-      const text = dateCellText(cell.v, lib, date1904);
-      if (text !== null) return text;
-    }
+function takeWorker(start: StartWorker): ReaderWorker {
+  if (idle !== null && idle.start === start) {
+    const { worker, timer } = idle;
+    clearTimeout(timer);
+    idle = null;
+    return worker;
   }
-  if (typeof cell.w === "string") return cell.w;
-  return String(cell.v);
+  return start();
+}
+
+function keepWorker(worker: ReaderWorker, start: StartWorker): void {
+  if (idle !== null) {
+    worker.terminate();
+    return;
+  }
+  const timer = setTimeout(() => {
+    if (idle?.worker !== worker) return;
+    idle = null;
+    worker.terminate();
+  }, IDLE_MS);
+  idle = { worker, start, timer };
 }
 
 /**
- * The first sheet of a workbook. Only cells that are there are walked: a
- * sheet may state a used range of a million rows (A1:XFD1048576) around a
- * handful of cells, and its empty rows are never built.
+ * The first sheet of a workbook. Rejects with the library's reason for a file
+ * it cannot read, and with a text of the catalogue when the read takes longer
+ * than the time limit (the worker is ended then).
  */
-export async function readSpreadsheet(bytes: Uint8Array): Promise<SpreadsheetResult> {
-  const lib = await loadLibrary();
-  const book = lib.read(bytes, { type: "array", cellDates: false, cellNF: true, cellHTML: false, cellFormula: false });
-  const sheets = [...book.SheetNames];
-  const first = sheets.length > 0 ? book.Sheets[sheets[0]] : undefined;
-  const ref = first?.["!ref"];
-  if (!first || typeof ref !== "string" || ref === "") return { table: [], sheets };
-  const range = lib.utils.decode_range(ref);
-  const date1904 = book.Workbook?.WBProps?.date1904 === true;
-
-  // Present cells by row, then the table from the first row and column of the range.
-  const byRow = new Map<number, Map<number, string>>();
-  let lastCol = -1;
-  for (const address of Object.keys(first)) {
-    if (address.charCodeAt(0) === 33 /* "!" */) continue;
-    const { r, c } = lib.utils.decode_cell(address);
-    if (r < range.s.r || r > range.e.r || c < range.s.c || c > range.e.c) continue;
-    const text = cellText(first[address] as Cell, lib, date1904);
-    if (text.trim() === "") continue;
-    let row = byRow.get(r);
-    if (!row) byRow.set(r, (row = new Map()));
-    row.set(c, text);
-    if (c > lastCol) lastCol = c;
-  }
-  const rows = [...byRow.keys()].sort((a, b) => a - b).map((r) => {
-    const cells = byRow.get(r) as Map<number, string>;
-    return Array.from({ length: lastCol - range.s.c + 1 }, (_, i) => cells.get(range.s.c + i) ?? "");
+export function readSpreadsheet(bytes: Uint8Array, options: ReadOptions = {}): Promise<SpreadsheetResult> {
+  const start = options.startWorker ?? startWebWorker;
+  const limit = options.timeLimitMs ?? SPREADSHEET_TIME_LIMIT_MS;
+  return new Promise((resolve, reject) => {
+    let worker: ReaderWorker;
+    try {
+      worker = takeWorker(start);
+    } catch (failure) {
+      reject(failure instanceof Error ? failure : new Error(String(failure)));
+      return;
+    }
+    const finish = (reusable: boolean): void => {
+      clearTimeout(timer);
+      worker.onmessage = null;
+      worker.onerror = null;
+      if (reusable) keepWorker(worker, start);
+      else worker.terminate();
+    };
+    const timer = setTimeout(() => {
+      finish(false);
+      reject(new Error(uiText.io.readTooLong));
+    }, limit);
+    worker.onmessage = ({ data }) => {
+      finish(true);
+      if ("result" in data) resolve(data.result);
+      else reject(new Error(data.failure));
+    };
+    // The worker's script failed to load or threw outside a read.
+    worker.onerror = (event) => {
+      finish(false);
+      reject(new Error(event.message || "the spreadsheet reader stopped"));
+    };
+    worker.postMessage(bytes);
   });
-  return { table: normalizeTable(rows), sheets };
 }

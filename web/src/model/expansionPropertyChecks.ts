@@ -2,7 +2,7 @@
 // and the run in a zone with it.
 import fc from "fast-check";
 import { expect, it } from "vitest";
-import { formatDate, parseDateTime, wallClockOf } from "./dates";
+import { formatDate } from "./dates";
 import { expandEvent } from "./expansion";
 import { eventArb, rangeArb, referenceExpansion } from "./expansionProperties";
 import type { Event } from "./records";
@@ -46,12 +46,6 @@ export function propertyChecks(runs: number): void {
       fc.property(eventArb, rangeArb, fc.nat(), fc.constantFrom(1, -1), (event, { from, to }, pick, days) => {
         const occurrences = expandEvent(event, from, to);
         fc.pre(event.recurrence.kind !== "none" && occurrences.length > 0);
-        // A series keeps the real length of its own stored start and end; when
-        // those two span a clock change, a move rewrites them elsewhere and the
-        // length changes by that hour, as the rule says.
-        const steady = (e: Event) =>
-          parseDateTime(e.end).getTime() - parseDateTime(e.start).getTime() === wallClockOf(e.end) - wallClockOf(e.start);
-        fc.pre(steady(event));
         const o = occurrences[pick % occurrences.length];
         const moved = new Date(o.start.getFullYear(), o.start.getMonth(), o.start.getDate() + days, o.start.getHours(), o.start.getMinutes());
         // Only moves that stay whole series (no split) and keep the clock time round-trip.
@@ -60,7 +54,9 @@ export function propertyChecks(runs: number): void {
         const there = moveSeriesParts(event, o.start, moved, duration);
         fc.pre(there.extra === null);
         const back = moveSeriesParts(there.series, moved, o.start, duration);
-        fc.pre(back.extra === null && steady(there.series) && steady(back.series));
+        fc.pre(back.extra === null);
+        // Every moved occurrence lasts what the dragged one lasted.
+        for (const m of expandEvent(there.series, from, to)) expect(m.end.getTime() - m.start.getTime()).toBe(duration);
         // The stored start may move to the first real occurrence; what the
         // person sees, every occurrence and mark, must be as before.
         const wide = [new Date(from.getTime() - 40 * 86_400_000), new Date(to.getTime() + 40 * 86_400_000)] as const;

@@ -6,9 +6,10 @@ import {
   DAY_MS,
   MINUTE_MS,
   dayNumberOf,
+  formatDateTime,
   localDayNumber,
-  localMoment,
   minutesOfDay,
+  parseDateTime,
   wallClockOf,
   wallClockText,
   weekdayOfDay,
@@ -52,15 +53,28 @@ function draftOf(source: EventDraft): EventDraft {
   return out as unknown as EventDraft;
 }
 
-/** The series' fields placed on the occurrence's day, same time and length. */
+/** The absolute length of an event's stored start and end (ms, at least 0): what
+ * every occurrence lasts, clock changes included; NaN when unreadable. */
+function storedLength(event: EventDraft): number {
+  return Math.max(0, parseDateTime(event.end).getTime() - parseDateTime(event.start).getTime());
+}
+
+/** The local end text of a start text and an absolute length. */
+function endAfter(startText: string, length: number): string {
+  return formatDateTime(new Date(parseDateTime(startText).getTime() + length));
+}
+
+/** The series' fields placed on the occurrence's day: its start time, and the
+ * end the occurrence shows (the series' absolute length later, so over a clock
+ * change its local end moves by the change). */
 export function occurrenceDraft(event: Event, date: string): EventDraft {
   const draft = draftOf(event);
   const start = wallClockOf(event.start);
-  const end = wallClockOf(event.end);
+  const length = storedLength(event);
   const day = dayNumberOf(date);
-  if (Number.isNaN(start) || Number.isNaN(end) || Number.isNaN(day)) return draft;
-  const newStart = day * DAY_MS + (start - Math.floor(start / DAY_MS) * DAY_MS);
-  return { ...draft, start: wallClockText(newStart), end: wallClockText(newStart + (end - start)) };
+  if (Number.isNaN(start) || Number.isNaN(length) || Number.isNaN(day)) return draft;
+  const startText = wallClockText(day * DAY_MS + (start - Math.floor(start / DAY_MS) * DAY_MS));
+  return { ...draft, start: startText, end: endAfter(startText, length) };
 }
 
 function markFree(draft: EventDraft): string {
@@ -92,10 +106,15 @@ export function splitOccurrence(series: Event, date: string, draft: EventDraft):
   return { series: rest, single };
 }
 
-/** The series with its start on `day` at `clock` minutes, `length` wall ms long. */
+/**
+ * The series with its start on `day` at `clock` minutes and its end `length`
+ * absolute ms later. Occurrences last as long as the stored start and end lie
+ * apart, so a length counted on the wall clock would gain or lose the hour of
+ * a clock change between the new stored texts.
+ */
 function placed(base: Event, day: number, clock: number, length: number, recurrence: Recurrence): Event {
-  const start = day * DAY_MS + clock * MINUTE_MS;
-  return { ...base, start: wallClockText(start), end: wallClockText(start + length), recurrence };
+  const start = wallClockText(day * DAY_MS + clock * MINUTE_MS);
+  return { ...base, start, end: endAfter(start, length), recurrence };
 }
 
 /** First occurrence day of a weekly rule's weekdays, or null when `until` comes first. */
@@ -178,7 +197,8 @@ function startDayOf(series: Event, fallback: number): number {
 export function applyToSeriesParts(series: Event, occurrenceDate: string, draft: EventDraft): SeriesParts {
   const fromDay = dayNumberOf(occurrenceDate);
   const draftStart = wallClockOf(draft.start);
-  const draftEnd = wallClockOf(draft.end);
+  // The edited occurrence's own length, as its texts name it on its day.
+  const length = storedLength(draft);
   const toDay = Number.isNaN(draftStart) ? Number.NaN : Math.floor(draftStart / DAY_MS);
   const base: Event = {
     ...series,
@@ -189,13 +209,12 @@ export function applyToSeriesParts(series: Event, occurrenceDate: string, draft:
     summaries: series.summaries,
     sourceKey: series.sourceKey,
   };
-  if (Number.isNaN(fromDay) || Number.isNaN(draftEnd) || Number.isNaN(toDay)) {
+  if (Number.isNaN(fromDay) || Number.isNaN(length) || Number.isNaN(toDay)) {
     // Without readable dates nothing can be moved: keep the series' timing.
     return { series: { ...base, start: series.start, end: series.end }, extra: null };
   }
   const d = toDay - fromDay;
   const clock = (draftStart - toDay * DAY_MS) / MINUTE_MS;
-  const length = draftEnd - draftStart;
   const startDay = startDayOf(series, fromDay);
   if (!sameRule(draft.recurrence, series.recurrence)) {
     // A rule the user changed is taken exactly as set.
@@ -204,27 +223,12 @@ export function applyToSeriesParts(series: Event, occurrenceDate: string, draft:
   return shiftSeries(base, startDay, d, clock, length, weekdayOfDay(fromDay));
 }
 
-/**
- * The wall-clock length for a drag's duration. A drag that keeps the length
- * passes the dragged occurrence's real length, which on the night of a clock
- * change differs from the series' wall-clock length by the change; taking it
- * as is would cut or stretch every other occurrence by an hour.
- */
-function dragLength(series: Event, occurrenceStart: Date, duration: number): number {
-  const length = Number.isFinite(duration) ? Math.max(0, duration) : 0;
-  const wall = wallClockOf(series.end) - wallClockOf(series.start);
-  if (!(wall >= 0)) return length;
-  const s = occurrenceStart;
-  const end = localMoment(s.getFullYear(), s.getMonth(), s.getDate(), s.getHours(), s.getMinutes() + wall / MINUTE_MS);
-  return end.getTime() - s.getTime() === length ? wall : length;
-}
-
 /** The whole series moved as one occurrence was dragged; `duration` in ms. */
 export function moveSeriesParts(series: Event, occurrenceStart: Date, newStart: Date, duration: number): SeriesParts {
   if (Number.isNaN(occurrenceStart.getTime()) || Number.isNaN(newStart.getTime())) return { series, extra: null };
   const fromDay = localDayNumber(occurrenceStart);
   const d = localDayNumber(newStart) - fromDay;
-  const length = dragLength(series, occurrenceStart, duration);
+  const length = Number.isFinite(duration) ? Math.max(0, duration) : 0;
   return shiftSeries(series, startDayOf(series, fromDay), d, minutesOfDay(newStart), length, occurrenceStart.getDay());
 }
 

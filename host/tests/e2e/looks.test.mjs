@@ -1,0 +1,150 @@
+// Every screen of the real binary under Xvfb, compared with the pictures
+// kept beside this file: each screen of the main window, the mini widget and
+// a toast, on the sample data of a first start and a fixed clock, so a change
+// to how the program draws shows as differing pixels.
+//   TRELVIK_LOOKS_UPDATE=1 writes the pictures of this build as the new references.
+import { test } from "node:test";
+import assert from "node:assert/strict";
+import { execFileSync } from "node:child_process";
+import { existsSync, mkdirSync, mkdtempSync, readFileSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import { Session, freshEnv } from "./webdriver.mjs";
+import { comparePng, decodePng, encodePng } from "./png.mjs";
+
+const REFERENCES = new URL("./looks/", import.meta.url).pathname;
+const UPDATE = process.env.TRELVIK_LOOKS_UPDATE === "1";
+// A pixel differs when one of its channels moved by more than this; a
+// screen differs when more than this share of its pixels do.
+const PIXEL_THRESHOLD = 40;
+const MAX_SHARE = 0.005;
+// Wednesday morning, in the zone the test runs the program in.
+const CLOCK = "2026-12-16T10:00:00+03:00";
+const SCREENS = ["home", "today", "week", "month", "agenda", "links", "stats", "notes", "schedules", "import", "settings"];
+
+let failures = null;
+
+/**
+ * Pictures of the current document, until two in a row are the same: its
+ * fonts loaded, its entrance animations over, and the endless ones (a pulsing
+ * dot) held at their first frame.
+ */
+async function steadyShot(s) {
+  await s.waitFor(() =>
+    s.executeAsync(`const done = arguments[0];
+      document.fonts.ready.then(() => requestAnimationFrame(() => requestAnimationFrame(() => {
+        const running = document.getAnimations().filter((a) => a.playState === "running");
+        for (const a of running) if (a.effect?.getTiming().iterations === Infinity) { a.pause(); a.currentTime = 0; }
+        done(running.every((a) => a.playState !== "running"));
+      })));`),
+  );
+  // A view drawn without compositing answers a screenshot only after its
+  // next paint: a pixel in the corner flickers by 1/255 meanwhile.
+  await s.execute(`const dot = document.createElement("div");
+    dot.style.cssText = "position:fixed;left:0;top:0;width:1px;height:1px;z-index:2147483647;pointer-events:none";
+    document.documentElement.append(dot);
+    let odd = false;
+    const timer = setInterval(() => (dot.style.background = (odd = !odd) ? "rgba(0,0,0,0.004)" : "transparent"), 50);
+    window.__looksPaintStop = () => { clearInterval(timer); dot.remove(); };
+    return null`);
+  try {
+    const shot = async () => decodePng(Buffer.from(await s.screenshot(), "base64"));
+    let last = await shot();
+    return await s.waitFor(async () => {
+      const next = await shot();
+      if (comparePng(last, next, 2).differing === 0) return next;
+      last = next;
+      return null;
+    }, { timeout: 30000, interval: 200 });
+  } finally {
+    await s.execute("window.__looksPaintStop(); return null");
+  }
+}
+
+/** Compares a picture with its reference (or writes it as the reference); answers the failure text, or null. */
+function check(name, actual) {
+  const file = join(REFERENCES, `${name}.png`);
+  if (UPDATE || !existsSync(file)) {
+    mkdirSync(REFERENCES, { recursive: true });
+    writeFileSync(file, encodePng(actual));
+    console.log(`${name}: reference written (${actual.width}x${actual.height})`);
+    return UPDATE ? null : `${name}: no reference yet; written from this build`;
+  }
+  const expected = decodePng(readFileSync(file));
+  const r = comparePng(expected, actual, PIXEL_THRESHOLD);
+  console.log(`${name}: ${(r.share * 100).toFixed(3)}% of pixels differ (at most ${MAX_SHARE * 100}%)`);
+  if (r.share <= MAX_SHARE) return null;
+  failures ??= mkdtempSync(join(tmpdir(), "trelvik-looks-"));
+  writeFileSync(join(failures, `${name}.actual.png`), encodePng(actual));
+  if (r.diff) writeFileSync(join(failures, `${name}.diff.png`), encodePng(r.diff));
+  return r.sizeDiffers
+    ? `${name}: ${actual.width}x${actual.height} instead of ${expected.width}x${expected.height} (picture in ${failures})`
+    : `${name}: ${(r.share * 100).toFixed(2)}% of pixels differ (picture and difference in ${failures})`;
+}
+
+test("the comparison sees a changed patch and reads back what it wrote", () => {
+  const width = 40, height = 30;
+  const data = Buffer.alloc(width * height * 4);
+  for (let i = 0; i < data.length; i++) data[i] = (i * 7) % 251;
+  const image = { width, height, data };
+  const back = decodePng(encodePng(image));
+  assert.deepEqual([back.width, back.height], [width, height]);
+  assert.ok(back.data.equals(data));
+
+  const changed = { width, height, data: Buffer.from(data) };
+  // A 4x3 patch: 12 of 1200 pixels, one just within the threshold left out.
+  for (let y = 0; y < 3; y++) for (let x = 0; x < 4; x++) changed.data[(y * width + x) * 4] ^= 0x80;
+  changed.data[(10 * width + 10) * 4 + 1] = (changed.data[(10 * width + 10) * 4 + 1] + PIXEL_THRESHOLD) % 256;
+  const r = comparePng(image, changed, PIXEL_THRESHOLD);
+  assert.equal(r.differing, 12);
+  assert.equal(r.share, 12 / 1200);
+  assert.equal(comparePng(image, { width: 41, height, data: Buffer.alloc(41 * height * 4) }, PIXEL_THRESHOLD).sizeDiffers, true);
+});
+
+test("every screen, the widget and a toast look as they did", async () => {
+  const env = { ...freshEnv().env, TZ: "Europe/Moscow", LANG: "ru_RU.UTF-8", TRELVIK_FIXED_CLOCK: CLOCK };
+  // The pointer off every window, so nothing is drawn hovered.
+  execFileSync("xdotool", ["mousemove", "0", "1079"], { env });
+  const s = await Session.start({ env });
+  const failed = [];
+  try {
+    await s.waitFor(() => s.execute("return window.__TRELVIK_DATA__?.getState().ready === true"), { timeout: 30000 });
+    await s.waitUntilShown();
+    assert.equal(await s.execute("return new Date().toISOString().slice(0, 13)"), "2026-12-16T07", "the page runs on the fixed clock");
+    const main = await s.cmd("GET", "/window");
+    // Each screen in a document of its own, as a start on it would show it.
+    for (const view of SCREENS) {
+      await s.navigate(`trelvik://localhost/index.html?view=${view}`);
+      await s.waitFor(() => s.execute("return window.__TRELVIK_DATA__?.getState().ready === true"), { timeout: 30000 });
+      await s.waitFor(() => s.execute("return document.querySelector('main, [role=main]')?.textContent.length > 0"), { timeout: 30000 });
+      const f = check(`main-${view}`, await steadyShot(s));
+      if (f) failed.push(f);
+    }
+
+    assert.deepEqual(await s.invoke("toggle_widget"), { ok: null });
+    const widget = await s.waitFor(async () => (await s.handles()).find((h) => h !== main));
+    await s.switchTo(widget);
+    await s.waitFor(() => s.execute("return document.querySelector('[data-widget-card]') !== null"), { timeout: 30000 });
+    const w = check("widget", await steadyShot(s));
+    if (w) failed.push(w);
+
+    await s.switchTo(main);
+    const toast = { id: "looks-1", title: "Лекция", body: "Через 5 мин, в 10:05", color: "#8E4EC6", icon: "🎓", theme: "dark", ttl: 0 };
+    assert.deepEqual(await s.invoke("show_toast", { toast }), { ok: null });
+    const handle = await s.waitFor(async () => {
+      for (const h of await s.handles()) {
+        if (h === main || h === widget) continue;
+        await s.switchTo(h);
+        if ((await s.execute("return location.hash")) === "#toast") return h;
+      }
+      return null;
+    }, { timeout: 30000 });
+    await s.switchTo(handle);
+    await s.waitFor(() => s.execute("return document.querySelector('[data-toast]') !== null"), { timeout: 30000 });
+    const t = check("toast", await steadyShot(s));
+    if (t) failed.push(t);
+  } finally {
+    await s.stop();
+  }
+  assert.deepEqual(failed, []);
+});
