@@ -36,7 +36,19 @@ interface Anchor {
   readonly duration: number;
 }
 
+// Anchors by record, with the two texts they were read from: the reminder
+// scan, the palette and the screens expand the same records over and over.
+const anchors = new WeakMap<Event, { readonly start: unknown; readonly end: unknown; readonly anchor: Anchor | null }>();
+
 function anchorOf(event: Event): Anchor | null {
+  const hit = anchors.get(event);
+  if (hit && hit.start === event.start && hit.end === event.end) return hit.anchor;
+  const anchor = readAnchor(event);
+  anchors.set(event, { start: event.start, end: event.end, anchor });
+  return anchor;
+}
+
+function readAnchor(event: Event): Anchor | null {
   const start = wallClockOf(event.start);
   const end = wallClockOf(event.end);
   if (Number.isNaN(start) || Number.isNaN(end)) return null;

@@ -169,6 +169,18 @@ function matchingEvents(events: readonly Event[], q: string): readonly Event[] {
   return found;
 }
 
+// The events of a list that hold summaries: most hold none, and each keystroke searches them.
+const summarised = new WeakMap<readonly Event[], readonly Event[]>();
+
+function withSummaries(events: readonly Event[]): readonly Event[] {
+  let list = summarised.get(events);
+  if (list === undefined) {
+    list = events.filter((e) => eventText(e).summaries.length > 0);
+    summarised.set(events, list);
+  }
+  return list;
+}
+
 function dayOf(date: string): Date | null {
   const day = parseDate(date);
   return Number.isNaN(day.getTime()) ? null : day;
@@ -207,7 +219,7 @@ export function buildPaletteItems(query: string, data: PaletteData, env: Palette
   }
 
   const summaries: { event: Event; date: string; text: string }[] = [];
-  for (const event of data.events) {
+  for (const event of withSummaries(data.events)) {
     for (const [key, text, lower] of eventText(event).summaries) {
       if (lower.includes(q)) summaries.push({ event, date: summaryDateOf(key), text });
     }
