@@ -73,12 +73,16 @@ function integer(value: unknown): number {
   return typeof value === "number" && Number.isFinite(value) ? value : 0;
 }
 
+// Most rows hold empty lists and maps: those need no parse (a fifth of the
+// load's mapping time at 10,000 events).
 function textList(json: unknown): string[] {
+  if (json === "[]") return [];
   const parsed = parseJsonOr(json, []);
   return Array.isArray(parsed) ? parsed.filter((v): v is string => typeof v === "string") : [];
 }
 
 function textMap(json: unknown): Record<string, string> {
+  if (json === "{}") return {};
   const parsed = parseJsonOr(json, {});
   if (typeof parsed !== "object" || parsed === null || Array.isArray(parsed)) return {};
   return Object.fromEntries(Object.entries(parsed).filter((e): e is [string, string] => typeof e[1] === "string"));
@@ -87,6 +91,7 @@ function textMap(json: unknown): Record<string, string> {
 const NO_RULE: Recurrence = { kind: "none" };
 
 function recurrence(json: unknown): Recurrence {
+  if (json === '{"kind":"none"}') return { kind: "none" };
   const parsed = parseJsonOr(json, NO_RULE);
   // The expansion copes with any rule object; anything else is a one-off.
   return typeof parsed === "object" && parsed !== null && !Array.isArray(parsed) ? (parsed as Recurrence) : NO_RULE;
