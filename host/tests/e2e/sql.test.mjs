@@ -33,7 +33,9 @@ test("parameters are bound by type and rows come back typed", async () => {
     query: "INSERT INTO schedules (id, name, color, visible, position, created_at) VALUES ($1, $2, $3, $4, $5, $6)",
     values: ["s1", "Тестовое", "#3E63DD", 0, 7, "2026-12-15T10:00:00.000Z"],
   });
-  assert.deepEqual(ins, { ok: [1, 1] });
+  // The page may have seeded its sample schedules already: the last id is the new row's own.
+  const rowid = await s.invoke("plugin:sql|select", { db, query: "SELECT rowid AS r FROM schedules WHERE id = $1", values: ["s1"] });
+  assert.deepEqual(ins, { ok: [1, rowid.ok[0].r] });
   await s.invoke("plugin:sql|execute", {
     db,
     query: "INSERT INTO events (id, schedule_id, title, start, end, remind_min, source_key, created_at, updated_at) VALUES ($1,$2,$3,$4,$5,$6,$7,$8,$9)",
