@@ -15,9 +15,9 @@ async function pasteTable(app: App, text: string) {
 }
 
 describe("importing a pasted table", () => {
-  // Open defect on the assembled page: coming back to the screen after the
-  // first import, the paste box is not found; kept running as a to-do.
-  it("previews, imports into the first schedule, opens the week, and adds nothing the second time", { todo: "the paste box is not found when the screen is opened again" }, async () => {
+  // The week opened after the import may still be loading when the screen is
+  // chosen again; the screen must start from its tabs all the same.
+  it("previews, imports into the first schedule, opens the week, and adds nothing the second time", async () => {
     await withApp({ view: "import", events: [] }, async (app) => {
       const { page } = app;
       await pasteTable(app, TABLE);

@@ -1,11 +1,12 @@
 // The page's own title bar on the real binary: its window buttons minimise,
-// maximise (and restore) and close to the tray; its bar drags and maximises.
+// maximise (and restore) and close to the tray; its bar drags the window and
+// maximises it on a double click.
 // Needs a window manager, so the program gets a display of its own.
 import { after, before, test } from "node:test";
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
 import { Session, freshEnv } from "./webdriver.mjs";
-import { ownDisplay, sleep, waitUntil, windowsNamed } from "./native.mjs";
+import { geometry, ownDisplay, sleep, waitUntil, windowsNamed } from "./native.mjs";
 
 const ELEMENT = "element-6066-11e4-a52e-4f735466cecf";
 
@@ -36,10 +37,11 @@ async function clickButton(label) {
 const isMaximized = async () => (await s.invoke("plugin:window|is_maximized", { label: "main" })).ok;
 const isVisible = async () => (await s.invoke("plugin:window|is_visible", { label: "main" })).ok;
 
+// GTK names its hidden client leader too; the managed window comes last.
+const mainWindowId = () => windowsNamed("Trelvik", display.env).pop();
+
 function netState() {
-  // GTK names its hidden client leader too; the managed window comes last.
-  const id = windowsNamed("Trelvik", display.env).pop();
-  return execFileSync("xprop", ["-id", id, "_NET_WM_STATE"], { env: display.env, encoding: "utf8" });
+  return execFileSync("xprop", ["-id", mainWindowId(), "_NET_WM_STATE"], { env: display.env, encoding: "utf8" });
 }
 
 test("the window buttons exist only inside the desktop shell and carry their names", async () => {
@@ -58,9 +60,23 @@ test("maximise toggles the window and the button shows the state after the resiz
   await s.waitFor(() => s.execute("return !document.querySelector('button[aria-label=\"Развернуть\"]').hasAttribute('data-maximized')"));
 });
 
-// Open defect: the double click no longer maximises on the real binary (the
-// maximise button still does); kept running as a to-do until it is found.
-test("a double click on the bar maximises; the product name drags too", { todo: "a double click on the bar no longer maximises the window" }, async () => {
+// The product name's centre on the screen.
+async function namePoint() {
+  const frame = geometry(mainWindowId(), display.env);
+  const r = await s.execute(
+    "const r = document.querySelector('span[data-drag-region]').getBoundingClientRect(); return { x: r.left + r.width / 2, y: r.top + r.height / 2 }",
+  );
+  return { x: Math.round(frame.x + r.x), y: Math.round(frame.y + r.y) };
+}
+
+// The pointer of the X display, so the drag goes through the X server and the
+// window manager as a person's does.
+const pointer = (...args) => execFileSync("xdotool", args.map(String), { env: display.env });
+
+// The first click of a double click must not hand the pointer to the window
+// manager: with a move begun on that press the second click reached the page
+// after the double-click time, as another first click.
+test("a double click on the product name maximises", async () => {
   const name = await element("span[data-drag-region]");
   const down = { type: "pointerDown", button: 0 };
   const up = { type: "pointerUp", button: 0 };
@@ -71,6 +87,32 @@ test("a double click on the bar maximises; the product name drags too", { todo: 
   await waitUntil(isMaximized, 5000, "maximised by a double click");
   await clickButton("Развернуть");
   await waitUntil(async () => !(await isMaximized()), 5000, "restored");
+});
+
+test("dragging the product name moves the window with the pointer", async () => {
+  const id = mainWindowId();
+  const before = geometry(id, display.env);
+  const p = await namePoint();
+  pointer("mousemove", p.x, p.y);
+  pointer("mousedown", 1);
+  try {
+    // The hand keeps moving until the window manager has taken the move.
+    let wiggle = 0;
+    await waitUntil(() => {
+      pointer("mousemove", p.x + 80 + (wiggle ^= 1), p.y + 30);
+      return geometry(id, display.env).x !== before.x;
+    }, 5000, "the window following the pointer");
+    pointer("mousemove", p.x + 80, p.y + 30);
+    await waitUntil(() => {
+      const now = geometry(id, display.env);
+      return now.x === before.x + 80 && now.y === before.y + 30;
+    }, 5000, "the window 80 px right and 30 px down");
+  } finally {
+    pointer("mouseup", 1);
+    // The driver's own clicks in the next tests go to a page the X pointer has left.
+    pointer("mousemove", 0, 0);
+  }
+  assert.equal(await isMaximized(), false);
 });
 
 test("minimise hides the window in the window manager's sense", async () => {

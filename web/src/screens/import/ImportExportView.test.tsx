@@ -1,5 +1,5 @@
 // @vitest-environment jsdom
-import { act } from "react";
+import { act, lazy, Suspense } from "react";
 import { afterEach, beforeAll, describe, expect, it } from "vitest";
 import { parseIcs } from "../../io/icsRead";
 import { makeEvent } from "../../model/testEvents";
@@ -77,6 +77,25 @@ describe("the paste tab", () => {
     act(() => uiStore.setState({ view: "import" }));
     renderView(<ImportExportView />);
     paste(box(), TABLE);
+    act(() => uiStore.getState().go("week"));
+    act(() => uiStore.getState().go("import"));
+    expect(document.querySelector("[data-source-name]")).toBeNull();
+    expect(box().value).toBe("");
+  });
+
+  it("drops them too when the chosen view was still loading as the screen came back", () => {
+    // The screens share a boundary; a view whose module has not come yet keeps
+    // the screen before it mounted, hidden, until it is there.
+    const Loading = lazy(() => new Promise<never>(() => undefined));
+    function Screens() {
+      const view = uiStore((s) => s.view);
+      return <Suspense fallback={null}>{view === "import" ? <ImportExportView /> : <Loading />}</Suspense>;
+    }
+    setData([]);
+    act(() => uiStore.setState({ view: "import" }));
+    renderView(<Screens />);
+    paste(box(), TABLE);
+    expect(document.querySelector("[data-source-name]")).not.toBeNull();
     act(() => uiStore.getState().go("week"));
     act(() => uiStore.getState().go("import"));
     expect(document.querySelector("[data-source-name]")).toBeNull();

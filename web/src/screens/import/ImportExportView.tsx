@@ -12,18 +12,26 @@ import { PastePanel } from "./PastePanel";
 
 type Tab = "paste" | "file" | "export";
 
+// Counts the times the import view is chosen anew. Choosing another view
+// does not always unmount this screen: while that view's module still loads,
+// the screens' boundary keeps this one mounted and hidden, and it renders
+// nothing meanwhile. So the count is kept outside it, and each visit starts
+// from the tabs.
+let visits = 0;
+uiStore.subscribe((s, before) => {
+  if (s.view === "import" && before.view !== "import") visits += 1;
+});
+
 /** Import from a pasted table or a file through one wizard, and the export files. */
 export default function ImportExportView() {
+  const visit = uiStore(() => visits);
+  return <ImportExport key={visit} />;
+}
+
+function ImportExport() {
   const [tab, setTab] = useState<Tab>("paste");
   const [source, setSource] = useState<ImportSource | null>(null);
   const pendingPaste = uiStore((s) => s.pendingPaste);
-  const shown = uiStore((s) => s.view === "import");
-  // The window keeps a screen it has shown; choosing another view still discards the source and the tab.
-  useEffect(() => {
-    if (shown) return;
-    setSource(null);
-    setTab("paste");
-  }, [shown]);
   // A paste from the command palette while another tab or the wizard is shown goes to the paste box.
   useEffect(() => {
     if (pendingPaste === null) return;
