@@ -4,6 +4,7 @@
 // file elsewhere in the data folder.
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -32,6 +33,13 @@ const fs::path& data_dir() {
     put(d / "backups" / "trelvik-2026-10-27.json", kInside);
     put(d / "trelvik-2026-10-27.json", kOutside);
     put(d / "trelvik.db", kOutside);
+    // Removed at the end of the run; the name outlives every static object.
+    static char made_name[sizeof pattern];
+    std::memcpy(made_name, pattern, sizeof pattern);
+    std::atexit([] {
+      std::error_code ignored;
+      fs::remove_all(made_name, ignored);
+    });
     return d;
   }();
   return dir;

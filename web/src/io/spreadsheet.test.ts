@@ -3,7 +3,7 @@ import { readFileSync } from "node:fs";
 import { describe, expect, it } from "vitest";
 import { nodeWorkers } from "../../fuzz/nodeWorker";
 import { uiText } from "../i18n/language";
-import { readSpreadsheet as readInWorker, type ReadOptions } from "./spreadsheet";
+import { readSpreadsheet as readInWorker, type ReaderWorker, type ReadOptions } from "./spreadsheet";
 
 const startWorker = nodeWorkers();
 const readSpreadsheet = (bytes: Uint8Array, options: ReadOptions = {}) => readInWorker(bytes, { startWorker, ...options });
@@ -97,5 +97,30 @@ describe("readSpreadsheet", () => {
     expect(ticks).toBeGreaterThan(0);
     const next = await readSpreadsheet(workbook({ Лист1: { A1: { v: "Тема", t: "s" } } }, "xls"));
     expect(next.table).toEqual([["Тема"]]);
+  });
+
+  it("counts the time limit from the moment the library is loaded, not from the worker's start", async () => {
+    // A worker that loads slower than the read limit, then reads at once, or never answers.
+    const slowLoading = (answers: boolean) => (): ReaderWorker => {
+      const worker: ReaderWorker = {
+        onmessage: null,
+        onerror: null,
+        postMessage: () => {
+          setTimeout(() => {
+            worker.onmessage?.({ data: { ready: true } });
+            if (answers) setTimeout(() => worker.onmessage?.({ data: { result: { table: [["A"]], sheets: ["Лист1"] } } }), 5);
+          }, 300);
+        },
+        terminate: () => undefined,
+      };
+      return worker;
+    };
+    await expect(readInWorker(new Uint8Array(1), { startWorker: slowLoading(true), timeLimitMs: 100 })).resolves.toEqual({
+      table: [["A"]],
+      sheets: ["Лист1"],
+    });
+    await expect(readInWorker(new Uint8Array(1), { startWorker: slowLoading(false), timeLimitMs: 100 })).rejects.toThrow(
+      uiText.io.readTooLong,
+    );
   });
 });

@@ -11,10 +11,12 @@ export type { SpreadsheetResult } from "./spreadsheetRead";
 export const SPREADSHEET_TIME_LIMIT_MS = 20_000;
 /** An idle worker is kept this long for the next file, then ended. */
 const IDLE_MS = 30_000;
+/** How long the worker may take to load the library before it says it is ready. */
+export const SPREADSHEET_LOAD_LIMIT_MS = 120_000;
 
 /** The part of a Web Worker used here; tests hand in one of their own. */
 export interface ReaderWorker {
-  onmessage: ((event: { data: SpreadsheetAnswer }) => void) | null;
+  onmessage: ((event: { data: SpreadsheetAnswer | { readonly ready: true } }) => void) | null;
   onerror: ((event: { message?: string }) => void) | null;
   postMessage(bytes: Uint8Array): void;
   terminate(): void;
@@ -32,14 +34,15 @@ export interface ReadOptions {
 
 let idle: { worker: ReaderWorker; start: StartWorker; timer: ReturnType<typeof setTimeout> } | null = null;
 
-function takeWorker(start: StartWorker): ReaderWorker {
+/** A kept worker has loaded the library already; a new one says so first. */
+function takeWorker(start: StartWorker): { worker: ReaderWorker; ready: boolean } {
   if (idle !== null && idle.start === start) {
     const { worker, timer } = idle;
     clearTimeout(timer);
     idle = null;
-    return worker;
+    return { worker, ready: true };
   }
-  return start();
+  return { worker: start(), ready: false };
 }
 
 function keepWorker(worker: ReaderWorker, start: StartWorker): void {
@@ -65,12 +68,14 @@ export function readSpreadsheet(bytes: Uint8Array, options: ReadOptions = {}): P
   const limit = options.timeLimitMs ?? SPREADSHEET_TIME_LIMIT_MS;
   return new Promise((resolve, reject) => {
     let worker: ReaderWorker;
+    let ready: boolean;
     try {
-      worker = takeWorker(start);
+      ({ worker, ready } = takeWorker(start));
     } catch (failure) {
       reject(failure instanceof Error ? failure : new Error(String(failure)));
       return;
     }
+    let timer: ReturnType<typeof setTimeout>;
     const finish = (reusable: boolean): void => {
       clearTimeout(timer);
       worker.onmessage = null;
@@ -78,11 +83,20 @@ export function readSpreadsheet(bytes: Uint8Array, options: ReadOptions = {}): P
       if (reusable) keepWorker(worker, start);
       else worker.terminate();
     };
-    const timer = setTimeout(() => {
-      finish(false);
-      reject(new Error(uiText.io.readTooLong));
-    }, limit);
+    const startClock = (ms: number): void => {
+      clearTimeout(timer);
+      timer = setTimeout(() => {
+        finish(false);
+        reject(new Error(uiText.io.readTooLong));
+      }, ms);
+    };
+    // The read's own limit counts from the moment the library is loaded.
+    startClock(ready ? limit : Math.max(limit, SPREADSHEET_LOAD_LIMIT_MS));
     worker.onmessage = ({ data }) => {
+      if ("ready" in data) {
+        startClock(limit);
+        return;
+      }
       finish(true);
       if ("result" in data) resolve(data.result);
       else reject(new Error(data.failure));

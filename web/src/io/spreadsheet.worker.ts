@@ -6,7 +6,7 @@ import { readWorkbook, type Library, type SpreadsheetAnswer } from "./spreadshee
 
 const scope = self as unknown as {
   onmessage: ((event: { data: Uint8Array }) => void) | null;
-  postMessage(answer: SpreadsheetAnswer): void;
+  postMessage(answer: SpreadsheetAnswer | { readonly ready: true }): void;
 };
 
 scope.onmessage = ({ data }) => {
@@ -18,3 +18,6 @@ scope.onmessage = ({ data }) => {
   }
   scope.postMessage(answer);
 };
+// The library is loaded now: the reader's clock starts here, so a slow first
+// load on a busy machine never counts as a damaged file.
+scope.postMessage({ ready: true });
