@@ -1,52 +1,103 @@
-// Initial load of a large data set from the real database inside the host:
-// page start to data store ready, with 10,000 events and 200 notes.
+// The start path of the real binary under Xvfb: document load to first
+// paint, and page start to data store ready with 10,000 events and 200 notes
+// and with 500 events, read from the real database inside the host. The
+// store marks its ready point; the figures are that mark's time from the
+// navigation's start.
 import { Session, freshEnv } from "../host/tests/e2e/webdriver.mjs";
 
 const db = "sqlite:trelvik.db";
-const s = await Session.start({ env: freshEnv().env });
-const ready = () => s.execute("return !!window.__TRELVIK_DATA__ && window.__TRELVIK_DATA__.getState().ready");
-await s.waitFor(ready, { timeout: 30000 });
+const ms = (x) => `${x.toFixed(0)} ms`;
+const median = (list) => [...list].sort((a, b) => a - b)[Math.floor(list.length / 2)];
+const ROUNDS = 5;
 
-// Fill the database the way the page writes it: multi-row statements in one batch.
-const now = "2026-12-15T10:00:00.000Z";
-const batch = [];
-let rows = [];
-const flush = (table, columns) => {
-  if (!rows.length) return;
-  const per = columns.length;
-  const tuples = rows.map((_, i) => `(${columns.map((__, j) => `$${i * per + j + 1}`).join(",")})`);
-  batch.push({ query: `INSERT INTO ${table} (${columns.join(",")}) VALUES ${tuples.join(",")}`, values: rows.flat() });
-  rows = [];
-};
-const scheduleCols = ["id", "name", "color", "created_at"];
-for (let i = 0; i < 10; i++) rows.push([`bench-s${i}`, `Bench ${i}`, "#3E63DD", now]);
-flush("schedules", scheduleCols);
-const eventCols = ["id", "schedule_id", "title", "start", "end", "recurrence", "tags", "created_at", "updated_at"];
-const EVENTS = Number(process.env.BENCH_EVENTS ?? 10000);
-for (let i = 0; i < EVENTS; i++) {
-  const day = String(1 + (i % 28)).padStart(2, "0");
-  const rec = i % 3 === 0 ? '{"kind":"weekly","days":[1,3],"interval":1}' : i % 3 === 1 ? '{"kind":"daily","interval":2}' : '{"kind":"none"}';
-  rows.push([`bench-e${i}`, `bench-s${i % 10}`, `Event ${i}`, `2026-12-${day}T09:00`, `2026-12-${day}T10:30`, rec, '["bench"]', now, now]);
-  if (rows.length === 60) flush("events", eventCols);
-}
-flush("events", eventCols);
-const noteCols = ["id", "title", "content", "created_at", "updated_at"];
-for (let i = 0; i < 200; i++) rows.push([`bench-n${i}`, `Note ${i}`, JSON.stringify({ type: "doc", content: [{ type: "paragraph", content: [{ type: "text", text: "x".repeat(500) }] }] }), now, now]);
-flush("notes", noteCols);
-// WebDriver carries script arguments in one message: send the batch in parts.
-for (let i = 0; i < batch.length; i += 20) {
-  const filled = await s.invoke("plugin:sql|execute", { db, batch: batch.slice(i, i + 20) });
-  if (filled.err) throw new Error(filled.err);
+async function session() {
+  const s = await Session.start({ env: freshEnv().env });
+  await s.waitFor(() => s.execute("return !!window.__TRELVIK_DATA__ && window.__TRELVIK_DATA__.getState().ready"), { timeout: 30000 });
+  return s;
 }
 
-const runs = [];
-for (let i = 0; i < 5; i++) {
-  await s.navigate("trelvik://localhost/index.html");
-  await s.waitFor(ready, { timeout: 30000, interval: 250 });
-  // performance.now() is measured from the navigation's start.
-  runs.push(await s.execute("return performance.now()"));
+// Fills the database the way the page writes it: multi-row statements in one batch.
+async function fill(s, events, notes) {
+  const now = "2026-12-15T10:00:00.000Z";
+  const batch = [];
+  let rows = [];
+  const flush = (table, columns) => {
+    if (!rows.length) return;
+    const per = columns.length;
+    const tuples = rows.map((_, i) => `(${columns.map((__, j) => `$${i * per + j + 1}`).join(",")})`);
+    batch.push({ query: `INSERT INTO ${table} (${columns.join(",")}) VALUES ${tuples.join(",")}`, values: rows.flat() });
+    rows = [];
+  };
+  const scheduleCols = ["id", "name", "color", "created_at"];
+  for (let i = 0; i < 10; i++) rows.push([`bench-s${i}`, `Bench ${i}`, "#3E63DD", now]);
+  flush("schedules", scheduleCols);
+  const eventCols = ["id", "schedule_id", "title", "start", "end", "recurrence", "tags", "created_at", "updated_at"];
+  for (let i = 0; i < events; i++) {
+    const day = String(1 + (i % 28)).padStart(2, "0");
+    const rec = i % 3 === 0 ? '{"kind":"weekly","days":[1,3],"interval":1}' : i % 3 === 1 ? '{"kind":"daily","interval":2}' : '{"kind":"none"}';
+    rows.push([`bench-e${i}`, `bench-s${i % 10}`, `Событие ${i}`, `2026-12-${day}T09:00`, `2026-12-${day}T10:30`, rec, '["bench"]', now, now]);
+    if (rows.length === 60) flush("events", eventCols);
+  }
+  flush("events", eventCols);
+  const noteCols = ["id", "title", "content", "created_at", "updated_at"];
+  for (let i = 0; i < notes; i++) rows.push([`bench-n${i}`, `Note ${i}`, JSON.stringify({ type: "doc", content: [{ type: "paragraph", content: [{ type: "text", text: "x".repeat(500) }] }] }), now, now]);
+  flush("notes", noteCols);
+  // WebDriver carries script arguments in one message: send the batch in parts.
+  for (let i = 0; i < batch.length; i += 20) {
+    const filled = await s.invoke("plugin:sql|execute", { db, batch: batch.slice(i, i + 20) });
+    if (filled.err) throw new Error(filled.err);
+  }
 }
-runs.sort((a, b) => a - b);
-const events = await s.execute("return window.__TRELVIK_DATA__.getState().events.length");
-console.log(`page start to data store ready with ${events} events and 200 notes (median of 5, an upper bound: polled every 250 ms): ${runs[2].toFixed(0)} ms`);
-await s.stop();
+
+// A build without the mark is read by polling, an upper bound.
+const readyMark = () => `const m = performance.getEntriesByName('data-store-ready');
+  if (m.length) return m[0].startTime;
+  const d = window.__TRELVIK_DATA__;
+  return d && d.getState().ready ? performance.now() : null;`;
+const paintMark = () => "const p = performance.getEntriesByType('paint'); return p.length ? p[0].startTime : null";
+
+async function starts(s) {
+  const ready = [], paint = [];
+  for (let i = 0; i < ROUNDS; i++) {
+    await s.navigate("trelvik://localhost/index.html");
+    ready.push(await s.waitFor(() => s.execute(readyMark()), { timeout: 30000, interval: 50 }));
+    paint.push(await s.waitFor(() => s.execute(paintMark()), { timeout: 30000, interval: 50 }));
+  }
+  return { ready: median(ready), paint: median(paint) };
+}
+
+// The largest single cost of the load: the events' answer, timed in the page.
+async function eventsAnswer(s) {
+  return s.executeAsync(
+    `const done = arguments[arguments.length - 1];
+     const ipc = window.__TRELVIK_IPC__;
+     (async () => {
+       const runs = [];
+       let size = 0;
+       for (let i = 0; i < 5; i++) {
+         const t = performance.now();
+         const a = await ipc.invoke("plugin:sql|select", { db: "sqlite:trelvik.db", query: "SELECT * FROM events", values: [], form: "columns" });
+         runs.push(performance.now() - t);
+         size = JSON.stringify(a).length;
+       }
+       runs.sort((a, b) => a - b);
+       done({ median: runs[2], mb: size / 1048576 });
+     })().catch((e) => done({ error: String(e) }));`,
+  );
+}
+
+for (const [events, notes, goal] of [[500, 0, 150], [10000, 200, 400]]) {
+  const s = await session();
+  await fill(s, events, notes);
+  const r = await starts(s);
+  const count = await s.execute("return window.__TRELVIK_DATA__.getState().events.length");
+  console.log(`page start to data store ready with ${count} events and ${notes} notes (median of ${ROUNDS}): ${ms(r.ready)}  goal: at most ${goal} ms`);
+  if (events === 10000) {
+    const a = await eventsAnswer(s);
+    if (a.error) throw new Error(a.error);
+    console.log(`  of which the events' answer (${a.mb.toFixed(1)} MB compact), page to value (median of 5): ${ms(a.median)}  goal: -`);
+  } else {
+    console.log(`document load to first paint, warm (median of ${ROUNDS}): ${ms(r.paint)}  goal: at most 250 ms`);
+  }
+  await s.stop();
+}

@@ -2,6 +2,7 @@
 // the whole process tree, and IPC round trips with large arguments.
 import { Session, freshEnv } from "../host/tests/e2e/webdriver.mjs";
 import { treePss } from "./processTree.mjs";
+import { echoRoundTrip } from "./ipcEcho.mjs";
 
 const ms = (x) => `${x.toFixed(1)} ms`;
 
@@ -25,27 +26,8 @@ const { pids, kib: total } = treePss(s.driver.pid);
 console.log(`memory of the process tree (host + WebKit processes, ${pids.length} processes): ${(total / 1024).toFixed(1)} MiB PSS`);
 
 for (const mb of [1, 10]) {
-  const r = await s.executeAsync(
-    `const done = arguments[1];
-     const ipc = window.__TRELVIK_IPC__;
-     const text = "x".repeat(arguments[0] * 1024 * 1024);
-     const runs = [];
-     let resolveGot;
-     const id = ipc.register(() => resolveGot());
-     ipc.invoke("plugin:event|listen", { event: "bench://echo", handler: id }).then(async () => {
-       for (let i = 0; i < 5; i++) {
-         const got = new Promise((res) => (resolveGot = res));
-         const t = performance.now();
-         await ipc.invoke("plugin:event|emit", { event: "bench://echo", payload: text });
-         await got;
-         runs.push(performance.now() - t);
-       }
-       runs.sort((a, b) => a - b);
-       done(runs[2]);
-     });`,
-    [mb],
-  );
-  console.log(`IPC round trip, ${mb} MB text to the host and back to the page (median of 5): ${ms(r)}`);
+  const r = await echoRoundTrip(s, mb);
+  console.log(`IPC round trip, ${mb} MB text to the host and back to the page (median of 5): ${ms(r.median)}`);
 }
 for (const mb of [1, 10]) {
   const r = await s.executeAsync(

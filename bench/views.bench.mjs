@@ -1,16 +1,23 @@
 // Render time of the calendar screens in Chromium with the built page:
-// Week and Month with 2,000 occurrences in view (from nothing, and after one
-// event changed; the week also with a busy but ordinary 300), and the Today
-// screen's once-a-second update.
+// the Week with a busy but ordinary 300 occurrences (from nothing, after one
+// event changed, and each step of a block dragged), the Month with 2,000 in
+// its six weeks, the Week with 2,000 for comparison, and the Today screen's
+// once-a-second update.
 //   cd web && npm run build && cd .. && node bench/views.bench.mjs
-// Each figure is the time from the store change (or the clock's tick) to
-// the DOM being updated and laid out, median and 95th percentile of many
-// rounds. Goals: a week render under 50 ms, a Today tick under 4 ms.
+// Each figure is the time from the store change (the pointer's move, the
+// clock's tick) to the DOM being updated and laid out, median and 95th
+// percentile of many rounds. "From nothing" stores fresh copies of the
+// records each round, so no cache kept from the round before flatters it.
+// The week draws the blocks in view first and the others in a second pass:
+// both times are printed.
+// Goals: the 300-occurrence week under 25 ms and a drag step under 16 ms,
+// the 2,000-occurrence month under 30 ms, a Today tick under 4 ms.
 import { clockTicks } from "./clockTicks.mjs";
 
 const { installStoreTiming, launchBuiltPage, stats, fmt } = await import("../web/bench/builtPage.mjs");
 
 const ROUNDS = 15;
+const DRAG_STEPS = 40;
 const TICKS = 60;
 const SCHEDULES = ["#3E63DD", "#30A46C", "#E5484D", "#FFC53D"].map((color, i) => ({
   id: `s${i}`, name: `Schedule ${i}`, color, icon: "📚", visible: true, position: i, createdAt: "2026-01-01T00:00:00.000Z",
@@ -46,7 +53,7 @@ async function renderRounds(view, count, days, firstDayOffset) {
   const { page, close } = await openView(view, { schedules: SCHEDULES, events: [], links: [], notes: [], settings: {} });
   try {
     return await page.evaluate(
-      async ({ count, days, firstDayOffset, rounds }) => {
+      async ({ count, days, firstDayOffset, rounds, dragSteps }) => {
         const task = window.__benchTask;
         let seed = 20260304;
         const random = () => ((seed = (seed * 1_103_515_245 + 12_345) % 2_147_483_648), seed / 2_147_483_648);
@@ -86,10 +93,36 @@ async function renderRounds(view, count, days, firstDayOffset) {
           box.remove();
           await task();
         }
-        const { full, one } = await window.__benchStoreRounds(events, rounds, 0);
-        return { full, one, floor, shown: document.querySelectorAll("[data-occurrence]").length };
+        // Off-screen blocks come in a second pass: "complete" waits for all of them.
+        const all = () => document.querySelectorAll("[data-occurrence]").length;
+        window.__TRELVIK_DATA__.setState({ events });
+        for (let i = 0; i < 50; i++) await task();
+        const expected = all();
+        const { full, complete, one } = await window.__benchStoreRounds(events, rounds, 0, () => all() >= expected);
+        const drag = [];
+        // Steps of a block dragged down a quarter of an hour (one snap) at a time, then back up.
+        const block = document.querySelector("[data-week-grid] [data-occurrence]");
+        if (block && dragSteps > 0) {
+          const box = block.getBoundingClientRect();
+          const x = box.left + box.width / 2;
+          const y0 = box.top + 4;
+          const pointer = (type, y) =>
+            new PointerEvent(type, { bubbles: true, cancelable: true, clientX: x, clientY: y, pointerId: 1, pointerType: "mouse", button: 0, buttons: 1 });
+          block.dispatchEvent(pointer("pointerdown", y0));
+          await task();
+          // Past the threshold that starts the drag; not timed.
+          block.dispatchEvent(pointer("pointermove", y0 + 16));
+          await task();
+          for (let i = 0; i < dragSteps; i++) {
+            const y = y0 + 16 * (i < dragSteps / 2 ? i + 2 : dragSteps - i);
+            drag.push(await window.__benchTimed(() => block.dispatchEvent(pointer("pointermove", y))));
+          }
+          block.dispatchEvent(new PointerEvent("pointercancel", { bubbles: true, pointerId: 1 }));
+          await task();
+        }
+        return { full, complete, one, floor, drag, shown: all() };
       },
-      { count, days, firstDayOffset, rounds: ROUNDS },
+      { count, days, firstDayOffset, rounds: ROUNDS, dragSteps: view === "week" ? DRAG_STEPS : 0 },
     );
   } finally {
     await close();
@@ -121,17 +154,24 @@ async function todayTicks() {
   }
 }
 
+const { loadavg, cpus } = await import("node:os");
+console.log(`(load average ${loadavg()[0].toFixed(1)} on ${cpus().length} processors while measuring)`);
 try {
   for (const count of [300, 2000]) {
     const week = await renderRounds("week", count, 7, 0);
     const ratio = stats(week.full).median / stats(week.floor).median;
+    const goal = count === 300 ? "; goal under 25 ms" : " (no goal at this size)";
     console.log(
-      `Week, ${count} occurrences (${week.shown} blocks drawn): render ${fmt(stats(week.full))}; one event changed ${fmt(stats(week.one))}; ` +
-        `${count} bare boxes by hand ${fmt(stats(week.floor))} (render ${ratio.toFixed(1)}× that); goal under 50 ms`,
+      `Week, ${count} occurrences (${week.shown} blocks drawn): render (the blocks in view) ${fmt(stats(week.full))}${goal}; ` +
+        `every block in the document ${fmt(stats(week.complete))}; one event changed ${fmt(stats(week.one))}; ` +
+        `${count} bare boxes by hand ${fmt(stats(week.floor))} (render ${ratio.toFixed(1)}× that)`,
     );
+    if (count === 300) console.log(`Week, 300 occurrences, a block dragged: ${week.drag.length} steps, ${fmt(stats(week.drag))}; goal under 16 ms`);
   }
   const month = await renderRounds("month", 2000, 42, -7);
-  console.log(`Month, 2,000 occurrences (${month.shown} chips drawn): render ${fmt(stats(month.full))}; one event changed ${fmt(stats(month.one))}`);
+  console.log(
+    `Month, 2,000 occurrences (${month.shown} chips drawn): render ${fmt(stats(month.full))}; goal under 30 ms; one event changed ${fmt(stats(month.one))}`,
+  );
   const today = await todayTicks();
   const tick = stats(today.tick);
   const idle = stats(today.idle);

@@ -46,7 +46,19 @@ if [ ${#targets[@]} -gt 0 ]; then
     rc=$?
     secs=$(( $(date +%s) - start ))
     execs=$(grep -oE '^#[0-9]+' "$log" | tail -1 | tr -d '#')
-    if [ $rc -eq 0 ]; then result="0 crashes, 0 leaks, 0 hangs"; else result="FAILED (see $log)"; failed=1; fi
+    if [ $rc -eq 0 ]; then
+      result="0 crashes, 0 leaks, 0 hangs"
+    else
+      result="FAILED (see $log)"
+      failed=1
+      # A hang is timed again alone: on a loaded machine the 1 s alarm can
+      # fire on an input that takes milliseconds.
+      hang=$(grep -oE "build-fuzz/findings/$t-timeout-[0-9a-f]+" "$log" | tail -1)
+      if [ -n "$hang" ]; then
+        alone=$(build-fuzz/fuzz/fuzz_$t "$hang" 2>&1 | grep -oE 'in [0-9]+ ms' | tail -1)
+        result="FAILED: a hang over 1 s (${alone:-no time} when run alone; see $log)"
+      fi
+    fi
     printf '%-14s %10s %8s %s\n' "$t" "${execs:-0}" "$secs" "$result"
   done
 fi

@@ -20,6 +20,9 @@ step "host unit tests (ctest)" ctest --test-dir build --output-on-failure --time
 step "page unit tests (vitest)" bash -c 'cd web && TZ=Europe/Moscow npx vitest run --reporter=dot'
 step "page unit tests, daylight-saving zone (vitest)" bash -c 'cd web && TZ=Europe/Berlin TRELVIK_DST=1 npx vitest run --reporter=dot --passWithNoTests'
 step "host end-to-end tests (real binary, WebDriver)" in_display node --test --test-concurrency=1 host/tests/e2e/
+# Five of the crash runs (make stress runs a hundred): the program killed at
+# a random moment loses no acknowledged write. About a minute on two cores.
+step "crash runs, program killed (5)" in_display node bench/stress/crash.mjs 5 host
 if compgen -G "web/e2e/*.spec.ts" >/dev/null; then
   step "page end-to-end tests (Chromium)" bash -c 'cd web && node e2e/run.mjs'
 fi

@@ -88,7 +88,8 @@ TEST(FsComponent, ReadsAndWritesPickedFiles) {
 
   auto bytes = run(fs, {"read_file", shell::Payload::of({{"path", bin.string()}})});
   ASSERT_TRUE(bytes.ok) << bytes.value;
-  EXPECT_EQ(bytes.value, json::array({0, 1, 255, 127}));
+  ASSERT_TRUE(bytes.value.is_binary()) << bytes.value.type_name();
+  EXPECT_EQ(bytes.value.get_binary(), (json::binary_t::container_type{0, 1, 255, 127}));
   EXPECT_NE(bytes.thread, std::this_thread::get_id());  // read off the calling thread
 
   auto decoded = run(fs, {"read_text_file", shell::Payload::of({{"path", text.string()}})});

@@ -90,6 +90,36 @@ TEST_F(SqlComponentTest, BindsByJsonTypeAndDecodesByDeclaredType) {
   EXPECT_EQ(select("SELECT 1 AS z, 2 AS a, 3 AS z").value, json::parse(R"([{"a":2,"z":3}])"));
 }
 
+TEST_F(SqlComponentTest, CompactFormGivesColumnsOnceAndRowsAsLists) {
+  ASSERT_TRUE(execute("CREATE TABLE c (id INTEGER, name TEXT, b BLOB)").ok);
+  ASSERT_TRUE(execute("INSERT INTO c VALUES (1, 'ёлка', x'00ff'), (2, NULL, NULL)").ok);
+  auto compact = [&](const std::string& q) {
+    return call(comp, "select", {{"db", kDb}, {"query", q}, {"form", "columns"}});
+  };
+  struct Case {
+    const char* query;
+    const char* answer;
+  } cases[] = {
+      // Values are decoded as in the object form, in the statement's column order.
+      {"SELECT name, id, b FROM c ORDER BY id",
+       R"({"columns":["name","id","b"],"rows":[["ёлка",1,[0,255]],[null,2,null]]})"},
+      // Repeated names stay, each with its own value.
+      {"SELECT 1 AS z, 2 AS a, 3 AS z", R"({"columns":["z","a","z"],"rows":[[1,2,3]]})"},
+      {"SELECT * FROM c WHERE id > 5", R"({"columns":[],"rows":[]})"},
+      {"SELECT id FROM c WHERE id = 1; SELECT id FROM c WHERE id = 2", R"({"columns":["id"],"rows":[[1],[2]]})"},
+  };
+  for (const Case& c : cases) {
+    Answer a = compact(c.query);
+    ASSERT_TRUE(a.ok) << c.query << ": " << a.value;
+    EXPECT_EQ(a.value, json::parse(c.answer)) << c.query;
+  }
+  Answer mixed = compact("SELECT id FROM c; SELECT name FROM c");
+  EXPECT_FALSE(mixed.ok);
+  EXPECT_EQ(mixed.value, "the statements of a compact select give different columns");
+  Answer bad = call(comp, "select", {{"db", kDb}, {"query", "SELECT 1"}, {"form", "rows"}});
+  EXPECT_EQ(bad.value, "invalid args `form` for command `select`: expected \"objects\" or \"columns\", got \"rows\"");
+}
+
 TEST_F(SqlComponentTest, ParametersAreNumberedNotPositional) {
   Answer a = select("SELECT $2 AS second, $1 AS first, $1 || $2 AS both", {"a", "b"});
   ASSERT_TRUE(a.ok) << a.value;

@@ -9,7 +9,8 @@ register("../e2e/ts-hooks.mjs", import.meta.url);
 const { serveStatic } = await import("../e2e/serve.ts");
 const { chromium } = createRequire(import.meta.url)("playwright-core");
 
-const DIST = fileURLToPath(new URL("../../dist", import.meta.url));
+// TRELVIK_DIST names another build (an A/B run of two builds side by side).
+const DIST = process.env.TRELVIK_DIST ?? fileURLToPath(new URL("../../dist", import.meta.url));
 const CHROMIUM = process.env.TRELVIK_CHROMIUM ?? "/usr/bin/chromium";
 
 /** The server of dist/ and a headless Chromium; exits when the page was not built. */
@@ -46,8 +47,9 @@ export const fmt = ({ median, p95 }) => `median ${median.toFixed(1)} ms, p95 ${p
  * Gives every page of the context `__benchTask()` (the next task, after
  * React's commit) and `__benchTimed(change)` (milliseconds from a change to
  * the DOM updated and laid out), and `__benchStoreRounds(events, rounds,
- * index)`: rounds of no events → all of them (`full`) → the one at the index
- * changed (`one`), through the data store's handle.
+ * index, whole?)`: rounds of no events → fresh copies of all of them (`full`)
+ * → the one at the index changed (`one`), through the data store's handle;
+ * with `whole()`, also the time until it is true (`complete`).
  */
 export function installStoreTiming(context) {
   return context.addInitScript(() => {
@@ -64,19 +66,29 @@ export function installStoreTiming(context) {
       document.body.getBoundingClientRect();
       return performance.now() - t0;
     };
-    window.__benchStoreRounds = async (events, rounds, index) => {
+    window.__benchStoreRounds = async (events, rounds, index, whole) => {
       const store = window.__TRELVIK_DATA__;
       if (!store) throw new Error("the data store handle is missing (the page is not under automation)");
       const full = [];
+      const complete = [];
       const one = [];
       for (let r = 0; r < rounds; r++) {
         store.setState({ events: [] });
         await window.__benchTask();
-        full.push(await window.__benchTimed(() => store.setState({ events })));
-        const changed = [{ ...events[index], title: `Moved ${r}` }, ...events.slice(0, index), ...events.slice(index + 1)];
+        // Fresh records, as a load or an import gives: nothing remembered of the last round applies.
+        const fresh = structuredClone(events);
+        const t0 = performance.now();
+        full.push(await window.__benchTimed(() => store.setState({ events: fresh })));
+        if (whole) {
+          // A screen that draws in passes: on to the task in which it is all there.
+          for (let i = 0; i < 1000 && !whole(); i++) await window.__benchTask();
+          document.body.getBoundingClientRect();
+          complete.push(performance.now() - t0);
+        }
+        const changed = [{ ...fresh[index], title: `Moved ${r}` }, ...fresh.slice(0, index), ...fresh.slice(index + 1)];
         one.push(await window.__benchTimed(() => store.setState({ events: changed })));
       }
-      return { full, one };
+      return { full, complete, one };
     };
   });
 }

@@ -391,9 +391,18 @@ void App::run(std::vector<WindowOptions> initial) {
 void App::handle_ipc(Window& window, JSCValue* value, WebKitScriptMessageReply* reply) {
   auto pending = std::make_shared<PendingReply>(reply, jsc_value_get_context(value));
   auto answer_now = [pending](bool ok, const json& v) {
-    std::string text = ok ? "{\"ok\":" : "{\"err\":";
-    dump_json(v, text);
-    text.push_back('}');
+    std::string text;
+    if (ok && v.is_binary()) {
+      // Bytes as base64, a third larger, instead of a list of numbers, some
+      // three and a half times larger; the page turns them into an ArrayBuffer.
+      const auto& b = v.get_binary();
+      g_autofree gchar* encoded = g_base64_encode(b.data(), b.size());
+      text = std::string("{\"bytes\":\"") + encoded + "\"}";
+    } else {
+      text = ok ? "{\"ok\":" : "{\"err\":";
+      dump_json(v, text);
+      text.push_back('}');
+    }
     g_autoptr(JSCValue) s = jsc_value_new_string(pending->context, text.c_str());
     webkit_script_message_reply_return_value(pending->reply, s);
   };

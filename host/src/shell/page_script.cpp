@@ -59,6 +59,13 @@ std::string App::ipc_script(std::string_view label) const {
     for (var i = 0; i < bytes.length; i += 0x8000) parts.push(String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000)));
     return btoa(parts.join(""));
   }
+  function unbase64(text) {
+    if (typeof Uint8Array.fromBase64 === "function") return Uint8Array.fromBase64(text).buffer;
+    var s = atob(text);
+    var out = new Uint8Array(s.length);
+    for (var i = 0; i < s.length; i++) out[i] = s.charCodeAt(i);
+    return out.buffer;
+  }
   function message(cmd, args, headers) {
     var m = { cmd: String(cmd), key: KEY, headers: headers };
     if (args instanceof ArrayBuffer) m.bytes = base64(new Uint8Array(args));
@@ -74,6 +81,7 @@ std::string App::ipc_script(std::string_view label) const {
         return post(message(cmd, args, headers)).then(function (text) {
           var r = JSON.parse(text);
           if (Object.prototype.hasOwnProperty.call(r, "err")) throw r.err;
+          if (Object.prototype.hasOwnProperty.call(r, "bytes")) return unbase64(r.bytes);
           return r.ok;
         });
       },

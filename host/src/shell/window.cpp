@@ -4,9 +4,42 @@
 #include <algorithm>
 #include <cstring>
 
+#include <X11/Xlib.h>
+#include <gdk/gdkx.h>
+
 namespace shell {
 
 namespace {
+
+// True when the X server's input focus is on `w` or inside it. An active
+// keyboard grab (the desktop-wide shortcut's, from its press to its release)
+// makes GTK count the window as no longer active, while the X focus stays
+// where it was.
+bool x_focus_within(GtkWindow* w) {
+  GdkWindow* gdk = gtk_widget_get_window(GTK_WIDGET(w));
+  if (!gdk || !GDK_IS_X11_WINDOW(gdk)) return false;
+  GdkDisplay* display = gdk_window_get_display(gdk);
+  Display* xd = GDK_DISPLAY_XDISPLAY(display);
+  const ::Window top = GDK_WINDOW_XID(gdk);
+  ::Window focus = None;
+  int revert = 0;
+  bool within = false;
+  gdk_x11_display_error_trap_push(display);  // a window may go while we walk up
+  XGetInputFocus(xd, &focus, &revert);
+  while (focus != None && focus != PointerRoot) {
+    if (focus == top) {
+      within = true;
+      break;
+    }
+    ::Window root = None, parent = None, *children = nullptr;
+    unsigned n = 0;
+    if (!XQueryTree(xd, focus, &root, &parent, &children, &n)) break;
+    if (children) XFree(children);
+    focus = parent == root ? None : parent;
+  }
+  gdk_x11_display_error_trap_pop_ignored(display);
+  return within;
+}
 
 gboolean on_delete(GtkWidget*, GdkEvent*, gpointer data) {
   auto* w = static_cast<Window*>(data);
@@ -274,7 +307,9 @@ void Window::start_dragging() {
 }
 
 bool Window::is_visible() const { return gtk_widget_get_visible(GTK_WIDGET(window_)); }
-bool Window::is_focused() const { return gtk_window_is_active(window_); }
+bool Window::is_focused() const {
+  return gtk_window_is_active(window_) || (gtk_widget_get_visible(GTK_WIDGET(window_)) && x_focus_within(window_));
+}
 bool Window::is_decorated() const { return gtk_window_get_decorated(window_); }
 bool Window::is_resizable() const { return gtk_window_get_resizable(window_); }
 

@@ -72,11 +72,10 @@ test("the tray tooltip shows the product name and the current event", async () =
   assert.match(tip, /^Trelvik\nСейчас: Проверка подсказки до \d\d:\d\d/);
 });
 
-// Open defect: run within the first seconds after start this passes; a few
-// seconds later the press no longer reaches the page's handler although the
-// combination stays grabbed (another client cannot take it) and toggle_main
-// itself still hides the window. Kept running as a to-do until it is found.
-test("the recorded shortcut toggles the main window from the X display", { todo: "the press stops reaching the page a few seconds after start" }, async () => {
+// From the press to the release the key grab holds the keyboard, which GTK
+// counts as the window losing the focus; the window in front must still be
+// hidden on the press. The keys are held down until the window has toggled.
+test("the recorded shortcut toggles the main window from the X display", async () => {
   assert.ok(await press("button", "Настройки"));
   await s.waitFor(() => press('[role="tab"]', "Система"));
   await s.waitFor(() => press("button", "Показать или скрыть окно"));
@@ -87,10 +86,12 @@ test("the recorded shortcut toggles the main window from the X display", { todo:
   // The shortcut hides a window in front (and otherwise brings it there).
   await s.invoke("open_main");
   await s.waitFor(async () => (await s.invoke("plugin:window|is_focused", { label: "main" })).ok === true);
-  await xdotool("key", "ctrl+alt+j");
+  await xdotool("keydown", "ctrl+alt+j");
   await s.waitFor(async () => (await visible()) === false);
-  await xdotool("key", "ctrl+alt+j");
+  await xdotool("keyup", "ctrl+alt+j");
+  await xdotool("keydown", "ctrl+alt+j");
   await s.waitFor(async () => (await visible()) === true);
+  await xdotool("keyup", "ctrl+alt+j");
 });
 
 test("start at login writes and removes the autostart entry", async () => {

@@ -50,8 +50,11 @@ test("a file picked in the open dialog can be read, its neighbours cannot", asyn
   await pickInChooser("Pick a backup", picked, env, pid);
   assert.deepEqual(await answer(call), { ok: picked });
   assert.deepEqual(await s.invoke("plugin:fs|read_text_file", { path: picked }), { ok: "{\"schedules\": [\"ё\"]}" });
-  const bytes = await s.invoke("plugin:fs|read_file", { path: picked });
-  assert.deepEqual(bytes.ok, [...readFileSync(picked)]);
+  // The bytes arrive as an ArrayBuffer.
+  const bytes = await s.executeAsync(`const done = arguments[arguments.length - 1];
+    window.__TRELVIK_IPC__.invoke("plugin:fs|read_file", { path: arguments[0] })
+      .then((b) => done(b instanceof ArrayBuffer ? [...new Uint8Array(b)] : { notBuffer: b }), (err) => done({ err }));`, [picked]);
+  assert.deepEqual(bytes, [...readFileSync(picked)]);
   for (const path of [join(dir, "other.json"), join(dir, "..", "My files", "other.json")]) {
     assert.deepEqual(await s.invoke("plugin:fs|read_text_file", { path }), { err: `forbidden path: ${path} (it was not picked in a file dialog)` });
   }

@@ -1,5 +1,5 @@
 import { useMemo } from "react";
-import { expandEvents } from "../model/expansion";
+import { expandEventsRemembered } from "../model/expansionCache";
 import type { Event, Occurrence, Schedule } from "../model/records";
 import { matchesTagFilter } from "../model/statistics";
 import { useDataStore, visibleEvents } from "../store/dataStore";
@@ -14,7 +14,7 @@ export function occurrencesIn(
   to: Date,
 ): Occurrence[] {
   const shown = visibleEvents({ schedules, events }).filter((e) => matchesTagFilter(e, tagFilter));
-  return expandEvents(shown, from, to);
+  return expandEventsRemembered(shown, from, to);
 }
 
 /** Recomputed only when the schedules, the events, the tag filter or the two moments change. */

@@ -3,7 +3,7 @@
 // by field, so a hand-edited or damaged file can never put a malformed record
 // into the store or make a restore fail halfway.
 import { uiText } from "../i18n/language";
-import { parseDate } from "../model/dates";
+import { isDateTimeText, parseDate } from "../model/dates";
 import { newId, nowIso } from "../model/ids";
 import {
   defaultSettings,
@@ -107,36 +107,6 @@ function idKeeper(): (value: unknown) => string {
   };
 }
 
-const DAYS_IN_MONTH = [31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31];
-
-function digitsAt(text: string, from: number, count: number): number {
-  let n = 0;
-  for (let i = from; i < from + count; i++) {
-    const c = text.charCodeAt(i) - 48;
-    if (c < 0 || c > 9) return -1;
-    n = n * 10 + c;
-  }
-  return n;
-}
-
-/**
- * A real local date-time "yyyy-MM-dd'T'HH:mm", not merely its shape:
- * 2026-02-30T10:00 and 10:75 are refused. Checked by hand rather than by
- * building a Date, as it runs for every event of a large backup.
- */
-function isDateTime(value: unknown): value is string {
-  if (!isText(value) || value.length !== 16) return false;
-  if (value[4] !== "-" || value[7] !== "-" || value[10] !== "T" || value[13] !== ":") return false;
-  const y = digitsAt(value, 0, 4);
-  const mo = digitsAt(value, 5, 2);
-  const d = digitsAt(value, 8, 2);
-  const h = digitsAt(value, 11, 2);
-  const mi = digitsAt(value, 14, 2);
-  if (y < 0 || mo < 1 || mo > 12 || d < 1 || h < 0 || h > 23 || mi < 0 || mi > 59) return false;
-  const leap = y % 4 === 0 && (y % 100 !== 0 || y % 400 === 0);
-  return d <= (mo === 2 && leap ? 29 : DAYS_IN_MONTH[mo - 1]);
-}
-
 /** Any JSON value as a valid repeat rule. */
 export function normalizeRecurrence(value: unknown): Recurrence {
   if (!isObject(value)) return { kind: "none" };
@@ -168,7 +138,7 @@ function readEvents(list: unknown, kept: ReadonlySet<string>, now: string, untit
   const out: Event[] = [];
   for (const e of objects(list)) {
     const { scheduleId, start, end } = e;
-    if (!isText(scheduleId) || !kept.has(scheduleId) || !isDateTime(start) || !isDateTime(end)) continue;
+    if (!isText(scheduleId) || !kept.has(scheduleId) || !isDateTimeText(start) || !isDateTimeText(end)) continue;
     out.push({
       id: keepId(e.id),
       scheduleId,

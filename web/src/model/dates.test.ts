@@ -20,6 +20,7 @@ describe("parseDateTime", () => {
   it.each([
     ["2026-03-02T09:30", new Date(2026, 2, 2, 9, 30)],
     ["2024-02-29T23:59", new Date(2024, 1, 29, 23, 59)],
+    ["2000-02-29T12:00", new Date(2000, 1, 29, 12, 0)], // a leap century
     ["0099-01-01T00:00", (() => { const d = new Date(0); d.setFullYear(99, 0, 1); d.setHours(0, 0, 0, 0); return d; })()],
   ])("reads %s as local time", (text, moment) => {
     expect(parseDateTime(text).getTime()).toBe(moment.getTime());
@@ -34,6 +35,14 @@ describe("parseDateTime", () => {
     "2026-03-01T10:60",
     "2026-3-1T9:30",
     "2026-03-01T10:00:00",
+    "1900-02-29T10:00", // a century without a leap day
+    "2026-03-01T1a:00",
+    "2026-03-01T10:0 ",
+    "+026-03-01T10:00",
+    "2026+03-01T10:00",
+    "2026-03-01t10:00",
+    "2026-03-01T10-00",
+    "２０２６-03-01T10:00", // digits of another script
     "",
     "garbage",
   ])("gives an invalid moment for %j", (text) => {

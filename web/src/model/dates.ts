@@ -9,8 +9,6 @@
 export const DAY_MS = 86_400_000;
 export const MINUTE_MS = 60_000;
 
-const DATE_TIME_RE = /^(\d{4})-(\d{2})-(\d{2})T(\d{2}):(\d{2})$/;
-const DATE_RE = /^(\d{4})-(\d{2})-(\d{2})$/;
 
 /** Wall-clock fields; month is 0-based as in Date. */
 interface Fields {
@@ -21,8 +19,13 @@ interface Fields {
   readonly mi: number;
 }
 
+const MONTH_DAYS = [31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31];
+
+// The proleptic Gregorian calendar of Date, without making one: every
+// expansion reads two texts per event.
 function daysInMonth(y: number, mo: number): number {
-  return new Date(utcMs(y, mo + 1, 0)).getUTCDate();
+  if (mo !== 1) return MONTH_DAYS[mo];
+  return y % 4 === 0 && (y % 100 !== 0 || y % 400 === 0) ? 29 : 28;
 }
 
 /** Date.UTC without its mapping of years 0–99 to the 1900s. */
@@ -43,15 +46,30 @@ export function localMoment(y: number, mo: number, d: number, h = 0, mi = 0): Da
   return t;
 }
 
+/** The number of the ASCII digits at [from, from + count), or -1 when any is no digit. */
+function digitsAt(text: string, from: number, count: number): number {
+  let n = 0;
+  for (let i = from; i < from + count; i++) {
+    const c = text.charCodeAt(i) - 48;
+    if (c < 0 || c > 9) return -1;
+    n = n * 10 + c;
+  }
+  return n;
+}
+
+// Exactly "yyyy-MM-ddTHH:mm" (or "yyyy-MM-dd" without the time), ASCII digits,
+// a real calendar day; read character by character, as the expansion reads
+// every event's texts on each render.
 function readFields(text: unknown, withTime: boolean): Fields | null {
-  if (typeof text !== "string") return null;
-  const m = (withTime ? DATE_TIME_RE : DATE_RE).exec(text);
-  if (!m) return null;
-  const y = Number(m[1]);
-  const mo = Number(m[2]) - 1;
-  const d = Number(m[3]);
-  const h = withTime ? Number(m[4]) : 0;
-  const mi = withTime ? Number(m[5]) : 0;
+  if (typeof text !== "string" || text.length !== (withTime ? 16 : 10)) return null;
+  if (text.charCodeAt(4) !== 45 || text.charCodeAt(7) !== 45) return null; // "-"
+  if (withTime && (text.charCodeAt(10) !== 84 || text.charCodeAt(13) !== 58)) return null; // "T", ":"
+  const y = digitsAt(text, 0, 4);
+  const mo = digitsAt(text, 5, 2) - 1;
+  const d = digitsAt(text, 8, 2);
+  const h = withTime ? digitsAt(text, 11, 2) : 0;
+  const mi = withTime ? digitsAt(text, 14, 2) : 0;
+  if (y < 0 || h < 0 || mi < 0) return null;
   if (mo < 0 || mo > 11 || d < 1 || d > daysInMonth(y, mo)) return null;
   if (h > 23 || mi > 59) return null;
   return { y, mo, d, h, mi };
@@ -72,6 +90,11 @@ function assertValid(moment: Date): void {
 /** "yyyy-MM-dd'T'HH:mm" of a local moment; throws on an invalid moment. */
 export function formatDateTime(moment: Date): string {
   return `${formatDate(moment)}T${pad2(moment.getHours())}:${pad2(moment.getMinutes())}`;
+}
+
+/** True for a real local date-time "yyyy-MM-dd'T'HH:mm" (2026-02-30T10:00 and 10:75 are not). */
+export function isDateTimeText(value: unknown): value is string {
+  return readFields(value, true) !== null;
 }
 
 /** The local moment a date-time text names, or an invalid moment. */

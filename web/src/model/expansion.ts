@@ -36,7 +36,19 @@ interface Anchor {
   readonly duration: number;
 }
 
+// Anchors by record, with the two texts they were read from: the reminder
+// scan, the palette and the screens expand the same records over and over.
+const anchors = new WeakMap<Event, { readonly start: unknown; readonly end: unknown; readonly anchor: Anchor | null }>();
+
 function anchorOf(event: Event): Anchor | null {
+  const hit = anchors.get(event);
+  if (hit && hit.start === event.start && hit.end === event.end) return hit.anchor;
+  const anchor = readAnchor(event);
+  anchors.set(event, { start: event.start, end: event.end, anchor });
+  return anchor;
+}
+
+function readAnchor(event: Event): Anchor | null {
   const start = wallClockOf(event.start);
   const end = wallClockOf(event.end);
   if (Number.isNaN(start) || Number.isNaN(end)) return null;
@@ -193,7 +205,7 @@ function countingPass(order: Int32Array, digits: Int32Array, buckets: number): I
  * minute (in two 16-bit halves when the span is years long), which is
  * linear; anything else takes a comparison sort with the same keys.
  */
-function orderOccurrences(lists: readonly Occurrence[][], listRanks: Int32Array, rankCount: number): Occurrence[] {
+function orderOccurrences(lists: readonly (readonly Occurrence[])[], listRanks: Int32Array, rankCount: number): Occurrence[] {
   let n = 0;
   for (const list of lists) n += list.length;
   // Filled by push: V8 keeps a pre-sized large array in slow dictionary mode.
@@ -250,8 +262,13 @@ function orderOccurrences(lists: readonly Occurrence[][], listRanks: Int32Array,
 
 /** All occurrences of all events in [from, to): by start, then by title, then list order. */
 export function expandEvents(events: readonly Event[], from: Date, to: Date): Occurrence[] {
+  return mergeExpansions(events, events.map((e) => expandEvent(e, from, to)));
+}
+
+/** The per-event lists of `expandEvent` (the i-th of the i-th event) in the order of `expandEvents`. */
+export function mergeExpansions(events: readonly Event[], lists: readonly (readonly Occurrence[])[]): Occurrence[] {
   const { ranks, count } = titleRanks(events);
-  return orderOccurrences(events.map((e) => expandEvent(e, from, to)), ranks, count);
+  return orderOccurrences(lists, ranks, count);
 }
 
 function plusDays(moment: Date, days: number): Date {

@@ -6,6 +6,12 @@ import { invoke } from "./core";
 export type SqlValue = string | number | null;
 export type SqlRow = Record<string, unknown>;
 
+/** Rows in the compact form: the column names once, each row its values in that order. */
+export interface SqlColumns {
+  readonly columns: readonly string[];
+  readonly rows: readonly (readonly unknown[])[];
+}
+
 export interface SqlStatement {
   readonly query: string;
   readonly values: readonly SqlValue[];
@@ -14,6 +20,16 @@ export interface SqlStatement {
 export interface ExecuteResult {
   readonly rowsAffected: number;
   readonly lastInsertId: number;
+}
+
+function compactAnswer(answer: unknown): SqlColumns {
+  if (typeof answer === "object" && answer !== null && !Array.isArray(answer)) {
+    const { columns, rows } = answer as { columns?: unknown; rows?: unknown };
+    if (Array.isArray(columns) && Array.isArray(rows)) {
+      return { columns: columns.map(String), rows: rows.filter(Array.isArray) as unknown[][] };
+    }
+  }
+  return { columns: [], rows: [] };
 }
 
 function executeResult(answer: unknown): ExecuteResult {
@@ -36,6 +52,11 @@ export class Database {
   async select<T = SqlRow>(query: string, values: readonly SqlValue[] = []): Promise<T[]> {
     const rows = await invoke<unknown>("plugin:sql|select", { db: this.path, query, values });
     return Array.isArray(rows) ? (rows as T[]) : [];
+  }
+
+  /** The same rows in the compact form: far less to carry and to parse for many rows. */
+  async selectColumns(query: string, values: readonly SqlValue[] = []): Promise<SqlColumns> {
+    return compactAnswer(await invoke<unknown>("plugin:sql|select", { db: this.path, query, values, form: "columns" }));
   }
 
   async execute(query: string, values: readonly SqlValue[] = []): Promise<ExecuteResult> {

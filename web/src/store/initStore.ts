@@ -8,6 +8,7 @@ import { buildSeedData } from "./seed";
 
 export const SEEDED_STORAGE_KEY = "trelvik.seeded";
 export const RESTORED_SNACKBAR_DELAY_MS = 600;
+export const STORE_READY_MARK = "data-store-ready";
 
 /** Writes a pending restore into the opened repository; true when it did. */
 export type PendingRestore = (repository: Repository) => Promise<boolean>;
@@ -78,6 +79,8 @@ export async function initStore(options: InitOptions, set: (state: Partial<Initi
     }
     const { schedules, events, links, notes, settings } = data;
     set({ schedules, events, links, notes, settings, ready: true, error: null });
+    // The start's timings read this point (benchmarks, the inspector's timeline).
+    globalThis.performance?.mark?.(STORE_READY_MARK);
   } catch (error) {
     console.error(error);
     set({ ready: true, error: errorMessage(error) });

@@ -2,7 +2,7 @@
 // with numbered parameters, one statement after another; only replaceAll
 // runs as one transaction, so a failed restore leaves the data as it was.
 import type { DataSet, Event, Link, Note, Schedule, Settings } from "../model/records";
-import type { SqlRow, SqlStatement, SqlValue } from "../shell/sql";
+import type { SqlColumns, SqlRow, SqlStatement, SqlValue } from "../shell/sql";
 import { DatabaseOpenError, errorMessage, type Repository } from "./repository";
 import {
   EVENTS_PER_STATEMENT,
@@ -12,16 +12,17 @@ import {
   SCHEDULES_PER_STATEMENT,
   chunkList,
   eventColumns,
-  eventFromRow,
+  eventFrom,
   eventParams,
   linkColumns,
-  linkFromRow,
+  linkFrom,
   linkParams,
+  mapColumns,
   noteColumns,
-  noteFromRow,
+  noteFrom,
   noteParams,
   scheduleColumns,
-  scheduleFromRow,
+  scheduleFrom,
   scheduleParams,
   settingsFromRows,
   sqlValuesList,
@@ -32,6 +33,8 @@ export const DATABASE_URL = "sqlite:trelvik.db";
 /** An open database as the repository uses it. */
 export interface SqlDatabase {
   select(query: string, values?: readonly SqlValue[]): Promise<SqlRow[]>;
+  /** The compact form of the same rows. */
+  selectColumns(query: string, values?: readonly SqlValue[]): Promise<SqlColumns>;
   execute(query: string, values?: readonly SqlValue[]): Promise<unknown>;
   /** All statements in one transaction: all take effect or none. */
   executeBatch(statements: readonly SqlStatement[]): Promise<unknown>;
@@ -141,18 +144,20 @@ export function sqlRepositoryOver(db: SqlDatabase): Repository {
   };
   return {
     async load() {
+      // The compact form: at 10,000 events the keys of every row object
+      // made up some half of the answer, and each row is mapped only once.
       const [schedules, events, links, notes, settings] = await Promise.all([
-        db.select("SELECT * FROM schedules ORDER BY position, created_at"),
-        db.select("SELECT * FROM events"),
-        db.select("SELECT * FROM links ORDER BY position, created_at"),
-        db.select("SELECT * FROM notes ORDER BY updated_at DESC"),
+        db.selectColumns("SELECT * FROM schedules ORDER BY position, created_at"),
+        db.selectColumns("SELECT * FROM events"),
+        db.selectColumns("SELECT * FROM links ORDER BY position, created_at"),
+        db.selectColumns("SELECT * FROM notes ORDER BY updated_at DESC"),
         db.select("SELECT key, value FROM settings"),
       ]);
       return {
-        schedules: schedules.map(scheduleFromRow),
-        events: events.map(eventFromRow),
-        links: links.map(linkFromRow),
-        notes: notes.map(noteFromRow),
+        schedules: mapColumns(schedules, scheduleFrom),
+        events: mapColumns(events, eventFrom),
+        links: mapColumns(links, linkFrom),
+        notes: mapColumns(notes, noteFrom),
         settings: settingsFromRows(settings),
       };
     },

@@ -4,9 +4,11 @@ import { makeEvent } from "../model/testEvents";
 import {
   chunkList,
   eventColumns,
+  eventFrom,
   eventFromRow,
   eventParams,
   linkFromRow,
+  mapColumns,
   noteFromRow,
   parseJsonOr,
   scheduleFromRow,
@@ -159,6 +161,21 @@ describe("row mappers", () => {
     expect(noteFromRow({ id: "n", title: "N", schedule_id: "s", content: "{}", created_at: "a", updated_at: "b" })).toEqual({
       id: "n", title: "N", scheduleId: "s", content: "{}", createdAt: "a", updatedAt: "b",
     });
+  });
+});
+
+describe("mapColumns", () => {
+  it("reads the compact form into the records the row objects give, whatever the column order", () => {
+    const other = { ...eventRow, id: "e2", all_day: 1, recurrence: "not json", remind_min: null, tags: "{}" };
+    const columns = Object.keys(eventRow).reverse();
+    const compact = { columns, rows: [eventRow, other].map((r) => columns.map((c) => r[c as keyof typeof r])) };
+    expect(mapColumns(compact, eventFrom)).toEqual([eventFromRow(eventRow), eventFromRow(other)]);
+  });
+
+  it("takes the later of two columns with one name, and defaults for a missing column", () => {
+    const [event] = mapColumns({ columns: ["title", "id", "title"], rows: [["first", "e", "second"]] }, eventFrom);
+    expect(event).toMatchObject({ id: "e", title: "second", scheduleId: "", allDay: false, tags: [], remindMin: null });
+    expect(mapColumns({ columns: [], rows: [] }, eventFrom)).toEqual([]);
   });
 });
 

@@ -2,7 +2,7 @@
 // multi-row writes, and mappers that read a row back into a record. Stored
 // values of the wrong type or shape fall back to defaults, so one odd row
 // never stops the page from loading.
-import type { SqlRow, SqlValue } from "../shell/sql";
+import type { SqlColumns, SqlRow, SqlValue } from "../shell/sql";
 import {
   defaultSettings,
   type Event,
@@ -92,63 +92,95 @@ function recurrence(json: unknown): Recurrence {
   return typeof parsed === "object" && parsed !== null && !Array.isArray(parsed) ? (parsed as Recurrence) : NO_RULE;
 }
 
-export function scheduleFromRow(row: SqlRow): Schedule {
+/** A row's value by column name; undefined for a column the row lacks. */
+export type Cell = (column: string) => unknown;
+
+/**
+ * Records straight from the compact form: the column positions are looked
+ * up once, and one reader serves every row. Of two columns with one name the
+ * later wins, as in a row object.
+ */
+export function mapColumns<T>(answer: SqlColumns, from: (cell: Cell) => T): T[] {
+  const index = new Map<string, number>();
+  answer.columns.forEach((name, i) => index.set(name, i));
+  let row: readonly unknown[] = [];
+  const cell: Cell = (column) => {
+    const i = index.get(column);
+    return i === undefined ? undefined : row[i];
+  };
+  return answer.rows.map((values) => {
+    row = values;
+    return from(cell);
+  });
+}
+
+const rowCell =
+  (row: SqlRow): Cell =>
+  (column) =>
+    Object.hasOwn(row, column) ? row[column] : undefined;
+
+export function scheduleFrom(cell: Cell): Schedule {
   return {
-    id: text(row.id),
-    name: text(row.name),
-    color: text(row.color),
-    icon: text(row.icon),
-    visible: flag(row.visible, true),
-    position: integer(row.position),
-    createdAt: text(row.created_at),
+    id: text(cell("id")),
+    name: text(cell("name")),
+    color: text(cell("color")),
+    icon: text(cell("icon")),
+    visible: flag(cell("visible"), true),
+    position: integer(cell("position")),
+    createdAt: text(cell("created_at")),
   };
 }
 
-export function eventFromRow(row: SqlRow): Event {
-  const remind = row.remind_min;
+export function eventFrom(cell: Cell): Event {
+  const remind = cell("remind_min");
   return {
-    id: text(row.id),
-    scheduleId: text(row.schedule_id),
-    title: text(row.title),
-    start: text(row.start),
-    end: text(row.end),
-    allDay: flag(row.all_day, false),
-    recurrence: recurrence(row.recurrence),
-    location: text(row.location),
-    note: text(row.note),
-    url: text(row.url),
-    tags: textList(row.tags),
-    exceptions: textList(row.exceptions),
-    done: textList(row.done),
-    summaries: textMap(row.summaries),
+    id: text(cell("id")),
+    scheduleId: text(cell("schedule_id")),
+    title: text(cell("title")),
+    start: text(cell("start")),
+    end: text(cell("end")),
+    allDay: flag(cell("all_day"), false),
+    recurrence: recurrence(cell("recurrence")),
+    location: text(cell("location")),
+    note: text(cell("note")),
+    url: text(cell("url")),
+    tags: textList(cell("tags")),
+    exceptions: textList(cell("exceptions")),
+    done: textList(cell("done")),
+    summaries: textMap(cell("summaries")),
     remindMin: typeof remind === "number" && Number.isFinite(remind) ? remind : null,
-    sourceKey: textOrNull(row.source_key),
-    createdAt: text(row.created_at),
-    updatedAt: text(row.updated_at),
+    sourceKey: textOrNull(cell("source_key")),
+    createdAt: text(cell("created_at")),
+    updatedAt: text(cell("updated_at")),
   };
 }
 
-export function linkFromRow(row: SqlRow): Link {
+export function linkFrom(cell: Cell): Link {
   return {
-    id: text(row.id),
-    title: text(row.title),
-    url: text(row.url),
-    scheduleId: textOrNull(row.schedule_id),
-    position: integer(row.position),
-    createdAt: text(row.created_at),
+    id: text(cell("id")),
+    title: text(cell("title")),
+    url: text(cell("url")),
+    scheduleId: textOrNull(cell("schedule_id")),
+    position: integer(cell("position")),
+    createdAt: text(cell("created_at")),
   };
 }
 
-export function noteFromRow(row: SqlRow): Note {
+export function noteFrom(cell: Cell): Note {
   return {
-    id: text(row.id),
-    title: text(row.title),
-    scheduleId: textOrNull(row.schedule_id),
-    content: text(row.content),
-    createdAt: text(row.created_at),
-    updatedAt: text(row.updated_at),
+    id: text(cell("id")),
+    title: text(cell("title")),
+    scheduleId: textOrNull(cell("schedule_id")),
+    content: text(cell("content")),
+    createdAt: text(cell("created_at")),
+    updatedAt: text(cell("updated_at")),
   };
 }
+
+export const scheduleFromRow = (row: SqlRow): Schedule => scheduleFrom(rowCell(row));
+export const eventFromRow = (row: SqlRow): Event => eventFrom(rowCell(row));
+export const linkFromRow = (row: SqlRow): Link => linkFrom(rowCell(row));
+export const noteFromRow = (row: SqlRow): Note => noteFrom(rowCell(row));
 
 function kindOf(value: unknown): string {
   return Array.isArray(value) ? "array" : value === null ? "null" : typeof value;

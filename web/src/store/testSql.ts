@@ -1,6 +1,6 @@
 // A stand-in for an open database that records what took effect: a plain
 // statement commits by itself, a batch commits all of its statements or none.
-import type { SqlRow, SqlStatement, SqlValue } from "../shell/sql";
+import type { SqlColumns, SqlRow, SqlStatement, SqlValue } from "../shell/sql";
 import type { SqlComponent, SqlDatabase } from "./sqlRepository";
 
 export class FakeSqlDatabase implements SqlDatabase {
@@ -14,6 +14,13 @@ export class FakeSqlDatabase implements SqlDatabase {
 
   async select(query: string): Promise<SqlRow[]> {
     return this.rows.get(query) ?? [];
+  }
+
+  /** The same answers in the compact form, columns in the order they first appear. */
+  async selectColumns(query: string): Promise<SqlColumns> {
+    const rows = this.rows.get(query) ?? [];
+    const columns = [...new Set(rows.flatMap((r) => Object.keys(r)))];
+    return { columns, rows: rows.map((r) => columns.map((c) => r[c])) };
   }
 
   async execute(query: string, values: readonly SqlValue[] = []): Promise<unknown> {

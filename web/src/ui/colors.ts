@@ -87,9 +87,18 @@ export function contrastRatio(a: string, b: string): number {
   return (Math.max(la, lb) + 0.05) / (Math.min(la, lb) + 0.05);
 }
 
+// A screen asks this of every chip and block it draws, in a dozen colours.
+const textOnColors = new Map<string, string>();
+
 /** White when it contrasts at least as well as ink; ink otherwise, also for unreadable colours. */
 export function textOnColor(color: string): string {
-  return contrastRatio(WHITE, color) >= contrastRatio(INK, color) ? WHITE : INK;
+  let text = textOnColors.get(color);
+  if (text === undefined) {
+    text = contrastRatio(WHITE, color) >= contrastRatio(INK, color) ? WHITE : INK;
+    if (textOnColors.size >= 256) textOnColors.clear();
+    textOnColors.set(color, text);
+  }
+  return text;
 }
 
 export function mutedTextOnColor(color: string): string {

@@ -105,10 +105,8 @@ void FsComponent::handle(shell::Invocation call) {
       auto bytes = read_bytes(p);
       if (!bytes) return responder->reject(bytes.error());
       if (text) return responder->resolve(decode_utf8(std::move(*bytes)));
-      json out = json::array();
-      out.get_ref<json::array_t&>().reserve(bytes->size());
-      for (unsigned char c : *bytes) out.push_back(c);
-      responder->resolve(std::move(out));
+      // Bytes stay bytes: the shell hands them to the page as an array buffer.
+      responder->resolve(json::binary(json::binary_t::container_type(bytes->begin(), bytes->end())));
     });
   }
   if (call.command == "write_text_file") {

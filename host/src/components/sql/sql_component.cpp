@@ -132,11 +132,17 @@ void SqlComponent::select(shell::Invocation& call) {
   if (!query) return call.responder->reject(query.error());
   auto values = read_values(call.payload.value, "select");
   if (!values) return call.responder->reject(values.error());
+  auto form = shell::read_opt_string(call.payload, "form", "select", "objects");
+  if (!form) return call.responder->reject(form.error());
+  if (*form != "objects" && *form != "columns") {
+    return call.responder->reject(shell::invalid_args("form", "select", "expected \"objects\" or \"columns\", got \"" + *form + "\""));
+  }
+  RowForm row_form = *form == "columns" ? RowForm::Columns : RowForm::Objects;
   Connection* c = loaded(*db);
   if (!c) return call.responder->reject(not_loaded(*db));
-  c->worker.post(call.responder, [c, q = std::move(*query), v = std::move(*values), responder = call.responder] {
+  c->worker.post(call.responder, [c, q = std::move(*query), v = std::move(*values), row_form, responder = call.responder] {
     if (!c->session) return responder->reject(not_loaded(c->db));
-    auto rows = select_rows(*c->session, q, v);
+    auto rows = select_rows(*c->session, q, v, row_form);
     if (!rows) return responder->reject(rows.error());
     responder->resolve(std::move(*rows));
   });

@@ -55,6 +55,13 @@ shell::Result<Prepared> prepare_next(sqlite3* db, const char*& tail, const char*
   return p;
 }
 
+// Where the rows of a select go, in the form the call asked for.
+struct RowSink {
+  RowForm form;
+  json list = json::array();
+  json columns;  // the compact form's names, from the first statement with rows
+};
+
 // A kept statement must not hold its read snapshot or point at values
 // that are about to be freed.
 struct ResetAfter {
@@ -65,7 +72,7 @@ struct ResetAfter {
   }
 };
 
-shell::Status run_prepared(sqlite3* db, Prepared& p, const json& vals, bool last, std::size_t& highest, json* rows,
+shell::Status run_prepared(sqlite3* db, Prepared& p, const json& vals, bool last, std::size_t& highest, RowSink* rows,
                            Outcome& out) {
   sqlite3_stmt* s = p.stmt.get();
   ResetAfter reset{s};
@@ -81,10 +88,19 @@ shell::Status run_prepared(sqlite3* db, Prepared& p, const json& vals, bool last
   int rc = sqlite3_step(s);
   if (rc == SQLITE_ROW && rows) {
     RowDecoder decoder(s);  // after the first step: a re-prepared statement may have new columns
-    auto& list = rows->get_ref<json::array_t&>();
-    do {
-      list.push_back(decoder.row(s));
-    } while ((rc = sqlite3_step(s)) == SQLITE_ROW);
+    auto& list = rows->list.get_ref<json::array_t&>();
+    if (rows->form == RowForm::Columns) {
+      json names = decoder.names();
+      if (rows->columns.is_null()) rows->columns = std::move(names);
+      else if (rows->columns != names) return shell::err("the statements of a compact select give different columns");
+      do {
+        list.push_back(decoder.values(s));
+      } while ((rc = sqlite3_step(s)) == SQLITE_ROW);
+    } else {
+      do {
+        list.push_back(decoder.row(s));
+      } while ((rc = sqlite3_step(s)) == SQLITE_ROW);
+    }
   }
   while (rc == SQLITE_ROW) rc = sqlite3_step(s);
   if (rc != SQLITE_DONE) return shell::err(errmsg(db));
@@ -96,7 +112,7 @@ shell::Status run_prepared(sqlite3* db, Prepared& p, const json& vals, bool last
 
 // Runs every statement of `query`; rows go to `rows` when it is given. A
 // query of one statement is kept prepared for the next call.
-shell::Status run(Session& session, const std::string& query, const json& values, json* rows, Outcome& out) {
+shell::Status run(Session& session, const std::string& query, const json& values, RowSink* rows, Outcome& out) {
   sqlite3* db = session.db.get();
   static const json kNoValues = json::array();
   const json& vals = values.is_array() ? values : kNoValues;
@@ -155,11 +171,16 @@ shell::Status explained(Session& s, shell::Status st) {
 
 }  // namespace
 
-shell::Result<json> select_rows(Session& s, const std::string& query, const json& values) {
-  json rows = json::array();
+shell::Result<json> select_rows(Session& s, const std::string& query, const json& values, RowForm form) {
+  RowSink rows{form};
   Outcome out;
   if (auto st = explained(s, single_call(s.db.get(), run(s, query, values, &rows, out))); !st) return shell::err(st.error());
-  return rows;
+  if (form == RowForm::Objects) return std::move(rows.list);
+  // No row at all still names no columns: the page needs none to map nothing.
+  json answer = json::object();
+  answer["columns"] = rows.columns.is_null() ? json::array() : std::move(rows.columns);
+  answer["rows"] = std::move(rows.list);
+  return answer;
 }
 
 shell::Result<Outcome> execute(Session& s, const std::string& query, const json& values) {

@@ -26,7 +26,13 @@ struct BatchItem {
 
 // Every statement of `query` in turn, each committing by itself. `values`
 // must be an array with exactly one value for each `$n` up to the highest n.
-shell::Result<json> select_rows(Session& s, const std::string& query, const json& values);
+// Rows as objects keyed by column name, or in the compact form: one list of
+// the column names and each row a list of values in that order,
+// {"columns": [...], "rows": [[...], ...]}, which is much smaller for many
+// rows and lets the page map a row without looking up keys.
+enum class RowForm { Objects, Columns };
+shell::Result<json> select_rows(Session& s, const std::string& query, const json& values,
+                                RowForm form = RowForm::Objects);
 shell::Result<Outcome> execute(Session& s, const std::string& query, const json& values);
 
 // All items inside one transaction: all of them take effect, or none.

@@ -71,13 +71,17 @@ const char* kind_of(const json& v) {
 
 // Columns in name order, so each row object is built by appending; of two
 // columns with one name the later wins.
-std::vector<Column> columns_of(sqlite3_stmt* s) {
+std::vector<Column> columns_in_order(sqlite3_stmt* s) {
   std::vector<Column> cols;
   int n = sqlite3_column_count(s);
   for (int i = 0; i < n; ++i) {
     const char* name = sqlite3_column_name(s, i);
     cols.push_back({name ? name : "", affinity_of(sqlite3_column_decltype(s, i)), i});
   }
+  return cols;
+}
+
+std::vector<Column> columns_of(std::vector<Column> cols) {
   std::stable_sort(cols.begin(), cols.end(), [](const Column& a, const Column& b) { return a.name < b.name; });
   std::vector<Column> unique;
   for (auto& c : cols) {
@@ -131,7 +135,21 @@ shell::Status bind_value(sqlite3* db, sqlite3_stmt* s, int i, const json& v, std
 }
 
 
-RowDecoder::RowDecoder(sqlite3_stmt* s) : columns_(columns_of(s)) {}
+RowDecoder::RowDecoder(sqlite3_stmt* s) : ordered_(columns_in_order(s)) { columns_ = columns_of(ordered_); }
+
+json RowDecoder::values(sqlite3_stmt* s) const {
+  json row(json::value_t::array);
+  auto& list = row.get_ref<json::array_t&>();
+  list.reserve(ordered_.size());
+  for (const Column& c : ordered_) list.push_back(decode(s, c.index, c.affinity));
+  return row;
+}
+
+json RowDecoder::names() const {
+  json out = json::array();
+  for (const Column& c : ordered_) out.push_back(c.name);
+  return out;
+}
 
 json RowDecoder::row(sqlite3_stmt* s) const {
   json row(json::value_t::object);

@@ -32,14 +32,19 @@ struct Column {
   int index;
 };
 
-// How to turn each row of a stepped statement into an object.
+// How to turn each row of a stepped statement into an object, or into a
+// list of its values in the statement's column order (the compact form).
 class RowDecoder {
  public:
   explicit RowDecoder(sqlite3_stmt* s);
   json row(sqlite3_stmt* s) const;
+  json values(sqlite3_stmt* s) const;
+  // Every column's name in the statement's order, repeated names included.
+  json names() const;
 
  private:
-  std::vector<Column> columns_;
+  std::vector<Column> columns_;  // by name, one per name
+  std::vector<Column> ordered_;  // as the statement gives them
 };
 
 }  // namespace sql

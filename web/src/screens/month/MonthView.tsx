@@ -1,5 +1,5 @@
 import { addDays, format } from "date-fns";
-import { useCallback, useMemo } from "react";
+import { useCallback, useMemo, useRef } from "react";
 import { PageHeader } from "../../app/PageHeader";
 import { useOccurrences } from "../../app/useOccurrences";
 import { openOccurrenceEditor } from "../../flows/eventFlows";
@@ -14,7 +14,7 @@ import { PeriodControl } from "../period/PeriodControl";
 import { capitalizeFirst, monthGrid, normalWeekStart, periodTitle, sameDay } from "../period/periodFunctions";
 import { MISSING_SCHEDULE_COLOR, useScheduleMap } from "../period/useScheduleMap";
 import { MonthCell } from "./MonthCell";
-import { monthDayLists } from "./monthModel";
+import { keepUnchangedLists, monthDayLists } from "./monthModel";
 import { useChipDrag, type ChipDrag } from "./useChipDrag";
 
 /** The month as six weeks of day cells with chips; a chip can be dragged to another day. */
@@ -32,7 +32,12 @@ export default function MonthView() {
     return { grid: days, texts: days.map(formatDate), from: days[0], to: addDays(days[0], 42) };
   }, [firstMs, weekStart]);
   const occurrences = useOccurrences(from, to);
-  const lists = useMemo(() => monthDayLists(occurrences), [occurrences]);
+  const shownLists = useRef<Map<string, Occurrence[]>>(new Map());
+  const lists = useMemo(() => {
+    const next = keepUnchangedLists(shownLists.current, monthDayLists(occurrences));
+    shownLists.current = next;
+    return next;
+  }, [occurrences]);
 
   const { drag, press, onPointerMove, onPointerUp, onPointerCancel } = useChipDrag();
   const onOpen = useCallback((occ: Occurrence) => openOccurrenceEditor(occ.event, occ.date), []);

@@ -5,7 +5,7 @@ import { expandEvents } from "../../model/expansion";
 import type { Event } from "../../model/records";
 import { at, makeEvent } from "../../model/testEvents";
 import { requireTimeZone, TEST_ZONE } from "../../model/testZone";
-import { cellChips, dayOfElement, dropRange, monthDayLists } from "./monthModel";
+import { cellChips, dayOfElement, dropRange, keepUnchangedLists, monthDayLists } from "./monthModel";
 
 requireTimeZone(TEST_ZONE);
 
@@ -42,6 +42,27 @@ describe("monthDayLists", () => {
   it("stops after 42 days of a very long occurrence", () => {
     const long = monthDayLists(expand([makeEvent({ id: "x", start: "2026-02-23T10:00", end: "2026-06-01T10:00" })]));
     expect(long.size).toBe(42);
+  });
+});
+
+describe("keepUnchangedLists", () => {
+  it("hands back the previous list of a day whose occurrences are the same objects, and the new one otherwise", () => {
+    const [a, b, c] = expand([
+      makeEvent({ id: "a", start: "2026-03-04T10:00", end: "2026-03-04T11:00" }),
+      makeEvent({ id: "b", start: "2026-03-05T10:00", end: "2026-03-05T11:00" }),
+      makeEvent({ id: "c", start: "2026-03-05T12:00", end: "2026-03-05T13:00" }),
+    ]);
+    const previous = new Map([["2026-03-04", [a]], ["2026-03-05", [b, c]], ["2026-03-06", [c]]]);
+    const same = [a];
+    const reordered = [c, b];
+    const shorter = [b];
+    const kept = keepUnchangedLists(previous, new Map([["2026-03-04", same], ["2026-03-05", reordered], ["2026-03-06", shorter]]));
+    expect(kept.get("2026-03-04")).toBe(previous.get("2026-03-04"));
+    expect(kept.get("2026-03-05")).toBe(reordered);
+    expect(kept.get("2026-03-06")).toBe(shorter);
+    // An equal copy of an occurrence is not the same one: its record may have changed.
+    const copy = { ...a };
+    expect(keepUnchangedLists(previous, new Map([["2026-03-04", [copy]]])).get("2026-03-04")?.[0]).toBe(copy);
   });
 });
 

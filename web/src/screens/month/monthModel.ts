@@ -1,6 +1,6 @@
 // What the month grid shows in each cell, and where a dropped chip goes.
-import { addDays, differenceInCalendarDays, startOfDay } from "date-fns";
-import { formatDate, parseDate } from "../../model/dates";
+import { addDays, differenceInCalendarDays } from "date-fns";
+import { dateTextOfDay, dayStart, localDayNumber, parseDate } from "../../model/dates";
 import type { Occurrence } from "../../model/records";
 
 export const MAX_CHIPS = 3;
@@ -16,12 +16,13 @@ const GRID_DAYS = 42;
 export function monthDayLists(occurrences: readonly Occurrence[]): Map<string, Occurrence[]> {
   const lists = new Map<string, Occurrence[]>();
   for (const occ of occurrences) {
-    const first = startOfDay(occ.start);
+    // By day numbers: most occurrences end on their first day, and that
+    // costs one midnight made, not a date-library day per grid day.
+    const first = localDayNumber(occ.start);
     const end = occ.end.getTime();
     for (let i = 0; i < GRID_DAYS; i++) {
-      const day = addDays(first, i);
-      if (i > 0 && day.getTime() >= end) break;
-      const key = formatDate(day);
+      if (i > 0 && dayStart(first + i).getTime() >= end) break;
+      const key = dateTextOfDay(first + i);
       const list = lists.get(key);
       if (list) list.push(occ);
       else lists.set(key, [occ]);
@@ -32,6 +33,19 @@ export function monthDayLists(occurrences: readonly Occurrence[]): Map<string, O
     list.sort((a, b) => Number(b.event.allDay) - Number(a.event.allDay) || a.start.getTime() - b.start.getTime());
   }
   return lists;
+}
+
+/**
+ * The new lists, each one that holds the very occurrences of the day's
+ * previous list replaced by that previous list: the cells of unchanged days
+ * then see the same list and are not drawn again.
+ */
+export function keepUnchangedLists(previous: ReadonlyMap<string, Occurrence[]>, next: Map<string, Occurrence[]>): Map<string, Occurrence[]> {
+  for (const [key, list] of next) {
+    const old = previous.get(key);
+    if (old && old.length === list.length && old.every((o, i) => o === list[i])) next.set(key, old);
+  }
+  return next;
 }
 
 /** Up to three chips; with more, two and the number of the others. */

@@ -150,3 +150,25 @@ describe("links, notes and summaries in the palette", () => {
     expect(first.kind === "summary" && first.cursor?.getDate()).toBe(3);
   });
 });
+
+describe("typing on in the palette", () => {
+  it("lists for each query what a search of the whole list gives, however the query grew or shrank", () => {
+    const titles = ["лекция 1", "лекция 2", "семинар", "лемма", "Лекарство", "практика", "ле", "лекции"];
+    const events = titles.map((title, i) =>
+      makeEvent({ id: `e${i}`, title, location: i === 2 ? "ауд. лек" : "", start: "2026-03-05T10:00", end: "2026-03-05T11:00" }),
+    );
+    const d = data({ events });
+    const queries = ["лекция 2", "лекция", "л", "ле", "лек", "лекц", "лекци", "лекция", "лек", "ле", "ем", "лемма", "е", "ек", "x", "", "екци"];
+    // First through a copy of the list each, which has nothing remembered; then typed in turn.
+    const whole = queries.map((q) => [q, ids(build(q, data({ events: [...events] })))]);
+    expect(queries.map((q) => [q, ids(build(q, d))])).toEqual(whole);
+    expect(ids(build("лек", d)).filter((id) => id.startsWith("ev:"))).toEqual(["ev:e0", "ev:e1", "ev:e2", "ev:e4", "ev:e7"]);
+  });
+
+  it("searches a changed list afresh", () => {
+    const first = [makeEvent({ id: "a", title: "лекция" })];
+    expect(ids(build("лек", data({ events: first }))).filter((id) => id.startsWith("ev:"))).toEqual(["ev:a"]);
+    const second = [...first, makeEvent({ id: "b", title: "лекции" })];
+    expect(ids(build("лекц", data({ events: second }))).filter((id) => id.startsWith("ev:"))).toEqual(["ev:a", "ev:b"]);
+  });
+});

@@ -145,6 +145,42 @@ function eventMatches(e: Event, q: string): boolean {
   return !q.includes("\u0000") && eventText(e).haystack.includes(q);
 }
 
+/** Queries whose matches are kept, over one list of events. */
+const REMEMBERED_QUERIES = 32;
+
+// The events matched by recent queries, for the list they were searched in.
+let matched: { readonly events: readonly Event[]; readonly byQuery: Map<string, readonly Event[]> } | null = null;
+
+/**
+ * The events that match the query, in list order. Whatever a longer query
+ * matches also matches any part of it, so typing on searches only what the
+ * query before it matched.
+ */
+function matchingEvents(events: readonly Event[], q: string): readonly Event[] {
+  if (matched === null || matched.events !== events) matched = { events, byQuery: new Map() };
+  const { byQuery } = matched;
+  const hit = byQuery.get(q);
+  if (hit) return hit;
+  let from = events;
+  for (const [part, list] of byQuery) if (list.length < from.length && q.includes(part)) from = list;
+  const found = from.filter((e) => eventMatches(e, q));
+  if (byQuery.size >= REMEMBERED_QUERIES) byQuery.delete(byQuery.keys().next().value as string);
+  byQuery.set(q, found);
+  return found;
+}
+
+// The events of a list that hold summaries: most hold none, and each keystroke searches them.
+const summarised = new WeakMap<readonly Event[], readonly Event[]>();
+
+function withSummaries(events: readonly Event[]): readonly Event[] {
+  let list = summarised.get(events);
+  if (list === undefined) {
+    list = events.filter((e) => eventText(e).summaries.length > 0);
+    summarised.set(events, list);
+  }
+  return list;
+}
+
 function dayOf(date: string): Date | null {
   const day = parseDate(date);
   return Number.isNaN(day.getTime()) ? null : day;
@@ -163,7 +199,7 @@ export function buildPaletteItems(query: string, data: PaletteData, env: Palette
   }
 
   const colors = new Map(data.schedules.map((s) => [s.id, s.color]));
-  for (const { event, next, moment } of orderByNextOccurrence(data.events.filter((e) => eventMatches(e, q)), env.now, EVENT_CAP)) {
+  for (const { event, next, moment } of orderByNextOccurrence(matchingEvents(data.events, q), env.now, EVENT_CAP)) {
     const when = Number.isNaN(moment.getTime())
       ? ""
       : `${format(moment, "d MMM, EEEEEE", { locale: dateLocale })} · ${formatTime(moment, data.timeFormat)}`;
@@ -183,7 +219,7 @@ export function buildPaletteItems(query: string, data: PaletteData, env: Palette
   }
 
   const summaries: { event: Event; date: string; text: string }[] = [];
-  for (const event of data.events) {
+  for (const event of withSummaries(data.events)) {
     for (const [key, text, lower] of eventText(event).summaries) {
       if (lower.includes(q)) summaries.push({ event, date: summaryDateOf(key), text });
     }

@@ -4,7 +4,6 @@ import { Check, Copy, MoreHorizontal, Pencil, Trash2 } from "lucide-react";
 import { useRef, useState, type CSSProperties } from "react";
 import { uiText } from "../../i18n/language";
 import type { Event, Schedule } from "../../model/records";
-import { scheduleProgress } from "../../model/statistics";
 import { dataStore } from "../../store/dataStore";
 import { joinClassNames } from "../../ui/classNames";
 import { scheduleColors, textOnColor } from "../../ui/colors";
@@ -12,6 +11,7 @@ import { IconButton } from "../../ui/kit/Button";
 import { menuContentClass, menuItemClass, menuSeparatorClass } from "../../ui/kit/menu";
 import { Switch } from "../../ui/kit/Switch";
 import { Tooltip } from "../../ui/kit/Tooltip";
+import { cachedScheduleProgress } from "../home/homeModel";
 import { confirmDeleteSchedule } from "./deleteSchedule";
 import { DEFAULT_SCHEDULE_ICON, scheduleIcons } from "./scheduleIcons";
 
@@ -148,7 +148,8 @@ function NameField({ schedule, renaming, onRename }: Pick<ScheduleCardProps, "sc
 }
 
 function ProgressLine({ schedule, events }: Pick<ScheduleCardProps, "schedule" | "events">) {
-  const p = scheduleProgress(events, new Date());
+  // Remembered per event: a render re-expands only the events that changed or whose occurrence just ended.
+  const p = cachedScheduleProgress(events, new Date());
   const pct = p.total > 0 ? Math.round((p.done / p.total) * 100) : 0;
   return (
     <>

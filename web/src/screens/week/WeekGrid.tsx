@@ -1,5 +1,5 @@
 import { format } from "date-fns";
-import { useCallback, useLayoutEffect, useMemo, useRef, useState, type MouseEvent } from "react";
+import { useCallback, useDeferredValue, useLayoutEffect, useMemo, useRef, useState, type MouseEvent } from "react";
 import { openNewEvent, openOccurrenceEditor } from "../../flows/eventFlows";
 import { dateLocale } from "../../i18n/language";
 import type { Occurrence, Schedule } from "../../model/records";
@@ -12,7 +12,7 @@ import { CreatePreview } from "./CreatePreview";
 import { EventBlock, type BlockDragView } from "./EventBlock";
 import { HiddenHoursCounter } from "./HiddenHoursCounter";
 import { useGridPointer, type MoveState } from "./useGridPointer";
-import { applyDrag, createRange, dayDeltaOf, doubleClickMinute, initialScrollTop, nowLineTop } from "./weekDrag";
+import { applyDrag, blockGeometry, createRange, dayDeltaOf, doubleClickMinute, initialScrollTop, nowLineTop } from "./weekDrag";
 import { GUTTER_PX, HOUR_PX, segmentId, type HiddenCounts, type Segment, type ShownDay, type Slot } from "./weekLayout";
 
 export interface WeekGridProps {
@@ -47,6 +47,13 @@ export function WeekGrid(props: WeekGridProps) {
   const columnsBox = useRef<HTMLDivElement>(null);
   const [columnWidth, setColumnWidth] = useState(0);
 
+  // The part of the grid the scroller shows, in px from the grid's top; null until it has a height.
+  const viewport = useRef<GridWindow | null>(null);
+  const readViewport = useCallback(() => {
+    const el = scroller.current;
+    viewport.current = el && el.clientHeight > 0 ? { top: el.scrollTop, height: el.clientHeight } : null;
+  }, []);
+
   const measure = useCallback(() => {
     const width = columnsBox.current?.getBoundingClientRect().width ?? 0;
     return days.length > 0 ? width / days.length : 0;
@@ -54,12 +61,16 @@ export function WeekGrid(props: WeekGridProps) {
 
   useLayoutEffect(() => {
     setColumnWidth(measure());
+    readViewport();
     const box = columnsBox.current;
     if (!box || typeof ResizeObserver === "undefined") return;
-    const observer = new ResizeObserver(() => setColumnWidth(measure()));
+    const observer = new ResizeObserver(() => {
+      setColumnWidth(measure());
+      readViewport();
+    });
     observer.observe(box);
     return () => observer.disconnect();
-  }, [measure]);
+  }, [measure, readViewport]);
 
   // Opens two hours before now on the current week, else at 07:00; only
   // when the shown days or the start hour change, never on a data change.
@@ -69,7 +80,20 @@ export function WeekGrid(props: WeekGridProps) {
     if (!el) return;
     const today = new Date();
     el.scrollTop = initialScrollTop(days.some((d) => sameDay(d.date, today)), today, startHour);
-  }, [daysKey, startHour]);
+    readViewport();
+  }, [daysKey, startHour, readViewport]);
+
+  // When the week's blocks change, the first pass draws those in view (and
+  // those already drawn) and a second, interruptible one all the others: a
+  // week of hundreds shows at once, and every block is in the document
+  // right after.
+  const settledColumns = useDeferredValue(columns);
+  const partial = settledColumns === columns ? null : viewport.current;
+  const drawn = useRef<ReadonlySet<string>>(new Set());
+  const drawnNow = new Set<string>();
+  useLayoutEffect(() => {
+    drawn.current = drawnNow;
+  });
 
   const pointer = useGridPointer({ days, startHour, visibleMinutes, columnWidth: measure });
   const { move } = pointer;
@@ -107,7 +131,10 @@ export function WeekGrid(props: WeekGridProps) {
         onPointerOver={tip.onPointerOver}
         onPointerOut={tip.onPointerOut}
         onPointerDownCapture={tip.hide}
-        onScroll={tip.hide}
+        onScroll={() => {
+          tip.hide();
+          readViewport();
+        }}
       >
         <div
           className="relative flex"
@@ -152,12 +179,15 @@ export function WeekGrid(props: WeekGridProps) {
                   onDoubleClick={(e) => onDoubleClick(e, day)}
                 >
                   {column?.segments.map((seg) => {
-                    const slot = column.slots.get(segmentId(seg));
+                    const id = segmentId(seg);
+                    const slot = column.slots.get(id);
                     if (!slot) return null;
+                    if (partial && !drawn.current.has(id) && !inWindow(seg, partial)) return null;
+                    drawnNow.add(id);
                     const color = schedules.get(seg.occ.event.scheduleId)?.color ?? MISSING_SCHEDULE_COLOR;
                     return (
                       <EventBlock
-                        key={segmentId(seg)}
+                        key={id}
                         seg={seg}
                         slot={slot}
                         columnWidth={columnWidth}
@@ -194,6 +224,17 @@ export function WeekGrid(props: WeekGridProps) {
 }
 
 const ZERO: HiddenCounts = { before: 0, after: 0 };
+
+interface GridWindow {
+  readonly top: number;
+  readonly height: number;
+}
+
+/** True when the segment's block lies in the window or within an hour of it. */
+function inWindow(seg: Segment, w: GridWindow): boolean {
+  const { top, height } = blockGeometry(seg.startMin, seg.endMin);
+  return top + height >= w.top - HOUR_PX && top <= w.top + w.height + HOUR_PX;
+}
 
 /** What the dragged occurrence's blocks show: shifted by the snapped travel, with the drop's range. */
 function blockDragView(move: MoveState | null, days: readonly ShownDay[], columnWidth: number): { key: string; view: BlockDragView } | null {

@@ -60,6 +60,25 @@ describe("what the grid draws", () => {
     expect($("h1").textContent).toBe("23 фев. – 1 мар. 2026");
   });
 
+  it("after a change, also draws the blocks far outside the scrolled part", () => {
+    // A scroller 300 px high at the top: 22:00 lies far below what it shows.
+    Object.defineProperty(HTMLElement.prototype, "clientHeight", {
+      configurable: true,
+      get(this: HTMLElement) {
+        return this.hasAttribute("data-week-grid") ? 300 : 0;
+      },
+    });
+    try {
+      show([]);
+      $("[data-week-grid]").scrollTop = 0;
+      setData(spans("2026-03-04T01:00/2026-03-04T02:00", "2026-03-04T22:00/2026-03-04T23:00", "2026-03-06T12:00/2026-03-06T13:00"));
+      expect($all("[data-occurrence]").map((b) => b.dataset.occurrence)).toEqual(["A:2026-03-04", "B:2026-03-04", "C:2026-03-06"]);
+    } finally {
+      // Back to the one jsdom defines on Element.
+      delete (HTMLElement.prototype as { clientHeight?: number }).clientHeight;
+    }
+  });
+
   it("has no all-day row without all-day occurrences", () => {
     show(spans("2026-03-04T10:00/2026-03-04T11:00"));
     expect(document.querySelector("[data-all-day-row]")).toBeNull();

@@ -1,0 +1,83 @@
+// Bulk data on the real binary under Xvfb: 10 MB through the IPC path both
+// ways, a 10 MB SQL answer, and a 10 MB file read through the file access,
+// each timed in the page from the call to the value in hand.
+import { mkdirSync, writeFileSync } from "node:fs";
+import { join } from "node:path";
+import { Session, freshEnv } from "../host/tests/e2e/webdriver.mjs";
+import { appPids, ownDisplay, pickInChooser } from "../host/tests/e2e/native.mjs";
+import { echoRoundTrip } from "./ipcEcho.mjs";
+
+const MB = 1024 * 1024;
+const ms = (x) => `${x.toFixed(1)} ms`;
+const fresh = freshEnv();
+// A display of its own: the file dialog is driven by typed keys.
+const display = await ownDisplay(fresh.env, { wm: false });
+const s = await Session.start({ env: display.env });
+await s.waitFor(() => s.execute("return document.readyState === 'complete' && !!window.__TRELVIK_IPC__"));
+
+// Median of five calls of `cmd` made in the page, with what the last answer held.
+async function timed(label, goal, cmd, args) {
+  const r = await s.executeAsync(
+    `const done = arguments[arguments.length - 1];
+     const [cmd, args] = arguments;
+     const ipc = window.__TRELVIK_IPC__;
+     (async () => {
+       const runs = [];
+       let answer;
+       for (let i = 0; i < 5; i++) {
+         const t = performance.now();
+         answer = await ipc.invoke(cmd, args);
+         runs.push(performance.now() - t);
+       }
+       runs.sort((a, b) => a - b);
+       const tail = (x) => typeof x === "string" ? x.length + " characters, ends " + x.slice(-4)
+         : x instanceof ArrayBuffer ? x.byteLength + " bytes as an array buffer"
+         : Array.isArray(x) ? x.length + " items" + (typeof x[0] === "number" ? " (bytes as numbers)" : "") : typeof x;
+       done({ median: runs[2], check: tail(answer), short: typeof answer === "string" && answer.length < 1000 ? answer : null });
+     })().catch((e) => done({ error: String(e) }));`,
+    [cmd, args],
+  );
+  if (r.error) throw new Error(`${label}: ${r.error}`);
+  console.log(`${label} (median of 5): ${ms(r.median)}  goal: ${goal}  [${r.check}]`);
+  return r.short;
+}
+
+// 1. Round trip: a 10 MB text to the host and back as an event.
+for (const mb of [1, 10]) {
+  const r = await echoRoundTrip(s, mb);
+  console.log(`IPC round trip, ${mb} MB text to the host and back to the page as an event (median of 5): ${ms(r.median)}  goal: ${mb === 10 ? "at most 250 ms" : "-"}  [intact: ${r.intact}]`);
+}
+
+// 2. A 10 MB SQL answer: 10,000 rows of about 1 KB.
+const db = "sqlite:trelvik.db";
+await s.invoke("plugin:sql|load", { db });
+await timed(
+  "10 MB SQL answer reaches the page (10,000 rows of 1 KB)",
+  "at most 150 ms",
+  "plugin:sql|select",
+  { db, query: "WITH RECURSIVE r(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM r WHERE i < 10000) SELECT i, hex(zeroblob(524)) AS t FROM r", values: [] });
+
+// 3. A 10 MB file read through the file access, as bytes and as text.
+const dir = join(fresh.root, "files");
+mkdirSync(dir, { recursive: true });
+const file = join(dir, "big.txt");
+writeFileSync(file, "y".repeat(10 * MB - 12) + "ёжик");
+const [pid] = appPids(fresh.root);
+const picking = s.executeAsync(
+  `const done = arguments[arguments.length - 1];
+   window.__TRELVIK_IPC__.invoke("plugin:dialog|open", { options: { title: "Pick the file", multiple: false, directory: false } }).then(done, (e) => done({ error: String(e) }));`,
+);
+await pickInChooser("Pick the file", file, display.env, pid);
+const picked = await picking;
+if (picked !== file) throw new Error(`the dialog answered ${JSON.stringify(picked)}`);
+await timed("10 MB file read through the file access, as bytes", "at most 150 ms", "plugin:fs|read_file", { path: file });
+await timed("10 MB file read through the file access, as text", "at most 150 ms", "plugin:fs|read_text_file", { path: file });
+
+// 4. A large request body: the backup the page writes, and reading it back.
+const content = JSON.stringify({ text: "z".repeat(10 * MB - 20) + "ёжик" });
+const written = await timed("write_backup with a 10 MB body, page to answer", "-", "write_backup", { date: "2026-12-15", content });
+const name = written.split("/").pop();
+await timed("read_backup of a 10 MB backup, page to answer", "-", "read_backup", { name });
+
+await s.stop();
+display.stop();
