@@ -54,6 +54,10 @@ inline constexpr WindowDef kMainWindow{
     .visible = false,
     .decorations = false,
     .background = {10, 10, 10, 255},
+    // Measured with 10,000 events and every screen visited: WebKit's
+    // compositing roughly doubled the web process's memory (some 500 MiB
+    // more), and the screens look the same without it.
+    .accelerated = false,
 };
 
 // The mini widget: a card over every other window, off the task bar and the

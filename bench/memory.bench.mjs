@@ -1,0 +1,152 @@
+// Memory of the whole program (host and every WebKit process, PSS) with
+// 10,000 events loaded: after start, after visiting every screen of the
+// main window, with the widget and a toast open too, and after a long idle.
+//   xvfb-run -a -s "-screen 0 1920x1080x24" dbus-run-session -- node bench/memory.bench.mjs
+// BENCH_IDLE_MS shortens the idle wait (default ten minutes); BENCH_EVENTS
+// changes the number of events.
+import { readFileSync } from "node:fs";
+import { Session, freshEnv } from "../host/tests/e2e/webdriver.mjs";
+import { pssKiB, treePss } from "./processTree.mjs";
+
+const EVENTS = Number(process.env.BENCH_EVENTS ?? 10000);
+const IDLE_MS = Number(process.env.BENCH_IDLE_MS ?? 600000);
+// WebKit frees caches and collects garbage on timers of its own: each figure
+// is read once the tree's PSS has moved by less than STILL_KIB between two
+// reads SETTLE_MS apart (or after SETTLE_MAX_MS).
+const SETTLE_MS = 3000;
+const STILL_KIB = 2048;
+const SETTLE_MAX_MS = 60000;
+
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+const mib = (kib) => `${(kib / 1024).toFixed(1)} MiB`;
+const name = (p) => {
+  try {
+    return readFileSync(`/proc/${p}/comm`, "utf8").trim();
+  } catch {
+    return "?";
+  }
+};
+
+/** The tree's PSS once it has settled, with each process's share, largest first. */
+async function measure(s) {
+  const end = Date.now() + SETTLE_MAX_MS;
+  let t = treePss(s.driver.pid);
+  for (;;) {
+    await sleep(SETTLE_MS);
+    const next = treePss(s.driver.pid);
+    const still = Math.abs(next.kib - t.kib) < STILL_KIB;
+    t = next;
+    if (still || Date.now() > end) break;
+  }
+  const each = t.pids
+    .map((p) => ({ p, kib: pssKiB(p) }))
+    .filter((x) => x.kib > 0 && name(x.p) !== "WebKitWebDriver")
+    .sort((a, b) => b.kib - a.kib);
+  const kib = each.reduce((sum, x) => sum + x.kib, 0);
+  const largest = each.slice(0, 2).map((x) => `${name(x.p)}: ${largestMappings(x.p)}`).join("; ");
+  return { kib, text: `${mib(kib)} (${each.map((x) => `${name(x.p)} ${mib(x.kib)}`).join(", ")})`, largest };
+}
+
+/** The largest shares of one process's PSS, by what is mapped (a file, the heap, anonymous memory). */
+function largestMappings(pid, count = 4) {
+  const by = new Map();
+  let what = "";
+  try {
+    for (const line of readFileSync(`/proc/${pid}/smaps`, "utf8").split("\n")) {
+      const head = line.match(/^[0-9a-f]+-[0-9a-f]+ \S+ \S+ \S+ \d+\s*(.*)$/);
+      if (head) what = head[1].replace(/^.*\//, "") || "anonymous";
+      const pss = line.match(/^Pss:\s+(\d+) kB/);
+      if (pss) by.set(what, (by.get(what) ?? 0) + Number(pss[1]));
+    }
+  } catch {
+    return "";
+  }
+  return [...by].sort((a, b) => b[1] - a[1]).slice(0, count).map(([w, kib]) => `${w} ${mib(kib)}`).join(", ");
+}
+
+/** CPU seconds the tree's processes have used so far. */
+function treeCpuSeconds(parent) {
+  const tick = 100; // USER_HZ on Linux
+  return treePss(parent).pids.reduce((sum, p) => {
+    try {
+      const stat = readFileSync(`/proc/${p}/stat`, "utf8");
+      const f = stat.slice(stat.lastIndexOf(")") + 2).split(" ");
+      return sum + (Number(f[11]) + Number(f[12])) / tick;
+    } catch {
+      return sum;
+    }
+  }, 0);
+}
+
+const ready = (s) => s.waitFor(() => s.execute("return window.__TRELVIK_DATA__?.getState().ready === true"), { timeout: 60000 });
+
+const s = await Session.start({ env: freshEnv().env });
+try {
+  await ready(s);
+  await s.waitUntilShown();
+  // The import below takes long on a busy machine.
+  await s.cmd("POST", "/timeouts", { script: 300000 });
+  // Ten schedules of events spread over the month, a third weekly and a third daily series.
+  const added = await s.executeAsync(
+    `const [count, done] = arguments;
+     const store = window.__TRELVIK_DATA__.getState();
+     (async () => {
+       const ids = [];
+       for (let i = 0; i < 10; i++) ids.push((await store.addSchedule({ name: "Bench " + i })).id);
+       const drafts = [];
+       for (let i = 0; i < count; i++) {
+         const day = String(1 + (i % 28)).padStart(2, "0");
+         const recurrence = i % 3 === 0 ? { kind: "weekly", days: [1, 3], interval: 1 } : i % 3 === 1 ? { kind: "daily", interval: 2 } : { kind: "none" };
+         drafts.push({ scheduleId: ids[i % 10], title: "Event " + i, start: "2026-12-" + day + "T09:00", end: "2026-12-" + day + "T10:30",
+           allDay: false, recurrence, location: "", note: "", url: "", tags: ["bench"], exceptions: [], done: [], summaries: {},
+           remindMin: null, sourceKey: null });
+       }
+       return store.importEvents(drafts);
+     })().then(done, (e) => done(String(e)));`,
+    [EVENTS],
+  );
+  if (added !== EVENTS) throw new Error(`import answered ${added}`);
+
+  // A fresh start of the page on the filled database: what a person sees after launch.
+  await s.navigate("trelvik://localhost/index.html");
+  await ready(s);
+  const loaded = await s.execute("return window.__TRELVIK_DATA__.getState().events.length");
+  const started = await measure(s);
+
+  // Every screen of the main window, from its side bar, as a person would.
+  const screens = await s.execute("return document.querySelectorAll('nav button').length");
+  for (let i = 0; i < screens; i++) {
+    await s.execute("document.querySelectorAll('nav button')[arguments[0]].click(); return null", [i]);
+    await s.waitFor(() => s.execute("const b = document.querySelectorAll('nav button')[arguments[0]]; return b.getAttribute('aria-current') === 'page' && document.querySelector('main').textContent.length > 0", [i]), { timeout: 30000 });
+  }
+  const used = await measure(s);
+
+  const main = await s.cmd("GET", "/window");
+  const shown = await s.invoke("toggle_widget");
+  if (shown.err) throw new Error(shown.err);
+  const widget = await s.waitFor(async () => (await s.handles()).find((h) => h !== main), { timeout: 30000 });
+  await s.switchTo(widget);
+  await s.waitFor(() => s.execute("return document.querySelector('[data-widget-card]') !== null"), { timeout: 30000 });
+  await s.switchTo(main);
+  const toast = { id: "bench-1", title: "Лекция", body: "Через 5 мин", icon: "🎓", theme: "dark", ttl: 0 };
+  const queued = await s.invoke("show_toast", { toast });
+  if (queued.err) throw new Error(queued.err);
+  await s.waitFor(async () => (await s.invoke("plugin:window|is_visible", { label: "toast" })).ok === true, { timeout: 30000 });
+  const all = await measure(s);
+
+  const cpuBefore = treeCpuSeconds(s.driver.pid);
+  await sleep(IDLE_MS);
+  const cpu = treeCpuSeconds(s.driver.pid) - cpuBefore;
+  const idle = await measure(s);
+  const growth = idle.kib - all.kib;
+
+  console.log(`memory with ${loaded} events, after start: ${started.text}`);
+  console.log(`memory, main window used (${screens} screens visited): ${used.text} (goal: at most 250 MiB)`);
+  console.log(`  largest there: ${used.largest}`);
+  console.log(`memory, with the widget and a toast open too: ${all.text} (goal: at most 300 MiB)`);
+  console.log(
+    `memory after ${(IDLE_MS / 60000).toFixed(1)} min idle: ${idle.text}; ${growth >= 0 ? "+" : ""}${mib(growth)} against before the idle (goal: no growth); CPU meanwhile ${((cpu * 1000) / IDLE_MS * 100).toFixed(2)}% of one core`,
+  );
+} finally {
+  await s.stop();
+}
