@@ -116,15 +116,29 @@ test("every screen, the widget and a toast look as they did", async () => {
     for (const view of SCREENS) {
       await s.navigate(`trelvik://localhost/index.html?view=${view}`);
       await s.waitFor(() => s.execute("return window.__TRELVIK_DATA__?.getState().ready === true"), { timeout: 30000 });
-      await s.waitFor(() => s.execute("return document.querySelector('main, [role=main]')?.textContent.length > 0"), { timeout: 30000 });
+      await s.waitFor(() => s.execute("return document.querySelector('main, [role=main]')?.textContent.length > 0"), { timeout: 30000 }).catch(async (e) => {
+        const body = await s.execute("return document.body?.innerText.slice(0, 300) ?? ''").catch(() => "");
+        throw new Error(`${view}: ${e.message}; the page shows ${JSON.stringify(body)}`);
+      });
       const f = check(`main-${view}`, await steadyShot(s));
       if (f) failed.push(f);
     }
 
     assert.deepEqual(await s.invoke("toggle_widget"), { ok: null });
-    const widget = await s.waitFor(async () => (await s.handles()).find((h) => h !== main));
+    // Found by its page: another window (a toast) may exist by now.
+    const widget = await s.waitFor(async () => {
+      for (const h of await s.handles()) {
+        if (h === main) continue;
+        await s.switchTo(h);
+        if ((await s.execute("return location.hash")) === "#widget") return h;
+      }
+      return null;
+    }, { timeout: 30000 });
     await s.switchTo(widget);
-    await s.waitFor(() => s.execute("return document.querySelector('[data-widget-card]') !== null"), { timeout: 30000 });
+    await s.waitFor(() => s.execute("return document.querySelector('[data-widget-card]') !== null"), { timeout: 30000 }).catch(async (e) => {
+      const body = await s.execute("return document.body?.innerText.slice(0, 300) ?? ''").catch(() => "");
+      throw new Error(`widget: ${e.message}; the page shows ${JSON.stringify(body)}`);
+    });
     const w = check("widget", await steadyShot(s));
     if (w) failed.push(w);
 

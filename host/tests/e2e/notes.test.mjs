@@ -38,7 +38,10 @@ const NEW_NOTE = `(() => [...document.querySelectorAll("button")].find((b) => b.
 
 /** Opens the notes screen by the sidebar, as a person would. */
 async function openNotes() {
-  await s.execute(`[...document.querySelectorAll("aside nav button")].find((b) => b.textContent.includes("Конспекты")).click()`);
+  // The data can be ready before the window's code has drawn the sidebar.
+  const button = `[...document.querySelectorAll("aside nav button")].find((b) => b.textContent.includes("Конспекты"))`;
+  await s.waitFor(() => s.execute(`return ${button} !== undefined`), { timeout: 20000 });
+  await s.execute(`${button}.click()`);
   await s.waitFor(() => s.execute(`return !!document.querySelector(".note-prose") || ${NEW_NOTE}() !== undefined`), { timeout: 20000 });
 }
 

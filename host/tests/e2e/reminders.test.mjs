@@ -74,6 +74,13 @@ test("a due reminder comes in the toast window without taking the focus, and its
   try {
     const [otherId] = await waitUntil(() => windowsNamed("in-use", env).length && windowsNamed("in-use", env), 10000, "the other window");
     s = await start(env);
+    // The data can be ready before the window is shown and focused; the other
+    // window must get the focus after that, or the main window takes it back.
+    await s.waitUntilShown();
+    await waitUntil(() => {
+      const [pid] = appPids(env.HOME);
+      return pid && windowsOf(pid, env).includes(activeWindow(env));
+    }, 10000, "the main window in front");
     const reminder = await addReminder(s, "Лекция e2e", { notifyStyle: "trelvik", toastSeconds: 0 });
     assert.ok(reminder.id, JSON.stringify(reminder));
     execFileSync("xdotool", ["windowactivate", "--sync", otherId], { env });
