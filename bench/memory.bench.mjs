@@ -64,18 +64,20 @@ function largestMappings(pid, count = 4) {
   return [...by].sort((a, b) => b[1] - a[1]).slice(0, count).map(([w, kib]) => `${w} ${mib(kib)}`).join(", ");
 }
 
-/** CPU seconds the tree's processes have used so far. */
+/** CPU seconds each of the tree's processes has used so far, by "name pid". */
 function treeCpuSeconds(parent) {
   const tick = 100; // USER_HZ on Linux
-  return treePss(parent).pids.reduce((sum, p) => {
+  const each = new Map();
+  for (const p of treePss(parent).pids) {
     try {
       const stat = readFileSync(`/proc/${p}/stat`, "utf8");
       const f = stat.slice(stat.lastIndexOf(")") + 2).split(" ");
-      return sum + (Number(f[11]) + Number(f[12])) / tick;
+      each.set(`${name(p)} ${p}`, (Number(f[11]) + Number(f[12])) / tick);
     } catch {
-      return sum;
+      // gone meanwhile
     }
-  }, 0);
+  }
+  return each;
 }
 
 const ready = (s) => s.waitFor(() => s.execute("return window.__TRELVIK_DATA__?.getState().ready === true"), { timeout: 60000 });
@@ -136,7 +138,10 @@ try {
 
   const cpuBefore = treeCpuSeconds(s.driver.pid);
   await sleep(IDLE_MS);
-  const cpu = treeCpuSeconds(s.driver.pid) - cpuBefore;
+  const cpuAfter = treeCpuSeconds(s.driver.pid);
+  const share = (seconds) => `${((seconds * 1000) / IDLE_MS * 100).toFixed(2)}%`;
+  const cpuEach = [...cpuAfter].filter(([p]) => !p.startsWith("WebKitWebDriver")).map(([p, t]) => [p.replace(/ \d+$/, ""), t - (cpuBefore.get(p) ?? 0)]);
+  const cpu = cpuEach.reduce((sum, [, t]) => sum + t, 0);
   const idle = await measure(s);
   const growth = idle.kib - all.kib;
 
@@ -145,7 +150,7 @@ try {
   console.log(`  largest there: ${used.largest}`);
   console.log(`memory, with the widget and a toast open too: ${all.text} (goal: at most 300 MiB)`);
   console.log(
-    `memory after ${(IDLE_MS / 60000).toFixed(1)} min idle: ${idle.text}; ${growth >= 0 ? "+" : ""}${mib(growth)} against before the idle (goal: no growth); CPU meanwhile ${((cpu * 1000) / IDLE_MS * 100).toFixed(2)}% of one core`,
+    `memory after ${(IDLE_MS / 60000).toFixed(1)} min idle: ${idle.text}; ${growth >= 0 ? "+" : ""}${mib(growth)} against before the idle (goal: no growth); CPU meanwhile ${share(cpu)} of one core (${cpuEach.map(([p, t]) => `${p} ${share(t)}`).join(", ")}; goal: next to none)`,
   );
 } finally {
   await s.stop();

@@ -201,13 +201,17 @@ void App::setup_web_context() {
   // back (caches, then a full collection) well before the system would ask.
   // WebKit's own limit is the machine's memory, so a page that has made much
   // garbage (every screen over 10,000 events) kept some 500 MiB it no longer
-  // used; with these it came down to near its live size, at no measurable
-  // idle CPU. A shorter poll cost CPU; no process is ever ended for its size.
+  // used; with these it came down to near its live size. Each poll reads
+  // the web process's whole memory map (some 7,000 mappings with three
+  // windows), and a live size above the threshold has memory given back at
+  // every poll: at WebKit's own 30 s the idle process pays for this a sixth
+  // as often as at 5 s, with the same memory. No process is ever ended for
+  // its size.
   WebKitMemoryPressureSettings* pressure = webkit_memory_pressure_settings_new();
   webkit_memory_pressure_settings_set_memory_limit(pressure, kWebMemoryLimitMiB);
   webkit_memory_pressure_settings_set_conservative_threshold(pressure, 0.5);
   webkit_memory_pressure_settings_set_strict_threshold(pressure, 0.75);
-  webkit_memory_pressure_settings_set_poll_interval(pressure, 5.0);
+  webkit_memory_pressure_settings_set_poll_interval(pressure, 30.0);
   WebKitWebContext* ctx = WEBKIT_WEB_CONTEXT(g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "website-data-manager", manager,
                                                          "memory-pressure-settings", pressure, nullptr));
   webkit_memory_pressure_settings_free(pressure);
