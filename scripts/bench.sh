@@ -38,7 +38,8 @@ for b in web/bench/*.bench.mjs; do
 done
 if compgen -G "web/bench/*.bench.ts" >/dev/null; then
   echo "=== page (vitest bench)"
-  (cd web && TZ=Europe/Moscow npx vitest bench --run bench/)
+  # Only the .ts benches: the .bench.mjs files are scripts run above.
+  (cd web && TZ=Europe/Moscow npx vitest bench --run bench/*.bench.ts)
 fi
 echo "=== import readers beside ical.js and papaparse"
 (cd web && TZ=Europe/Moscow npx vitest run --config vitest.measure.config.ts --silent=false 2>&1 | grep -E "goal:|events,|rows,|rows in" )
