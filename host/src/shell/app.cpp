@@ -80,8 +80,8 @@ void finish_scheme_request(WebKitURISchemeRequest* request, Result<ServedAsset>&
 void serve_scheme(WebKitURISchemeRequest* request, gpointer data) {
   auto* app = static_cast<App*>(data);
   const char* path = webkit_uri_scheme_request_get_path(request);
-  // Decompressing a large asset (the emoji font) takes long: a worker does
-  // it, and the main thread only hands the bytes over.
+  // A worker decompresses the asset, so a large one never holds up the main
+  // thread; the main thread only hands the bytes over.
   struct Job {
     WebKitURISchemeRequest* request;
     std::string path;

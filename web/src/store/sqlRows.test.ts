@@ -5,16 +5,26 @@ import {
   chunkList,
   eventColumns,
   eventFrom,
-  eventFromRow,
   eventParams,
-  linkFromRow,
+  linkFrom,
   mapColumns,
-  noteFromRow,
+  noteFrom,
   parseJsonOr,
-  scheduleFromRow,
+  scheduleFrom,
   settingsFromRows,
   sqlValuesList,
+  type Cell,
 } from "./sqlRows";
+
+/** One row object through the compact form the store loads. */
+const fromRow =
+  <T>(from: (cell: Cell) => T) =>
+  (row: Record<string, unknown>): T =>
+    mapColumns({ columns: Object.keys(row), rows: [Object.values(row)] }, from)[0]!;
+const eventFromRow = fromRow(eventFrom);
+const scheduleFromRow = fromRow(scheduleFrom);
+const linkFromRow = fromRow(linkFrom);
+const noteFromRow = fromRow(noteFrom);
 
 describe("statement pieces", () => {
   it.each([

@@ -119,11 +119,6 @@ export function mapColumns<T>(answer: SqlColumns, from: (cell: Cell) => T): T[] 
   });
 }
 
-const rowCell =
-  (row: SqlRow): Cell =>
-  (column) =>
-    Object.hasOwn(row, column) ? row[column] : undefined;
-
 export function scheduleFrom(cell: Cell): Schedule {
   return {
     id: text(cell("id")),
@@ -181,11 +176,6 @@ export function noteFrom(cell: Cell): Note {
     updatedAt: text(cell("updated_at")),
   };
 }
-
-export const scheduleFromRow = (row: SqlRow): Schedule => scheduleFrom(rowCell(row));
-export const eventFromRow = (row: SqlRow): Event => eventFrom(rowCell(row));
-export const linkFromRow = (row: SqlRow): Link => linkFrom(rowCell(row));
-export const noteFromRow = (row: SqlRow): Note => noteFrom(rowCell(row));
 
 function kindOf(value: unknown): string {
   return Array.isArray(value) ? "array" : value === null ? "null" : typeof value;

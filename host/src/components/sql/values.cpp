@@ -69,8 +69,7 @@ const char* kind_of(const json& v) {
   return "binary data";
 }
 
-// Columns in name order, so each row object is built by appending; of two
-// columns with one name the later wins.
+// Columns as the statement gives them (the compact form's order).
 std::vector<Column> columns_in_order(sqlite3_stmt* s) {
   std::vector<Column> cols;
   int n = sqlite3_column_count(s);
@@ -81,6 +80,8 @@ std::vector<Column> columns_in_order(sqlite3_stmt* s) {
   return cols;
 }
 
+// Columns in name order, so each row object is built by appending; of two
+// columns with one name the later wins.
 std::vector<Column> columns_of(std::vector<Column> cols) {
   std::stable_sort(cols.begin(), cols.end(), [](const Column& a, const Column& b) { return a.name < b.name; });
   std::vector<Column> unique;
