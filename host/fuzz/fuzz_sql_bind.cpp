@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <cstdlib>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -16,10 +17,22 @@
 
 namespace {
 
+std::filesystem::path& fuzz_dir() {
+  static std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("trelvik-fuzz-sql-" + std::to_string(getpid()));
+  return dir;
+}
+
 sql::Session& session() {
   static sql::Session s = [] {
-    auto dir = std::filesystem::temp_directory_path() / ("trelvik-fuzz-sql-" + std::to_string(getpid()));
+    auto dir = fuzz_dir();
     std::filesystem::create_directories(dir);
+    // Registered before the session's own destructor, so it runs after the
+    // database is closed: each run used to leave its folder behind.
+    std::atexit([] {
+      std::error_code ignored;
+      std::filesystem::remove_all(fuzz_dir(), ignored);
+    });
     auto db = sql::open_database(dir / "fuzz.db");
     if (!db) {
       std::fprintf(stderr, "cannot open the fuzz database: %s\n", db.error().c_str());
