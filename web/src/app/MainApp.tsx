@@ -1,6 +1,6 @@
 // The main window's root: the frame (title bar, sidebar, main area), the
 // shared dialogs and the start-up sequence.
-import { Suspense, useEffect, useRef } from "react";
+import { Suspense, useEffect, useRef, useState } from "react";
 import { useDesktopSettingsSync } from "../desktop/useDesktopSettingsSync";
 import { useTheme } from "../desktop/useTheme";
 import { useTrayTooltip } from "../desktop/useTrayTooltip";
@@ -19,7 +19,7 @@ import { SeriesDialog } from "../ui/SeriesDialog";
 import { SnackbarStack } from "../ui/SnackbarStack";
 import { uiStore } from "../ui/uiStore";
 import { useUpdateChecks } from "../updates/useUpdateChecks";
-import { moduleComponent, preloadModules } from "./screens";
+import { moduleComponent, prepareModule, preloadModules, screenNames } from "./screens";
 import { Sidebar } from "./Sidebar";
 import { runReadySteps } from "./startup";
 import { TitleBar } from "./TitleBar";
@@ -28,6 +28,9 @@ import { ViewSwitch } from "./ViewSwitch";
 
 // Every notice of this page reads the settings in force at that moment.
 configureNotifications(() => notificationPrefsFrom(dataStore.getState().settings));
+
+// The first screen's code loads while the data does.
+const firstScreen = prepareModule(screenNames[uiStore.getState().view]);
 
 function browserStorage(): Storage | null {
   try {
@@ -66,6 +69,18 @@ function RecoveryFallback({ error }: { error: string }) {
       <code className="mt-4 block font-mono text-[12px] text-faint">{error}</code>
     </div>
   );
+}
+
+function useFirstScreenLoaded(): boolean {
+  const [loaded, setLoaded] = useState(false);
+  useEffect(() => {
+    let live = true;
+    void firstScreen.then(() => live && setLoaded(true));
+    return () => {
+      live = false;
+    };
+  }, []);
+  return loaded;
 }
 
 function MainArea() {
@@ -132,4 +147,15 @@ export function MainApp() {
   );
 }
 
-export default MainApp;
+/**
+ * The window is drawn once, when its data and its first screen are there:
+ * the data's answers then find the page's thread free, and the first
+ * drawing holds the whole window (it is shown only once the data is ready).
+ */
+function MainWindow() {
+  const ready = useDataStore((s) => s.ready);
+  const screenLoaded = useFirstScreenLoaded();
+  return ready && screenLoaded ? <MainApp /> : null;
+}
+
+export default MainWindow;

@@ -1,7 +1,7 @@
 import { beforeEach, describe, expect, it } from "vitest";
 import { defaultSettings, type DataSet, type Link, type Note, type Schedule } from "../model/records";
 import { makeEvent } from "../model/testEvents";
-import { DatabaseOpenError } from "./repository";
+import { DatabaseOpenError, type Repository } from "./repository";
 import { createSqlRepository, openDatabase, sqlRepositoryOver } from "./sqlRepository";
 import { FakeSqlDatabase, fakeComponent } from "./testSql";
 
@@ -200,6 +200,43 @@ describe("openDatabase", () => {
     expect(error).toBeInstanceOf(DatabaseOpenError);
     expect((error as Error).message).toBe(thrown instanceof Error ? thrown.message : thrown);
     expect(component.closes).toBe(1);
+  });
+
+  it("asks for the data set with the load and the check, and the first load answers it", async () => {
+    db.rows.set("PRAGMA quick_check", [{ quick_check: "ok" }]);
+    db.rows.set("SELECT * FROM events", [{ id: "e1", title: "before" }]);
+    let release = () => {};
+    const component = fakeComponent(db, () => new Promise<void>((r) => (release = r)));
+    const opening = createSqlRepository(component);
+    await Promise.resolve();
+    // All of it is on its way while the load is still unanswered: one round trip.
+    expect(db.asked).toEqual([
+      "PRAGMA quick_check",
+      "SELECT * FROM schedules ORDER BY position, created_at",
+      "SELECT * FROM events",
+      "SELECT * FROM links ORDER BY position, created_at",
+      "SELECT * FROM notes ORDER BY updated_at DESC",
+      "SELECT key, value FROM settings",
+    ]);
+    release();
+    const repository = await opening;
+    db.rows.set("SELECT * FROM events", [{ id: "e2", title: "after" }]);
+    expect((await repository.load()).events.map((e) => e.id)).toEqual(["e1"]);
+    expect(db.asked).toHaveLength(6);
+    // Only the first: a later load reads the database again.
+    expect((await repository.load()).events.map((e) => e.id)).toEqual(["e2"]);
+  });
+
+  it.each([
+    ["saved events", (r: Repository) => r.saveEvents(events(1))],
+    ["a replaced data set", (r: Repository) => r.replaceAll({ schedules: [], events: [], links: [], notes: [], settings: defaultSettings })],
+  ])("reads afresh at the first load after %s", async (_what, write) => {
+    db.rows.set("PRAGMA quick_check", [{ quick_check: "ok" }]);
+    db.rows.set("SELECT * FROM events", [{ id: "e1" }]);
+    const repository = await createSqlRepository(fakeComponent(db));
+    db.rows.set("SELECT * FROM events", [{ id: "e2" }]);
+    await write(repository);
+    expect((await repository.load()).events.map((e) => e.id)).toEqual(["e2"]);
   });
 
   it("ignores a failure of closing after a failed open", async () => {
