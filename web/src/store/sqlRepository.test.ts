@@ -2,7 +2,7 @@ import { beforeEach, describe, expect, it } from "vitest";
 import { defaultSettings, type DataSet, type Link, type Note, type Schedule } from "../model/records";
 import { makeEvent } from "../model/testEvents";
 import { DatabaseOpenError } from "./repository";
-import { createSqlRepository, openDatabase, sqlRepositoryOver } from "./sqlRepository";
+import { createSqlRepository, openDatabase, rangeEventsStatement, sqlRepositoryOver } from "./sqlRepository";
 import { FakeSqlDatabase, fakeComponent } from "./testSql";
 
 function schedule(i: number): Schedule {
@@ -163,6 +163,22 @@ describe("load", () => {
     expect(data.links).toHaveLength(1);
     expect(data.notes).toHaveLength(1);
     expect(data.settings).toEqual({ ...defaultSettings, weekStart: 0 });
+  });
+});
+
+describe("loadRange", () => {
+  it("asks for the events from a day before to a day after the range, reading only what the expansion needs", async () => {
+    const statement = rangeEventsStatement(new Date(2026, 2, 4), new Date(2026, 2, 7));
+    expect(statement.values).toEqual(["2026-03-08T00:00", "2026-03-03T00:00"]);
+    expect(statement.query).toMatch(/^SELECT id, schedule_id, title, start, end, all_day, recurrence, exceptions, tags FROM events WHERE /);
+    db.rows.set(statement.query, [{ id: "e1", schedule_id: "s1", title: "T", start: "2026-03-05T10:00", end: "2026-03-05T11:00", all_day: 0, recurrence: '{"kind":"daily","interval":2}', exceptions: '["2026-03-07"]', tags: '["a"]' }]);
+    db.rows.set("SELECT key, value FROM settings", [{ key: "widgetSize", value: '"l"' }]);
+    const data = await sqlRepositoryOver(db).loadRange(new Date(2026, 2, 4), new Date(2026, 2, 7));
+    expect(data.events).toEqual([
+      { ...makeEvent({ id: "e1", title: "T", start: "2026-03-05T10:00", end: "2026-03-05T11:00" }), recurrence: { kind: "daily", interval: 2 }, exceptions: ["2026-03-07"], tags: ["a"], createdAt: "", updatedAt: "" },
+    ]);
+    expect(data.settings.widgetSize).toBe("l");
+    expect(Object.keys(data)).toEqual(["schedules", "events", "settings"]);
   });
 });
 

@@ -131,17 +131,17 @@ function layerStyle(shown: boolean) {
 
 export default function Widget() {
   useTheme();
-  useWidgetData();
+  const now = useNow(1000);
+  const dayMs = startOfDay(now).getTime();
+  useWidgetData(dayMs);
   const settings = useDataStore((s) => s.settings);
   const schedules = useScheduleMap();
-  const now = useNow(1000);
   const card = useRef<HTMLDivElement>(null);
   const clickThrough = settings.widgetClickThrough === true;
   useWidgetWindow(card, clickThrough);
   const [hovered, setHovered] = useState(false);
   const awake = useAwake(hovered);
 
-  const dayMs = startOfDay(now).getTime();
   const { from, to } = useMemo(() => ({ from: new Date(dayMs), to: addDays(new Date(dayMs), 2) }), [dayMs]);
   const occurrences = useOccurrences(from, to);
   // Occurrences start and end on whole minutes, so the agenda holds for the minute.
