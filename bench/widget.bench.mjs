@@ -15,7 +15,8 @@ register("../web/e2e/ts-hooks.mjs", import.meta.url);
 const { serveStatic, BLANK_PATH } = await import("../web/e2e/serve.ts");
 const { chromium } = createRequire(new URL("../web/package.json", import.meta.url))("playwright-core");
 
-const DIST = fileURLToPath(new URL("../dist", import.meta.url));
+// TRELVIK_DIST names another build (an A/B run of two builds side by side).
+const DIST = process.env.TRELVIK_DIST ?? fileURLToPath(new URL("../dist", import.meta.url));
 if (!existsSync(`${DIST}/index.html`)) {
   console.error("widget bench: dist/index.html is missing; build the page first (cd web && npm run build)");
   process.exit(1);

@@ -45,11 +45,14 @@ export const fmt = ({ median, p95 }) => `median ${median.toFixed(1)} ms, p95 ${p
 
 /**
  * Gives every page of the context `__benchTask()` (the next task, after
- * React's commit) and `__benchTimed(change)` (milliseconds from a change to
- * the DOM updated and laid out), and `__benchStoreRounds(events, rounds,
- * index, whole?)`: rounds of no events → fresh copies of all of them (`full`)
- * → the one at the index changed (`one`), through the data store's handle;
- * with `whole()`, also the time until it is true (`complete`).
+ * React's commit), `__benchTimed(change)` (milliseconds from a change to the
+ * DOM updated and laid out), `__benchFrame(change, drawn?)` (milliseconds
+ * from a change to the DOM laid out and to the frame that shows it painted)
+ * and `__benchStoreRounds(events, rounds, index, whole?, frames?)`: rounds
+ * of no events → fresh copies of all of them (`full`) → the one at the index
+ * changed (`one`), through the data store's handle; with `whole()`, also the
+ * time until it is true (`complete`); with `frames`, `full` and `one` are
+ * times to painted and `fullLayout` the first's times to laid out.
  */
 export function installStoreTiming(context) {
   return context.addInitScript(() => {
@@ -66,29 +69,75 @@ export function installStoreTiming(context) {
       document.body.getBoundingClientRect();
       return performance.now() - t0;
     };
-    window.__benchStoreRounds = async (events, rounds, index, whole) => {
+    // The change is made at the start of a frame, in its animation callback,
+    // so the time holds the work and not the wait for the next frame. A store
+    // change is committed by React in a microtask and drawn in that very
+    // frame; a pointer's move is committed in a task of its own (until
+    // drawn() is true) and drawn in the next frame, whose wait is left out.
+    window.__benchFrame = (change, drawn) =>
+      new Promise((resolve) => {
+        const afterTask = (then) => {
+          const channel = new MessageChannel();
+          channel.port1.onmessage = then;
+          channel.port2.postMessage(0);
+        };
+        requestAnimationFrame(() => {
+          const t0 = performance.now();
+          change();
+          if (!drawn) {
+            queueMicrotask(() => {
+              document.body.getBoundingClientRect();
+              const layout = performance.now() - t0;
+              afterTask(() => resolve({ at: t0, layout, painted: performance.now() - t0 }));
+            });
+            return;
+          }
+          const settle = (tries) => {
+            if (!drawn() && tries > 0) return afterTask(() => settle(tries - 1));
+            document.body.getBoundingClientRect();
+            const layout = performance.now() - t0;
+            requestAnimationFrame(() => {
+              const t1 = performance.now();
+              afterTask(() => resolve({ at: t0, layout, painted: layout + performance.now() - t1 }));
+            });
+          };
+          afterTask(() => settle(100));
+        });
+      });
+    window.__benchStoreRounds = async (events, rounds, index, whole, frames) => {
       const store = window.__TRELVIK_DATA__;
       if (!store) throw new Error("the data store handle is missing (the page is not under automation)");
       const full = [];
+      const fullLayout = [];
       const complete = [];
       const one = [];
+      // The moment of the change, the time to laid out and the time measured.
+      const timed = async (change) => {
+        if (frames) return window.__benchFrame(change);
+        const at = performance.now();
+        const ms = await window.__benchTimed(change);
+        return { at, layout: ms, painted: ms };
+      };
       for (let r = 0; r < rounds; r++) {
         store.setState({ events: [] });
         await window.__benchTask();
+        // The emptied view drawn first, so the timed frame draws the change alone.
+        if (frames) await new Promise((resolve) => requestAnimationFrame(() => window.__benchTask().then(resolve)));
         // Fresh records, as a load or an import gives: nothing remembered of the last round applies.
         const fresh = structuredClone(events);
-        const t0 = performance.now();
-        full.push(await window.__benchTimed(() => store.setState({ events: fresh })));
+        const first = await timed(() => store.setState({ events: fresh }));
+        full.push(first.painted);
+        fullLayout.push(first.layout);
         if (whole) {
           // A screen that draws in passes: on to the task in which it is all there.
           for (let i = 0; i < 1000 && !whole(); i++) await window.__benchTask();
           document.body.getBoundingClientRect();
-          complete.push(performance.now() - t0);
+          complete.push(performance.now() - first.at);
         }
         const changed = [{ ...fresh[index], title: `Moved ${r}` }, ...fresh.slice(0, index), ...fresh.slice(index + 1)];
-        one.push(await window.__benchTimed(() => store.setState({ events: changed })));
+        one.push((await timed(() => store.setState({ events: changed }))).painted);
       }
-      return { full, complete, one };
+      return { full, fullLayout, complete, one };
     };
   });
 }

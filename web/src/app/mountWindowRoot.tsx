@@ -26,7 +26,7 @@ export const rootLoaders: RootLoaders = {
     // The data loads while the main window's code is fetched and first drawn,
     // not after: the screens wait on both (measured ~350 ms earlier warm).
     // The database opens while the store's own code is still on its way.
-    void import("../store/repository").then((m) => m.getRepository()).catch(() => undefined);
+    void import("../store/repository").then((m) => m.getRepository({ readAll: true })).catch(() => undefined);
     void import("../store/dataStore").then((m) => m.initDataStore());
     return import("./App");
   },

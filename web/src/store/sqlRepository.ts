@@ -3,6 +3,7 @@
 // runs as one transaction, so a failed restore leaves the data as it was.
 import type { DataSet, Event, Link, Note, Schedule, Settings } from "../model/records";
 import { Database, closeDatabase, type SqlColumns, type SqlRow, type SqlStatement, type SqlValue } from "../shell/sql";
+import { dateTextOfDay, localDayNumber } from "../model/dates";
 import { DatabaseOpenError, errorMessage, type Repository } from "./repository";
 import {
   EVENTS_PER_STATEMENT,
@@ -87,11 +88,11 @@ async function loadAll(db: SqlDatabase): Promise<DataSet> {
   // The compact form: at 10,000 events the keys of every row object
   // made up some half of the answer, and each row is mapped only once.
   const [schedules, events, links, notes, settings] = await Promise.all([
-    db.selectColumns("SELECT * FROM schedules ORDER BY position, created_at"),
+    db.selectColumns(SCHEDULES_QUERY),
     db.selectColumns("SELECT * FROM events"),
     db.selectColumns("SELECT * FROM links ORDER BY position, created_at"),
     db.selectColumns("SELECT * FROM notes ORDER BY updated_at DESC"),
-    db.select("SELECT key, value FROM settings"),
+    db.select(SETTINGS_QUERY),
   ]);
   return {
     schedules: mapColumns(schedules, scheduleFrom),
@@ -177,6 +178,28 @@ export function replaceAllStatements(data: DataSet): SqlStatement[] {
   ];
 }
 
+const SCHEDULES_QUERY = "SELECT * FROM schedules ORDER BY position, created_at";
+const SETTINGS_QUERY = "SELECT key, value FROM settings";
+
+// What the expansion and the tag filter read of an event; the rest stays empty.
+const RANGE_EVENT_COLUMNS = "id, schedule_id, title, start, end, all_day, recurrence, exceptions, tags";
+
+/**
+ * The events that may have an occurrence in [from, to): a series that began
+ * before its end, a one-off that also ends (or, without length, starts) after
+ * its start. Readable times are fixed-width texts, so they compare as text; a
+ * day's margin on either side covers a clock change. Series that ended
+ * before the range are left to the caller's expansion.
+ */
+export function rangeEventsStatement(from: Date, to: Date): SqlStatement {
+  const before = `${dateTextOfDay(localDayNumber(to) + 1)}T00:00`;
+  const after = `${dateTextOfDay(localDayNumber(from) - 1)}T00:00`;
+  return {
+    query: `SELECT ${RANGE_EVENT_COLUMNS} FROM events WHERE start < $1 AND (recurrence <> '{"kind":"none"}' OR end >= $2 OR start >= $2)`,
+    values: [before, after],
+  };
+}
+
 /** `loaded`: the data set read with the open, answered by the first load unless something was written before it. */
 export function sqlRepositoryOver(db: SqlDatabase, loaded?: Promise<DataSet>): Repository {
   let first = loaded ?? null;
@@ -189,6 +212,19 @@ export function sqlRepositoryOver(db: SqlDatabase, loaded?: Promise<DataSet>): R
       const answer = first ?? loadAll(db);
       first = null;
       return answer;
+    },
+    async loadRange(from, to) {
+      const events = rangeEventsStatement(from, to);
+      const [schedules, rows, settings] = await Promise.all([
+        db.selectColumns(SCHEDULES_QUERY),
+        db.selectColumns(events.query, events.values),
+        db.select(SETTINGS_QUERY),
+      ]);
+      return {
+        schedules: mapColumns(schedules, scheduleFrom),
+        events: mapColumns(rows, eventFrom),
+        settings: settingsFromRows(settings),
+      };
     },
     saveSchedules: (schedules) => run(scheduleStatements(schedules)),
     deleteSchedule: (id) => run(deleteScheduleStatements(id)),
@@ -210,7 +246,9 @@ export function sqlRepositoryOver(db: SqlDatabase, loaded?: Promise<DataSet>): R
 }
 
 /** The SQL component's page side; this module itself loads only in the desktop shell. */
-export async function createSqlRepository(sql: SqlComponent = shellSqlComponent): Promise<Repository> {
+/** `readAll`: the first full load goes out with the open (the main window's start; a narrow window reads less). */
+export async function createSqlRepository(sql: SqlComponent = shellSqlComponent, readAll = false): Promise<Repository> {
+  if (!readAll) return sqlRepositoryOver(await openDatabase(sql));
   const { db, answer } = await openWith(sql, loadAll);
   return sqlRepositoryOver(db, answer);
 }
