@@ -10,7 +10,22 @@ import { readFileSync } from "node:fs";
 import { pssKiB, treePss } from "./processTree.mjs";
 
 const EVENTS = Number(process.env.BENCH_EVENTS ?? 10000);
-const settle = () => new Promise((r) => setTimeout(r, 3000));
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+// WebKit gives memory back on a poll of its own (every 30 s): one reading
+// lands anywhere in that cycle, so each figure is the median of readings over
+// more than one cycle.
+const READINGS = 10;
+const READING_GAP_MS = 4000;
+async function steady(s) {
+  await sleep(3000);
+  const seen = [];
+  for (let i = 0; i < READINGS; i++) {
+    if (i > 0) await sleep(READING_GAP_MS);
+    seen.push(treePss(s.driver.pid));
+  }
+  const sorted = [...seen].sort((a, b) => a.kib - b.kib);
+  return sorted[Math.floor(sorted.length / 2)];
+}
 const ready = (s) => s.waitFor(() => s.execute("return window.__TRELVIK_DATA__?.getState().ready === true"), { timeout: 60000 });
 
 async function addEvents(s, count) {
@@ -44,8 +59,7 @@ try {
   await s.waitUntilShown();
   if (EVENTS > 0) await addEvents(s, EVENTS);
   const loaded = await s.execute("return window.__TRELVIK_DATA__.getState().events.length");
-  await settle();
-  const before = treePss(s.driver.pid);
+  const before = await steady(s);
 
   const main = await s.cmd("GET", "/window");
   const shown = await s.invoke("toggle_widget");
@@ -56,8 +70,7 @@ try {
   await s.waitFor(() => s.execute("return document.querySelector('[data-widget-card]') !== null"), { timeout: 30000 });
   const held = await s.execute("return window.__TRELVIK_DATA__.getState().events.length");
   await s.switchTo(main);
-  await settle();
-  const after = treePss(s.driver.pid);
+  const after = await steady(s);
   const added = after.kib - before.kib;
   const name = (p) => readFileSync(`/proc/${p}/comm`, "utf8").trim();
   const each = after.pids.map((p) => `${name(p)} ${mib(pssKiB(p))}`).join(", ");
