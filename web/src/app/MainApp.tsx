@@ -29,7 +29,9 @@ import { ViewSwitch } from "./ViewSwitch";
 // Every notice of this page reads the settings in force at that moment.
 configureNotifications(() => notificationPrefsFrom(dataStore.getState().settings));
 
-// The first screen's code loads while the data does.
+// The first screen's code loads while the data does; the frame (title bar,
+// sidebar) draws as soon as its own code is there, and the screen joins it
+// in one commit once both are in, never through a fallback.
 const firstScreen = prepareModule(screenNames[uiStore.getState().view]);
 
 function browserStorage(): Storage | null {
@@ -86,6 +88,7 @@ function useFirstScreenLoaded(): boolean {
 function MainArea() {
   const ready = useDataStore((s) => s.ready);
   const error = useDataStore((s) => s.error);
+  const screenLoaded = useFirstScreenLoaded();
   if (error !== null) {
     const Recovery = moduleComponent<{ error: string }>("RecoveryScreen");
     return Recovery ? (
@@ -96,7 +99,7 @@ function MainArea() {
       <RecoveryFallback error={error} />
     );
   }
-  return ready ? <ViewSwitch /> : null;
+  return ready && screenLoaded ? <ViewSwitch /> : null;
 }
 
 /** A dialog module mounted from the first time it is wanted, and kept mounted. */
@@ -147,15 +150,4 @@ export function MainApp() {
   );
 }
 
-/**
- * The window is drawn once, when its data and its first screen are there:
- * the data's answers then find the page's thread free, and the first
- * drawing holds the whole window (it is shown only once the data is ready).
- */
-function MainWindow() {
-  const ready = useDataStore((s) => s.ready);
-  const screenLoaded = useFirstScreenLoaded();
-  return ready && screenLoaded ? <MainApp /> : null;
-}
-
-export default MainWindow;
+export default MainApp;

@@ -5,6 +5,7 @@ import type { ComponentType } from "react";
 import { setNonce } from "get-nonce";
 import { uiLanguage } from "../i18n";
 import { installDragRegions } from "../shell/dragRegion";
+import { getRepository } from "../store/repository";
 import "./index.css";
 
 export type WindowRoot = "toast" | "widget" | "main";
@@ -26,7 +27,7 @@ export const rootLoaders: RootLoaders = {
     // The data loads while the main window's code is fetched and first drawn,
     // not after: the screens wait on both (measured ~350 ms earlier warm).
     // The database opens while the store's own code is still on its way.
-    void import("../store/repository").then((m) => m.getRepository({ readAll: true })).catch(() => undefined);
+    getRepository({ readAll: true }).catch(() => undefined);
     void import("../store/dataStore").then((m) => m.initDataStore());
     return import("./App");
   },
