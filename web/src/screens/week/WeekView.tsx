@@ -1,6 +1,6 @@
 import { addDays, format } from "date-fns";
 import { CalendarSearch, CopyPlus } from "lucide-react";
-import { useMemo } from "react";
+import { useMemo, useRef } from "react";
 import { PageHeader } from "../../app/PageHeader";
 import { useOccurrences } from "../../app/useOccurrences";
 import { copyWeekToNext } from "../../flows/eventFlows";
@@ -15,9 +15,10 @@ import { PeriodControl } from "../period/PeriodControl";
 import { capitalizeFirst, normalWeekStart, periodTitle, sameDay, weekRange } from "../period/periodFunctions";
 import { MISSING_SCHEDULE_COLOR, useScheduleMap } from "../period/useScheduleMap";
 import { AllDayChip } from "./AllDayChip";
+import type { DayColumnData } from "./DayColumn";
 import { visibleHours } from "./weekDrag";
 import { WeekGrid } from "./WeekGrid";
-import { allDayOnDay, clipToHours, daySegments, GUTTER_PX, layoutColumns, NOW_REFRESH_MS, shownDays, type ShownDay } from "./weekLayout";
+import { allDayOnDay, clipToHours, daySegments, GUTTER_PX, layoutColumns, NOW_REFRESH_MS, sameSegments, shownDays, type ShownDay } from "./weekLayout";
 
 // Header rows leave the width of the grid's scroll bar free, so their columns line up.
 const SCROLLBAR_PX = 10;
@@ -46,14 +47,17 @@ export default function WeekView() {
     () => clipToHours(daySegments(occurrences, days), days.length, startHour, endHour),
     [occurrences, days, startHour, endHour],
   );
-  const columns = useMemo(
-    () =>
-      days.map((d) => {
-        const segments = clipped.visible.filter((s) => s.day === d.index);
-        return { segments, slots: layoutColumns(segments) };
-      }),
-    [clipped, days],
-  );
+  // A day whose segments are those it had keeps its layout, computed once.
+  const shownColumns = useRef<ReadonlyMap<string, DayColumnData>>(new Map());
+  const columns = useMemo(() => {
+    const next = days.map((d): DayColumnData => {
+      const segments = clipped.visible.filter((s) => s.day === d.index);
+      const old = shownColumns.current.get(d.text);
+      return old && sameSegments(old.segments, segments) ? old : { segments, slots: layoutColumns(segments) };
+    });
+    shownColumns.current = new Map(days.map((d, i) => [d.text, next[i]]));
+    return next;
+  }, [clipped, days]);
   const hasAllDay = useMemo(() => occurrences.some((o) => o.event.allDay), [occurrences]);
   const allDayByDay = useMemo(() => (hasAllDay ? days.map((d) => allDayOnDay(occurrences, d.date)) : []), [hasAllDay, days, occurrences]);
   const subtitle = useMemo(
