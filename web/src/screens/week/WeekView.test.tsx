@@ -254,4 +254,12 @@ describe("the right-click menu", () => {
     await settle();
     expect(dataStore.getState().events[0].done).toEqual(["2026-03-04"]);
   });
+
+  it("opens for an all-day chip too", () => {
+    show([makeEvent({ id: "D", title: "D", scheduleId: "s1", start: "2026-03-05T00:00", end: "2026-03-05T23:59", allDay: true })]);
+    act(() => {
+      $('[data-occurrence="D:2026-03-05"]').dispatchEvent(new MouseEvent("contextmenu", { bubbles: true, cancelable: true, clientX: 5, clientY: 5 }));
+    });
+    expect($all('[role="menuitem"]').map((i) => i.textContent)).toEqual(["Изменить", "Пройдено", "Дублировать", "Удалить"]);
+  });
 });

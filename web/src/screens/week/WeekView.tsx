@@ -1,6 +1,6 @@
 import { addDays, format } from "date-fns";
 import { CalendarSearch, CopyPlus } from "lucide-react";
-import { useMemo, useRef } from "react";
+import { useCallback, useMemo, useRef } from "react";
 import { PageHeader } from "../../app/PageHeader";
 import { useOccurrences } from "../../app/useOccurrences";
 import { copyWeekToNext } from "../../flows/eventFlows";
@@ -11,6 +11,7 @@ import { dataStore } from "../../store/dataStore";
 import { useNow } from "../../ui/hooks";
 import { IconButton } from "../../ui/kit/Button";
 import { uiStore } from "../../ui/uiStore";
+import { OccurrenceMenuArea } from "../period/OccurrenceContextMenu";
 import { PeriodControl } from "../period/PeriodControl";
 import { capitalizeFirst, normalWeekStart, periodTitle, sameDay, weekRange } from "../period/periodFunctions";
 import { MISSING_SCHEDULE_COLOR, useScheduleMap } from "../period/useScheduleMap";
@@ -136,16 +137,20 @@ function DayHeaderRow({ days, now }: { days: readonly ShownDay[]; now: Date }) {
 }
 
 function AllDayRow({ days, lists, schedules }: { days: readonly ShownDay[]; lists: readonly Occurrence[][]; schedules: ReadonlyMap<string, Schedule> }) {
+  // Asked on a right click only.
+  const lookup = useCallback((key: string) => lists.flat().find((o) => o.key === key), [lists]);
   return (
-    <div className="grid shrink-0 border-t border-line py-1" style={rowStyle(days.length)} data-all-day-row>
-      <span className="self-center pr-2 text-right text-[10.5px] text-muted">{uiText.week.allDay}</span>
-      {days.map((d) => (
-        <div key={d.text} className="flex min-w-0 flex-col gap-0.5 px-0.5" data-all-day={d.text}>
-          {(lists[d.index] ?? []).map((o) => (
-            <AllDayChip key={o.key} occ={o} color={schedules.get(o.event.scheduleId)?.color ?? MISSING_SCHEDULE_COLOR} />
-          ))}
-        </div>
-      ))}
-    </div>
+    <OccurrenceMenuArea lookup={lookup}>
+      <div className="grid shrink-0 border-t border-line py-1" style={rowStyle(days.length)} data-all-day-row>
+        <span className="self-center pr-2 text-right text-[10.5px] text-muted">{uiText.week.allDay}</span>
+        {days.map((d) => (
+          <div key={d.text} className="flex min-w-0 flex-col gap-0.5 px-0.5" data-all-day={d.text}>
+            {(lists[d.index] ?? []).map((o) => (
+              <AllDayChip key={o.key} occ={o} color={schedules.get(o.event.scheduleId)?.color ?? MISSING_SCHEDULE_COLOR} />
+            ))}
+          </div>
+        ))}
+      </div>
+    </OccurrenceMenuArea>
   );
 }
