@@ -11,15 +11,18 @@
 // Today tick is timed to laid out. "From nothing" stores fresh copies of the
 // records each round, so no cache kept from the round before flatters it.
 // The week draws the blocks in view first and the others in a second pass:
-// both times are printed.
+// both times are printed. A few renders more run under the browser's
+// tracing, and their main-thread time is printed by kind (script, style,
+// layout, paint).
 // Goals: the 300-occurrence week under 25 ms and a drag step under 16 ms,
 // the 2,000-occurrence month under 30 ms, a Today tick under 4 ms.
 import { clockTicks } from "./clockTicks.mjs";
 
-const { installStoreTiming, launchBuiltPage, stats, fmt } = await import("../web/bench/builtPage.mjs");
+const { installStoreTiming, launchBuiltPage, stats, fmt, traceStages, fmtStages } = await import("../web/bench/builtPage.mjs");
 
 const ROUNDS = 15;
 const DRAG_STEPS = 40;
+const STAGE_ROUNDS = 5;
 const TICKS = 60;
 const SCHEDULES = ["#3E63DD", "#30A46C", "#E5484D", "#FFC53D"].map((color, i) => ({
   id: `s${i}`, name: `Schedule ${i}`, color, icon: "📚", visible: true, position: i, createdAt: "2026-01-01T00:00:00.000Z",
@@ -54,7 +57,7 @@ async function openView(view, data, clockAt) {
 async function renderRounds(view, count, days, firstDayOffset) {
   const { page, close } = await openView(view, { schedules: SCHEDULES, events: [], links: [], notes: [], settings: {} });
   try {
-    return await page.evaluate(
+    const result = await page.evaluate(
       async ({ count, days, firstDayOffset, rounds, dragSteps }) => {
         const task = window.__benchTask;
         let seed = 20260304;
@@ -100,6 +103,7 @@ async function renderRounds(view, count, days, firstDayOffset) {
         window.__TRELVIK_DATA__.setState({ events });
         for (let i = 0; i < 50; i++) await task();
         const expected = all();
+        window.__benchEvents = events;
         const { full, fullLayout, complete, one } = await window.__benchStoreRounds(events, rounds, 0, () => all() >= expected, true);
         const drag = [];
         // Steps of a block dragged down a quarter of an hour (one snap) at a time, then back up.
@@ -128,6 +132,21 @@ async function renderRounds(view, count, days, firstDayOffset) {
       },
       { count, days, firstDayOffset, rounds: ROUNDS, dragSteps: view === "week" ? DRAG_STEPS : 0 },
     );
+    // A few more renders from nothing under the browser's tracing: where the time goes.
+    const stages = await traceStages(page, () =>
+      page.evaluate(async (rounds) => {
+        const store = window.__TRELVIK_DATA__;
+        for (let r = 0; r < rounds; r++) {
+          store.setState({ events: [] });
+          await window.__benchTask();
+          await new Promise((resolve) => requestAnimationFrame(() => window.__benchTask().then(resolve)));
+          const fresh = structuredClone(window.__benchEvents);
+          await window.__benchFrame(() => store.setState({ events: fresh }));
+          for (let i = 0; i < 100; i++) await window.__benchTask();
+        }
+      }, STAGE_ROUNDS),
+    );
+    return { ...result, stages };
   } finally {
     await close();
   }
@@ -170,6 +189,7 @@ try {
         `to laid out ${fmt(stats(week.fullLayout))}; every block in the document ${fmt(stats(week.complete))}; one event changed ${fmt(stats(week.one))}; ` +
         `${count} bare boxes by hand ${fmt(stats(week.floor))} (render ${ratio.toFixed(1)}× that)`,
     );
+    console.log(`Week, ${count} occurrences, where a render's time goes (main thread, mean of ${STAGE_ROUNDS}): ${fmtStages(week.stages)}`);
     if (count === 300) console.log(`Week, 300 occurrences, a block dragged: ${week.drag.length} steps, ${fmt(stats(week.drag))}; goal under 16 ms`);
   }
   const month = await renderRounds("month", 2000, 42, -7);
@@ -177,6 +197,7 @@ try {
     `Month, 2,000 occurrences (${month.shown} chips drawn): render to painted ${fmt(stats(month.full))}; goal under 30 ms; ` +
       `to laid out ${fmt(stats(month.fullLayout))}; one event changed ${fmt(stats(month.one))}`,
   );
+  console.log(`Month, 2,000 occurrences, where a render's time goes (main thread, mean of ${STAGE_ROUNDS}): ${fmtStages(month.stages)}`);
   const today = await todayTicks();
   const tick = stats(today.tick);
   const idle = stats(today.idle);

@@ -83,12 +83,16 @@ export function installStoreTiming(context) {
         };
         requestAnimationFrame(() => {
           const t0 = performance.now();
+          performance.mark("bench-frame");
           change();
           if (!drawn) {
             queueMicrotask(() => {
               document.body.getBoundingClientRect();
               const layout = performance.now() - t0;
-              afterTask(() => resolve({ at: t0, layout, painted: performance.now() - t0 }));
+              afterTask(() => {
+                performance.measure("bench-frame", "bench-frame");
+                resolve({ at: t0, layout, painted: performance.now() - t0 });
+              });
             });
             return;
           }
@@ -98,7 +102,10 @@ export function installStoreTiming(context) {
             const layout = performance.now() - t0;
             requestAnimationFrame(() => {
               const t1 = performance.now();
-              afterTask(() => resolve({ at: t0, layout, painted: layout + performance.now() - t1 }));
+              afterTask(() => {
+                performance.measure("bench-frame", "bench-frame");
+                resolve({ at: t0, layout, painted: layout + performance.now() - t1 });
+              });
             });
           };
           afterTask(() => settle(100));
@@ -141,3 +148,56 @@ export function installStoreTiming(context) {
     };
   });
 }
+
+// The main thread's work by kind, from the browser's trace events.
+const STAGES = {
+  FunctionCall: "script", RunMicrotasks: "script", FireAnimationFrame: "script", EventDispatch: "script", TimerFire: "script",
+  UpdateLayoutTree: "style", Layout: "layout", PrePaint: "paint", Paint: "paint", Layerize: "paint",
+};
+
+/**
+ * Runs `run()` (which times its changes with `__benchFrame`) under the
+ * browser's tracing and gives the mean milliseconds per timed frame of each
+ * kind of work: script, style, layout and paint (pre-paint, paint, layerize);
+ * each event counts without the events inside it.
+ */
+export async function traceStages(page, run) {
+  const cdp = await page.context().newCDPSession(page);
+  const events = [];
+  cdp.on("Tracing.dataCollected", (e) => events.push(...e.value));
+  const complete = new Promise((resolve) => cdp.once("Tracing.tracingComplete", resolve));
+  await cdp.send("Tracing.start", {
+    traceConfig: { includedCategories: ["devtools.timeline", "blink.user_timing"], recordMode: "recordAsMuchAsPossible" },
+    transferMode: "ReportEvents",
+  });
+  await run();
+  await cdp.send("Tracing.end");
+  await complete;
+  await cdp.detach();
+  const main = new Set(events.filter((e) => e.name === "thread_name" && e.args?.name === "CrRendererMain").map((e) => `${e.pid}:${e.tid}`));
+  const windows = [];
+  for (const e of events.filter((x) => x.name === "bench-frame" && x.cat?.includes("blink.user_timing")).sort((a, b) => a.ts - b.ts)) {
+    if (e.ph === "b") windows.push([e.ts, Infinity]);
+    else if (e.ph === "e" && windows.length > 0) windows[windows.length - 1][1] = e.ts;
+  }
+  const inside = (ts) => windows.some(([a, b]) => ts >= a && ts <= b);
+  const work = events
+    .filter((e) => e.ph === "X" && STAGES[e.name] && main.has(`${e.pid}:${e.tid}`) && inside(e.ts))
+    .sort((a, b) => a.ts - b.ts || b.dur - a.dur);
+  const totals = { script: 0, style: 0, layout: 0, paint: 0 };
+  const open = [];
+  for (const e of work) {
+    while (open.length > 0 && open[open.length - 1].ts + open[open.length - 1].dur <= e.ts) open.pop();
+    const parent = open[open.length - 1];
+    // Self time: what an event holds minus the counted events inside it.
+    totals[STAGES[e.name]] += e.dur / 1000;
+    if (parent) totals[STAGES[parent.name]] -= e.dur / 1000;
+    open.push(e);
+  }
+  const n = Math.max(1, windows.length);
+  const frame = windows.reduce((sum, [a, b]) => sum + (b - a) / 1000, 0);
+  return { ...Object.fromEntries(Object.entries(totals).map(([k, v]) => [k, v / n])), frame: frame / n };
+}
+
+export const fmtStages = (s) =>
+  `script ${s.script.toFixed(1)}, style ${s.style.toFixed(1)}, layout ${s.layout.toFixed(1)}, paint ${s.paint.toFixed(1)} ms of ${s.frame.toFixed(1)} ms traced`;
