@@ -4,20 +4,25 @@
 // its six weeks, the Week with 2,000 for comparison, and the Today screen's
 // once-a-second update.
 //   cd web && npm run build && cd .. && node bench/views.bench.mjs
-// Each figure is the time from the store change (the pointer's move, the
-// clock's tick) to the DOM being updated and laid out, median and 95th
-// percentile of many rounds. "From nothing" stores fresh copies of the
+// Each figure is the time from the store change (the pointer's move) to the
+// frame that shows it painted, median and 95th percentile of many rounds;
+// the change is made at the start of a frame, so the wait for a frame is
+// left out. The time to the DOM laid out is printed beside it, and the
+// Today tick is timed to laid out. "From nothing" stores fresh copies of the
 // records each round, so no cache kept from the round before flatters it.
 // The week draws the blocks in view first and the others in a second pass:
-// both times are printed.
+// both times are printed. A few renders more run under the browser's
+// tracing, and their main-thread time is printed by kind (script, style,
+// layout, paint).
 // Goals: the 300-occurrence week under 25 ms and a drag step under 16 ms,
 // the 2,000-occurrence month under 30 ms, a Today tick under 4 ms.
 import { clockTicks } from "./clockTicks.mjs";
 
-const { installStoreTiming, launchBuiltPage, stats, fmt } = await import("../web/bench/builtPage.mjs");
+const { installStoreTiming, launchBuiltPage, stats, fmt, traceStages, fmtStages } = await import("../web/bench/builtPage.mjs");
 
 const ROUNDS = 15;
 const DRAG_STEPS = 40;
+const STAGE_ROUNDS = 5;
 const TICKS = 60;
 const SCHEDULES = ["#3E63DD", "#30A46C", "#E5484D", "#FFC53D"].map((color, i) => ({
   id: `s${i}`, name: `Schedule ${i}`, color, icon: "📚", visible: true, position: i, createdAt: "2026-01-01T00:00:00.000Z",
@@ -52,7 +57,7 @@ async function openView(view, data, clockAt) {
 async function renderRounds(view, count, days, firstDayOffset) {
   const { page, close } = await openView(view, { schedules: SCHEDULES, events: [], links: [], notes: [], settings: {} });
   try {
-    return await page.evaluate(
+    const result = await page.evaluate(
       async ({ count, days, firstDayOffset, rounds, dragSteps }) => {
         const task = window.__benchTask;
         let seed = 20260304;
@@ -78,18 +83,18 @@ async function renderRounds(view, count, days, firstDayOffset) {
         const floor = [];
         const host = document.querySelector("[data-week-grid], [data-month-grid]") ?? document.body;
         for (let r = 0; r < rounds; r++) {
-          const t0 = performance.now();
           const box = document.createElement("div");
-          box.style.cssText = "position:absolute;inset:0;visibility:hidden";
-          for (const e of events) {
-            const b = document.createElement("div");
-            b.style.cssText = `position:absolute;top:${(parseInt(e.start.slice(11, 13)) - 7) * 40}px;left:0;width:20%;height:30px;overflow:hidden;background:#3E63DD`;
-            b.textContent = e.title;
-            box.append(b);
-          }
-          host.append(box);
-          document.body.getBoundingClientRect();
-          floor.push(performance.now() - t0);
+          box.style.cssText = "position:absolute;inset:0";
+          const { painted } = await window.__benchFrame(() => {
+            for (const e of events) {
+              const b = document.createElement("div");
+              b.style.cssText = `position:absolute;top:${(parseInt(e.start.slice(11, 13)) - 7) * 40}px;left:0;width:20%;height:30px;overflow:hidden;background:#3E63DD`;
+              b.textContent = e.title;
+              box.append(b);
+            }
+            host.append(box);
+          });
+          floor.push(painted);
           box.remove();
           await task();
         }
@@ -98,7 +103,8 @@ async function renderRounds(view, count, days, firstDayOffset) {
         window.__TRELVIK_DATA__.setState({ events });
         for (let i = 0; i < 50; i++) await task();
         const expected = all();
-        const { full, complete, one } = await window.__benchStoreRounds(events, rounds, 0, () => all() >= expected);
+        window.__benchEvents = events;
+        const { full, fullLayout, complete, one } = await window.__benchStoreRounds(events, rounds, 0, () => all() >= expected, true);
         const drag = [];
         // Steps of a block dragged down a quarter of an hour (one snap) at a time, then back up.
         const block = document.querySelector("[data-week-grid] [data-occurrence]");
@@ -115,15 +121,32 @@ async function renderRounds(view, count, days, firstDayOffset) {
           await task();
           for (let i = 0; i < dragSteps; i++) {
             const y = y0 + 16 * (i < dragSteps / 2 ? i + 2 : dragSteps - i);
-            drag.push(await window.__benchTimed(() => block.dispatchEvent(pointer("pointermove", y))));
+            // The block's position has changed once React has committed the step.
+            const was = block.style.top;
+            drag.push((await window.__benchFrame(() => block.dispatchEvent(pointer("pointermove", y)), () => block.style.top !== was)).painted);
           }
           block.dispatchEvent(new PointerEvent("pointercancel", { bubbles: true, pointerId: 1 }));
           await task();
         }
-        return { full, complete, one, floor, drag, shown: all() };
+        return { full, fullLayout, complete, one, floor, drag, shown: all() };
       },
       { count, days, firstDayOffset, rounds: ROUNDS, dragSteps: view === "week" ? DRAG_STEPS : 0 },
     );
+    // A few more renders from nothing under the browser's tracing: where the time goes.
+    const stages = await traceStages(page, () =>
+      page.evaluate(async (rounds) => {
+        const store = window.__TRELVIK_DATA__;
+        for (let r = 0; r < rounds; r++) {
+          store.setState({ events: [] });
+          await window.__benchTask();
+          await new Promise((resolve) => requestAnimationFrame(() => window.__benchTask().then(resolve)));
+          const fresh = structuredClone(window.__benchEvents);
+          await window.__benchFrame(() => store.setState({ events: fresh }));
+          for (let i = 0; i < 100; i++) await window.__benchTask();
+        }
+      }, STAGE_ROUNDS),
+    );
+    return { ...result, stages };
   } finally {
     await close();
   }
@@ -162,16 +185,19 @@ try {
     const ratio = stats(week.full).median / stats(week.floor).median;
     const goal = count === 300 ? "; goal under 25 ms" : " (no goal at this size)";
     console.log(
-      `Week, ${count} occurrences (${week.shown} blocks drawn): render (the blocks in view) ${fmt(stats(week.full))}${goal}; ` +
-        `every block in the document ${fmt(stats(week.complete))}; one event changed ${fmt(stats(week.one))}; ` +
+      `Week, ${count} occurrences (${week.shown} blocks drawn): render to painted (the blocks in view) ${fmt(stats(week.full))}${goal}; ` +
+        `to laid out ${fmt(stats(week.fullLayout))}; every block in the document ${fmt(stats(week.complete))}; one event changed ${fmt(stats(week.one))}; ` +
         `${count} bare boxes by hand ${fmt(stats(week.floor))} (render ${ratio.toFixed(1)}× that)`,
     );
+    console.log(`Week, ${count} occurrences, where a render's time goes (main thread, mean of ${STAGE_ROUNDS}): ${fmtStages(week.stages)}`);
     if (count === 300) console.log(`Week, 300 occurrences, a block dragged: ${week.drag.length} steps, ${fmt(stats(week.drag))}; goal under 16 ms`);
   }
   const month = await renderRounds("month", 2000, 42, -7);
   console.log(
-    `Month, 2,000 occurrences (${month.shown} chips drawn): render ${fmt(stats(month.full))}; goal under 30 ms; one event changed ${fmt(stats(month.one))}`,
+    `Month, 2,000 occurrences (${month.shown} chips drawn): render to painted ${fmt(stats(month.full))}; goal under 30 ms; ` +
+      `to laid out ${fmt(stats(month.fullLayout))}; one event changed ${fmt(stats(month.one))}`,
   );
+  console.log(`Month, 2,000 occurrences, where a render's time goes (main thread, mean of ${STAGE_ROUNDS}): ${fmtStages(month.stages)}`);
   const today = await todayTicks();
   const tick = stats(today.tick);
   const idle = stats(today.idle);

@@ -1,5 +1,5 @@
 // The mini widget's once-a-second update in Chromium with the built page:
-// 2,000 events loaded (40 of them today and tomorrow), a focus session
+// 2,000 events stored (40 of them today and tomorrow), a focus session
 // running, the pointer away and then over the card.
 //   cd web && npm run build && cd .. && node bench/widget.bench.mjs
 // Each figure is the time of one clock second in the page (its timers run
@@ -15,7 +15,8 @@ register("../web/e2e/ts-hooks.mjs", import.meta.url);
 const { serveStatic, BLANK_PATH } = await import("../web/e2e/serve.ts");
 const { chromium } = createRequire(new URL("../web/package.json", import.meta.url))("playwright-core");
 
-const DIST = fileURLToPath(new URL("../dist", import.meta.url));
+// TRELVIK_DIST names another build (an A/B run of two builds side by side).
+const DIST = process.env.TRELVIK_DIST ?? fileURLToPath(new URL("../dist", import.meta.url));
 if (!existsSync(`${DIST}/index.html`)) {
   console.error("widget bench: dist/index.html is missing; build the page first (cd web && npm run build)");
   process.exit(1);
@@ -70,7 +71,9 @@ try {
   await page.goto(`${server.url}/index.html#widget`);
   await page.waitForSelector("[data-countdown]");
   await page.clock.pauseAt(new Date((await page.evaluate(() => Date.now())) + 1000));
-  const loaded = await page.evaluate(() => window.__TRELVIK_DATA__?.getState().events.length ?? 0);
+  const stored = dataSet().events.length;
+  // The widget keeps only the events of the days it shows.
+  const held = await page.evaluate(() => window.__TRELVIK_DATA__?.getState().events.length ?? 0);
 
   const measure = () => clockTicks(page, TICKS);
 
@@ -83,7 +86,7 @@ try {
     const t = stats(r.tick);
     const i = stats(r.idle);
     console.log(
-      `Widget, one-second update with ${loaded} events loaded, ${name}: ${fmt(t)}; the clock's own step ${fmt(i)}; ` +
+      `Widget, one-second update with ${stored} events stored (${held} in the widget), ${name}: ${fmt(t)}; the clock's own step ${fmt(i)}; ` +
         `update minus step ${(t.median - i.median).toFixed(2)} ms; goal under 2 ms`,
     );
   }

@@ -40,7 +40,7 @@ export default defineConfig({
     target: "es2022",
     cssTarget: WEBKIT_TARGET,
     cssMinify: "lightningcss",
-    modulePreload: { polyfill: false },
+    modulePreload: false,
     chunkSizeWarningLimit: 2000,
   },
 });

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "shell/fast_json.hpp"
 
 using nlohmann::json;
@@ -71,6 +74,42 @@ TEST(FastJson, WritesWhatTheReferenceReaderReadsBack) {
 TEST(FastJson, InvalidUtf8IsReplacedOnOutput) {
   std::string s = "a\xFF" "b\xC3";  // a stray byte and a cut sequence
   EXPECT_EQ(shell::dump_json(json(s)), "\"a\xEF\xBF\xBD" "b\xEF\xBF\xBD\"");
+}
+
+// Long texts cross to the page in pieces, each converted on its own: a cut
+// inside a UTF-8 sequence would turn both halves into replacement characters.
+TEST(FastJson, PiecesNeverCutACharacter) {
+  struct Case {
+    std::string text;
+    std::size_t most;
+    std::vector<std::string> want;
+  } cases[] = {
+      {"", 4, {""}},
+      {"abcd", 4, {"abcd"}},
+      {"abcde", 4, {"abcd", "e"}},
+      {"abcж", 4, {"abc", "ж"}},
+      {"a€", 4, {"a€"}},
+      {"ab€", 4, {"ab", "€"}},
+      {"a😀", 4, {"a", "😀"}},
+      {"😀😀x", 4, {"😀", "😀", "x"}},
+      // Not UTF-8: a run of continuation bytes is cut where it stands.
+      {"\x80\x80\x80\x80\x80\x80", 4, {"\x80\x80\x80\x80", "\x80\x80"}},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> got;
+    for (std::string_view p : shell::utf8_pieces(c.text, c.most)) got.emplace_back(p);
+    EXPECT_EQ(got, c.want) << c.text;
+  }
+  // A long mixed text: every piece within the bound, together the text again.
+  std::string text;
+  for (int i = 0; i < 5000; ++i) text += "жx€😀";
+  std::string joined;
+  for (std::string_view p : shell::utf8_pieces(text, 1000)) {
+    EXPECT_LE(p.size(), 1000u);
+    EXPECT_NE(static_cast<unsigned char>(p[0]) & 0xC0, 0x80) << "a piece starts inside a character";
+    joined += p;
+  }
+  EXPECT_EQ(joined, text);
 }
 
 }  // namespace

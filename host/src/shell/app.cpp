@@ -307,6 +307,7 @@ void App::window_event(Window& window, const WindowEvent& event) {
 void App::window_destroyed(Window& window) {
   std::string label = window.label();
   if (window_event_handler_) window_event_handler_(window, WindowEvent{WindowEventKind::Destroyed});
+  part_texts_.erase(label);
   {
     std::lock_guard lock(listeners_mutex_);
     std::erase_if(listeners_, [&](const Listener& l) { return l.label == label; });
@@ -329,6 +330,7 @@ void App::window_destroyed(Window& window) {
 }
 
 void App::document_committed(Window& window) {
+  part_texts_.erase(window.label());
   {
     std::lock_guard lock(listeners_mutex_);
     std::erase_if(listeners_, [&](const Listener& l) { return l.label == window.label(); });
@@ -394,6 +396,24 @@ void App::run(std::vector<WindowOptions> initial) {
 
 // ---- IPC ----
 
+namespace {
+
+// An answer's text as the page gets it: one string, or a long one as a list
+// of pieces the page joins (see kIpcPiece).
+JSCValue* page_text(JSCContext* context, const std::string& text) {
+  if (text.size() <= kIpcPiece) return jsc_value_new_string(context, text.c_str());
+  JSCValue* list = jsc_value_new_array(context, G_TYPE_NONE);
+  guint i = 0;
+  for (std::string_view piece : utf8_pieces(text)) {
+    g_autoptr(GBytes) bytes = g_bytes_new_static(piece.data(), piece.size());
+    g_autoptr(JSCValue) s = jsc_value_new_string_from_bytes(context, bytes);
+    jsc_value_object_set_property_at_index(list, i++, s);
+  }
+  return list;
+}
+
+}  // namespace
+
 void App::handle_ipc(Window& window, JSCValue* value, WebKitScriptMessageReply* reply) {
   auto pending = std::make_shared<PendingReply>(reply, jsc_value_get_context(value));
   auto answer_now = [pending](bool ok, const json& v) {
@@ -409,7 +429,7 @@ void App::handle_ipc(Window& window, JSCValue* value, WebKitScriptMessageReply* 
       dump_json(v, text);
       text.push_back('}');
     }
-    g_autoptr(JSCValue) s = jsc_value_new_string(pending->context, text.c_str());
+    g_autoptr(JSCValue) s = page_text(pending->context, text);
     webkit_script_message_reply_return_value(pending->reply, s);
   };
   if (!jsc_value_is_object(value)) {
@@ -432,26 +452,70 @@ void App::handle_ipc(Window& window, JSCValue* value, WebKitScriptMessageReply* 
                  window.label().c_str());
     return;  // reaches nothing, gets no result
   }
+  // A long text argument comes first in parts, each its own message, then
+  // the call with the last piece and the parts' number (see kIpcPiece). A
+  // page sends them back to back, so one window has one text in the making.
+  g_autoptr(JSCValue) part = jsc_value_object_get_property(value, "part");
+  if (part && jsc_value_is_number(part)) {
+    auto piece = text_property("text");
+    if (!piece) {
+      answer_now(false, "invalid IPC message: `text` must be a text");
+      return;
+    }
+    PartText& t = part_texts_[window.label()];
+    double id = jsc_value_to_double(part);
+    if (t.id != id) {
+      t.id = id;
+      t.text.clear();
+    }
+    t.text += *piece;
+    answer_now(true, nullptr);
+    return;
+  }
   auto cmd = text_property("cmd");
   if (!cmd) {
     answer_now(false, "invalid IPC message: `cmd` must be a text");
     return;
   }
+  // The whole text of a call's argument: its parts, if any, then its own.
+  std::optional<double> parts_id;
+  if (g_autoptr(JSCValue) parts = jsc_value_object_get_property(value, "parts"); parts && jsc_value_is_number(parts))
+    parts_id = jsc_value_to_double(parts);
+  auto whole = [&](std::optional<std::string> last) -> std::optional<std::string> {
+    if (!parts_id || !last) return last;
+    auto it = part_texts_.find(window.label());
+    if (it == part_texts_.end() || it->second.id != *parts_id) return std::nullopt;
+    std::string text = std::move(it->second.text);
+    part_texts_.erase(it);
+    text += *last;
+    return text;
+  };
   Invocation inv;
   inv.command = *cmd;
   inv.window_label = window.label();
   {
-    g_autoptr(JSCValue) args = jsc_value_object_get_property(value, "args");
     // Byte bodies travel as base64: the message serialisation does not carry
     // array buffers to this side.
     auto bytes = text_property("bytes");
+    auto args = bytes ? std::nullopt : text_property("args");
+    if (parts_id && !bytes && !args) {
+      answer_now(false, "invalid IPC message: `args` must be a text");
+      return;
+    }
+    if (parts_id) {
+      auto& last = bytes ? bytes : args;
+      last = whole(std::move(last));
+      if (!last) {
+        answer_now(false, "invalid IPC message: parts of the arguments are missing");
+        return;
+      }
+    }
     if (bytes) {
       gsize size = 0;
       g_autofree guchar* data = g_base64_decode(bytes->c_str(), &size);
       inv.payload = Payload::of_bytes(std::string(reinterpret_cast<const char*>(data), size));
-    } else if (args && jsc_value_is_string(args)) {
-      g_autofree char* s = jsc_value_to_string(args);
-      json parsed = parse_json(s ? s : "");
+    } else if (args) {
+      json parsed = parse_json(*args);
       if (parsed.is_discarded()) {
         answer_now(false, "invalid IPC message: the arguments are not JSON");
         return;

@@ -159,6 +159,11 @@ class App {
     std::string event;
     long long id;
   };
+  // A long argument arriving in parts, per window (touched on the main thread).
+  struct PartText {
+    double id = 0;
+    std::string text;
+  };
   void route(Invocation inv, bool local_page);
   void route_to_handler(Invocation inv, bool local_page);
   void handle_event_command(Invocation& inv);
@@ -180,6 +185,7 @@ class App {
   std::vector<std::unique_ptr<Window>> windows_;
   std::mutex listeners_mutex_;
   std::vector<Listener> listeners_;
+  std::map<std::string, PartText> part_texts_;
   void* loop_ = nullptr;  // GMainLoop*
   int exit_code_ = 0;
   bool handed_automation_view_ = false;

@@ -359,4 +359,21 @@ std::string dump_json(const json& value) {
   return out;
 }
 
+std::vector<std::string_view> utf8_pieces(std::string_view text, std::size_t most) {
+  std::vector<std::string_view> out;
+  while (text.size() > most) {
+    std::size_t cut = most;
+    // Back up over continuation bytes to the start of the sequence the cut
+    // would split; a run of them longer than a sequence is not one, cut there.
+    std::size_t back = 0;
+    while (back < 3 && (static_cast<unsigned char>(text[cut - back]) & 0xC0) == 0x80) ++back;
+    if (back < 3 || (static_cast<unsigned char>(text[cut - back]) & 0xC0) != 0x80) cut -= back;
+    if (cut == 0) cut = most;
+    out.push_back(text.substr(0, cut));
+    text.remove_prefix(cut);
+  }
+  if (!text.empty() || out.empty()) out.push_back(text);
+  return out;
+}
+
 }  // namespace shell

@@ -3,8 +3,10 @@
 // instead of one character at a time.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -16,5 +18,15 @@ nlohmann::json parse_json(std::string_view text);
 // Writes compact JSON; invalid UTF-8 in texts becomes U+FFFD.
 std::string dump_json(const nlohmann::json& value);
 void dump_json(const nlohmann::json& value, std::string& out);
+
+// Long texts cross between the page and the host in pieces of about this
+// many bytes: WebKit's message path copies one long string several times,
+// each time into fresh memory, so a 10 MB text costs seconds where the same
+// text in pieces costs a tenth of that.
+inline constexpr std::size_t kIpcPiece = 64 * 1024;
+
+// Cuts `text` into pieces of at most `most` bytes (`most` >= 4), never inside
+// a UTF-8 sequence, so each piece converts to a page string on its own.
+std::vector<std::string_view> utf8_pieces(std::string_view text, std::size_t most = kIpcPiece);
 
 }  // namespace shell

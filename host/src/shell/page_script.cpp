@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "shell/app.hpp"
+#include "shell/fast_json.hpp"
 
 namespace shell {
 
@@ -66,20 +67,42 @@ std::string App::ipc_script(std::string_view label) const {
     for (var i = 0; i < s.length; i++) out[i] = s.charCodeAt(i);
     return out.buffer;
   }
-  function message(cmd, args, headers) {
+  // A long text goes in parts ahead of its call, each its own message: the
+  // message path copies one long string several times, pieces far faster.
+  var PIECE = )JS" + std::to_string(kIpcPiece) + R"JS(;
+  var uploads = 0;
+  function ignore() {}
+  function send(m, field, text) {
+    if (text.length > PIECE) {
+      var id = ++uploads;
+      var at = 0;
+      while (text.length - at > PIECE) {
+        var end = at + PIECE;
+        var c = text.charCodeAt(end - 1);
+        if (c >= 0xd800 && c < 0xdc00) end--;  // keep a surrogate pair together
+        post({ key: KEY, part: id, text: text.slice(at, end) }).then(ignore, ignore);
+        at = end;
+      }
+      text = text.slice(at);
+      m.parts = id;
+    }
+    m[field] = text;
+    return post(m);
+  }
+  function call(cmd, args, headers) {
     var m = { cmd: String(cmd), key: KEY, headers: headers };
-    if (args instanceof ArrayBuffer) m.bytes = base64(new Uint8Array(args));
-    else if (ArrayBuffer.isView(args)) m.bytes = base64(new Uint8Array(args.buffer, args.byteOffset, args.byteLength));
-    else m.args = JSON.stringify(args === undefined ? {} : args);
-    return m;
+    if (args instanceof ArrayBuffer) return send(m, "bytes", base64(new Uint8Array(args)));
+    if (ArrayBuffer.isView(args)) return send(m, "bytes", base64(new Uint8Array(args.buffer, args.byteOffset, args.byteLength)));
+    return send(m, "args", JSON.stringify(args === undefined ? {} : args));
   }
   Object.defineProperty(window, GLOBAL, {
     value: Object.freeze({
       label: )JS" + l + R"JS(,
       invoke: function (cmd, args, options) {
         var headers = (options && options.headers) || {};
-        return post(message(cmd, args, headers)).then(function (text) {
-          var r = JSON.parse(text);
+        return call(cmd, args, headers).then(function (text) {
+          // A long answer comes as a list of pieces.
+          var r = JSON.parse(typeof text === "string" ? text : text.join(""));
           if (Object.prototype.hasOwnProperty.call(r, "err")) throw r.err;
           if (Object.prototype.hasOwnProperty.call(r, "bytes")) return unbase64(r.bytes);
           return r.ok;

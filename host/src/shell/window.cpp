@@ -7,6 +7,8 @@
 #include <X11/Xlib.h>
 #include <gdk/gdkx.h>
 
+#include "shell/fast_json.hpp"
+
 namespace shell {
 
 namespace {
@@ -341,9 +343,18 @@ void Window::dispatch(long long id, const std::string& message_json) {
   GVariantBuilder b;
   g_variant_builder_init(&b, G_VARIANT_TYPE_VARDICT);
   g_variant_builder_add(&b, "{sv}", "id", g_variant_new_int64(id));
-  g_variant_builder_add(&b, "{sv}", "m", g_variant_new_string(message_json.c_str()));
+  // A long message goes in pieces, one argument each (m0, m1, ...), that the
+  // page joins (see kIpcPiece); the call takes no lists of texts.
+  std::string text = "m0";
+  std::vector<std::string_view> pieces = utf8_pieces(message_json);
+  for (std::size_t i = 0; i < pieces.size(); ++i) {
+    std::string name = "m" + std::to_string(i);
+    if (i > 0) text += "+" + name;
+    g_variant_builder_add(&b, "{sv}", name.c_str(),
+                          g_variant_new_take_string(g_strndup(pieces[i].data(), pieces[i].size())));
+  }
   const std::string& g = app_.config().ipc_global;
-  std::string body = "window." + g + "&&window." + g + ".dispatch(id,JSON.parse(m))";
+  std::string body = "window." + g + "&&window." + g + ".dispatch(id,JSON.parse(" + text + "))";
   webkit_web_view_call_async_javascript_function(view_, body.c_str(), -1, g_variant_builder_end(&b), nullptr, nullptr, nullptr,
                                                  nullptr, nullptr);
 }

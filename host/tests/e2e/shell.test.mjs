@@ -131,6 +131,35 @@ test("an event emitted by one window reaches the other windows", async () => {
   assert.deepEqual(await other.received(), [{ event: "trelvik://data-changed", payload }]);
 });
 
+test("long texts cross whole both ways, cut into pieces anywhere", async () => {
+  // Long texts travel in pieces (the page's cut counts characters, the
+  // host's bytes); a pair of surrogates sits on the page's first cut, and
+  // two-, three- and four-byte characters run across the host's cuts.
+  const r = await s.executeAsync(`const done = arguments[0];
+    const ipc = window.__TRELVIK_IPC__;
+    const text = "a".repeat(65535) + "😀" + "ж€😀x".repeat(60000) + "\u0000end";
+    (async () => {
+      const content = JSON.stringify({ text });
+      const path = await ipc.invoke("write_backup", { date: "2026-12-15", content });
+      const back = await ipc.invoke("read_backup", { name: path.split("/").pop() });
+      let got;
+      const arrived = new Promise((res) => (got = res));
+      const id = ipc.register((m) => got(m.payload));
+      await ipc.invoke("plugin:event|listen", { event: "test://long", handler: id });
+      await ipc.invoke("plugin:event|emit", { event: "test://long", payload: { text } });
+      const echoed = await arrived;
+      ipc.unregister(id);
+      const short = await ipc.invoke("toast_visible", { visible: text }).catch((e) => String(e));
+      done({ answer: back === content, event: echoed.text === text, length: back.length, short: short.slice(0, 60) });
+    })().catch((e) => done({ error: String(e) }));`);
+  assert.deepEqual(r, {
+    answer: true,
+    event: true,
+    length: JSON.stringify({ text: "a".repeat(65535) + "😀" + "ж€😀x".repeat(60000) + "\u0000end" }).length,
+    short: "invalid args `visible` for command `toast_visible`: invalid ",
+  });
+});
+
 test("malformed calls are refused with their texts and the program goes on", async () => {
   // Built in the page: lone surrogates do not survive the driver's own JSON.
   const answers = await s.executeAsync(`const done = arguments[arguments.length - 1];

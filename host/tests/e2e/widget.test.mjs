@@ -71,6 +71,48 @@ test("a session started in the main window shows in the widget, and a pause ther
   }
 });
 
+test("the widget holds only the events of the days it shows, and a change in the main window reaches it", async () => {
+  const s = await Session.start({ env: freshEnv().env });
+  try {
+    await ready(s);
+    // Days from today, at noon: far from a midnight that could pass while the test runs.
+    await s.executeAsync(
+      `const done = arguments[0];
+       const store = window.__TRELVIK_DATA__.getState();
+       const day = (n) => { const d = new Date(); d.setDate(d.getDate() + n);
+         return d.getFullYear() + "-" + String(d.getMonth() + 1).padStart(2, "0") + "-" + String(d.getDate()).padStart(2, "0"); };
+       (async () => {
+         const { id } = await store.addSchedule({ name: "Narrow" });
+         const one = (title, n, recurrence = { kind: "none" }) => ({ scheduleId: id, title, start: day(n) + "T12:00", end: day(n) + "T13:00", allDay: false,
+           recurrence, location: "", note: "", url: "", tags: [], exceptions: [], done: [], summaries: {}, remindMin: null, sourceKey: null });
+         await store.importEvents([
+           one("N today", 0), one("N last week", -7), one("N next week", 7),
+           one("N daily", -30, { kind: "daily", interval: 1 }), one("N daily, ended", -30, { kind: "daily", interval: 1, until: day(-3) }),
+           one("N weekly, every 30 weeks", -7, { kind: "weekly", days: [new Date().getDay()], interval: 30 }),
+         ]);
+       })().then(() => done(null), (e) => done(String(e)));`,
+    );
+    const { main, widget } = await openWidget(s);
+    const titles = "return window.__TRELVIK_DATA__.getState().events.map((e) => e.title).filter((t) => t.startsWith('N ')).sort()";
+    await s.switchTo(widget);
+    await s.waitFor(() => s.execute("return window.__TRELVIK_DATA__?.getState().ready === true"));
+    assert.deepEqual(await s.execute(titles), ["N daily", "N today"]);
+    assert.equal(await s.execute("return window.__TRELVIK_DATA__.getState().links.length"), 0);
+
+    await s.switchTo(main);
+    await s.execute(`const store = window.__TRELVIK_DATA__.getState();
+      const e = store.events.find((x) => x.title === "N next week");
+      const d = new Date(); d.setDate(d.getDate() + 1);
+      const t = d.getFullYear() + "-" + String(d.getMonth() + 1).padStart(2, "0") + "-" + String(d.getDate()).padStart(2, "0");
+      store.saveEvent({ ...e, title: "N tomorrow", start: t + "T12:00", end: t + "T13:00" }, e.id); return null`);
+    await s.switchTo(widget);
+    await s.waitFor(async () => (await s.execute(titles)).includes("N tomorrow"), { timeout: 20000 });
+    assert.deepEqual(await s.execute(titles), ["N daily", "N today", "N tomorrow"]);
+  } finally {
+    await s.stop();
+  }
+});
+
 test("the widget stays above, shows without taking the focus, lets clicks through, and comes back where it was dragged", async () => {
   const display = await ownDisplay(process.env);
   const env = { ...freshEnv().env, DISPLAY: display.env.DISPLAY, GDK_BACKEND: "x11" };

@@ -1,10 +1,11 @@
 // Picks the window's root by the address fragment and mounts it; each root's
 // module loads on demand, so a window loads only its own code.
 import { createRoot } from "react-dom/client";
-import { lazy, Suspense, type ComponentType } from "react";
+import type { ComponentType } from "react";
 import { setNonce } from "get-nonce";
 import { uiLanguage } from "../i18n";
 import { installDragRegions } from "../shell/dragRegion";
+import { getRepository } from "../store/repository";
 import "./index.css";
 
 export type WindowRoot = "toast" | "widget" | "main";
@@ -25,6 +26,8 @@ export const rootLoaders: RootLoaders = {
   main: () => {
     // The data loads while the main window's code is fetched and first drawn,
     // not after: the screens wait on both (measured ~350 ms earlier warm).
+    // The database opens while the store's own code is still on its way.
+    getRepository({ readAll: true }).catch(() => undefined);
     void import("../store/dataStore").then((m) => m.initDataStore());
     return import("./App");
   },
@@ -55,10 +58,12 @@ export function mountWindowRoot(doc: Document = document, loaders: RootLoaders =
   installDragRegions(doc);
   const container = doc.getElementById("root");
   if (!container) return;
-  const Root = lazy(loaders[rootForFragment(doc.defaultView?.location.hash ?? "")]);
-  createRoot(container).render(
-    <Suspense fallback={null}>
-      <Root />
-    </Suspense>,
+  // The root's module is asked for before React's first task, and drawn once
+  // it is there. A Suspense fallback here would hold the first drawing back:
+  // React reveals content that replaces a fallback at most every 300 ms.
+  const root = createRoot(container);
+  loaders[rootForFragment(doc.defaultView?.location.hash ?? "")]().then(
+    ({ default: Root }) => root.render(<Root />),
+    (error: unknown) => console.error(error),
   );
 }

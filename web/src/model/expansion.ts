@@ -173,19 +173,6 @@ export function expandEvent(event: Event, from: Date, to: Date): Occurrence[] {
   return out;
 }
 
-/** Rank of every event's title in the locale's order; titles the collator
- * finds equal share a rank. */
-function titleRanks(events: readonly Event[]): { ranks: Int32Array; count: number } {
-  const titles = [...new Set(events.map((e) => e.title))].sort(collator.compare);
-  const rankOf = new Map<string, number>();
-  let rank = 0;
-  titles.forEach((title, i) => {
-    if (i > 0 && collator.compare(titles[i - 1], title) !== 0) rank += 1;
-    rankOf.set(title, rank);
-  });
-  return { ranks: Int32Array.from(events, (e) => rankOf.get(e.title) ?? 0), count: rank + 1 };
-}
-
 /** One stable counting pass of the indexes in `order` by their digits, each below `buckets`. */
 function countingPass(order: Int32Array, digits: Int32Array, buckets: number): Int32Array {
   const first = new Int32Array(buckets + 1);
@@ -200,17 +187,48 @@ function countingPass(order: Int32Array, digits: Int32Array, buckets: number): I
 }
 
 /**
- * Orders the per-event lists by start, then title rank, then list order.
- * Starts on whole minutes take stable counting passes, by rank and then by
- * minute (in two 16-bit halves when the span is years long), which is
- * linear; anything else takes a comparison sort with the same keys.
+ * Indexes of `start` in ascending order, equal starts in index order. Starts
+ * on whole minutes take stable counting passes by minute (in two 16-bit
+ * halves when the span is years long), which is linear; anything else a
+ * comparison sort.
  */
-function orderOccurrences(lists: readonly (readonly Occurrence[])[], listRanks: Int32Array, rankCount: number): Occurrence[] {
+function orderByStart(start: Float64Array, min: number, max: number, wholeMinutes: boolean): Int32Array {
+  const n = start.length;
+  const span = (max - min) / MINUTE_MS + 1;
+  if (!wholeMinutes || span > 2 ** 32) {
+    return Int32Array.from(Array.from(start, (_, i) => i).sort((a, b) => start[a] - start[b] || a - b));
+  }
+  const identity = new Int32Array(n);
+  for (let i = 0; i < n; i++) identity[i] = i;
+  const digits = new Int32Array(n);
+  if (span <= Math.max(1 << 16, 8 * n)) {
+    for (let i = 0; i < n; i++) digits[i] = (start[i] - min) / MINUTE_MS;
+    return countingPass(identity, digits, span);
+  }
+  // Years of minutes: two stable passes of 16 bits each, low then high.
+  for (let i = 0; i < n; i++) digits[i] = ((start[i] - min) / MINUTE_MS) % 65536;
+  const low = countingPass(identity, digits, 65536);
+  for (let i = 0; i < n; i++) digits[i] = Math.floor((start[i] - min) / MINUTE_MS / 65536);
+  return countingPass(low, digits, Math.floor((span - 1) / 65536) + 1);
+}
+
+/** All occurrences of all events in [from, to): by start, then by title, then list order. */
+export function expandEvents(events: readonly Event[], from: Date, to: Date): Occurrence[] {
+  return mergeExpansions(events, events.map((e) => expandEvent(e, from, to)));
+}
+
+/**
+ * The per-event lists of `expandEvent` (the i-th of the i-th event) in the
+ * order of `expandEvents`: by start, then title in the locale's order, then
+ * list order. Titles are compared only among occurrences that start together,
+ * which are few, so the whole is about linear in the occurrences.
+ */
+export function mergeExpansions(events: readonly Event[], lists: readonly (readonly Occurrence[])[]): Occurrence[] {
   let n = 0;
   for (const list of lists) n += list.length;
   // Filled by push: V8 keeps a pre-sized large array in slow dictionary mode.
   const all: Occurrence[] = [];
-  const rank = new Int32Array(n);
+  const owner = new Int32Array(n);
   const start = new Float64Array(n);
   let min = Number.POSITIVE_INFINITY;
   let max = Number.NEGATIVE_INFINITY;
@@ -220,7 +238,7 @@ function orderOccurrences(lists: readonly (readonly Occurrence[])[], listRanks: 
     for (const o of lists[j]) {
       const s = o.start.getTime();
       all.push(o);
-      rank[k] = listRanks[j];
+      owner[k] = j;
       start[k] = s;
       if (s < min) min = s;
       if (s > max) max = s;
@@ -229,46 +247,17 @@ function orderOccurrences(lists: readonly (readonly Occurrence[])[], listRanks: 
     }
   }
   if (n < 2) return all;
-
-  const span = (max - min) / MINUTE_MS + 1;
-  if (!wholeMinutes || span > 2 ** 32) {
-    const order = Array.from(all, (_, i) => i);
-    order.sort((a, b) => start[a] - start[b] || rank[a] - rank[b] || a - b);
-    return order.map((i) => all[i]);
-  }
-  const rankFirst = new Int32Array(rankCount + 1);
-  for (let i = 0; i < n; i++) rankFirst[rank[i] + 1]++;
-  for (let r = 0; r < rankCount; r++) rankFirst[r + 1] += rankFirst[r];
-  const byRank = new Int32Array(n);
-  for (let i = 0; i < n; i++) byRank[rankFirst[rank[i]]++] = i;
-  const minute = new Float64Array(n);
-  for (let i = 0; i < n; i++) minute[i] = (start[i] - min) / MINUTE_MS;
-  const digits = new Int32Array(n);
-  let order: Int32Array = byRank;
-  if (span <= Math.max(1 << 16, 8 * n)) {
-    for (let i = 0; i < n; i++) digits[i] = minute[i];
-    order = countingPass(order, digits, span);
-  } else {
-    // Years of minutes: two stable passes of 16 bits each, low then high.
-    for (let i = 0; i < n; i++) digits[i] = minute[i] % 65536;
-    order = countingPass(order, digits, 65536);
-    for (let i = 0; i < n; i++) digits[i] = Math.floor(minute[i] / 65536);
-    order = countingPass(order, digits, Math.floor((span - 1) / 65536) + 1);
-  }
+  const order = orderByStart(start, min, max, wholeMinutes);
+  const byTitle = (a: number, b: number) => collator.compare(events[owner[a]].title, events[owner[b]].title) || a - b;
   const out: Occurrence[] = [];
-  for (let x = 0; x < n; x++) out.push(all[order[x]]);
+  for (let x = 0; x < n; ) {
+    let y = x + 1;
+    while (y < n && start[order[y]] === start[order[x]]) y++;
+    if (y - x === 1) out.push(all[order[x]]);
+    else for (const i of Array.from(order.subarray(x, y)).sort(byTitle)) out.push(all[i]);
+    x = y;
+  }
   return out;
-}
-
-/** All occurrences of all events in [from, to): by start, then by title, then list order. */
-export function expandEvents(events: readonly Event[], from: Date, to: Date): Occurrence[] {
-  return mergeExpansions(events, events.map((e) => expandEvent(e, from, to)));
-}
-
-/** The per-event lists of `expandEvent` (the i-th of the i-th event) in the order of `expandEvents`. */
-export function mergeExpansions(events: readonly Event[], lists: readonly (readonly Occurrence[])[]): Occurrence[] {
-  const { ranks, count } = titleRanks(events);
-  return orderOccurrences(lists, ranks, count);
 }
 
 function plusDays(moment: Date, days: number): Date {

@@ -43,6 +43,14 @@ function executeResult(answer: unknown): ExecuteResult {
 export class Database {
   private constructor(readonly path: string) {}
 
+  /**
+   * The handle of a connection string whose load has been asked for: the
+   * host runs what is sent on it after that load, in order.
+   */
+  static at(path: string): Database {
+    return new Database(path);
+  }
+
   /** Opens (creating and migrating when needed) the database of a connection string. */
   static async load(path: string): Promise<Database> {
     const db = await invoke<string>("plugin:sql|load", { db: path });

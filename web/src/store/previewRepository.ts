@@ -101,6 +101,8 @@ export function createPreviewRepository(storage: PreviewStorage | null = default
 
   return {
     load: async () => copy(data),
+    // Everything is in memory already: the whole list is a superset.
+    loadRange: async () => copy({ schedules: data.schedules, events: data.events, settings: data.settings }),
     saveSchedules: (list) => change({ ...data, schedules: merged(data.schedules, copy(list)) }),
     saveEvents: (list) => change({ ...data, events: merged(data.events, copy(list)) }),
     saveLinks: (list) => change({ ...data, links: merged(data.links, copy(list)) }),

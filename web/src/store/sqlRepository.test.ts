@@ -1,8 +1,8 @@
 import { beforeEach, describe, expect, it } from "vitest";
 import { defaultSettings, type DataSet, type Link, type Note, type Schedule } from "../model/records";
 import { makeEvent } from "../model/testEvents";
-import { DatabaseOpenError } from "./repository";
-import { createSqlRepository, openDatabase, sqlRepositoryOver } from "./sqlRepository";
+import { DatabaseOpenError, type Repository } from "./repository";
+import { createSqlRepository, openDatabase, rangeEventsStatement, sqlRepositoryOver } from "./sqlRepository";
 import { FakeSqlDatabase, fakeComponent } from "./testSql";
 
 function schedule(i: number): Schedule {
@@ -166,6 +166,22 @@ describe("load", () => {
   });
 });
 
+describe("loadRange", () => {
+  it("asks for the events from a day before to a day after the range, reading only what the expansion needs", async () => {
+    const statement = rangeEventsStatement(new Date(2026, 2, 4), new Date(2026, 2, 7));
+    expect(statement.values).toEqual(["2026-03-08T00:00", "2026-03-03T00:00"]);
+    expect(statement.query).toMatch(/^SELECT id, schedule_id, title, start, end, all_day, recurrence, exceptions, tags FROM events WHERE /);
+    db.rows.set(statement.query, [{ id: "e1", schedule_id: "s1", title: "T", start: "2026-03-05T10:00", end: "2026-03-05T11:00", all_day: 0, recurrence: '{"kind":"daily","interval":2}', exceptions: '["2026-03-07"]', tags: '["a"]' }]);
+    db.rows.set("SELECT key, value FROM settings", [{ key: "widgetSize", value: '"l"' }]);
+    const data = await sqlRepositoryOver(db).loadRange(new Date(2026, 2, 4), new Date(2026, 2, 7));
+    expect(data.events).toEqual([
+      { ...makeEvent({ id: "e1", title: "T", start: "2026-03-05T10:00", end: "2026-03-05T11:00" }), recurrence: { kind: "daily", interval: 2 }, exceptions: ["2026-03-07"], tags: ["a"], createdAt: "", updatedAt: "" },
+    ]);
+    expect(data.settings.widgetSize).toBe("l");
+    expect(Object.keys(data)).toEqual(["schedules", "events", "settings"]);
+  });
+});
+
 describe("openDatabase", () => {
   it("opens a database whose quick check answers ok", async () => {
     db.rows.set("PRAGMA quick_check", [{ quick_check: "ok" }]);
@@ -200,6 +216,49 @@ describe("openDatabase", () => {
     expect(error).toBeInstanceOf(DatabaseOpenError);
     expect((error as Error).message).toBe(thrown instanceof Error ? thrown.message : thrown);
     expect(component.closes).toBe(1);
+  });
+
+  it("asks for the data set with the load and the check, and the first load answers it", async () => {
+    db.rows.set("PRAGMA quick_check", [{ quick_check: "ok" }]);
+    db.rows.set("SELECT * FROM events", [{ id: "e1", title: "before" }]);
+    let release = () => {};
+    const component = fakeComponent(db, () => new Promise<void>((r) => (release = r)));
+    const opening = createSqlRepository(component, true);
+    await Promise.resolve();
+    // All of it is on its way while the load is still unanswered: one round trip.
+    expect(db.asked).toEqual([
+      "PRAGMA quick_check",
+      "SELECT * FROM schedules ORDER BY position, created_at",
+      "SELECT * FROM events",
+      "SELECT * FROM links ORDER BY position, created_at",
+      "SELECT * FROM notes ORDER BY updated_at DESC",
+      "SELECT key, value FROM settings",
+    ]);
+    release();
+    const repository = await opening;
+    db.rows.set("SELECT * FROM events", [{ id: "e2", title: "after" }]);
+    expect((await repository.load()).events.map((e) => e.id)).toEqual(["e1"]);
+    expect(db.asked).toHaveLength(6);
+    // Only the first: a later load reads the database again.
+    expect((await repository.load()).events.map((e) => e.id)).toEqual(["e2"]);
+  });
+
+  it("reads nothing ahead unless asked to: a window that shows a few days reads only those", async () => {
+    db.rows.set("PRAGMA quick_check", [{ quick_check: "ok" }]);
+    await createSqlRepository(fakeComponent(db));
+    expect(db.asked).toEqual(["PRAGMA quick_check"]);
+  });
+
+  it.each([
+    ["saved events", (r: Repository) => r.saveEvents(events(1))],
+    ["a replaced data set", (r: Repository) => r.replaceAll({ schedules: [], events: [], links: [], notes: [], settings: defaultSettings })],
+  ])("reads afresh at the first load after %s", async (_what, write) => {
+    db.rows.set("PRAGMA quick_check", [{ quick_check: "ok" }]);
+    db.rows.set("SELECT * FROM events", [{ id: "e1" }]);
+    const repository = await createSqlRepository(fakeComponent(db), true);
+    db.rows.set("SELECT * FROM events", [{ id: "e2" }]);
+    await write(repository);
+    expect((await repository.load()).events.map((e) => e.id)).toEqual(["e2"]);
   });
 
   it("ignores a failure of closing after a failed open", async () => {

@@ -2,7 +2,8 @@
 // with numbered parameters, one statement after another; only replaceAll
 // runs as one transaction, so a failed restore leaves the data as it was.
 import type { DataSet, Event, Link, Note, Schedule, Settings } from "../model/records";
-import type { SqlColumns, SqlRow, SqlStatement, SqlValue } from "../shell/sql";
+import { Database, closeDatabase, type SqlColumns, type SqlRow, type SqlStatement, type SqlValue } from "../shell/sql";
+import { dateTextOfDay, localDayNumber } from "../model/dates";
 import { DatabaseOpenError, errorMessage, type Repository } from "./repository";
 import {
   EVENTS_PER_STATEMENT,
@@ -43,24 +44,63 @@ export interface SqlDatabase {
 
 /** The SQL component: opens a database by its connection string. */
 export interface SqlComponent {
-  load(url: string): Promise<SqlDatabase>;
+  /**
+   * Asks for the database to be loaded (created and migrated when needed).
+   * The handle is there at once: statements sent on it before the load has
+   * answered run after the load, in their order, and fail when it failed.
+   */
+  open(url: string): { readonly db: SqlDatabase; readonly loaded: Promise<unknown> };
   close(url: string): Promise<unknown>;
 }
 
-/** Loads the database (creating and migrating it) and checks its integrity. */
-export async function openDatabase(sql: SqlComponent): Promise<SqlDatabase> {
+/**
+ * Loads the database and checks its integrity. What `alongside` asks goes
+ * out with the load and the check, so the three take one round trip to the
+ * host instead of three; its answer counts only once the check has passed.
+ */
+async function openWith<T>(sql: SqlComponent, alongside: (db: SqlDatabase) => Promise<T>): Promise<{ db: SqlDatabase; answer: Promise<T> }> {
   try {
-    const db = await sql.load(DATABASE_URL);
-    const rows = await db.select("PRAGMA quick_check");
+    const { db, loaded } = sql.open(DATABASE_URL);
+    const check = db.select("PRAGMA quick_check");
+    const answer = alongside(db);
+    // Refused along with a failed load or check; that failure is the one told.
+    answer.catch(() => undefined);
+    check.catch(() => undefined);
+    await loaded;
+    const rows = await check;
     if (rows[0]?.quick_check !== "ok") {
       const lines = rows.map((r) => (r.quick_check == null ? "" : String(r.quick_check))).join("; ");
       throw new DatabaseOpenError(lines === "" ? "quick_check" : lines);
     }
-    return db;
+    return { db, answer };
   } catch (error) {
     await sql.close(DATABASE_URL).catch(() => undefined);
     throw error instanceof DatabaseOpenError ? error : new DatabaseOpenError(errorMessage(error));
   }
+}
+
+/** Loads the database (creating and migrating it) and checks its integrity. */
+export async function openDatabase(sql: SqlComponent): Promise<SqlDatabase> {
+  return (await openWith(sql, async () => undefined)).db;
+}
+
+async function loadAll(db: SqlDatabase): Promise<DataSet> {
+  // The compact form: at 10,000 events the keys of every row object
+  // made up some half of the answer, and each row is mapped only once.
+  const [schedules, events, links, notes, settings] = await Promise.all([
+    db.selectColumns(SCHEDULES_QUERY),
+    db.selectColumns("SELECT * FROM events"),
+    db.selectColumns("SELECT * FROM links ORDER BY position, created_at"),
+    db.selectColumns("SELECT * FROM notes ORDER BY updated_at DESC"),
+    db.select(SETTINGS_QUERY),
+  ]);
+  return {
+    schedules: mapColumns(schedules, scheduleFrom),
+    events: mapColumns(events, eventFrom),
+    links: mapColumns(links, linkFrom),
+    notes: mapColumns(notes, noteFrom),
+    settings: settingsFromRows(settings),
+  };
 }
 
 function upsert(table: string, columns: string, width: number, rows: SqlValue[][], conflict: string, updated: readonly string[]): SqlStatement {
@@ -138,26 +178,51 @@ export function replaceAllStatements(data: DataSet): SqlStatement[] {
   ];
 }
 
-export function sqlRepositoryOver(db: SqlDatabase): Repository {
+const SCHEDULES_QUERY = "SELECT * FROM schedules ORDER BY position, created_at";
+const SETTINGS_QUERY = "SELECT key, value FROM settings";
+
+// What the expansion and the tag filter read of an event; the rest stays empty.
+const RANGE_EVENT_COLUMNS = "id, schedule_id, title, start, end, all_day, recurrence, exceptions, tags";
+
+/**
+ * The events that may have an occurrence in [from, to): a series that began
+ * before its end, a one-off that also ends (or, without length, starts) after
+ * its start. Readable times are fixed-width texts, so they compare as text; a
+ * day's margin on either side covers a clock change. Series that ended
+ * before the range are left to the caller's expansion.
+ */
+export function rangeEventsStatement(from: Date, to: Date): SqlStatement {
+  const before = `${dateTextOfDay(localDayNumber(to) + 1)}T00:00`;
+  const after = `${dateTextOfDay(localDayNumber(from) - 1)}T00:00`;
+  return {
+    query: `SELECT ${RANGE_EVENT_COLUMNS} FROM events WHERE start < $1 AND (recurrence <> '{"kind":"none"}' OR end >= $2 OR start >= $2)`,
+    values: [before, after],
+  };
+}
+
+/** `loaded`: the data set read with the open, answered by the first load unless something was written before it. */
+export function sqlRepositoryOver(db: SqlDatabase, loaded?: Promise<DataSet>): Repository {
+  let first = loaded ?? null;
   const run = async (statements: readonly SqlStatement[]): Promise<void> => {
+    first = null;
     for (const s of statements) await db.execute(s.query, s.values);
   };
   return {
-    async load() {
-      // The compact form: at 10,000 events the keys of every row object
-      // made up some half of the answer, and each row is mapped only once.
-      const [schedules, events, links, notes, settings] = await Promise.all([
-        db.selectColumns("SELECT * FROM schedules ORDER BY position, created_at"),
-        db.selectColumns("SELECT * FROM events"),
-        db.selectColumns("SELECT * FROM links ORDER BY position, created_at"),
-        db.selectColumns("SELECT * FROM notes ORDER BY updated_at DESC"),
-        db.select("SELECT key, value FROM settings"),
+    load() {
+      const answer = first ?? loadAll(db);
+      first = null;
+      return answer;
+    },
+    async loadRange(from, to) {
+      const events = rangeEventsStatement(from, to);
+      const [schedules, rows, settings] = await Promise.all([
+        db.selectColumns(SCHEDULES_QUERY),
+        db.selectColumns(events.query, events.values),
+        db.select(SETTINGS_QUERY),
       ]);
       return {
         schedules: mapColumns(schedules, scheduleFrom),
-        events: mapColumns(events, eventFrom),
-        links: mapColumns(links, linkFrom),
-        notes: mapColumns(notes, noteFrom),
+        events: mapColumns(rows, eventFrom),
         settings: settingsFromRows(settings),
       };
     },
@@ -171,6 +236,7 @@ export function sqlRepositoryOver(db: SqlDatabase): Repository {
     deleteNote: (id) => run([{ query: "DELETE FROM notes WHERE id = $1", values: [id] }]),
     saveSettings: (settings) => run(settingsStatements(settings)),
     async replaceAll(data) {
+      first = null;
       await db.executeBatch(replaceAllStatements(data));
     },
     async close() {
@@ -179,13 +245,18 @@ export function sqlRepositoryOver(db: SqlDatabase): Repository {
   };
 }
 
-/** The SQL component's page side loads only here, on first use. */
-export async function createSqlRepository(sql?: SqlComponent): Promise<Repository> {
-  const component = sql ?? (await shellSqlComponent());
-  return sqlRepositoryOver(await openDatabase(component));
+/** The SQL component's page side; this module itself loads only in the desktop shell. */
+/** `readAll`: the first full load goes out with the open (the main window's start; a narrow window reads less). */
+export async function createSqlRepository(sql: SqlComponent = shellSqlComponent, readAll = false): Promise<Repository> {
+  if (!readAll) return sqlRepositoryOver(await openDatabase(sql));
+  const { db, answer } = await openWith(sql, loadAll);
+  return sqlRepositoryOver(db, answer);
 }
 
-async function shellSqlComponent(): Promise<SqlComponent> {
-  const { Database, closeDatabase } = await import("../shell/sql");
-  return { load: (url) => Database.load(url), close: closeDatabase };
-}
+const shellSqlComponent: SqlComponent = {
+  open(url) {
+    const loaded = Database.load(url);
+    return { db: Database.at(url), loaded };
+  },
+  close: closeDatabase,
+};

@@ -4,9 +4,9 @@
 import { FakeStorage } from "../i18n/testStorage";
 import type { DataSet } from "../model/records";
 import { createPreviewRepository } from "./previewRepository";
-import type { Repository } from "./repository";
+import type { RangeData, Repository } from "./repository";
 
-type Method = Exclude<keyof Repository, "load" | "close">;
+type Method = Exclude<keyof Repository, "load" | "loadRange" | "close">;
 
 function describeArg(arg: unknown): string {
   if (typeof arg === "string") return arg;
@@ -21,6 +21,7 @@ export class TestRepository implements Repository {
   readonly failures = new Map<Method, unknown>();
   private readonly holds = new Map<Method, Promise<void>>();
   loads = 0;
+  rangeLoads = 0;
 
   /** The next call of the method waits until the returned function is called. */
   hold(method: Method): () => void {
@@ -43,6 +44,10 @@ export class TestRepository implements Repository {
   async load(): Promise<DataSet> {
     this.loads++;
     return this.inner.load();
+  }
+  async loadRange(from: Date, to: Date): Promise<RangeData> {
+    this.rangeLoads++;
+    return this.inner.loadRange(from, to);
   }
   saveSchedules: Repository["saveSchedules"] = (a) => this.write("saveSchedules", a, () => this.inner.saveSchedules(a));
   deleteSchedule: Repository["deleteSchedule"] = (a) => this.write("deleteSchedule", a, () => this.inner.deleteSchedule(a));

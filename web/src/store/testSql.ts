@@ -11,14 +11,24 @@ export class FakeSqlDatabase implements SqlDatabase {
   /** Returns an error text for a statement that must fail. */
   failWhen: (statement: SqlStatement) => string | null = () => null;
   closed = 0;
+  /** Queries of select in the order they were asked. */
+  readonly asked: string[] = [];
+  /** The load this handle was opened with: like the host, reads wait for it and fail with it. */
+  opened: Promise<unknown> | null = null;
 
-  async select(query: string): Promise<SqlRow[]> {
+  private async answer(query: string): Promise<SqlRow[]> {
+    this.asked.push(query);
+    if (this.opened) await this.opened.catch(() => Promise.reject("database sqlite:trelvik.db is not loaded"));
     return this.rows.get(query) ?? [];
+  }
+
+  select(query: string): Promise<SqlRow[]> {
+    return this.answer(query);
   }
 
   /** The same answers in the compact form, columns in the order they first appear. */
   async selectColumns(query: string): Promise<SqlColumns> {
-    const rows = this.rows.get(query) ?? [];
+    const rows = await this.answer(query);
     const columns = [...new Set(rows.flatMap((r) => Object.keys(r)))];
     return { columns, rows: rows.map((r) => columns.map((c) => r[c])) };
   }
@@ -50,10 +60,13 @@ export class FakeSqlDatabase implements SqlDatabase {
 export function fakeComponent(db: FakeSqlDatabase, load: () => Promise<unknown> = async () => undefined): SqlComponent & { closes: number } {
   const component = {
     closes: 0,
-    async load(url: string) {
-      await load();
-      if (url !== "sqlite:trelvik.db") throw new Error(`unexpected database ${url}`);
-      return db;
+    open(url: string) {
+      const loaded = (async () => {
+        await load();
+        if (url !== "sqlite:trelvik.db") throw new Error(`unexpected database ${url}`);
+      })();
+      db.opened = loaded;
+      return { db, loaded };
     },
     async close() {
       component.closes++;

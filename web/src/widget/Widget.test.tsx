@@ -14,7 +14,9 @@ import Widget from "./Widget";
 
 beforeAll(() => requireTimeZone(TEST_ZONE));
 
-const reload = vi.fn(async () => undefined);
+// The page's loads of its days; the tests put the records into the store themselves.
+const { load } = vi.hoisted(() => ({ load: vi.fn(async (_from: Date, _to: Date) => undefined) }));
+vi.mock("../store/rangeLoad", () => ({ loadRangeIntoStore: load }));
 const ev = (id: string, title: string, start: string, end: string, fields: Partial<Event> = {}) =>
   makeEvent({ id, title, scheduleId: SCHEDULE.id, start, end, ...fields });
 
@@ -25,8 +27,6 @@ function show(now: string, events: Event[], settings: Partial<Settings> = {}) {
   });
   act(() =>
     dataStore.setState({
-      init: async () => undefined,
-      reload,
       schedules: [SCHEDULE],
       events,
       settings: { ...defaultSettings, ...settings },
@@ -42,7 +42,7 @@ const hover = (on: boolean) => act(() => card().dispatchEvent(new MouseEvent(on 
 
 beforeEach(() => {
   localStorage.clear();
-  reload.mockClear();
+  load.mockClear();
   focusStore.setState({ focus: null });
 });
 afterEach(() => {
@@ -152,7 +152,7 @@ describe("the focus layer", () => {
 });
 
 describe("inside the shell", () => {
-  it("restores the position before the first show, sizes the window and reloads once for a burst of changes", async () => {
+  it("restores the position before the first show, sizes the window, loads its days and reloads once for a burst of changes", async () => {
     const ipc = installFakeIpc((cmd) => {
       if (cmd === "widget_ready") return true;
       if (cmd === "plugin:window|available_monitors") return [{ name: "", position: { x: 0, y: 0 }, size: { width: 1920, height: 1080 }, scaleFactor: 1 }];
@@ -175,6 +175,22 @@ describe("inside the shell", () => {
     await act(async () => {
       await vi.advanceTimersByTimeAsync(1000);
     });
-    expect(reload).toHaveBeenCalledTimes(1);
+    expect(load.mock.calls.map(([from, to]) => [from.getTime(), to.getTime()])).toEqual(Array(2).fill([at("2026-03-04").getTime(), at("2026-03-07").getTime()]));
+  });
+
+  it("loads the next days when the date rolls over", async () => {
+    show("2026-03-04T23:59", []);
+    await act(async () => {
+      await vi.advanceTimersByTimeAsync(59_000);
+    });
+    expect(load).toHaveBeenCalledTimes(1);
+    // Past midnight, then the reload's short gathering wait.
+    for (const ms of [2000, 500]) {
+      await act(async () => {
+        await vi.advanceTimersByTimeAsync(ms);
+      });
+    }
+    expect(load.mock.calls.map(([from]) => from.getTime())).toEqual([at("2026-03-04").getTime(), at("2026-03-05").getTime()]);
+    expect(load.mock.calls[1][1].getTime()).toBe(at("2026-03-08").getTime());
   });
 });

@@ -5,7 +5,7 @@ import { ExternalLink, Timer, X } from "lucide-react";
 import { memo, useEffect, useMemo, useRef, useState } from "react";
 import { useOccurrences } from "../app/useOccurrences";
 import { useTheme } from "../desktop/useTheme";
-import { focusRemaining, focusStore, RollingClock } from "../focus";
+import { focusRemaining, focusStore, RollingClock, type FocusSession } from "../focus";
 import { uiText } from "../i18n/language";
 import { formatTime } from "../model/dates";
 import type { Occurrence, Schedule } from "../model/records";
@@ -13,12 +13,12 @@ import { invoke } from "../platform/bridge";
 import { formatCountdown } from "../screens/period/dayTimeline";
 import { scheduleColor, useScheduleMap } from "../screens/period/useScheduleMap";
 import { useDataStore } from "../store/dataStore";
-import { useNow } from "../ui/hooks";
 import { IconButton } from "../ui/kit/Button";
 import { ColorDot, SparkleMark } from "../ui/kit/marks";
 import { TooltipProvider } from "../ui/kit/Tooltip";
 import { useWidgetData, useWidgetWindow } from "./useWidgetPage";
-import { WidgetFocusControl } from "./WidgetFocusControl";
+import { createSecondClock, useClock, useClockMs, type SecondClock } from "./widgetClock";
+import { WidgetFocusControl, type WidgetFocusControlProps } from "./WidgetFocusControl";
 import { cardOpacity, elapsedOf, FADE_DELAY_MS, NO_COLOR, widgetAgenda, widgetSize, type WidgetSize } from "./widgetModel";
 
 const EASE = "cubic-bezier(0.22, 1, 0.36, 1)";
@@ -47,37 +47,66 @@ const WindowButtons = memo(function WindowButtons() {
   );
 });
 
-/** The value, except while `hold` is on: then the one it had when the hold began. */
-function useHeldWhile<T>(value: T, hold: boolean): T {
-  const held = useRef(value);
-  if (!hold) held.current = value;
-  return held.current;
+function FocusChip({ session, clock }: { session: FocusSession; clock: SecondClock }) {
+  const now = useClockMs(clock);
+  return (
+    <span data-focus-chip className="flex items-center gap-1 rounded-full border border-glass px-1.5 py-0.5 text-fg">
+      <Timer size={11} />
+      <RollingClock ms={Math.min(session.phaseEnd - session.phaseStart, focusRemaining(session, now))} />
+    </span>
+  );
 }
 
-function Header({ current, color, hovered, clickThrough, now }: { current: Occurrence | null; color: string; hovered: boolean; clickThrough: boolean; now: number }) {
+function Header({ current, color, hovered, clickThrough, clock }: { current: Occurrence | null; color: string; hovered: boolean; clickThrough: boolean; clock: SecondClock }) {
   const session = focusStore((s) => s.focus);
   return (
     <div {...drag} className="flex h-6 items-center gap-2 text-[11px] text-muted">
       {current ? <ColorDot color={color} className="size-2" /> : <SparkleMark className="text-lavender" />}
       <span {...drag}>{current ? uiText.widget.now : uiText.widget.free}</span>
-      {session && !hovered && (
-        <span data-focus-chip className="flex items-center gap-1 rounded-full border border-glass px-1.5 py-0.5 text-fg">
-          <Timer size={11} />
-          <RollingClock ms={Math.min(session.phaseEnd - session.phaseStart, focusRemaining(session, now))} />
-        </span>
-      )}
+      {session && !hovered && <FocusChip session={session} clock={clock} />}
       {!clickThrough && <WindowButtons />}
     </div>
   );
 }
 
-const InfoLayer = memo(function InfoLayer({ next, later, size, schedules, timeFormat, now }: {
+/** The running occurrence's bar and minutes left. */
+function Progress({ current, color, clock }: { current: Occurrence; color: string; clock: SecondClock }) {
+  const now = useClockMs(clock);
+  return (
+    <div {...drag} className="flex items-center gap-2">
+      <div className="h-1 flex-1 overflow-hidden rounded-full bg-glass">
+        <div data-progress className="h-full rounded-full" style={{ width: `${elapsedOf(current, new Date(now)) * 100}%`, backgroundColor: color }} />
+      </div>
+      <span className="text-[11px] text-muted">{uiText.today.left(Math.ceil((current.end.getTime() - now) / 60_000))}</span>
+    </div>
+  );
+}
+
+function Countdown({ to, size, clock, hold }: { to: Date; size: WidgetSize; clock: SecondClock; hold: boolean }) {
+  const now = useClockMs(clock, hold);
+  return (
+    <span data-countdown className={`font-mono tabular-nums leading-none ${size === "s" ? "text-[18px]" : "text-[24px]"}`}>
+      {formatCountdown(Math.floor((to.getTime() - now) / 1000))}
+    </span>
+  );
+}
+
+/** The focus layer, following the clock while it is shown. */
+function FocusLayer({ clock, hold, ...props }: Omit<WidgetFocusControlProps, "now"> & { clock: SecondClock; hold: boolean }) {
+  const now = useClockMs(clock, hold);
+  return <WidgetFocusControl {...props} now={now} />;
+}
+
+const InfoLayer = memo(function InfoLayer({ next, later, size, schedules, timeFormat, today, clock, hold }: {
   next: Occurrence | null;
   later: readonly Occurrence[];
   size: WidgetSize;
   schedules: ReadonlyMap<string, Schedule>;
   timeFormat: string;
-  now: Date;
+  /** Start of the day the list is read on. */
+  today: number;
+  clock: SecondClock;
+  hold: boolean;
 }) {
   if (!next) {
     return (
@@ -86,7 +115,6 @@ const InfoLayer = memo(function InfoLayer({ next, later, size, schedules, timeFo
       </div>
     );
   }
-  const today = startOfDay(now).getTime();
   return (
     <div {...drag} className="flex flex-col gap-2">
       <div {...drag} className="flex items-end gap-2">
@@ -99,9 +127,7 @@ const InfoLayer = memo(function InfoLayer({ next, later, size, schedules, timeFo
             <span className="truncate">{next.event.title}</span>
           </span>
         </div>
-        <span data-countdown className={`font-mono tabular-nums leading-none ${size === "s" ? "text-[18px]" : "text-[24px]"}`}>
-          {formatCountdown(Math.floor((next.start.getTime() - now.getTime()) / 1000))}
-        </span>
+        <Countdown to={next.start} size={size} clock={clock} hold={hold} />
       </div>
       {size === "l" && later.length > 0 && (
         <ul className="flex flex-col gap-1 border-t border-glass pt-2 text-[12px]">
@@ -131,21 +157,21 @@ function layerStyle(shown: boolean) {
 
 export default function Widget() {
   useTheme();
-  useWidgetData();
+  const [clock] = useState(() => createSecondClock());
+  // Occurrences start and end on whole minutes, so the card holds for the minute.
+  const minute = useClock(clock, (ms) => Math.floor(ms / 60_000));
+  const dayMs = startOfDay(minute * 60_000).getTime();
+  useWidgetData(dayMs);
   const settings = useDataStore((s) => s.settings);
   const schedules = useScheduleMap();
-  const now = useNow(1000);
   const card = useRef<HTMLDivElement>(null);
   const clickThrough = settings.widgetClickThrough === true;
   useWidgetWindow(card, clickThrough);
   const [hovered, setHovered] = useState(false);
   const awake = useAwake(hovered);
 
-  const dayMs = startOfDay(now).getTime();
   const { from, to } = useMemo(() => ({ from: new Date(dayMs), to: addDays(new Date(dayMs), 2) }), [dayMs]);
   const occurrences = useOccurrences(from, to);
-  // Occurrences start and end on whole minutes, so the agenda holds for the minute.
-  const minute = Math.floor(now.getTime() / 60_000);
   const { current, next, later } = useMemo(() => widgetAgenda(occurrences, new Date(minute * 60_000)), [occurrences, minute]);
   const size = widgetSize(settings.widgetSize);
   const color = current ? scheduleColor(schedules, current.event.scheduleId) : NO_COLOR;
@@ -153,8 +179,7 @@ export default function Widget() {
   const faded = opacity < cardOpacity(settings.widgetOpacity, false, true);
   const pad = size === "s" ? "gap-2 p-3" : "gap-3 p-[14px]";
   // The layer out of sight keeps the moment it was hidden at, so it stops re-rendering every second.
-  const infoNow = useHeldWhile(now, hovered);
-  const focusNow = useHeldWhile(now, !hovered);
+  const infoDay = useClock(clock, (ms) => startOfDay(ms).getTime(), hovered);
 
   return (
     <TooltipProvider delayDuration={500} skipDelayDuration={200}>
@@ -170,25 +195,18 @@ export default function Widget() {
         >
           <div className="pointer-events-none absolute -left-10 -top-12 size-32 rounded-full opacity-30 blur-2xl" style={{ backgroundColor: current ? color : NO_COLOR }} />
           <div className="relative flex flex-col gap-1">
-            <Header current={current} color={color} hovered={hovered} clickThrough={clickThrough} now={now.getTime()} />
+            <Header current={current} color={color} hovered={hovered} clickThrough={clickThrough} clock={clock} />
             <div {...drag} className={`truncate font-medium ${size === "s" ? "text-[13px]" : "text-[15px]"}`}>
               {current ? current.event.title : next ? uiText.widget.untilNext : uiText.widget.nothing}
             </div>
-            {current && size !== "s" && (
-              <div {...drag} className="flex items-center gap-2">
-                <div className="h-1 flex-1 overflow-hidden rounded-full bg-glass">
-                  <div data-progress className="h-full rounded-full" style={{ width: `${elapsedOf(current, now) * 100}%`, backgroundColor: color }} />
-                </div>
-                <span className="text-[11px] text-muted">{uiText.today.left(Math.ceil((current.end.getTime() - now.getTime()) / 60_000))}</span>
-              </div>
-            )}
+            {current && size !== "s" && <Progress current={current} color={color} clock={clock} />}
           </div>
           <div className="relative grid border-t border-glass pt-3">
             <div data-layer="info" className="col-start-1 row-start-1" style={layerStyle(!hovered)} aria-hidden={hovered}>
-              <InfoLayer next={next} later={later} size={size} schedules={schedules} timeFormat={settings.timeFormat} now={infoNow} />
+              <InfoLayer next={next} later={later} size={size} schedules={schedules} timeFormat={settings.timeFormat} today={infoDay} clock={clock} hold={hovered} />
             </div>
             <div data-layer="focus" className="col-start-1 row-start-1" style={layerStyle(hovered)} aria-hidden={!hovered}>
-              <WidgetFocusControl current={current} color={current ? color : NO_COLOR} big={size === "l"} now={focusNow.getTime()} />
+              <FocusLayer current={current} color={current ? color : NO_COLOR} big={size === "l"} clock={clock} hold={!hovered} />
             </div>
           </div>
         </div>

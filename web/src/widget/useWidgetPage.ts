@@ -1,9 +1,12 @@
-// The widget page's life: its own read-only data store, kept current by the
-// other windows' changes, and its window's steps once the data is there.
+// The widget page's life: its own read-only copy of the days it shows, kept
+// current by the other windows' changes, and its window's steps once the data
+// is there.
 import { useEffect, useRef, type RefObject } from "react";
 import { readStoredLanguage, resolveLanguage, storeLanguage, uiLanguage } from "../i18n/language";
 import { currentWindow, invoke, onDataChanged } from "../platform/bridge";
-import { dataStore, useDataStore } from "../store/dataStore";
+import { addDays } from "date-fns";
+import { useDataStore } from "../store/dataStore";
+import { loadRangeIntoStore } from "../store/rangeLoad";
 import { WIDGET_RELOAD_MS, WIDGET_WIDTH, windowHeight } from "./widgetModel";
 import { coalescedReload, widgetReadySteps } from "./widgetWindow";
 
@@ -18,24 +21,45 @@ function browserStorage(): Storage | null {
   }
 }
 
-/** Never seeds, never writes; reloads on every change elsewhere and every five minutes. */
-export function useWidgetData(): void {
+/** Days the widget's data covers from today on: one more than it shows, so a new day finds its data there while it reloads. */
+export const WIDGET_LOAD_DAYS = 3;
+
+/**
+ * Only the days the widget shows, never seeds, never writes; reloads on every
+ * change elsewhere, every five minutes and when the date rolls over.
+ */
+export function useWidgetData(dayMs: number): void {
+  const day = useRef(dayMs);
+  day.current = dayMs;
+  const reloads = useRef<{ request(): void } | null>(null);
   useEffect(() => {
-    void dataStore.getState().init({ seed: false });
-    const reloads = coalescedReload(() => dataStore.getState().reload(), RELOAD_GATHER_MS);
+    const load = () => {
+      const from = new Date(day.current);
+      return loadRangeIntoStore(from, addDays(from, WIDGET_LOAD_DAYS));
+    };
+    void load();
+    const r = coalescedReload(load, RELOAD_GATHER_MS);
+    reloads.current = r;
     let unlisten: (() => void) | null = null;
     let gone = false;
-    void onDataChanged(() => reloads.request())
+    void onDataChanged(() => r.request())
       .then((off) => (gone ? off() : (unlisten = off)))
       .catch(() => undefined);
-    const timer = setInterval(() => reloads.request(), WIDGET_RELOAD_MS);
+    const timer = setInterval(() => r.request(), WIDGET_RELOAD_MS);
     return () => {
       gone = true;
       unlisten?.();
       clearInterval(timer);
-      reloads.cancel();
+      r.cancel();
     };
   }, []);
+
+  const loadedDay = useRef(dayMs);
+  useEffect(() => {
+    if (dayMs === loadedDay.current) return;
+    loadedDay.current = dayMs;
+    reloads.current?.request();
+  }, [dayMs]);
 
   // A language changed in the main window's settings: the page starts again in it.
   const ready = useDataStore((s) => s.ready);

@@ -3,7 +3,6 @@ import { memo, type PointerEvent as ReactPointerEvent } from "react";
 import { formatTime } from "../../model/dates";
 import type { Occurrence } from "../../model/records";
 import { ringOnColor, textOnColor } from "../../ui/colors";
-import { OccurrenceContextMenu } from "../period/OccurrenceContextMenu";
 import { isDone } from "../period/occurrenceState";
 
 export interface MonthChipProps {
@@ -19,38 +18,39 @@ export interface MonthChipProps {
   onOpen(occ: Occurrence): void;
 }
 
-/** One occurrence in a month cell; its clicks never reach the cell. */
+/**
+ * One occurrence in a month cell; its clicks never reach the cell. Its
+ * right-click menu belongs to the grid, which has one for all chips.
+ */
 export const MonthChip = memo(function MonthChip({ occ, color, tagColor, timeFormat, muted, dragging, onPress, onOpen }: MonthChipProps) {
   return (
-    <OccurrenceContextMenu occ={occ}>
-      <div
-        role="button"
-        tabIndex={0}
-        aria-label={occ.event.title}
-        data-occurrence={occ.key}
-        className="flex h-[19px] w-full min-w-0 cursor-default select-none items-center gap-1 rounded-[5px] px-1.5 text-[11px] leading-none"
-        style={{
-          backgroundColor: color,
-          color: textOnColor(color),
-          opacity: dragging ? 0.4 : 1,
-          filter: muted ? "saturate(0.3) brightness(0.85)" : undefined,
-          touchAction: "none",
-        }}
-        onPointerDown={(e) => onPress(e, occ)}
-        onClick={(e) => e.stopPropagation()}
-        onKeyDown={(e) => {
-          if (e.key !== "Enter") return;
-          e.stopPropagation();
-          onOpen(occ);
-        }}
-      >
-        {!occ.event.allDay && <span className="shrink-0 font-mono opacity-80">{formatTime(occ.start, timeFormat)}</span>}
-        {isDone(occ) && <Check size={10} strokeWidth={3} className="shrink-0" aria-hidden="true" />}
-        <span className="min-w-0 flex-1 truncate">{occ.event.title}</span>
-        {tagColor && (
-          <span className="size-1.5 shrink-0 rounded-full" style={{ backgroundColor: tagColor, boxShadow: ringOnColor(color) }} aria-hidden="true" />
-        )}
-      </div>
-    </OccurrenceContextMenu>
+    <div
+      role="button"
+      tabIndex={0}
+      aria-label={occ.event.title}
+      data-occurrence={occ.key}
+      className="flex h-[19px] w-full min-w-0 cursor-default select-none items-center gap-1 rounded-[5px] px-1.5 text-[11px] leading-none"
+      style={{
+        backgroundColor: color,
+        color: textOnColor(color),
+        opacity: dragging ? 0.4 : 1,
+        filter: muted ? "saturate(0.3) brightness(0.85)" : undefined,
+        touchAction: "none",
+      }}
+      onPointerDown={(e) => onPress(e, occ)}
+      onClick={(e) => e.stopPropagation()}
+      onKeyDown={(e) => {
+        if (e.key !== "Enter") return;
+        e.stopPropagation();
+        onOpen(occ);
+      }}
+    >
+      {!occ.event.allDay && <span className="shrink-0 font-mono opacity-80">{formatTime(occ.start, timeFormat)}</span>}
+      {isDone(occ) && <Check size={10} strokeWidth={3} className="shrink-0" aria-hidden="true" />}
+      <span className="min-w-0 flex-1 truncate">{occ.event.title}</span>
+      {tagColor && (
+        <span className="size-1.5 shrink-0 rounded-full" style={{ backgroundColor: tagColor, boxShadow: ringOnColor(color) }} aria-hidden="true" />
+      )}
+    </div>
   );
 });

@@ -1,4 +1,5 @@
 // @vitest-environment jsdom
+import { act } from "react";
 import { afterEach, beforeAll, describe, expect, it, vi } from "vitest";
 import { formatDate } from "../../model/dates";
 import { at, makeEvent } from "../../model/testEvents";
@@ -128,5 +129,23 @@ describe("dragging a chip", () => {
     pointer(second, "pointerup", 60, 60);
     await settle();
     expect(dataStore.getState().events[0]).toMatchObject({ start: "2026-03-20T22:00", end: "2026-03-21T02:00" });
+  });
+});
+
+describe("the right-click menu", () => {
+  it("opens for the chip under the pointer, on the chip's own day, and acts on it; a bare cell opens none", async () => {
+    show(spans("2026-03-10T22:00/2026-03-11T02:00"));
+    const menu = () => document.querySelector('[role="menu"]');
+    const rightClick = (el: Element) =>
+      act(() => {
+        el.dispatchEvent(new MouseEvent("contextmenu", { bubbles: true, cancelable: true, clientX: 5, clientY: 5 }));
+      });
+    rightClick(cell("2026-03-12"));
+    expect(menu()).toBeNull();
+    rightClick($('[data-occurrence="A:2026-03-10"]', cell("2026-03-11")));
+    expect($all('[role="menuitem"]').map((i) => i.textContent)).toEqual(["Изменить", "Пройдено", "Дублировать", "Удалить"]);
+    act(() => $all('[role="menuitem"]')[1].click());
+    await settle();
+    expect(dataStore.getState().events[0].done).toEqual(["2026-03-10"]);
   });
 });

@@ -10,6 +10,7 @@ import { dataStore } from "../../store/dataStore";
 import { textOnColor } from "../../ui/colors";
 import { useNow } from "../../ui/hooks";
 import { uiStore } from "../../ui/uiStore";
+import { OccurrenceMenuArea } from "../period/OccurrenceContextMenu";
 import { PeriodControl } from "../period/PeriodControl";
 import { capitalizeFirst, monthGrid, normalWeekStart, periodTitle, sameDay } from "../period/periodFunctions";
 import { MISSING_SCHEDULE_COLOR, useScheduleMap } from "../period/useScheduleMap";
@@ -41,6 +42,14 @@ export default function MonthView() {
 
   const { drag, press, onPointerMove, onPointerUp, onPointerCancel } = useChipDrag();
   const onOpen = useCallback((occ: Occurrence) => openOccurrenceEditor(occ.event, occ.date), []);
+  // Asked on a right click only: a search of the day lists costs nothing per render.
+  const lookup = useCallback(
+    (key: string) => {
+      for (const list of lists.values()) for (const o of list) if (o.key === key) return o;
+      return undefined;
+    },
+    [lists],
+  );
   const draggingKey = drag?.moved ? drag.occ.key : null;
   const over = drag?.moved ? drag.over : null;
   const monthIndex = cursor.getMonth();
@@ -62,33 +71,35 @@ export default function MonthView() {
             );
           })}
         </div>
-        <div
-          className="grid min-h-0 flex-1 grid-cols-7 grid-rows-6 overflow-hidden rounded-xl border border-line"
-          onPointerMove={onPointerMove}
-          onPointerUp={onPointerUp}
-          onPointerCancel={onPointerCancel}
-          data-month-grid
-        >
-          {grid.map((day, i) => (
-            <MonthCell
-              key={texts[i]}
-              day={day}
-              text={texts[i]}
-              list={lists.get(texts[i])}
-              index={i}
-              outside={day.getMonth() !== monthIndex}
-              today={sameDay(day, now)}
-              over={over === texts[i]}
-              draggingKey={draggingKey}
-              nowMs={nowMs}
-              schedules={schedules}
-              tagColors={settings.tagColors}
-              timeFormat={settings.timeFormat}
-              onPress={press}
-              onOpen={onOpen}
-            />
-          ))}
-        </div>
+        <OccurrenceMenuArea lookup={lookup}>
+          <div
+            className="grid min-h-0 flex-1 grid-cols-7 grid-rows-6 overflow-hidden rounded-xl border border-line"
+            onPointerMove={onPointerMove}
+            onPointerUp={onPointerUp}
+            onPointerCancel={onPointerCancel}
+            data-month-grid
+          >
+            {grid.map((day, i) => (
+              <MonthCell
+                key={texts[i]}
+                day={day}
+                text={texts[i]}
+                list={lists.get(texts[i])}
+                index={i}
+                outside={day.getMonth() !== monthIndex}
+                today={sameDay(day, now)}
+                over={over === texts[i]}
+                draggingKey={draggingKey}
+                nowMs={nowMs}
+                schedules={schedules}
+                tagColors={settings.tagColors}
+                timeFormat={settings.timeFormat}
+                onPress={press}
+                onOpen={onOpen}
+              />
+            ))}
+          </div>
+        </OccurrenceMenuArea>
       </div>
       {drag?.moved && <DragLabel drag={drag} color={schedules.get(drag.occ.event.scheduleId)?.color ?? MISSING_SCHEDULE_COLOR} />}
     </div>

@@ -16,6 +16,7 @@ describe("monthDayLists", () => {
   const lists = monthDayLists(
     expand([
       makeEvent({ id: "late", title: "B", start: "2026-03-04T22:00", end: "2026-03-05T01:00" }),
+      makeEvent({ id: "allDay5", title: "Y", start: "2026-03-05T00:00", end: "2026-03-05T23:59", allDay: true }),
       makeEvent({ id: "toMidnight", title: "C", start: "2026-03-06T22:00", end: "2026-03-07T00:00" }),
       makeEvent({ id: "zero", title: "D", start: "2026-03-08T00:00", end: "2026-03-08T00:00" }),
       makeEvent({ id: "eight", title: "A", start: "2026-03-10T08:00", end: "2026-03-10T09:00" }),
@@ -27,7 +28,7 @@ describe("monthDayLists", () => {
   );
   it.each([
     ["an overnight event is on both days", "2026-03-04", ["late"]],
-    ["…and on the next", "2026-03-05", ["late"]],
+    ["…and on the next, after an all-day one that starts later", "2026-03-05", ["allDay5", "late"]],
     ["an end at midnight stays on the first day", "2026-03-06", ["toMidnight"]],
     ["…and is not on the day that begins then", "2026-03-07", []],
     ["a zero-length event is on its own day", "2026-03-08", ["zero"]],

@@ -15,24 +15,41 @@ const GRID_DAYS = 42;
  */
 export function monthDayLists(occurrences: readonly Occurrence[]): Map<string, Occurrence[]> {
   const lists = new Map<string, Occurrence[]>();
+  // By day numbers, each day's list and midnight made once: most
+  // occurrences end on their first day, and that costs two look-ups.
+  const byDay = new Map<number, Occurrence[]>();
+  const midnights = new Map<number, number>();
+  const add = (day: number, occ: Occurrence) => {
+    const list = byDay.get(day);
+    if (list) return void list.push(occ);
+    const fresh = [occ];
+    byDay.set(day, fresh);
+    lists.set(dateTextOfDay(day), fresh);
+  };
+  const midnight = (day: number) => {
+    let ms = midnights.get(day);
+    if (ms === undefined) midnights.set(day, (ms = dayStart(day).getTime()));
+    return ms;
+  };
   for (const occ of occurrences) {
-    // By day numbers: most occurrences end on their first day, and that
-    // costs one midnight made, not a date-library day per grid day.
     const first = localDayNumber(occ.start);
     const end = occ.end.getTime();
-    for (let i = 0; i < GRID_DAYS; i++) {
-      if (i > 0 && dayStart(first + i).getTime() >= end) break;
-      const key = dateTextOfDay(first + i);
-      const list = lists.get(key);
-      if (list) list.push(occ);
-      else lists.set(key, [occ]);
-    }
+    add(first, occ);
+    for (let i = 1; i < GRID_DAYS && midnight(first + i) < end; i++) add(first + i, occ);
   }
-  for (const list of lists.values()) {
-    // Array.prototype.sort is stable: equal entries keep the expansion order.
-    list.sort((a, b) => Number(b.event.allDay) - Number(a.event.allDay) || a.start.getTime() - b.start.getTime());
-  }
+  // The expansion's order is by start already: most lists need no sort.
+  for (const list of lists.values()) if (!inDayOrder(list)) list.sort(dayOrder);
   return lists;
+}
+
+// All-day first, then by start; Array.prototype.sort is stable, so equal entries keep the given order.
+function dayOrder(a: Occurrence, b: Occurrence): number {
+  return Number(b.event.allDay) - Number(a.event.allDay) || a.start.getTime() - b.start.getTime();
+}
+
+function inDayOrder(list: readonly Occurrence[]): boolean {
+  for (let i = 1; i < list.length; i++) if (dayOrder(list[i - 1], list[i]) > 0) return false;
+  return true;
 }
 
 /**

@@ -3,22 +3,19 @@ import { useCallback, useDeferredValue, useLayoutEffect, useMemo, useRef, useSta
 import { openNewEvent, openOccurrenceEditor } from "../../flows/eventFlows";
 import { dateLocale } from "../../i18n/language";
 import type { Occurrence, Schedule } from "../../model/records";
-import { firstTagColor } from "../../ui/colors";
 import { sameDay } from "../period/periodFunctions";
 import { OccurrenceMenuArea } from "../period/OccurrenceContextMenu";
-import { MISSING_SCHEDULE_COLOR } from "../period/useScheduleMap";
 import { BlockTip, useBlockTip } from "./BlockTip";
-import { CreatePreview } from "./CreatePreview";
-import { EventBlock, type BlockDragView } from "./EventBlock";
-import { HiddenHoursCounter } from "./HiddenHoursCounter";
+import { DayColumn, type DayColumnData, type GridWindow } from "./DayColumn";
+import type { BlockDragView } from "./EventBlock";
 import { useGridPointer, type MoveState } from "./useGridPointer";
-import { applyDrag, blockGeometry, createRange, dayDeltaOf, doubleClickMinute, initialScrollTop, nowLineTop } from "./weekDrag";
-import { GUTTER_PX, HOUR_PX, segmentId, type HiddenCounts, type Segment, type ShownDay, type Slot } from "./weekLayout";
+import { applyDrag, createRange, dayDeltaOf, doubleClickMinute, initialScrollTop, nowLineTop } from "./weekDrag";
+import { GUTTER_PX, HOUR_PX, type HiddenCounts, type ShownDay } from "./weekLayout";
 
 export interface WeekGridProps {
   days: readonly ShownDay[];
-  /** Clipped segments per shown day, with their layout. */
-  columns: ReadonlyArray<{ readonly segments: readonly Segment[]; readonly slots: ReadonlyMap<string, Slot> }>;
+  /** Clipped segments per shown day, with their layout; an unchanged day keeps its object. */
+  columns: readonly DayColumnData[];
   hidden: readonly HiddenCounts[];
   startHour: number;
   endHour: number;
@@ -84,16 +81,11 @@ export function WeekGrid(props: WeekGridProps) {
   }, [daysKey, startHour, readViewport]);
 
   // When the week's blocks change, the first pass draws those in view (and
-  // those already drawn) and a second, interruptible one all the others: a
-  // week of hundreds shows at once, and every block is in the document
-  // right after.
+  // those already drawn) in the days that changed, and a second,
+  // interruptible one all the others: a week of hundreds shows at once, and
+  // every block is in the document right after.
   const settledColumns = useDeferredValue(columns);
   const partial = settledColumns === columns ? null : viewport.current;
-  const drawn = useRef<ReadonlySet<string>>(new Set());
-  const drawnNow = new Set<string>();
-  useLayoutEffect(() => {
-    drawn.current = drawnNow;
-  });
 
   const pointer = useGridPointer({ days, startHour, visibleMinutes, columnWidth: measure });
   const { move } = pointer;
@@ -111,16 +103,19 @@ export function WeekGrid(props: WeekGridProps) {
   const todayIndex = days.findIndex((d) => sameDay(d.date, now));
   const hours = useMemo(() => Array.from({ length: Math.max(0, endHour - startHour - 1) }, (_, i) => startHour + i + 1), [startHour, endHour]);
 
-  const onDoubleClick = (e: MouseEvent<HTMLElement>, day: ShownDay) => {
-    if (e.target !== e.currentTarget) return;
-    const offset = e.clientY - e.currentTarget.getBoundingClientRect().top;
-    const minute = doubleClickMinute(offset, startHour, endHour);
-    openNewEvent(new Date(day.date.getFullYear(), day.date.getMonth(), day.date.getDate(), 0, minute), 60);
-  };
+  const onDoubleClick = useCallback(
+    (e: MouseEvent<HTMLElement>, day: ShownDay) => {
+      if (e.target !== e.currentTarget) return;
+      const offset = e.clientY - e.currentTarget.getBoundingClientRect().top;
+      const minute = doubleClickMinute(offset, startHour, endHour);
+      openNewEvent(new Date(day.date.getFullYear(), day.date.getMonth(), day.date.getDate(), 0, minute), 60);
+    },
+    [startHour, endHour],
+  );
 
   const height = visibleMinutes / 60 * HOUR_PX;
-  const gridLines = `repeating-linear-gradient(to bottom, transparent 0, transparent ${HOUR_PX - 1}px, var(--c-line) ${HOUR_PX - 1}px, var(--c-line) ${HOUR_PX}px)`;
   const create = pointer.create && pointer.create.moved ? { ...createRange(pointer.create), day: pointer.create.day } : null;
+  const nowMs = now.getTime();
 
   return (
     <OccurrenceMenuArea lookup={lookup}>
@@ -168,51 +163,31 @@ export function WeekGrid(props: WeekGridProps) {
               const column = columns[day.index];
               const wd = day.date.getDay();
               const isToday = day.index === todayIndex;
-              const tint = isToday ? "var(--c-glass-soft)" : wd === 0 || wd === 6 ? "color-mix(in srgb, var(--c-glass-soft) 50%, transparent)" : "transparent";
+              const counts = hidden[day.index];
               return (
-                <div
+                <DayColumn
                   key={day.text}
-                  data-day-column={day.text}
-                  className="relative border-l border-line"
-                  style={{ backgroundImage: gridLines, backgroundColor: tint, touchAction: "none" }}
-                  onPointerDown={(e) => pointer.pressColumn(e, day.index)}
-                  onDoubleClick={(e) => onDoubleClick(e, day)}
-                >
-                  {column?.segments.map((seg) => {
-                    const id = segmentId(seg);
-                    const slot = column.slots.get(id);
-                    if (!slot) return null;
-                    if (partial && !drawn.current.has(id) && !inWindow(seg, partial)) return null;
-                    drawnNow.add(id);
-                    const color = schedules.get(seg.occ.event.scheduleId)?.color ?? MISSING_SCHEDULE_COLOR;
-                    return (
-                      <EventBlock
-                        key={id}
-                        seg={seg}
-                        slot={slot}
-                        columnWidth={columnWidth}
-                        color={color}
-                        tagColor={firstTagColor(seg.occ.event.tags, tagColors)}
-                        timeFormat={timeFormat}
-                        selected={selected.has(seg.occ.key)}
-                        ended={seg.occ.end.getTime() <= now.getTime()}
-                        drag={dragView && dragView.key === seg.occ.key ? dragView.view : null}
-                        onPress={pointer.pressBlock}
-                        onOpen={onOpen}
-                      />
-                    );
-                  })}
-                  <HiddenHoursCounter counts={hidden[day.index] ?? ZERO} day={day.date} />
-                  {create && create.day === day.index && (
-                    <CreatePreview day={day.date} from={create.from} to={create.to} startHour={startHour} timeFormat={timeFormat} />
-                  )}
-                  {isToday && lineTop !== null && (
-                    <div className="pointer-events-none absolute inset-x-0 z-30" style={{ top: lineTop }} data-now-line>
-                      <div className="h-0.5 bg-now shadow-[0_0_8px_rgb(229_72_77/0.6)]" />
-                      <div className="absolute -left-[5px] -top-1 size-2.5 rounded-full bg-now" />
-                    </div>
-                  )}
-                </div>
+                  day={day}
+                  column={column}
+                  before={counts?.before ?? 0}
+                  after={counts?.after ?? 0}
+                  tint={isToday ? "var(--c-glass-soft)" : wd === 0 || wd === 6 ? "color-mix(in srgb, var(--c-glass-soft) 50%, transparent)" : "transparent"}
+                  startHour={startHour}
+                  columnWidth={columnWidth}
+                  schedules={schedules}
+                  tagColors={tagColors}
+                  timeFormat={timeFormat}
+                  selected={selected}
+                  nowMs={nowMs}
+                  lineTop={isToday ? lineTop : null}
+                  drag={dragView && column?.segments.some((seg) => seg.occ.key === dragView.key) ? dragView : null}
+                  create={create && create.day === day.index ? create : null}
+                  partial={partial && column !== settledColumns[day.index] ? partial : null}
+                  onPressColumn={pointer.pressColumn}
+                  onPressBlock={pointer.pressBlock}
+                  onOpen={onOpen}
+                  onDoubleClickDay={onDoubleClick}
+                />
               );
             })}
           </div>
@@ -221,19 +196,6 @@ export function WeekGrid(props: WeekGridProps) {
       </div>
     </OccurrenceMenuArea>
   );
-}
-
-const ZERO: HiddenCounts = { before: 0, after: 0 };
-
-interface GridWindow {
-  readonly top: number;
-  readonly height: number;
-}
-
-/** True when the segment's block lies in the window or within an hour of it. */
-function inWindow(seg: Segment, w: GridWindow): boolean {
-  const { top, height } = blockGeometry(seg.startMin, seg.endMin);
-  return top + height >= w.top - HOUR_PX && top <= w.top + w.height + HOUR_PX;
 }
 
 /** What the dragged occurrence's blocks show: shifted by the snapped travel, with the drop's range. */

@@ -79,6 +79,22 @@ describe("what the grid draws", () => {
     }
   });
 
+  it("after one event changes, the other days still follow a new colour, a selection and an event moved onto them", () => {
+    const events = spans("2026-03-04T10:00/2026-03-04T11:00", "2026-03-05T10:00/2026-03-05T11:00");
+    show(events);
+    const b = () => $('[data-occurrence="B:2026-03-05"]');
+    const bBefore = b();
+    act(() => dataStore.setState({ events: [{ ...events[0], title: "A2" }, events[1]] }));
+    expect($('[data-occurrence="A:2026-03-04"]').getAttribute("aria-label")).toMatch(/^A2, /);
+    expect(b()).toBe(bBefore);
+    act(() => dataStore.setState({ schedules: [{ ...dataStore.getState().schedules[0], color: "#30A46C" }] }));
+    expect(b().style.backgroundColor).toBe("rgb(48, 164, 108)");
+    act(() => uiStore.setState({ selection: [expandEvents([events[1]], at("2026-03-05"), at("2026-03-06"))[0]] }));
+    expect(b().getAttribute("aria-pressed")).toBe("true");
+    act(() => dataStore.setState({ events: [{ ...events[0], title: "A2", start: "2026-03-05T12:00", end: "2026-03-05T13:00" }, events[1]] }));
+    expect([blocksIn("2026-03-04"), blocksIn("2026-03-05")]).toEqual([[], ["B:2026-03-05", "A:2026-03-05"]]);
+  });
+
   it("has no all-day row without all-day occurrences", () => {
     show(spans("2026-03-04T10:00/2026-03-04T11:00"));
     expect(document.querySelector("[data-all-day-row]")).toBeNull();
@@ -237,5 +253,13 @@ describe("the right-click menu", () => {
     act(() => $all('[role="menuitem"]')[1].click());
     await settle();
     expect(dataStore.getState().events[0].done).toEqual(["2026-03-04"]);
+  });
+
+  it("opens for an all-day chip too", () => {
+    show([makeEvent({ id: "D", title: "D", scheduleId: "s1", start: "2026-03-05T00:00", end: "2026-03-05T23:59", allDay: true })]);
+    act(() => {
+      $('[data-occurrence="D:2026-03-05"]').dispatchEvent(new MouseEvent("contextmenu", { bubbles: true, cancelable: true, clientX: 5, clientY: 5 }));
+    });
+    expect($all('[role="menuitem"]').map((i) => i.textContent)).toEqual(["Изменить", "Пройдено", "Дублировать", "Удалить"]);
   });
 });

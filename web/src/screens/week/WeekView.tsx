@@ -1,6 +1,6 @@
 import { addDays, format } from "date-fns";
 import { CalendarSearch, CopyPlus } from "lucide-react";
-import { useMemo } from "react";
+import { useCallback, useMemo, useRef } from "react";
 import { PageHeader } from "../../app/PageHeader";
 import { useOccurrences } from "../../app/useOccurrences";
 import { copyWeekToNext } from "../../flows/eventFlows";
@@ -11,13 +11,15 @@ import { dataStore } from "../../store/dataStore";
 import { useNow } from "../../ui/hooks";
 import { IconButton } from "../../ui/kit/Button";
 import { uiStore } from "../../ui/uiStore";
+import { OccurrenceMenuArea } from "../period/OccurrenceContextMenu";
 import { PeriodControl } from "../period/PeriodControl";
 import { capitalizeFirst, normalWeekStart, periodTitle, sameDay, weekRange } from "../period/periodFunctions";
 import { MISSING_SCHEDULE_COLOR, useScheduleMap } from "../period/useScheduleMap";
 import { AllDayChip } from "./AllDayChip";
+import type { DayColumnData } from "./DayColumn";
 import { visibleHours } from "./weekDrag";
 import { WeekGrid } from "./WeekGrid";
-import { allDayOnDay, clipToHours, daySegments, GUTTER_PX, layoutColumns, NOW_REFRESH_MS, shownDays, type ShownDay } from "./weekLayout";
+import { allDayOnDay, clipToHours, daySegments, GUTTER_PX, layoutColumns, NOW_REFRESH_MS, sameSegments, shownDays, type ShownDay } from "./weekLayout";
 
 // Header rows leave the width of the grid's scroll bar free, so their columns line up.
 const SCROLLBAR_PX = 10;
@@ -46,14 +48,17 @@ export default function WeekView() {
     () => clipToHours(daySegments(occurrences, days), days.length, startHour, endHour),
     [occurrences, days, startHour, endHour],
   );
-  const columns = useMemo(
-    () =>
-      days.map((d) => {
-        const segments = clipped.visible.filter((s) => s.day === d.index);
-        return { segments, slots: layoutColumns(segments) };
-      }),
-    [clipped, days],
-  );
+  // A day whose segments are those it had keeps its layout, computed once.
+  const shownColumns = useRef<ReadonlyMap<string, DayColumnData>>(new Map());
+  const columns = useMemo(() => {
+    const next = days.map((d): DayColumnData => {
+      const segments = clipped.visible.filter((s) => s.day === d.index);
+      const old = shownColumns.current.get(d.text);
+      return old && sameSegments(old.segments, segments) ? old : { segments, slots: layoutColumns(segments) };
+    });
+    shownColumns.current = new Map(days.map((d, i) => [d.text, next[i]]));
+    return next;
+  }, [clipped, days]);
   const hasAllDay = useMemo(() => occurrences.some((o) => o.event.allDay), [occurrences]);
   const allDayByDay = useMemo(() => (hasAllDay ? days.map((d) => allDayOnDay(occurrences, d.date)) : []), [hasAllDay, days, occurrences]);
   const subtitle = useMemo(
@@ -132,16 +137,20 @@ function DayHeaderRow({ days, now }: { days: readonly ShownDay[]; now: Date }) {
 }
 
 function AllDayRow({ days, lists, schedules }: { days: readonly ShownDay[]; lists: readonly Occurrence[][]; schedules: ReadonlyMap<string, Schedule> }) {
+  // Asked on a right click only.
+  const lookup = useCallback((key: string) => lists.flat().find((o) => o.key === key), [lists]);
   return (
-    <div className="grid shrink-0 border-t border-line py-1" style={rowStyle(days.length)} data-all-day-row>
-      <span className="self-center pr-2 text-right text-[10.5px] text-muted">{uiText.week.allDay}</span>
-      {days.map((d) => (
-        <div key={d.text} className="flex min-w-0 flex-col gap-0.5 px-0.5" data-all-day={d.text}>
-          {(lists[d.index] ?? []).map((o) => (
-            <AllDayChip key={o.key} occ={o} color={schedules.get(o.event.scheduleId)?.color ?? MISSING_SCHEDULE_COLOR} />
-          ))}
-        </div>
-      ))}
-    </div>
+    <OccurrenceMenuArea lookup={lookup}>
+      <div className="grid shrink-0 border-t border-line py-1" style={rowStyle(days.length)} data-all-day-row>
+        <span className="self-center pr-2 text-right text-[10.5px] text-muted">{uiText.week.allDay}</span>
+        {days.map((d) => (
+          <div key={d.text} className="flex min-w-0 flex-col gap-0.5 px-0.5" data-all-day={d.text}>
+            {(lists[d.index] ?? []).map((o) => (
+              <AllDayChip key={o.key} occ={o} color={schedules.get(o.event.scheduleId)?.color ?? MISSING_SCHEDULE_COLOR} />
+            ))}
+          </div>
+        ))}
+      </div>
+    </OccurrenceMenuArea>
   );
 }

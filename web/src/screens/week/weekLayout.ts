@@ -100,6 +100,17 @@ export function clipToHours(segments: readonly Segment[], dayCount: number, star
   return { visible, hidden };
 }
 
+/** The same occurrence objects at the same minutes of the same days, in the same order. */
+export function sameSegments(a: readonly Segment[], b: readonly Segment[]): boolean {
+  if (a.length !== b.length) return false;
+  for (let i = 0; i < a.length; i++) {
+    const x = a[i];
+    const y = b[i];
+    if (x.occ !== y.occ || x.day !== y.day || x.startMin !== y.startMin || x.endMin !== y.endMin) return false;
+  }
+  return true;
+}
+
 export interface Slot {
   /** Column inside the cluster, from 0. */
   readonly col: number;

@@ -1,0 +1,55 @@
+// The widget's one-second clock, read by the few parts that change every
+// second (the countdown, the bar, the timers); the card itself follows it
+// only by the minute, so a second redraws those parts alone.
+import { useRef, useSyncExternalStore } from "react";
+
+export interface SecondClock {
+  /** The moment of the last tick, in milliseconds. */
+  now(): number;
+  subscribe(listener: () => void): () => void;
+}
+
+/** Ticks every `intervalMs` from its first reader on, while anyone reads it. */
+export function createSecondClock(intervalMs = 1000): SecondClock {
+  let current = Date.now();
+  let timer: ReturnType<typeof setInterval> | null = null;
+  const listeners = new Set<() => void>();
+  return {
+    now: () => current,
+    subscribe(listener) {
+      listeners.add(listener);
+      timer ??= setInterval(() => {
+        current = Date.now();
+        for (const l of [...listeners]) l();
+      }, intervalMs);
+      return () => {
+        listeners.delete(listener);
+        if (listeners.size === 0 && timer !== null) {
+          clearInterval(timer);
+          timer = null;
+        }
+      };
+    },
+  };
+}
+
+const noSubscription = () => () => undefined;
+
+/**
+ * What `select` makes of the clock's moment; re-renders only when that
+ * changes. While `hold` is on: the value it had when the hold began, and no
+ * re-render from the clock at all.
+ */
+export function useClock<T>(clock: SecondClock, select: (ms: number) => T, hold = false): T {
+  const live = useSyncExternalStore(hold ? noSubscription : clock.subscribe, () => select(clock.now()));
+  const held = useRef(live);
+  if (!hold) held.current = live;
+  return held.current;
+}
+
+const itself = (ms: number) => ms;
+
+/** The clock's moment itself, every tick. */
+export function useClockMs(clock: SecondClock, hold = false): number {
+  return useClock(clock, itself, hold);
+}
