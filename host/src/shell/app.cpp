@@ -188,7 +188,7 @@ App::App(Config config) : config_(std::move(config)) {
 App::~App() = default;
 
 // What the web process may hold before it starts giving memory back: from
-// half of this it drops caches, from three quarters it also collects garbage.
+// a third of this it drops caches, from three quarters it also collects garbage.
 constexpr unsigned kWebMemoryLimitMiB = 400;
 
 void App::setup_web_context() {
@@ -209,8 +209,10 @@ void App::setup_web_context() {
   // its size.
   WebKitMemoryPressureSettings* pressure = webkit_memory_pressure_settings_new();
   webkit_memory_pressure_settings_set_memory_limit(pressure, kWebMemoryLimitMiB);
-  webkit_memory_pressure_settings_set_conservative_threshold(pressure, 0.5);
+  // Strict first: each threshold must stay below the strict one in force,
+  // whose default (half) would refuse a conservative threshold of half.
   webkit_memory_pressure_settings_set_strict_threshold(pressure, 0.75);
+  webkit_memory_pressure_settings_set_conservative_threshold(pressure, 0.33);
   webkit_memory_pressure_settings_set_poll_interval(pressure, 30.0);
   WebKitWebContext* ctx = WEBKIT_WEB_CONTEXT(g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "website-data-manager", manager,
                                                          "memory-pressure-settings", pressure, nullptr));
