@@ -3,7 +3,8 @@
 // and with 500 events, read from the real database inside the host. The
 // store marks its ready point; the figures are that mark's time from the
 // navigation's start.
-import { Session, freshEnv } from "../host/tests/e2e/webdriver.mjs";
+import { readFileSync } from "node:fs";
+import { Session, descendants, freshEnv } from "../host/tests/e2e/webdriver.mjs";
 
 const db = "sqlite:trelvik.db";
 const ms = (x) => `${x.toFixed(0)} ms`;
@@ -56,14 +57,31 @@ const readyMark = () => `const m = performance.getEntriesByName('data-store-read
   return d && d.getState().ready ? performance.now() : null;`;
 const paintMark = () => "const p = performance.getEntriesByType('paint'); return p.length ? p[0].startTime : null";
 
+// CPU time of the web processes, in ms: on a shared machine the wall-clock
+// figures move with the load, this much less.
+function webProcessCpu(s) {
+  let ticks = 0;
+  for (const pid of descendants(s.driver.pid)) {
+    try {
+      if (!readFileSync(`/proc/${pid}/comm`, "utf8").startsWith("WebKitWebProces")) continue;
+      const stat = readFileSync(`/proc/${pid}/stat`, "utf8");
+      const f = stat.slice(stat.lastIndexOf(")") + 2).split(" ");
+      ticks += Number(f[11]) + Number(f[12]);
+    } catch {}
+  }
+  return ticks * 10; // USER_HZ is 100
+}
+
 async function starts(s) {
-  const ready = [], paint = [];
+  const ready = [], paint = [], cpu = [];
   for (let i = 0; i < ROUNDS; i++) {
+    const before = webProcessCpu(s);
     await s.navigate("trelvik://localhost/index.html");
     ready.push(await s.waitFor(() => s.execute(readyMark()), { timeout: 30000, interval: 50 }));
     paint.push(await s.waitFor(() => s.execute(paintMark()), { timeout: 30000, interval: 50 }));
+    cpu.push(webProcessCpu(s) - before);
   }
-  return { ready: median(ready), paint: median(paint) };
+  return { ready: median(ready), paint: median(paint), cpu: median(cpu) };
 }
 
 // The largest single cost of the load: the events' answer, timed in the page.
@@ -92,11 +110,13 @@ for (const [events, notes, goal] of [[500, 0, 150], [10000, 200, 400]]) {
   const r = await starts(s);
   const count = await s.execute("return window.__TRELVIK_DATA__.getState().events.length");
   console.log(`page start to data store ready with ${count} events and ${notes} notes (median of ${ROUNDS}): ${ms(r.ready)}  goal: at most ${goal} ms`);
+  console.log(`  web process CPU per start, to the data and the first paint (median of ${ROUNDS}): ${ms(r.cpu)}  goal: -`);
   if (events === 10000) {
     const a = await eventsAnswer(s);
     if (a.error) throw new Error(a.error);
     console.log(`  of which the events' answer (${a.mb.toFixed(1)} MB compact), page to value (median of 5): ${ms(a.median)}  goal: -`);
   } else {
+    // The first paint with text: the window's frame (title bar, sidebar) in its own font.
     console.log(`document load to first paint, warm (median of ${ROUNDS}): ${ms(r.paint)}  goal: at most 250 ms`);
   }
   await s.stop();

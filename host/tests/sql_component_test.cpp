@@ -382,6 +382,34 @@ TEST(SqlStatementCache, DropsTheLeastRecentlyUsed) {
   EXPECT_NE(cache.find("a"), nullptr) << "replacing an entry evicts nothing";
 }
 
+TEST(SqlComponentOpen, StatementsSentBehindAnUnansweredLoadRunAfterIt) {
+  // The main window sends its load, the check and its first reads at once.
+  {
+    TempDir dir;
+    sql::SqlComponent comp(dir.path(), trelvik::app_migrations());
+    auto load = start(comp, "load", {{"db", kDb}});
+    auto check = start(comp, "select", {{"db", kDb}, {"query", "PRAGMA quick_check"}});
+    auto rows = start(comp, "select", {{"db", kDb}, {"query", "SELECT * FROM events"}, {"form", "columns"}});
+    EXPECT_TRUE(wait(load).ok);
+    EXPECT_EQ(wait(check).value, json::parse(R"([{"quick_check":"ok"}])"));
+    Answer r = wait(rows);
+    ASSERT_TRUE(r.ok) << r.value;
+    EXPECT_EQ(r.value["rows"], json::array());
+  }
+  {
+    // A load that fails takes what was sent behind it down with it.
+    TempDir dir;
+    write_file(dir.path() / "trelvik.db", std::string(8192, 'x'));
+    sql::SqlComponent comp(dir.path(), trelvik::app_migrations());
+    auto load = start(comp, "load", {{"db", kDb}});
+    auto check = start(comp, "select", {{"db", kDb}, {"query", "PRAGMA quick_check"}});
+    EXPECT_FALSE(wait(load).ok);
+    Answer c = wait(check);
+    EXPECT_FALSE(c.ok);
+    EXPECT_EQ(c.value, "database sqlite:trelvik.db is not loaded");
+  }
+}
+
 TEST(SqlComponentOpen, RefusesWhatItCannotOpenSafely) {
   {
     sql::SqlComponent comp(shell::err("cannot determine the data folder: no home"), trelvik::app_migrations());

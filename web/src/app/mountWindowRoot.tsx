@@ -1,7 +1,7 @@
 // Picks the window's root by the address fragment and mounts it; each root's
 // module loads on demand, so a window loads only its own code.
 import { createRoot } from "react-dom/client";
-import type { ComponentType } from "react";
+import { startTransition, type ComponentType } from "react";
 import { setNonce } from "get-nonce";
 import { uiLanguage } from "../i18n";
 import { installDragRegions } from "../shell/dragRegion";
@@ -63,7 +63,8 @@ export function mountWindowRoot(doc: Document = document, loaders: RootLoaders =
   // React reveals content that replaces a fallback at most every 300 ms.
   const root = createRoot(container);
   loaders[rootForFragment(doc.defaultView?.location.hash ?? "")]().then(
-    ({ default: Root }) => root.render(<Root />),
+    // Drawn in slices, so the data's answers are taken in between.
+    ({ default: Root }) => startTransition(() => root.render(<Root />)),
     (error: unknown) => console.error(error),
   );
 }
