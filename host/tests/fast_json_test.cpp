@@ -112,4 +112,11 @@ TEST(FastJson, PiecesNeverCutACharacter) {
   EXPECT_EQ(joined, text);
 }
 
+// A long text answer goes to the page as it is only when it is UTF-8.
+TEST(FastJson, TellsUtf8FromOtherBytes) {
+  for (const char* t : {"", "plain", "ж€😀", "a\xF4\x8F\xBF\xBF"}) EXPECT_TRUE(shell::is_utf8(t)) << t;
+  for (const char* t : {"a\xFF", "\xC3", "\xE2\x82", "\xED\xA0\x80", "\xC0\xAF", "\xF4\x90\x80\x80", "\x80"})
+    EXPECT_FALSE(shell::is_utf8(t)) << t;
+}
+
 }  // namespace

@@ -398,8 +398,11 @@ namespace {
 
 // An answer's text as the page gets it: one string, or a long one as a list
 // of pieces the page joins (see kIpcPiece).
-JSCValue* page_text(JSCContext* context, const std::string& text) {
-  if (text.size() <= kIpcPiece) return jsc_value_new_string(context, text.c_str());
+JSCValue* page_text(JSCContext* context, std::string_view text) {
+  if (text.size() <= kIpcPiece) {
+    g_autoptr(GBytes) bytes = g_bytes_new_static(text.data(), text.size());
+    return jsc_value_new_string_from_bytes(context, bytes);
+  }
   JSCValue* list = jsc_value_new_array(context, G_TYPE_NONE);
   guint i = 0;
   for (std::string_view piece : utf8_pieces(text)) {
@@ -415,20 +418,29 @@ JSCValue* page_text(JSCContext* context, const std::string& text) {
 void App::handle_ipc(Window& window, JSCValue* value, WebKitScriptMessageReply* reply) {
   auto pending = std::make_shared<PendingReply>(reply, jsc_value_get_context(value));
   auto answer_now = [pending](bool ok, const json& v) {
-    std::string text;
+    JSCContext* context = pending->context;
+    g_autoptr(JSCValue) answer = nullptr;
     if (ok && v.is_binary()) {
       // Bytes as base64, a third larger, instead of a list of numbers, some
       // three and a half times larger; the page turns them into an ArrayBuffer.
       const auto& b = v.get_binary();
       g_autofree gchar* encoded = g_base64_encode(b.data(), b.size());
-      text = std::string("{\"bytes\":\"") + encoded + "\"}";
+      answer = jsc_value_new_object(context, nullptr, nullptr);
+      g_autoptr(JSCValue) text = page_text(context, encoded);
+      jsc_value_object_set_property(answer, "bytes", text);
+    } else if (ok && v.is_string() && v.get_ref<const std::string&>().size() > kIpcPiece &&
+               is_utf8(v.get_ref<const std::string&>())) {
+      // A long text as it is: no escapes to write here, no JSON to read there.
+      answer = jsc_value_new_object(context, nullptr, nullptr);
+      g_autoptr(JSCValue) text = page_text(context, v.get_ref<const std::string&>());
+      jsc_value_object_set_property(answer, "text", text);
     } else {
-      text = ok ? "{\"ok\":" : "{\"err\":";
+      std::string text = ok ? "{\"ok\":" : "{\"err\":";
       dump_json(v, text);
       text.push_back('}');
+      answer = page_text(context, text);
     }
-    g_autoptr(JSCValue) s = page_text(pending->context, text);
-    webkit_script_message_reply_return_value(pending->reply, s);
+    webkit_script_message_reply_return_value(pending->reply, answer);
   };
   if (!jsc_value_is_object(value)) {
     answer_now(false, "invalid IPC message: expected an object");

@@ -359,6 +359,21 @@ std::string dump_json(const json& value) {
   return out;
 }
 
+bool is_utf8(std::string_view text) {
+  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+  const auto* end = p + text.size();
+  while (p < end) {
+    if (*p < 0x80) {
+      ++p;
+      continue;
+    }
+    std::size_t len = utf8_len(p, static_cast<std::size_t>(end - p));
+    if (len == 0) return false;
+    p += len;
+  }
+  return true;
+}
+
 std::vector<std::string_view> utf8_pieces(std::string_view text, std::size_t most) {
   std::vector<std::string_view> out;
   while (text.size() > most) {

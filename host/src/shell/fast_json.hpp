@@ -19,6 +19,9 @@ nlohmann::json parse_json(std::string_view text);
 std::string dump_json(const nlohmann::json& value);
 void dump_json(const nlohmann::json& value, std::string& out);
 
+// True when `text` is all valid UTF-8.
+bool is_utf8(std::string_view text);
+
 // Long texts cross between the page and the host in pieces of about this
 // many bytes: WebKit's message path copies one long string several times,
 // each time into fresh memory, so a 10 MB text costs seconds where the same
