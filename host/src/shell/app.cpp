@@ -435,10 +435,26 @@ void App::handle_ipc(Window& window, JSCValue* value, WebKitScriptMessageReply* 
       g_autoptr(JSCValue) text = page_text(context, v.get_ref<const std::string&>());
       jsc_value_object_set_property(answer, "text", text);
     } else {
-      std::string text = ok ? "{\"ok\":" : "{\"err\":";
-      dump_json(v, text);
-      text.push_back('}');
-      answer = page_text(context, text);
+      // Written straight into page strings, piece by piece.
+      JSCValue* list = nullptr;
+      guint count = 0;
+      dump_json_pieces(ok ? "{\"ok\":" : "{\"err\":", v, "}", kIpcPiece, [&](std::string_view piece) {
+        g_autoptr(GBytes) bytes = g_bytes_new_static(piece.data(), piece.size());
+        JSCValue* s = jsc_value_new_string_from_bytes(context, bytes);
+        if (count == 0) {
+          answer = s;
+        } else {
+          if (count == 1) {
+            list = jsc_value_new_array(context, G_TYPE_NONE);
+            jsc_value_object_set_property_at_index(list, 0, answer);
+            g_object_unref(answer);
+            answer = list;
+          }
+          jsc_value_object_set_property_at_index(list, count, s);
+          g_object_unref(s);
+        }
+        ++count;
+      });
     }
     webkit_script_message_reply_return_value(pending->reply, answer);
   };
