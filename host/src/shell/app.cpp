@@ -646,16 +646,18 @@ void App::deliver(std::string_view event, const json& payload, const std::option
       if (l.event == event && (!only_label || l.label == *only_label)) targets.push_back(l);
   }
   if (targets.empty()) return;
-  std::string message = "{\"event\":";
-  dump_json(json(std::string(event)), message);
-  message += ",\"payload\":";
-  dump_json(payload, message);
-  message.push_back('}');
-  run_on_main([this, targets = std::move(targets), message = std::move(message)] {
+  std::string before = "{\"event\":";
+  dump_json(json(std::string(event)), before);
+  before += ",\"payload\":";
+  // Written straight into pieces, as the page gets it.
+  std::vector<std::string> pieces;
+  dump_json_pieces(before, payload, "}", kIpcPiece, [&](std::string_view p) { pieces.emplace_back(p); });
+  run_on_main([this, targets = std::move(targets), pieces = std::move(pieces)] {
+    std::vector<std::string_view> views(pieces.begin(), pieces.end());
     for (const Listener& l : targets) {
       Window* w = window(l.label);
       if (!w) continue;
-      w->dispatch(l.id, message);
+      w->dispatch(l.id, views);
     }
   });
 }
