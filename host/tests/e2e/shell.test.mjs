@@ -137,7 +137,7 @@ test("long texts cross whole both ways, cut into pieces anywhere", async () => {
   // two-, three- and four-byte characters run across the host's cuts.
   const r = await s.executeAsync(`const done = arguments[0];
     const ipc = window.__TRELVIK_IPC__;
-    const text = "a".repeat(65535) + "😀" + "ж€😀x".repeat(60000) + "\u0000end";
+    const text = "a".repeat(262143) + "😀" + "ж€😀x".repeat(60000) + "\u0000end";
     (async () => {
       const content = JSON.stringify({ text });
       const path = await ipc.invoke("write_backup", { date: "2026-12-15", content });
@@ -155,7 +155,7 @@ test("long texts cross whole both ways, cut into pieces anywhere", async () => {
   assert.deepEqual(r, {
     answer: true,
     event: true,
-    length: JSON.stringify({ text: "a".repeat(65535) + "😀" + "ж€😀x".repeat(60000) + "\u0000end" }).length,
+    length: JSON.stringify({ text: "a".repeat(262143) + "😀" + "ж€😀x".repeat(60000) + "\u0000end" }).length,
     short: "invalid args `visible` for command `toast_visible`: invalid ",
   });
 });
