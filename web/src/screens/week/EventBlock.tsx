@@ -99,9 +99,13 @@ export const EventBlock = memo(function EventBlock(props: EventBlockProps) {
   // edge, and the block would let it run into its padding.
   const width = (columnWidth * slot.span) / slot.cols - 3;
   const bare = size !== "tall" && !done && !repeat && !showTime && width >= BARE_MIN_PX;
+  // A tall block with its title alone lays out as a plain box: no flex line for one child.
+  const alone = size === "tall" && !done && !repeat && !showTime && !showLocation;
   const flow = bare
     ? "truncate"
-    : `flex overflow-hidden ${size === "tall" ? "flex-col gap-0.5 py-1" : size === "short" ? "items-center gap-1.5 py-1" : "items-center gap-1.5"}`;
+    : alone
+      ? "overflow-hidden py-1"
+      : `flex overflow-hidden ${size === "tall" ? "flex-col gap-0.5 py-1" : size === "short" ? "items-center gap-1.5 py-1" : "items-center gap-1.5"}`;
   const titleText = <span className={size === "tall" ? "line-clamp-2" : "truncate"}>{occ.event.title}</span>;
   const title =
     done || repeat ? (
