@@ -125,16 +125,7 @@ test("every screen, the widget and a toast look as they did", async () => {
     }
 
     assert.deepEqual(await s.invoke("toggle_widget"), { ok: null });
-    // Found by its page: another window (a toast) may exist by now.
-    const widget = await s.waitFor(async () => {
-      for (const h of await s.handles()) {
-        if (h === main) continue;
-        await s.switchTo(h);
-        if ((await s.execute("return location.hash")) === "#widget") return h;
-      }
-      return null;
-    }, { timeout: 30000 });
-    await s.switchTo(widget);
+    const widget = await s.handleOfPage("#widget", { timeout: 30000 });
     await s.waitFor(() => s.execute("return document.querySelector('[data-widget-card]') !== null"), { timeout: 30000 }).catch(async (e) => {
       const body = await s.execute("return document.body?.innerText.slice(0, 300) ?? ''").catch(() => "");
       throw new Error(`widget: ${e.message}; the page shows ${JSON.stringify(body)}`);
@@ -145,15 +136,7 @@ test("every screen, the widget and a toast look as they did", async () => {
     await s.switchTo(main);
     const toast = { id: "looks-1", title: "Лекция", body: "Через 5 мин, в 10:05", color: "#8E4EC6", icon: "🎓", theme: "dark", ttl: 0 };
     assert.deepEqual(await s.invoke("show_toast", { toast }), { ok: null });
-    const handle = await s.waitFor(async () => {
-      for (const h of await s.handles()) {
-        if (h === main || h === widget) continue;
-        await s.switchTo(h);
-        if ((await s.execute("return location.hash")) === "#toast") return h;
-      }
-      return null;
-    }, { timeout: 30000 });
-    await s.switchTo(handle);
+    await s.handleOfPage("#toast", { timeout: 30000 });
     await s.waitFor(() => s.execute("return document.querySelector('[data-toast]') !== null"), { timeout: 30000 });
     const t = check("toast", await steadyShot(s));
     if (t) failed.push(t);

@@ -84,9 +84,11 @@ test("command names match exactly and arguments are read by key and type", async
       { err: 'invalid args `visible` for command `toast_visible`: invalid type: string "true", expected a boolean' }],
     [["set_close_to_tray", { value: true, extra: 1 }], { ok: null }],
     [["launched_hidden", {}], { ok: false }],
-    [["take_toasts", {}], { ok: [] }],
   ];
   for (const [[cmd, args], expected] of cases) assert.deepEqual(await s.invoke(cmd, args), expected, cmd);
+  // No arguments, a list back (the morning digest may be waiting in it).
+  const taken = await s.invoke("take_toasts", {});
+  assert.ok(Array.isArray(taken.ok) && taken.ok.every((t) => typeof t.id === "string"), JSON.stringify(taken));
 });
 
 test("a bytes payload is not read as arguments", async () => {

@@ -37,8 +37,12 @@ async function clickButton(label) {
 const isMaximized = async () => (await s.invoke("plugin:window|is_maximized", { label: "main" })).ok;
 const isVisible = async () => (await s.invoke("plugin:window|is_visible", { label: "main" })).ok;
 
-// GTK names its hidden client leader too; the managed window comes last.
-const mainWindowId = () => windowsNamed("Trelvik", display.env).pop();
+// GTK names its hidden client leader too; the managed window comes last. Under
+// automation the toast and widget windows bear the same name (the morning digest
+// can open the toast at start); they stay off the taskbar, the main window not.
+const offTaskbar = (id) =>
+  execFileSync("xprop", ["-id", id, "_NET_WM_STATE"], { env: display.env, encoding: "utf8" }).includes("_NET_WM_STATE_SKIP_TASKBAR");
+const mainWindowId = () => windowsNamed("Trelvik", display.env).filter((id) => !offTaskbar(id)).pop();
 
 function netState() {
   return execFileSync("xprop", ["-id", mainWindowId(), "_NET_WM_STATE"], { env: display.env, encoding: "utf8" });
@@ -90,6 +94,10 @@ test("a double click on the product name maximises", async () => {
 });
 
 test("dragging the product name moves the window with the pointer", async () => {
+  // With a toast on screen too: the drag is the main window's all the same.
+  const toast = { id: "drag-1", title: "Лекция", body: "Через 5 мин", color: "#8E4EC6", icon: "🎓", theme: "dark", ttl: 0 };
+  assert.deepEqual(await s.invoke("show_toast", { toast }), { ok: null });
+  await waitUntil(async () => (await s.invoke("plugin:window|is_visible", { label: "toast" })).ok === true, 10000, "the toast shown");
   const id = mainWindowId();
   const before = geometry(id, display.env);
   const p = await namePoint();

@@ -127,6 +127,21 @@ export class Session {
     );
   }
 
+  /**
+   * Waits for the window whose page has the address fragment `hash` ("#widget")
+   * and answers its handle, leaving the session on it. Found by its page, not
+   * as "the other window": a toast (the morning digest) may be open as well.
+   */
+  handleOfPage(hash, { timeout = 20000 } = {}) {
+    return this.waitFor(async () => {
+      for (const h of await this.handles()) {
+        await this.switchTo(h);
+        if ((await this.execute("return location.hash")) === hash) return h;
+      }
+      return null;
+    }, { timeout });
+  }
+
   /** Waits until the page has shown the main window (it does so once its data is loaded). */
   waitUntilShown() {
     return this.waitFor(async () => (await this.invoke("plugin:window|is_visible", { label: "main" })).ok === true, { timeout: 10000 });

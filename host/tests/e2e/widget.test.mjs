@@ -25,8 +25,7 @@ const widgetVisible = async (s) => (await s.invoke("plugin:window|is_visible", {
 async function openWidget(s) {
   const main = await s.cmd("GET", "/window");
   assert.deepEqual(await s.invoke("toggle_widget"), { ok: null });
-  const widget = await s.waitFor(async () => (await s.handles()).find((h) => h !== main));
-  await s.switchTo(widget);
+  const widget = await s.handleOfPage("#widget");
   assert.equal(await s.waitFor(() => s.execute("return window.__TRELVIK_IPC__?.label")), "widget");
   await s.waitFor(() => s.execute("return document.querySelector('[data-widget-card]') !== null"), { timeout: 20000 });
   await s.switchTo(main);
