@@ -3,7 +3,8 @@
 //   node bench/reminders.bench.mjs
 // The figure is one scan (visible events, the largest lead, the expansion of
 // the next minutes and the due rule), median and 95th percentile over many
-// scans at successive moments. Goal: under 5 ms per scan.
+// scans at successive moments, and the longest (the hourly scan that works
+// out which events may be reminded). Goal: under 5 ms per scan.
 import { createRequire } from "node:module";
 import { fileURLToPath } from "node:url";
 
@@ -84,7 +85,8 @@ try {
   const p95 = s[Math.min(s.length - 1, Math.floor(s.length * 0.95))];
   console.log(
     `reminder scan, 2,000 events (200 daily series), ${result.times.length} scans over ${((SCANS * 15) / 60).toFixed(0)} min, ` +
-      `${result.due} reminders due: median ${median.toFixed(2)} ms, p95 ${p95.toFixed(2)} ms (goal: under 5 ms)`,
+      `${result.due} reminders due: median ${median.toFixed(2)} ms, p95 ${p95.toFixed(2)} ms, longest ${s[s.length - 1].toFixed(2)} ms ` +
+      `(the scan that works out the next hour's events anew) (goal: under 5 ms)`,
   );
 } finally {
   await browser.close();

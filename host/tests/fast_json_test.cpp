@@ -112,4 +112,33 @@ TEST(FastJson, PiecesNeverCutACharacter) {
   EXPECT_EQ(joined, text);
 }
 
+// An answer is written straight into pieces: together they are the text
+// written whole, and none is longer than asked or starts inside a character.
+TEST(FastJson, WritesInPiecesWhatItWritesWhole) {
+  json rows = json::array();
+  for (int i = 0; i < 300; ++i) rows.push_back(json{{"id", i}, {"t", "жx€😀\"\n" + std::string(i % 7, 'a')}});
+  json values[] = {json(nullptr), json(""), json(std::string(1000, 'y') + "ёжик"), rows};
+  for (const json& v : values) {
+    for (std::size_t most : {4u, 5u, 7u, 64u}) {
+      std::string joined;
+      std::size_t count = 0;
+      shell::dump_json_pieces("{\"ok\":", v, "}", most, [&](std::string_view p) {
+        EXPECT_LE(p.size(), most);
+        if (!p.empty()) EXPECT_NE(static_cast<unsigned char>(p[0]) & 0xC0, 0x80) << "a piece starts inside a character";
+        joined += p;
+        ++count;
+      });
+      EXPECT_EQ(joined, "{\"ok\":" + shell::dump_json(v) + "}") << most;
+      EXPECT_GE(count, joined.size() / most) << most;
+    }
+  }
+}
+
+// A long text answer goes to the page as it is only when it is UTF-8.
+TEST(FastJson, TellsUtf8FromOtherBytes) {
+  for (const char* t : {"", "plain", "ж€😀", "a\xF4\x8F\xBF\xBF"}) EXPECT_TRUE(shell::is_utf8(t)) << t;
+  for (const char* t : {"a\xFF", "\xC3", "\xE2\x82", "\xED\xA0\x80", "\xC0\xAF", "\xF4\x90\x80\x80", "\x80"})
+    EXPECT_FALSE(shell::is_utf8(t)) << t;
+}
+
 }  // namespace

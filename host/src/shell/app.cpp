@@ -188,7 +188,7 @@ App::App(Config config) : config_(std::move(config)) {
 App::~App() = default;
 
 // What the web process may hold before it starts giving memory back: from
-// half of this it drops caches, from three quarters it also collects garbage.
+// a third of this it drops caches, from three quarters it also collects garbage.
 constexpr unsigned kWebMemoryLimitMiB = 400;
 
 void App::setup_web_context() {
@@ -209,8 +209,10 @@ void App::setup_web_context() {
   // its size.
   WebKitMemoryPressureSettings* pressure = webkit_memory_pressure_settings_new();
   webkit_memory_pressure_settings_set_memory_limit(pressure, kWebMemoryLimitMiB);
-  webkit_memory_pressure_settings_set_conservative_threshold(pressure, 0.5);
+  // Strict first: each threshold must stay below the strict one in force,
+  // whose default (half) would refuse a conservative threshold of half.
   webkit_memory_pressure_settings_set_strict_threshold(pressure, 0.75);
+  webkit_memory_pressure_settings_set_conservative_threshold(pressure, 0.33);
   webkit_memory_pressure_settings_set_poll_interval(pressure, 30.0);
   WebKitWebContext* ctx = WEBKIT_WEB_CONTEXT(g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "website-data-manager", manager,
                                                          "memory-pressure-settings", pressure, nullptr));
@@ -398,8 +400,11 @@ namespace {
 
 // An answer's text as the page gets it: one string, or a long one as a list
 // of pieces the page joins (see kIpcPiece).
-JSCValue* page_text(JSCContext* context, const std::string& text) {
-  if (text.size() <= kIpcPiece) return jsc_value_new_string(context, text.c_str());
+JSCValue* page_text(JSCContext* context, std::string_view text) {
+  if (text.size() <= kIpcPiece) {
+    g_autoptr(GBytes) bytes = g_bytes_new_static(text.data(), text.size());
+    return jsc_value_new_string_from_bytes(context, bytes);
+  }
   JSCValue* list = jsc_value_new_array(context, G_TYPE_NONE);
   guint i = 0;
   for (std::string_view piece : utf8_pieces(text)) {
@@ -415,20 +420,45 @@ JSCValue* page_text(JSCContext* context, const std::string& text) {
 void App::handle_ipc(Window& window, JSCValue* value, WebKitScriptMessageReply* reply) {
   auto pending = std::make_shared<PendingReply>(reply, jsc_value_get_context(value));
   auto answer_now = [pending](bool ok, const json& v) {
-    std::string text;
+    JSCContext* context = pending->context;
+    g_autoptr(JSCValue) answer = nullptr;
     if (ok && v.is_binary()) {
       // Bytes as base64, a third larger, instead of a list of numbers, some
       // three and a half times larger; the page turns them into an ArrayBuffer.
       const auto& b = v.get_binary();
       g_autofree gchar* encoded = g_base64_encode(b.data(), b.size());
-      text = std::string("{\"bytes\":\"") + encoded + "\"}";
+      answer = jsc_value_new_object(context, nullptr, nullptr);
+      g_autoptr(JSCValue) text = page_text(context, encoded);
+      jsc_value_object_set_property(answer, "bytes", text);
+    } else if (ok && v.is_string() && v.get_ref<const std::string&>().size() > kIpcPiece &&
+               is_utf8(v.get_ref<const std::string&>())) {
+      // A long text as it is: no escapes to write here, no JSON to read there.
+      answer = jsc_value_new_object(context, nullptr, nullptr);
+      g_autoptr(JSCValue) text = page_text(context, v.get_ref<const std::string&>());
+      jsc_value_object_set_property(answer, "text", text);
     } else {
-      text = ok ? "{\"ok\":" : "{\"err\":";
-      dump_json(v, text);
-      text.push_back('}');
+      // Written straight into page strings, piece by piece.
+      JSCValue* list = nullptr;
+      guint count = 0;
+      dump_json_pieces(ok ? "{\"ok\":" : "{\"err\":", v, "}", kIpcPiece, [&](std::string_view piece) {
+        g_autoptr(GBytes) bytes = g_bytes_new_static(piece.data(), piece.size());
+        JSCValue* s = jsc_value_new_string_from_bytes(context, bytes);
+        if (count == 0) {
+          answer = s;
+        } else {
+          if (count == 1) {
+            list = jsc_value_new_array(context, G_TYPE_NONE);
+            jsc_value_object_set_property_at_index(list, 0, answer);
+            g_object_unref(answer);
+            answer = list;
+          }
+          jsc_value_object_set_property_at_index(list, count, s);
+          g_object_unref(s);
+        }
+        ++count;
+      });
     }
-    g_autoptr(JSCValue) s = page_text(pending->context, text);
-    webkit_script_message_reply_return_value(pending->reply, s);
+    webkit_script_message_reply_return_value(pending->reply, answer);
   };
   if (!jsc_value_is_object(value)) {
     answer_now(false, "invalid IPC message: expected an object");
@@ -618,16 +648,18 @@ void App::deliver(std::string_view event, const json& payload, const std::option
       if (l.event == event && (!only_label || l.label == *only_label)) targets.push_back(l);
   }
   if (targets.empty()) return;
-  std::string message = "{\"event\":";
-  dump_json(json(std::string(event)), message);
-  message += ",\"payload\":";
-  dump_json(payload, message);
-  message.push_back('}');
-  run_on_main([this, targets = std::move(targets), message = std::move(message)] {
+  std::string before = "{\"event\":";
+  dump_json(json(std::string(event)), before);
+  before += ",\"payload\":";
+  // Written straight into pieces, as the page gets it.
+  std::vector<std::string> pieces;
+  dump_json_pieces(before, payload, "}", kIpcPiece, [&](std::string_view p) { pieces.emplace_back(p); });
+  run_on_main([this, targets = std::move(targets), pieces = std::move(pieces)] {
+    std::vector<std::string_view> views(pieces.begin(), pieces.end());
     for (const Listener& l : targets) {
       Window* w = window(l.label);
       if (!w) continue;
-      w->dispatch(l.id, message);
+      w->dispatch(l.id, views);
     }
   });
 }

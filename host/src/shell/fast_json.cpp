@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <functional>
 
 namespace shell {
 
@@ -26,7 +27,8 @@ std::size_t utf8_len(const unsigned char* s, std::size_t n) {
 
 // Copies the UTF-8 sequence at p (U+FFFD for a byte that starts none) and
 // answers where the next one starts.
-const unsigned char* copy_utf8_char(const unsigned char* p, const unsigned char* end, std::string& out) {
+template <class Out>
+const unsigned char* copy_utf8_char(const unsigned char* p, const unsigned char* end, Out& out) {
   std::size_t len = utf8_len(p, static_cast<std::size_t>(end - p));
   if (len == 0) {
     out += "\xEF\xBF\xBD";
@@ -267,7 +269,8 @@ class Parser {
   const char* end_;
 };
 
-void dump_string(const std::string& s, std::string& out) {
+template <class Out>
+void dump_string(const std::string& s, Out& out) {
   static const char* hex = "0123456789abcdef";
   out.push_back('"');
   const auto* p = reinterpret_cast<const unsigned char*>(s.data());
@@ -300,16 +303,8 @@ void dump_string(const std::string& s, std::string& out) {
   out.push_back('"');
 }
 
-}  // namespace
-
-json parse_json(std::string_view text) {
-  json out;
-  Parser parser(text);
-  if (!parser.parse(out)) return json(json::value_t::discarded);
-  return out;
-}
-
-void dump_json(const json& v, std::string& out) {
+template <class Out>
+void dump_value(const json& v, Out& out) {
   switch (v.type()) {
     case json::value_t::object: {
       out.push_back('{');
@@ -319,7 +314,7 @@ void dump_json(const json& v, std::string& out) {
         first = false;
         dump_string(it.key(), out);
         out.push_back(':');
-        dump_json(it.value(), out);
+        dump_value(it.value(), out);
       }
       out.push_back('}');
       return;
@@ -330,7 +325,7 @@ void dump_json(const json& v, std::string& out) {
       for (const json& e : v) {
         if (!first) out.push_back(',');
         first = false;
-        dump_json(e, out);
+        dump_value(e, out);
       }
       out.push_back(']');
       return;
@@ -353,10 +348,95 @@ void dump_json(const json& v, std::string& out) {
   }
 }
 
+
+// Hands the text on in pieces of at most `most` bytes, never cut inside a
+// UTF-8 sequence, through one small buffer: a long answer is never written
+// out whole (fresh memory for a long text is the dear part of its copies).
+class PieceWriter {
+ public:
+  PieceWriter(std::size_t most, const std::function<void(std::string_view)>& piece) : most_(most), piece_(piece) {
+    buf_.reserve(most);
+  }
+  void push_back(char c) {
+    buf_.push_back(c);
+    if (buf_.size() >= most_) flush();
+  }
+  void append(const char* p, std::size_t n) {
+    while (n > 0) {
+      std::size_t take = std::min(n, most_ - buf_.size());
+      buf_.append(p, take);
+      p += take;
+      n -= take;
+      if (buf_.size() >= most_) flush();
+    }
+  }
+  void operator+=(std::string_view s) { append(s.data(), s.size()); }
+  void finish() {
+    if (!buf_.empty() || !any_) piece_(buf_);
+    buf_.clear();
+  }
+
+ private:
+  // Hands on all but a character whose bytes are not all written yet.
+  void flush() {
+    std::size_t lead = buf_.size();
+    while (lead > 0 && buf_.size() - lead < 4 && (static_cast<unsigned char>(buf_[lead - 1]) & 0xC0) == 0x80) --lead;
+    std::size_t cut = buf_.size();
+    if (lead > 0) {
+      unsigned char c = static_cast<unsigned char>(buf_[lead - 1]);
+      std::size_t len = c < 0x80 ? 1 : c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
+      if (lead - 1 + len > buf_.size()) cut = lead - 1;
+    }
+    if (cut == 0) cut = buf_.size();
+    piece_(std::string_view(buf_).substr(0, cut));
+    any_ = true;
+    buf_.erase(0, cut);
+  }
+  std::size_t most_;
+  const std::function<void(std::string_view)>& piece_;
+  std::string buf_;
+  bool any_ = false;
+};
+
+}  // namespace
+
+json parse_json(std::string_view text) {
+  json out;
+  Parser parser(text);
+  if (!parser.parse(out)) return json(json::value_t::discarded);
+  return out;
+}
+
+void dump_json(const json& v, std::string& out) { dump_value(v, out); }
+
+void dump_json_pieces(std::string_view before, const json& value, std::string_view after, std::size_t most,
+                      const std::function<void(std::string_view)>& piece) {
+  PieceWriter out(most, piece);
+  out += before;
+  dump_value(value, out);
+  out += after;
+  out.finish();
+}
+
 std::string dump_json(const json& value) {
   std::string out;
   dump_json(value, out);
   return out;
+}
+
+bool is_utf8(std::string_view text) {
+  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+  const auto* end = p + text.size();
+  while (p < end) {
+    if (*p < 0x80) {
+      ++p;
+      continue;
+    }
+    std::size_t len = utf8_len(p, static_cast<std::size_t>(end - p));
+    if (len == 0) return false;
+    p += len;
+  }
+  return true;
 }
 
 std::vector<std::string_view> utf8_pieces(std::string_view text, std::size_t most) {

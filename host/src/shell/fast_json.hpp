@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,6 +20,9 @@ nlohmann::json parse_json(std::string_view text);
 std::string dump_json(const nlohmann::json& value);
 void dump_json(const nlohmann::json& value, std::string& out);
 
+// True when `text` is all valid UTF-8.
+bool is_utf8(std::string_view text);
+
 // Long texts cross between the page and the host in pieces of about this
 // many bytes: WebKit's message path copies one long string several times,
 // each time into fresh memory, so a 10 MB text costs seconds where the same
@@ -28,5 +32,10 @@ inline constexpr std::size_t kIpcPiece = 64 * 1024;
 // Cuts `text` into pieces of at most `most` bytes (`most` >= 4), never inside
 // a UTF-8 sequence, so each piece converts to a page string on its own.
 std::vector<std::string_view> utf8_pieces(std::string_view text, std::size_t most = kIpcPiece);
+
+// Writes `before`, `value` as compact JSON and `after`, handed on in pieces
+// cut as utf8_pieces cuts (each piece only valid during its call).
+void dump_json_pieces(std::string_view before, const nlohmann::json& value, std::string_view after, std::size_t most,
+                      const std::function<void(std::string_view)>& piece);
 
 }  // namespace shell

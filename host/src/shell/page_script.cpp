@@ -68,10 +68,13 @@ std::string App::ipc_script(std::string_view label) const {
     return out.buffer;
   }
   // A long text goes in parts ahead of its call, each its own message: the
-  // message path copies one long string several times, pieces far faster.
-  var PIECE = )JS" + std::to_string(kIpcPiece) + R"JS(;
+  // message path copies one long string several times, pieces far faster
+  // (see kIpcPiece; this way the best part was some four times longer).
+  var PIECE = )JS" + std::to_string(4 * kIpcPiece) + R"JS(;
   var uploads = 0;
   function ignore() {}
+  function has(o, name) { return Object.prototype.hasOwnProperty.call(o, name); }
+  function joined(text) { return typeof text === "string" ? text : text.join(""); }
   function send(m, field, text) {
     if (text.length > PIECE) {
       var id = ++uploads;
@@ -100,11 +103,15 @@ std::string App::ipc_script(std::string_view label) const {
       label: )JS" + l + R"JS(,
       invoke: function (cmd, args, options) {
         var headers = (options && options.headers) || {};
-        return call(cmd, args, headers).then(function (text) {
-          // A long answer comes as a list of pieces.
-          var r = JSON.parse(typeof text === "string" ? text : text.join(""));
-          if (Object.prototype.hasOwnProperty.call(r, "err")) throw r.err;
-          if (Object.prototype.hasOwnProperty.call(r, "bytes")) return unbase64(r.bytes);
+        return call(cmd, args, headers).then(function (answer) {
+          // Bytes, and a long text, come as an object of their own, the
+          // rest as JSON text; a long one of either as a list of pieces.
+          if (typeof answer === "object" && !Array.isArray(answer)) {
+            if (has(answer, "bytes")) return unbase64(joined(answer.bytes));
+            return joined(answer.text);
+          }
+          var r = JSON.parse(joined(answer));
+          if (has(r, "err")) throw r.err;
           return r.ok;
         });
       },

@@ -339,14 +339,15 @@ std::string Window::title() const {
   return t ? t : "";
 }
 
-void Window::dispatch(long long id, const std::string& message_json) {
+void Window::dispatch(long long id, const std::string& message_json) { dispatch(id, utf8_pieces(message_json)); }
+
+void Window::dispatch(long long id, const std::vector<std::string_view>& pieces) {
   GVariantBuilder b;
   g_variant_builder_init(&b, G_VARIANT_TYPE_VARDICT);
   g_variant_builder_add(&b, "{sv}", "id", g_variant_new_int64(id));
   // A long message goes in pieces, one argument each (m0, m1, ...), that the
   // page joins (see kIpcPiece); the call takes no lists of texts.
   std::string text = "m0";
-  std::vector<std::string_view> pieces = utf8_pieces(message_json);
   for (std::size_t i = 0; i < pieces.size(); ++i) {
     std::string name = "m" + std::to_string(i);
     if (i > 0) text += "+" + name;

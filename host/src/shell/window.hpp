@@ -2,6 +2,8 @@
 #pragma once
 
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
@@ -67,6 +69,8 @@ class Window {
   // page's handler `id`. It travels as an argument, not as script text, so a
   // large one is not compiled as code.
   void dispatch(long long id, const std::string& message_json);
+  // The same message already cut into pieces of valid UTF-8.
+  void dispatch(long long id, const std::vector<std::string_view>& pieces);
 
   // Signal plumbing.
   void on_state(GdkWindowState state);

@@ -33,8 +33,10 @@ async function element(css) {
   return Object.values(await s.cmd("POST", "/element", { using: "css selector", value: css }))[0];
 }
 
-// The new-note button: a labelled icon beside the list, or a text button on the empty screen.
-const NEW_NOTE = `(() => [...document.querySelectorAll("button")].find((b) => b.getAttribute("aria-label") === "Новый конспект" || b.textContent.trim() === "Новый конспект"))`;
+// The new-note button: a labelled icon beside the list, or a text button on the
+// empty screen. Only a shown one: while the screen's code still loads, its part
+// already drawn is in the document but hidden, and a click there does nothing.
+const NEW_NOTE = `(() => [...document.querySelectorAll("button")].find((b) => (b.getAttribute("aria-label") === "Новый конспект" || b.textContent.trim() === "Новый конспект") && b.getClientRects().length > 0))`;
 
 /** Opens the notes screen by the sidebar, as a person would. */
 async function openNotes() {

@@ -30,14 +30,21 @@ test("inline scripts and styles without the document's hashes and nonces are ref
   const r = await s.executeAsync(`
     const done = arguments[0];
     const violations = [];
-    document.addEventListener("securitypolicyviolation", (e) => violations.push(e.violatedDirective));
+    // Reports come as events some time later: answer once both kinds are in
+    // (or after a long while, so a missing one fails below, not by a hang).
+    const finish = () => done({ injected: window.__injected ?? null, color: getComputedStyle(document.body).color, violations });
+    const both = () => ["script-src", "style-src"].every((k) => violations.some((d) => d.startsWith(k)));
+    document.addEventListener("securitypolicyviolation", (e) => {
+      violations.push(e.violatedDirective);
+      if (both()) finish();
+    });
+    setTimeout(finish, 10000);
     const sc = document.createElement("script");
     sc.textContent = "window.__injected = 1";
     document.head.appendChild(sc);
     const st = document.createElement("style");
     st.textContent = "body { color: rgb(1, 2, 3) }";
-    document.head.appendChild(st);
-    setTimeout(() => done({ injected: window.__injected ?? null, color: getComputedStyle(document.body).color, violations }), 200);`);
+    document.head.appendChild(st);`);
   assert.equal(r.injected, null);
   assert.notEqual(r.color, "rgb(1, 2, 3)");
   assert.ok(r.violations.some((d) => d.startsWith("script-src")), JSON.stringify(r.violations));
@@ -137,7 +144,7 @@ test("long texts cross whole both ways, cut into pieces anywhere", async () => {
   // two-, three- and four-byte characters run across the host's cuts.
   const r = await s.executeAsync(`const done = arguments[0];
     const ipc = window.__TRELVIK_IPC__;
-    const text = "a".repeat(65535) + "😀" + "ж€😀x".repeat(60000) + "\u0000end";
+    const text = "a".repeat(262143) + "😀" + "ж€😀x".repeat(60000) + "\u0000end";
     (async () => {
       const content = JSON.stringify({ text });
       const path = await ipc.invoke("write_backup", { date: "2026-12-15", content });
@@ -155,7 +162,7 @@ test("long texts cross whole both ways, cut into pieces anywhere", async () => {
   assert.deepEqual(r, {
     answer: true,
     event: true,
-    length: JSON.stringify({ text: "a".repeat(65535) + "😀" + "ж€😀x".repeat(60000) + "\u0000end" }).length,
+    length: JSON.stringify({ text: "a".repeat(262143) + "😀" + "ж€😀x".repeat(60000) + "\u0000end" }).length,
     short: "invalid args `visible` for command `toast_visible`: invalid ",
   });
 });

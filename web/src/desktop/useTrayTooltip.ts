@@ -1,6 +1,7 @@
-// Keeps the tray tooltip current: at mount, every 30 s and on every change
-// of the data store, while the store is ready. The host call is made each
-// time; a failed one is simply made again at the next tick.
+// Keeps the tray tooltip current: at mount, every 30 s and whenever what it
+// is made from (events, schedules, time format) changes, while the store is
+// ready; notes, links and the rest of the store leave it alone. The host call
+// is made each time; a failed one is simply made again at the next tick.
 import { useEffect } from "react";
 import { uiText } from "../i18n/language";
 import { invoke } from "../platform/bridge";
@@ -27,15 +28,27 @@ export function sendTrayTooltip(focusLine: FocusLineSource = noFocus, now: Date 
   void invoke("set_tray_tooltip", { text }).catch(() => undefined);
 }
 
+/** Starts the updates; answers their end. */
+export function startTrayTooltip(focusLine: FocusLineSource = noFocus): () => void {
+  const send = () => sendTrayTooltip(focusLine);
+  send();
+  const timer = setInterval(send, TOOLTIP_REFRESH_MS);
+  const unsubscribe = dataStore.subscribe((s, before) => {
+    if (
+      s.ready !== before.ready ||
+      s.events !== before.events ||
+      s.schedules !== before.schedules ||
+      s.settings.timeFormat !== before.settings.timeFormat
+    ) {
+      send();
+    }
+  });
+  return () => {
+    clearInterval(timer);
+    unsubscribe();
+  };
+}
+
 export function useTrayTooltip(focusLine: FocusLineSource = noFocus): void {
-  useEffect(() => {
-    const send = () => sendTrayTooltip(focusLine);
-    send();
-    const timer = setInterval(send, TOOLTIP_REFRESH_MS);
-    const unsubscribe = dataStore.subscribe(send);
-    return () => {
-      clearInterval(timer);
-      unsubscribe();
-    };
-  }, [focusLine]);
+  useEffect(() => startTrayTooltip(focusLine), [focusLine]);
 }

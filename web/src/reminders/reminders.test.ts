@@ -115,6 +115,40 @@ describe("the reminder scan", () => {
   });
 });
 
+describe("the scan between changes", () => {
+  const change: [string, Partial<Settings>, Event[], (w: World) => void][] = [
+    ["an event added", {}, [], (w) => (w.events = [lecture()])],
+    ["an event moved into the next minutes", {}, [lecture({ start: "2026-03-02T14:00", end: "2026-03-02T15:00" })], (w) => (w.events = [lecture()])],
+    ["its schedule shown", {}, [lecture({ scheduleId: "s2" })], (w) => (w.schedules = [study, { ...hidden, visible: true }])],
+    ["the default lead lengthened", { notifyBeforeMin: 5 }, [lecture()], (w) => (w.settings = { ...w.settings, notifyBeforeMin: 15 })],
+  ];
+  it.each(change)("reminds at the next scan after %s", async (_, settings, events, apply) => {
+    vi.setSystemTime(at("2026-03-02T09:50"));
+    const w = world(events, settings);
+    const r = reminders(w);
+    await vi.advanceTimersByTimeAsync(30_000);
+    expect(r.sent).toEqual([]);
+    apply(w);
+    await vi.advanceTimersByTimeAsync(15_000);
+    expect(r.sent.map((s) => s.key)).toEqual(["a:2026-03-02"]);
+    r.stop();
+  });
+
+  it("reminds with the full lead hours after the events last changed", async () => {
+    vi.setSystemTime(at("2026-03-02T09:00"));
+    const w = world([
+      lecture({ id: "b", start: "2026-03-02T10:14", end: "2026-03-02T10:30" }),
+      lecture({ id: "c", start: "2026-03-01T12:00", end: "2026-03-01T13:00", recurrence: { kind: "daily", interval: 1 } }),
+    ]);
+    const r = reminders(w);
+    await vi.advanceTimersByTimeAsync(64 * 60_000);
+    expect(r.sent.map((s) => [s.key, s.body])).toEqual([["b:2026-03-02", "Через 10 мин, в 10:14"]]);
+    await vi.advanceTimersByTimeAsync(106 * 60_000);
+    expect(r.sent.map((s) => [s.key, s.body])[1]).toEqual(["c:2026-03-02", "Через 10 мин, в 12:00"]);
+    r.stop();
+  });
+});
+
 describe("answers", () => {
   async function remindedAt950(events: Event[] = [lecture()]) {
     vi.setSystemTime(at("2026-03-02T09:50"));

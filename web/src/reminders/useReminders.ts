@@ -62,19 +62,57 @@ function occursWithin(event: Event, from: Date, to: Date): boolean {
   return start < to.getTime() && (end > from.getTime() || start >= from.getTime());
 }
 
+/** How long past a scan's own window the events that may be reminded are worked out for. */
+export const CANDIDATE_SPAN_MS = 60 * MINUTE_MS;
+
+// The events that have an occurrence in [from, to), for the lists they were
+// worked out from: a scan every 15 s then expands only these few instead of
+// every recurring event. Every write replaces the lists it changes.
+interface Candidates {
+  readonly events: readonly Event[];
+  readonly schedules: DataState["schedules"];
+  readonly defaultLead: number;
+  readonly lead: number;
+  readonly from: number;
+  readonly to: number;
+  readonly list: readonly Event[];
+}
+let candidates: Candidates | null = null;
+
+function candidatesFor(state: Pick<DataState, "schedules" | "events" | "settings">, now: number): Candidates {
+  const defaultLead = state.settings.notifyBeforeMin;
+  const c = candidates;
+  if (
+    c !== null &&
+    c.events === state.events &&
+    c.schedules === state.schedules &&
+    c.defaultLead === defaultLead &&
+    now >= c.from &&
+    now + (c.lead + LOOK_AHEAD_MIN) * MINUTE_MS <= c.to
+  ) {
+    return c;
+  }
+  const events = visibleEvents(state);
+  const lead = maxReminderLead(events, defaultLead);
+  const to = now + (lead + LOOK_AHEAD_MIN) * MINUTE_MS + CANDIDATE_SPAN_MS;
+  // Nothing is expanded while no event can be reminded.
+  const list =
+    lead <= 0
+      ? []
+      : events.filter((e) => !e.allDay && reminderLead(e, defaultLead) > 0 && occursWithin(e, new Date(now), new Date(to)));
+  candidates = { events: state.events, schedules: state.schedules, defaultLead, lead, from: now, to, list };
+  return candidates;
+}
+
 /** One scan: the occurrences of visible schedules due now, in start order. */
 export function dueNow(state: Pick<DataState, "schedules" | "events" | "settings">, now: number, notified: ReadonlySet<string>): Occurrence[] {
-  const events = visibleEvents(state);
-  const lead = maxReminderLead(events, state.settings.notifyBeforeMin);
-  // Nothing is expanded while no event can be reminded.
+  const { lead, list } = candidatesFor(state, now);
   if (lead <= 0) return [];
   const from = new Date(now);
   const to = new Date(now + (lead + LOOK_AHEAD_MIN) * MINUTE_MS);
   // Few events have anything in the next minutes; ordering only those (by
   // start, then title) spares sorting every title on every scan.
-  const near = events.filter(
-    (e) => !e.allDay && reminderLead(e, state.settings.notifyBeforeMin) > 0 && occursWithin(e, from, to),
-  );
+  const near = list.filter((e) => occursWithin(e, from, to));
   return dueReminders(expandEvents(near, from, to), now, state.settings.notifyBeforeMin, notified);
 }
 

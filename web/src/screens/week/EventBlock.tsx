@@ -9,6 +9,24 @@ import { blockGeometry, blockSize, type DragMode } from "./weekDrag";
 import type { Segment, Slot } from "./weekLayout";
 
 const NARROW_PX = 84;
+/** The line height of a block's 12 px text (leading-tight). */
+const LINE_PX = 15;
+/** The narrowest block whose title is its own text: its padding and an ellipsis. */
+const BARE_MIN_PX = 30;
+/** The strip at a block's bottom that resizes it. */
+const RESIZE_PX = 8;
+
+// The resize strip is the block's ::after (its cursor) and the grip shown on hover its ::before:
+// no element of their own in each of the week's blocks.
+const RESIZE_EDGE =
+  "after:absolute after:inset-x-0 after:bottom-0 after:h-2 after:cursor-ns-resize " +
+  "before:absolute before:bottom-0.5 before:left-1/2 before:hidden before:h-[3px] before:w-5 before:-translate-x-1/2 before:rounded-full before:bg-current before:opacity-50 hover:before:block";
+
+/** True when a press lands on the resize strip at the block's bottom. */
+function onResizeEdge(e: ReactPointerEvent<HTMLElement>): boolean {
+  const box = e.currentTarget.getBoundingClientRect();
+  return box.height > 0 && e.clientY >= box.bottom - RESIZE_PX;
+}
 
 interface Ink {
   readonly text: string;
@@ -72,8 +90,23 @@ export const EventBlock = memo(function EventBlock(props: EventBlockProps) {
   const done = isDone(occ);
   const repeat = isRecurring(occ.event) && !narrow;
   const shadows = [selected ? ink.ring : "", drag ? "0 12px 28px -8px rgb(0 0 0 / 0.55)" : ""].filter(Boolean).join(", ");
+  const showLocation = size === "tall" && height > 76 && location !== "";
+  // Most blocks of one line show their title and nothing else: the title is then the
+  // block's own text, clipped by the block itself, which saves an element per block. A
+  // tall block keeps its clamped title span: a block clamping its own lines would still
+  // show the lines past the second in its height.
+  // A block too narrow for the ellipsis keeps the span too: the span clips its text at its own
+  // edge, and the block would let it run into its padding.
+  const width = (columnWidth * slot.span) / slot.cols - 3;
+  const bare = size !== "tall" && !done && !repeat && !showTime && width >= BARE_MIN_PX;
+  // A tall block with its title alone lays out as a plain box: no flex line for one child.
+  const alone = size === "tall" && !done && !repeat && !showTime && !showLocation;
+  const flow = bare
+    ? "truncate"
+    : alone
+      ? "overflow-hidden py-1"
+      : `flex overflow-hidden ${size === "tall" ? "flex-col gap-0.5 py-1" : size === "short" ? "items-center gap-1.5 py-1" : "items-center gap-1.5"}`;
   const titleText = <span className={size === "tall" ? "line-clamp-2" : "truncate"}>{occ.event.title}</span>;
-  // Most blocks are a title and nothing else: no wrapper then.
   const title =
     done || repeat ? (
       <span className={`flex min-w-0 items-center gap-1 ${size === "tall" ? "" : "truncate"}`}>
@@ -96,12 +129,14 @@ export const EventBlock = memo(function EventBlock(props: EventBlockProps) {
       aria-label={`${occ.event.title}, ${range}`}
       aria-pressed={selected}
       data-occurrence={occ.key}
-      className={`group absolute flex cursor-default touch-none select-none overflow-hidden rounded-[8px] px-1.5 text-[12px] leading-tight outline-offset-1 ${
-        size === "tall" ? "flex-col gap-0.5 py-1" : size === "short" ? "items-center gap-1.5 py-1" : "items-center gap-1.5"
-      } ${drag ? "z-20 opacity-80" : "z-10"}`}
+      className={`absolute cursor-default touch-none select-none rounded-[8px] px-1.5 text-[12px] leading-tight outline-offset-1 ${flow} ${
+        drag ? "z-20 opacity-80" : "z-10"
+      } ${RESIZE_EDGE}`}
       style={{
         top: geo.top + (drag?.dy ?? 0),
         height,
+        // A one-line title sits in the middle of a short block, where a centred line would.
+        paddingTop: bare ? (height - LINE_PX) / 2 : undefined,
         left: `calc(${(slot.col / slot.cols) * 100}% + 1px)`,
         width: `calc(${(slot.span / slot.cols) * 100}% - 3px)`,
         transform: drag ? `translateX(${drag.dx}px)` : undefined,
@@ -110,15 +145,15 @@ export const EventBlock = memo(function EventBlock(props: EventBlockProps) {
         boxShadow: shadows || undefined,
         filter: ended && !drag ? "saturate(0.3) brightness(0.8)" : undefined,
       }}
-      onPointerDown={(e) => onPress(e, seg, (e.target as HTMLElement).dataset.resize === "1" ? "resize" : "move")}
+      onPointerDown={(e) => onPress(e, seg, onResizeEdge(e) ? "resize" : "move")}
       onDoubleClick={(e) => e.stopPropagation()}
       onKeyDown={(e) => {
         if (e.key === "Enter") onOpen(occ);
       }}
     >
-      {title}
+      {bare ? occ.event.title : title}
       {time}
-      {size === "tall" && height > 76 && location !== "" && (
+      {showLocation && (
         <span className="truncate text-[10.5px]" style={{ color: ink.muted }}>
           {location}
         </span>
@@ -126,10 +161,6 @@ export const EventBlock = memo(function EventBlock(props: EventBlockProps) {
       {tagColor && (
         <span className="absolute right-1 top-1 size-1.5 rounded-full" style={{ backgroundColor: tagColor, boxShadow: ink.ring }} aria-hidden="true" />
       )}
-      <span
-        data-resize="1"
-        className="absolute inset-x-0 bottom-0 h-2 cursor-ns-resize after:absolute after:bottom-0.5 after:left-1/2 after:hidden after:h-[3px] after:w-5 after:-translate-x-1/2 after:rounded-full after:bg-current after:opacity-50 group-hover:after:block"
-      />
     </div>
   );
 }, sameBlock);

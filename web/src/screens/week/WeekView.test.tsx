@@ -151,14 +151,30 @@ describe("pressing and dragging a block", () => {
     expect(startOf("A")).toBe("2026-03-06T10:15");
   });
 
-  it("resizing upwards leaves 15 minutes", async () => {
+  // The block's bottom 8 px resize it; the block is laid out at 100–162 px for the press.
+  const laidOut = (el: HTMLElement) => {
+    el.getBoundingClientRect = () => DOMRect.fromRect({ x: 0, y: 100, width: 100, height: 62 });
+    return el;
+  };
+
+  it("resizing upwards from the bottom strip leaves 15 minutes", async () => {
     show(spans("2026-03-04T10:00/2026-03-04T11:00"));
-    const handle = $("[data-resize]", block());
+    const handle = laidOut(block());
     pointer(handle, "pointerdown", 10, 160);
     pointer(handle, "pointermove", 10, 160 - 96);
     pointer(handle, "pointerup", 10, 160 - 96);
     await settle();
     expect(dataStore.getState().events[0]).toMatchObject({ start: "2026-03-04T10:00", end: "2026-03-04T10:15" });
+  });
+
+  it("a press just above the bottom strip moves the event", async () => {
+    show(spans("2026-03-04T10:00/2026-03-04T11:00"));
+    const b = laidOut(block());
+    pointer(b, "pointerdown", 10, 153);
+    pointer(b, "pointermove", 10, 153 + 64);
+    pointer(b, "pointerup", 10, 153 + 64);
+    await settle();
+    expect(dataStore.getState().events[0]).toMatchObject({ start: "2026-03-04T11:00", end: "2026-03-04T12:00" });
   });
 
   it("a cancelled pointer ends the drag with nothing done", async () => {

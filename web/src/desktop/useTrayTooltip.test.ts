@@ -1,0 +1,47 @@
+import { afterEach, beforeEach, describe, expect, it, onTestFinished, vi } from "vitest";
+import { defaultSettings } from "../model/records";
+import { at, makeEvent } from "../model/testEvents";
+
+const invoke = vi.fn(async (..._: unknown[]) => undefined);
+vi.mock("../platform/bridge", () => ({ invoke: (...args: unknown[]) => invoke(...args) }));
+
+const { dataStore } = await import("../store/dataStore");
+const { startTrayTooltip } = await import("./useTrayTooltip");
+
+const schedule = { id: "s1", name: "Учёба", color: "#a5e8f5", icon: "📚", visible: true, position: 0, createdAt: "" };
+const lecture = makeEvent({ id: "a", title: "Лекция", scheduleId: "s1", start: "2026-03-02T10:00", end: "2026-03-02T11:00" });
+const sentTexts = () => invoke.mock.calls.map((c) => (c[1] as { text: string }).text);
+
+beforeEach(() => {
+  vi.useFakeTimers();
+  vi.setSystemTime(at("2026-03-02T09:30"));
+  invoke.mockClear();
+  dataStore.setState({ ready: true, schedules: [schedule], events: [lecture], notes: [], links: [], settings: defaultSettings });
+});
+afterEach(() => vi.useRealTimers());
+
+describe("the tray tooltip's updates", () => {
+  it("follow the events, schedules and time format, not the rest of the store", () => {
+    const stop = startTrayTooltip();
+    onTestFinished(stop);
+    expect(sentTexts()).toEqual(["Trelvik\nСейчас свободно\nДалее: Лекция в 10:00"]);
+    dataStore.setState({ notes: [], links: [] });
+    dataStore.setState({ settings: { ...defaultSettings, language: "en" } });
+    expect(sentTexts()).toHaveLength(1);
+    dataStore.setState({ events: [{ ...lecture, title: "Семинар" }] });
+    dataStore.setState({ schedules: [{ ...schedule, visible: false }] });
+    dataStore.setState({ settings: { ...defaultSettings, timeFormat: "h:mm a" } });
+    expect(sentTexts().slice(1)).toEqual(["Trelvik\nСейчас свободно\nДалее: Семинар в 10:00", "Trelvik\nСейчас свободно", "Trelvik\nСейчас свободно"]);
+  });
+
+  it("come every 30 s with the clock, and stop when ended", async () => {
+    const stop = startTrayTooltip();
+    vi.setSystemTime(at("2026-03-02T10:05"));
+    await vi.advanceTimersByTimeAsync(30_000);
+    expect(sentTexts()[1]).toMatch(/^Trelvik\nСейчас: Лекция до 11:00/);
+    stop();
+    await vi.advanceTimersByTimeAsync(60_000);
+    dataStore.setState({ events: [] });
+    expect(sentTexts()).toHaveLength(2);
+  });
+});
