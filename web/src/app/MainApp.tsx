@@ -1,6 +1,6 @@
 // The main window's root: the frame (title bar, sidebar, main area), the
 // shared dialogs and the start-up sequence.
-import { Suspense, useEffect, useRef, useState } from "react";
+import { Suspense, useEffect, useRef } from "react";
 import { useDesktopSettingsSync } from "../desktop/useDesktopSettingsSync";
 import { useTheme } from "../desktop/useTheme";
 import { useTrayTooltip } from "../desktop/useTrayTooltip";
@@ -19,7 +19,7 @@ import { SeriesDialog } from "../ui/SeriesDialog";
 import { SnackbarStack } from "../ui/SnackbarStack";
 import { uiStore } from "../ui/uiStore";
 import { useUpdateChecks } from "../updates/useUpdateChecks";
-import { moduleComponent, prepareModule, preloadModules, screenNames } from "./screens";
+import { moduleComponent, preloadModules } from "./screens";
 import { Sidebar } from "./Sidebar";
 import { runReadySteps } from "./startup";
 import { TitleBar } from "./TitleBar";
@@ -28,11 +28,6 @@ import { ViewSwitch } from "./ViewSwitch";
 
 // Every notice of this page reads the settings in force at that moment.
 configureNotifications(() => notificationPrefsFrom(dataStore.getState().settings));
-
-// The first screen's code loads while the data does; the frame (title bar,
-// sidebar) draws as soon as its own code is there, and the screen joins it
-// in one commit once both are in, never through a fallback.
-const firstScreen = prepareModule(screenNames[uiStore.getState().view]);
 
 function browserStorage(): Storage | null {
   try {
@@ -73,22 +68,9 @@ function RecoveryFallback({ error }: { error: string }) {
   );
 }
 
-function useFirstScreenLoaded(): boolean {
-  const [loaded, setLoaded] = useState(false);
-  useEffect(() => {
-    let live = true;
-    void firstScreen.then(() => live && setLoaded(true));
-    return () => {
-      live = false;
-    };
-  }, []);
-  return loaded;
-}
-
 function MainArea() {
   const ready = useDataStore((s) => s.ready);
   const error = useDataStore((s) => s.error);
-  const screenLoaded = useFirstScreenLoaded();
   if (error !== null) {
     const Recovery = moduleComponent<{ error: string }>("RecoveryScreen");
     return Recovery ? (
@@ -99,7 +81,7 @@ function MainArea() {
       <RecoveryFallback error={error} />
     );
   }
-  return ready && screenLoaded ? <ViewSwitch /> : null;
+  return ready ? <ViewSwitch /> : null;
 }
 
 /** A dialog module mounted from the first time it is wanted, and kept mounted. */

@@ -1,7 +1,7 @@
 // Picks the window's root by the address fragment and mounts it; each root's
 // module loads on demand, so a window loads only its own code.
 import { createRoot } from "react-dom/client";
-import { startTransition, type ComponentType } from "react";
+import { lazy, Suspense, type ComponentType } from "react";
 import { setNonce } from "get-nonce";
 import { uiLanguage } from "../i18n";
 import { installDragRegions } from "../shell/dragRegion";
@@ -58,13 +58,10 @@ export function mountWindowRoot(doc: Document = document, loaders: RootLoaders =
   installDragRegions(doc);
   const container = doc.getElementById("root");
   if (!container) return;
-  // The root's module is asked for before React's first task, and drawn once
-  // it is there. A Suspense fallback here would hold the first drawing back:
-  // React reveals content that replaces a fallback at most every 300 ms.
-  const root = createRoot(container);
-  loaders[rootForFragment(doc.defaultView?.location.hash ?? "")]().then(
-    // Drawn in slices, so the data's answers are taken in between.
-    ({ default: Root }) => startTransition(() => root.render(<Root />)),
-    (error: unknown) => console.error(error),
+  const Root = lazy(loaders[rootForFragment(doc.defaultView?.location.hash ?? "")]);
+  createRoot(container).render(
+    <Suspense fallback={null}>
+      <Root />
+    </Suspense>,
   );
 }
