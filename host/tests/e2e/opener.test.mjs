@@ -43,6 +43,22 @@ async function openedUpTo(marker) {
   return all.filter((u) => u !== marker).sort();
 }
 
+/**
+ * The address of every browsing context but the host's toast window (the
+ * morning digest can open it at start), the session left where it was.
+ */
+async function pageWindows() {
+  const back = await s.cmd("GET", "/window");
+  const urls = [];
+  for (const h of await s.handles()) {
+    await s.switchTo(h);
+    const url = await s.url();
+    if (!url.endsWith("#toast")) urls.push(url);
+  }
+  await s.switchTo(back);
+  return urls;
+}
+
 before(async () => {
   const fresh = freshEnv();
   root = fresh.root;
@@ -180,7 +196,7 @@ test("link clicks that ask for a new window, or hold Ctrl or Shift, open in the 
   assert.deepEqual(await openedUpTo("https://marker.test/5"),
     ["https://example.com/blank", "https://example.com/blank", "https://example.com/plain", "mailto:someone@example.com"]);
   assert.equal(await s.url(), "trelvik://localhost/index.html");
-  assert.equal((await s.handles()).length, 1, "no window of the page's own");
+  assert.deepEqual(await pageWindows(), ["trelvik://localhost/index.html"], "no window of the page's own");
 });
 
 test("other clicks and addresses open nothing, and the window never leaves the page", async () => {
@@ -195,6 +211,6 @@ test("other clicks and addresses open nothing, and the window never leaves the p
   await s.execute(`window.open("https://example.com/scripted", "_blank"); location.href = "https://example.com/away"; return null`);
   assert.deepEqual(await openedUpTo("https://marker.test/6"), []);
   assert.equal(await s.url(), "trelvik://localhost/index.html");
-  assert.equal((await s.handles()).length, 1);
+  assert.deepEqual(await pageWindows(), ["trelvik://localhost/index.html"]);
   assert.equal(await s.execute("return !!document.getElementById('link-plain')"), true, "the document was not replaced");
 });

@@ -105,12 +105,13 @@ test("a due reminder comes in the toast window without taking the focus, and its
     }
     assert.ok(toastHandle, `no browsing context for the toast window among ${handles.length}`);
     await s.switchTo(toastHandle);
-    const texts = await s.waitFor(() => s.execute("const t = document.querySelector('[data-toast]'); return t && t.textContent"));
-    assert.match(texts, /Лекция e2e/);
+    // Its own toast: the morning digest may be in the list above it.
+    const OWN = "[...document.querySelectorAll('[data-toast]')].find((t) => t.textContent.includes('Лекция e2e'))";
+    const texts = await s.waitFor(() => s.execute(`const t = ${OWN}; return t ? t.textContent : null`));
     assert.match(texts, /Через [45] мин, в \d\d:\d\d/);
     // A real click: the window takes the click but not the focus.
     const box = await s.execute(
-      `const b = [...document.querySelectorAll('button')].find((x) => x.textContent.trim() === 'Пройдено');
+      `const b = [...${OWN}.querySelectorAll('button')].find((x) => x.textContent.trim() === 'Пройдено');
        const r = b.getBoundingClientRect(); return { x: Math.round(r.left + r.width / 2), y: Math.round(r.top + r.height / 2) };`,
     );
     execFileSync("xdotool", ["mousemove", "--window", toastId, String(box.x), String(box.y), "click", "1"], { env });
