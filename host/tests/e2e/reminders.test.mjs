@@ -107,7 +107,9 @@ test("a due reminder comes in the toast window without taking the focus, and its
     await s.switchTo(toastHandle);
     // Its own toast: the morning digest may be in the list above it.
     const OWN = "[...document.querySelectorAll('[data-toast]')].find((t) => t.textContent.includes('Лекция e2e'))";
-    const texts = await s.waitFor(() => s.execute(`const t = ${OWN}; return t ? t.textContent : null`));
+    // With the digest shown the window was up before the reminder: its scan is at most 15 s away.
+    const texts = await s.waitFor(() => s.execute(`const t = ${OWN}; return t ? t.textContent : null`), { timeout: 30000 });
+    assert.equal(activeWindow(env), otherId);
     assert.match(texts, /Через [45] мин, в \d\d:\d\d/);
     // A real click: the window takes the click but not the focus.
     const box = await s.execute(
