@@ -126,8 +126,8 @@ try {
   const main = await s.cmd("GET", "/window");
   const shown = await s.invoke("toggle_widget");
   if (shown.err) throw new Error(shown.err);
-  const widget = await s.waitFor(async () => (await s.handles()).find((h) => h !== main), { timeout: 30000 });
-  await s.switchTo(widget);
+  // Found by its page: the morning digest may have opened the toast window already.
+  await s.handleOfPage("#widget", { timeout: 30000 });
   await s.waitFor(() => s.execute("return document.querySelector('[data-widget-card]') !== null"), { timeout: 30000 });
   await s.switchTo(main);
   const toast = { id: "bench-1", title: "Лекция", body: "Через 5 мин", icon: "🎓", theme: "dark", ttl: 0 };

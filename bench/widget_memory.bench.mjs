@@ -65,7 +65,8 @@ try {
   const shown = await s.invoke("toggle_widget");
   if (shown.err) throw new Error(shown.err);
   await s.waitFor(async () => (await s.invoke("plugin:window|is_visible", { label: "widget" })).ok === true, { timeout: 30000 });
-  const widget = await s.waitFor(async () => (await s.handles()).find((h) => h !== main));
+  // Found by its page: the morning digest may have opened the toast window already.
+  const widget = await s.handleOfPage("#widget");
   await s.switchTo(widget);
   await s.waitFor(() => s.execute("return document.querySelector('[data-widget-card]') !== null"), { timeout: 30000 });
   const held = await s.execute("return window.__TRELVIK_DATA__.getState().events.length");
