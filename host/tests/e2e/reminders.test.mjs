@@ -97,14 +97,7 @@ test("a due reminder comes in the toast window without taking the focus, and its
 
     // The toast window's page, as a browsing context of its own.
     const main = await s.cmd("GET", "/window");
-    const handles = await s.handles();
-    let toastHandle = null;
-    for (const h of handles) {
-      await s.switchTo(h);
-      if ((await s.execute("return location.hash")) === "#toast") toastHandle = h;
-    }
-    assert.ok(toastHandle, `no browsing context for the toast window among ${handles.length}`);
-    await s.switchTo(toastHandle);
+    await s.handleOfPage("#toast");
     // Its own toast: the morning digest may be in the list above it.
     const OWN = "[...document.querySelectorAll('[data-toast]')].find((t) => t.textContent.includes('Лекция e2e'))";
     // With the digest shown the window was up before the reminder: its scan is at most 15 s away.
