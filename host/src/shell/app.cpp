@@ -422,7 +422,16 @@ void App::handle_ipc(Window& window, JSCValue* value, WebKitScriptMessageReply* 
   auto answer_now = [pending](bool ok, const json& v) {
     JSCContext* context = pending->context;
     g_autoptr(JSCValue) answer = nullptr;
-    if (ok && v.is_binary()) {
+    if (ok && is_json_text(v)) {
+      // Rows the SQL component wrote as text: only cut into page strings here.
+      guint count = 0;
+      answer = jsc_value_new_array(context, G_TYPE_NONE);
+      json_text_pieces("{\"ok\":", v, "}", kIpcPiece, [&](std::string_view piece) {
+        g_autoptr(GBytes) bytes = g_bytes_new_static(piece.data(), piece.size());
+        g_autoptr(JSCValue) s = jsc_value_new_string_from_bytes(context, bytes);
+        jsc_value_object_set_property_at_index(answer, count++, s);
+      });
+    } else if (ok && v.is_binary()) {
       // Bytes as base64, a third larger, instead of a list of numbers, some
       // three and a half times larger; the page turns them into an ArrayBuffer.
       const auto& b = v.get_binary();
