@@ -38,7 +38,9 @@ inline constexpr std::size_t kIpcPiece = 64 * 1024;
 std::vector<std::string_view> utf8_pieces(std::string_view text, std::size_t most = kIpcPiece);
 
 // Writes `before`, `value` as compact JSON and `after`, handed on in pieces
-// cut as utf8_pieces cuts (each piece only valid during its call).
+// cut as utf8_pieces cuts (each piece only valid during its call). An answer
+// already written as JSON text (json_text below) goes as json_text_pieces
+// hands it on; dump_json writes it joined.
 void dump_json_pieces(std::string_view before, const nlohmann::json& value, std::string_view after, std::size_t most,
                       const std::function<void(std::string_view)>& piece);
 

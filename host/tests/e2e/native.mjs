@@ -156,14 +156,29 @@ export async function ownDisplay(baseEnv, { wm = true } = {}) {
   });
   const env = { ...baseEnv, DISPLAY: display, GDK_BACKEND: "x11" };
   delete env.XAUTHORITY;
-  const manager = wm ? spawn("openbox", ["--sm-disable"], { env, stdio: "ignore" }) : null;
-  if (manager) await waitUntil(() => {
-    try {
-      return x(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], env).includes("window id");
-    } catch {
-      return false;
-    }
-  }, 10000, "the window manager");
+  // A manager that ends before it has taken the display is started again, and
+  // what it said is kept for the error if it never comes up.
+  let manager = null;
+  let said = "";
+  const startManager = () => {
+    manager = spawn("openbox", ["--sm-disable"], { env, stdio: ["ignore", "ignore", "pipe"] });
+    manager.stderr.on("data", (d) => (said = (said + d).slice(-2000)));
+  };
+  if (wm) {
+    startManager();
+    await waitUntil(() => {
+      if (manager.exitCode !== null || manager.signalCode !== null) startManager();
+      try {
+        return x(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], env).includes("window id");
+      } catch {
+        return false;
+      }
+    }, 20000, "the window manager").catch((e) => {
+      manager.kill();
+      xvfb.kill();
+      throw new Error(`${e.message} on ${display}: ${said.trim() || "it said nothing"}`);
+    });
+  }
   return {
     env,
     stop() {

@@ -11,6 +11,10 @@ import { startTrayHost } from "./tray_host.mjs";
 const WIDGET_TITLE = "Мини-виджет";
 const xdo = (env, ...args) => execFileSync("xdotool", args, { env, encoding: "utf8" }).trim();
 const netState = (id, env) => execFileSync("xprop", ["-id", id, "_NET_WM_STATE"], { env, encoding: "utf8" });
+// Under automation the toast window (the morning digest can open it at start) bears
+// the main window's name; it stays off the taskbar, the main window not.
+const mainWindowOf = (env) =>
+  windowsNamed("Trelvik", env).filter((w) => isViewable(w, env) && !netState(w, env).includes("_NET_WM_STATE_SKIP_TASKBAR")).pop();
 const stacking = (env) =>
   (execFileSync("xprop", ["-root", "_NET_CLIENT_LIST_STACKING"], { env, encoding: "utf8" }).match(/0x[0-9a-f]+/g) ?? []).map((h) => String(parseInt(h, 16)));
 
@@ -123,6 +127,8 @@ test("the widget stays above, shows without taking the focus, lets clicks throug
     const [otherId] = await waitUntil(() => windowsNamed("in-use", env).length && windowsNamed("in-use", env), 10000, "the other window");
     s = await Session.start({ env });
     await ready(s);
+    // The main window takes the focus when it maps; only after that can the other window take it back for good.
+    await waitUntil(() => { const m = mainWindowOf(env); return m && xdo(env, "getactivewindow") === m; }, 10000, "the main window in use");
     xdo(env, "windowactivate", "--sync", otherId);
 
     const { main, widget } = await openWidget(s);
@@ -165,7 +171,7 @@ test("the widget stays above, shows without taking the focus, lets clicks throug
 
     // Click-through off: a click on the card is the widget's; on: it reaches the main window below.
     await s.switchTo(main);
-    const mainId = windowsNamed("Trelvik", env).find((w) => isViewable(w, env));
+    const mainId = mainWindowOf(env);
     const mainBox = geometry(mainId, env);
     await s.switchTo(widget);
     await s.execute("window.__got = 0; document.addEventListener('mousedown', () => window.__got++, true); return null");
