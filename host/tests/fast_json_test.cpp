@@ -112,60 +112,41 @@ TEST(FastJson, PiecesNeverCutACharacter) {
   EXPECT_EQ(joined, text);
 }
 
-// An answer is written straight into pieces: together they are the text
-// written whole, and none is longer than asked or starts inside a character.
+// An answer is written straight into pieces: together they read back as the
+// value, and none starts inside a character. A piece mostly of ASCII carries
+// its other characters as escapes (a little longer then); one mostly of other
+// characters, or of ASCII alone, is the text written whole as it is.
 TEST(FastJson, WritesInPiecesWhatItWritesWhole) {
   json rows = json::array();
   for (int i = 0; i < 300; ++i) rows.push_back(json{{"id", i}, {"t", "жx€😀\"\n" + std::string(i % 7, 'a')}});
-  json values[] = {json(nullptr), json(""), json(std::string(1000, 'y') + "ёжик"), rows};
-  for (const json& v : values) {
-    for (std::size_t most : {4u, 5u, 7u, 64u}) {
+  json titles = json::array();  // rows as the store loads them: ASCII but for a Cyrillic title
+  for (int i = 0; i < 300; ++i) titles.push_back(json::array({"bench-e" + std::to_string(i), "Событие 😀", "2026-12-01T09:00"}));
+  json cyrillic = json::array();
+  for (int i = 0; i < 100; ++i) cyrillic.push_back("Купить хлеб и молоко, позвонить маме");
+  struct Case {
+    json value;
+    bool narrow;  // no piece (of 4096 bytes) with a byte beyond ASCII
+  } cases[] = {{json(nullptr), true}, {json(""), true}, {json(std::string(1000, 'y') + "ёжик"), true},
+               {rows, true},          {titles, true},   {cyrillic, false}};
+  for (const Case& c : cases) {
+    for (std::size_t most : {4u, 5u, 7u, 64u, 4096u}) {
       std::string joined;
       std::size_t count = 0;
-      shell::dump_json_pieces("{\"ok\":", v, "}", most, [&](std::string_view p) {
-        EXPECT_LE(p.size(), most);
+      bool narrow = true;
+      shell::dump_json_pieces("{\"ok\":", c.value, "}", most, [&](std::string_view p) {
+        EXPECT_LE(p.size(), most * 5 / 2);
         if (!p.empty()) EXPECT_NE(static_cast<unsigned char>(p[0]) & 0xC0, 0x80) << "a piece starts inside a character";
+        for (unsigned char b : p) narrow = narrow && b < 0x80;
         joined += p;
         ++count;
       });
-      EXPECT_EQ(joined, "{\"ok\":" + shell::dump_json(v) + "}") << most;
-      EXPECT_GE(count, joined.size() / most) << most;
-    }
-  }
-}
-
-// Rows written as JSON text reach the page in pieces; a piece that is mostly
-// ASCII carries its other characters as escapes, one mostly of others as it is.
-TEST(FastJson, JsonTextPiecesReadBackAsTheTextAndStayNarrowWhereThatIsSmaller) {
-  std::string latin, cyrillic;
-  for (int i = 0; i < 200; ++i) latin += "[\"bench-e" + std::to_string(i) + "\",\"Событие 😀\",\"2026-12-01T09:00\"],";
-  for (int i = 0; i < 200; ++i) cyrillic += "\"Купить хлеб и молоко, позвонить маме\",";
-  struct Case {
-    std::string text;
-    bool narrow;  // every piece without a byte beyond ASCII
-  } cases[] = {
-      {"[" + latin + "1]", true},
-      {"[" + cyrillic + "1]", false},
-      {"[\"ж\",\"abcdefgh\"]", true},
-      {"[\"жжжж\"]", false},
-      {"[\"a\\u0436\\\"\\n\",2]", true},  // escapes written before stay as they are
-      {"[]", true},
-  };
-  for (const Case& c : cases) {
-    for (std::size_t most : {5u, 64u, 4096u}) {
-      std::string joined;
-      bool narrow = true;
-      // Parts of any length, as rows end wherever they end (never inside a character).
-      std::vector<std::string> parts;
-      for (std::string_view p : shell::utf8_pieces(c.text, 37)) parts.emplace_back(p);
-      shell::json_text_pieces("{\"ok\":", shell::json_text(parts), "}", most, [&](std::string_view p) {
-        for (unsigned char b : p) narrow = narrow && b < 0x80;
-        joined += p;
-      });
-      json want = json::parse("{\"ok\":" + c.text + "}");
-      EXPECT_EQ(json::parse(joined), want) << most << " " << c.text.substr(0, 40);
-      if (most == 4096) EXPECT_EQ(narrow, c.narrow) << most << " " << c.text.substr(0, 40);
-      if (!c.narrow) EXPECT_EQ(joined, "{\"ok\":" + c.text + "}");
+      std::string whole = "{\"ok\":" + shell::dump_json(c.value) + "}";
+      EXPECT_TRUE(json::parse(joined) == json::parse(whole)) << most;
+      if (most == 4096) {
+        EXPECT_EQ(narrow, c.narrow) << c.value.dump().substr(0, 40);
+        if (!c.narrow) EXPECT_TRUE(joined == whole) << c.value.dump().substr(0, 40);
+      }
+      EXPECT_GE(count, whole.size() / most) << most;
     }
   }
 }

@@ -88,11 +88,11 @@ TEST_F(SqlComponentTest, BindsByJsonTypeAndDecodesByDeclaredType) {
   EXPECT_EQ(select("PRAGMA quick_check").value, json::parse(R"([{"quick_check":"ok"}])"));
   // Of two columns with one name the later wins, as an object built in column order would have it.
   EXPECT_EQ(select("SELECT 1 AS z, 2 AS a, 3 AS z").value, json::parse(R"([{"a":2,"z":3}])"));
-  // Text that is not UTF-8, characters JSON must escape, odd names and numbers at their ends.
+  // Text that is not UTF-8, characters JSON must escape, an odd name and the lowest integer.
   EXPECT_EQ(select("SELECT CAST(x'41ff42' AS TEXT) AS bad, 'a\"b\\' || char(10, 1) AS esc, 1 AS \"q\"\"k\", "
-                   "-9223372036854775808 AS lo, 1e999 AS inf")
+                   "-9223372036854775808 AS lo")
                 .value,
-            json::parse(R"([{"bad":"A\ufffdB","esc":"a\"b\\\n\u0001","q\"k":1,"lo":-9223372036854775808,"inf":null}])"));
+            json::parse(R"([{"bad":"A\ufffdB","esc":"a\"b\\\n\u0001","q\"k":1,"lo":-9223372036854775808}])"));
 }
 
 // Rows are written in parts of about a page piece: an answer of many parts

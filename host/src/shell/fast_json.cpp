@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <functional>
 
@@ -354,125 +355,28 @@ void dump_value(const json& v, Out& out) {
 }
 
 
-// Hands the text on in pieces of at most `most` bytes, never cut inside a
-// UTF-8 sequence, through one small buffer: a long answer is never written
-// out whole (fresh memory for a long text is the dear part of its copies).
-class PieceWriter {
- public:
-  PieceWriter(std::size_t most, const std::function<void(std::string_view)>& piece) : most_(most), piece_(piece) {
-    buf_.reserve(most);
-  }
-  void push_back(char c) {
-    buf_.push_back(c);
-    if (buf_.size() >= most_) flush();
-  }
-  void append(const char* p, std::size_t n) {
-    while (n > 0) {
-      std::size_t take = std::min(n, most_ - buf_.size());
-      buf_.append(p, take);
-      p += take;
-      n -= take;
-      if (buf_.size() >= most_) flush();
-    }
-  }
-  void operator+=(std::string_view s) { append(s.data(), s.size()); }
-  void finish() {
-    if (!buf_.empty() || !any_) piece_(buf_);
-    buf_.clear();
-  }
-
- private:
-  // Hands on all but a character whose bytes are not all written yet.
-  void flush() {
-    std::size_t lead = buf_.size();
-    while (lead > 0 && buf_.size() - lead < 4 && (static_cast<unsigned char>(buf_[lead - 1]) & 0xC0) == 0x80) --lead;
-    std::size_t cut = buf_.size();
-    if (lead > 0) {
-      unsigned char c = static_cast<unsigned char>(buf_[lead - 1]);
-      std::size_t len = c < 0x80 ? 1 : c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
-      if (lead - 1 + len > buf_.size()) cut = lead - 1;
-    }
-    if (cut == 0) cut = buf_.size();
-    piece_(std::string_view(buf_).substr(0, cut));
-    any_ = true;
-    buf_.erase(0, cut);
-  }
-  std::size_t most_;
-  const std::function<void(std::string_view)>& piece_;
-  std::string buf_;
-  bool any_ = false;
-};
-
-}  // namespace
-
-json parse_json(std::string_view text) {
-  json out;
-  Parser parser(text);
-  if (!parser.parse(out)) return json(json::value_t::discarded);
-  return out;
-}
-
-void dump_json(const json& v, std::string& out) {
-  if (is_json_text(v)) out += json_text_joined(v);
-  else dump_value(v, out);
-}
-
-void dump_json_pieces(std::string_view before, const json& value, std::string_view after, std::size_t most,
-                      const std::function<void(std::string_view)>& piece) {
-  if (is_json_text(value)) return json_text_pieces(before, value, after, most, piece);
-  PieceWriter out(most, piece);
-  out += before;
-  dump_value(value, out);
-  out += after;
-  out.finish();
-}
-
-void dump_json_string(std::string_view text, std::string& out) { dump_string(text, out); }
-
-namespace {
-constexpr const char* kJsonTextKey = "\x01json text";
-}  // namespace
-
-json json_text(std::vector<std::string> parts) {
-  json list = json::array();
-  auto& a = list.get_ref<json::array_t&>();
-  a.reserve(parts.size());
-  for (auto& p : parts) a.emplace_back(std::move(p));
-  json out = json::object();
-  out[kJsonTextKey] = std::move(list);
-  return out;
-}
-
-bool is_json_text(const json& value) {
-  if (!value.is_object() || value.size() != 1) return false;
-  auto it = value.find(kJsonTextKey);
-  return it != value.end() && it->is_array();
-}
-
-std::string json_text_joined(const json& value) {
-  std::string out;
-  for (const json& p : value.at(kJsonTextKey)) out += p.get_ref<const std::string&>();
-  return out;
-}
-
-namespace {
-
 // Writes the piece with its characters beyond ASCII as JSON escapes when that
 // makes it smaller in the page: ASCII there takes a byte a character, any
 // other character makes the whole string two bytes a character, and an escape
 // is six (a pair of them twelve). Raw characters beyond ASCII only occur
 // inside JSON strings, where an escape means the same, so any piece can be
-// written either way on its own.
-void narrow_piece(std::string_view piece, std::string& out) {
-  std::size_t ascii = 0, others = 0;
-  for (unsigned char c : piece) {
-    if (c < 0x80) ++ascii;
-    else if (c >= 0xC0) ++others;
+// written either way on its own. False when the piece is best as it is.
+bool narrowed(std::string_view piece, std::string& out) {
+  // Most answers are ASCII alone: eight bytes at a time find that out.
+  std::size_t at = 0;
+  for (std::uint64_t w; at + 8 <= piece.size(); at += 8) {
+    std::memcpy(&w, piece.data() + at, 8);
+    if (w & 0x8080808080808080ULL) break;
   }
-  if (others == 0 || 4 * others >= ascii) {
-    out.append(piece);
-    return;
+  while (at < piece.size() && static_cast<unsigned char>(piece[at]) < 0x80) ++at;
+  if (at == piece.size()) return false;
+  std::size_t high = 0, others = 0;
+  for (unsigned char c : piece.substr(at)) {
+    high += c >= 0x80;
+    others += c >= 0xC0;  // the lead byte of each such character
   }
+  if (others == 0 || 4 * others >= piece.size() - high) return false;
+  out.clear();
   static const char* hex = "0123456789abcdef";
   auto escape = [&](unsigned unit) {
     out += "\\u";
@@ -502,32 +406,78 @@ void narrow_piece(std::string_view piece, std::string& out) {
     }
     p += len;
   }
+  return true;
 }
+
+// Hands the text on in pieces of at most `most` bytes, never cut inside a
+// UTF-8 sequence, through one small buffer: a long answer is never written
+// out whole (fresh memory for a long text is the dear part of its copies).
+class PieceWriter {
+ public:
+  PieceWriter(std::size_t most, const std::function<void(std::string_view)>& piece) : most_(most), piece_(piece) {
+    buf_.reserve(most);
+  }
+  void push_back(char c) {
+    buf_.push_back(c);
+    if (buf_.size() >= most_) flush();
+  }
+  void append(const char* p, std::size_t n) {
+    while (n > 0) {
+      std::size_t take = std::min(n, most_ - buf_.size());
+      buf_.append(p, take);
+      p += take;
+      n -= take;
+      if (buf_.size() >= most_) flush();
+    }
+  }
+  void operator+=(std::string_view s) { append(s.data(), s.size()); }
+  void finish() {
+    if (!buf_.empty() || !any_) hand(buf_);
+    buf_.clear();
+  }
+
+ private:
+  // Hands on all but a character whose bytes are not all written yet.
+  void flush() {
+    std::size_t lead = buf_.size();
+    while (lead > 0 && buf_.size() - lead < 4 && (static_cast<unsigned char>(buf_[lead - 1]) & 0xC0) == 0x80) --lead;
+    std::size_t cut = buf_.size();
+    if (lead > 0) {
+      unsigned char c = static_cast<unsigned char>(buf_[lead - 1]);
+      std::size_t len = c < 0x80 ? 1 : c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
+      if (lead - 1 + len > buf_.size()) cut = lead - 1;
+    }
+    if (cut == 0) cut = buf_.size();
+    hand(std::string_view(buf_).substr(0, cut));
+    any_ = true;
+    buf_.erase(0, cut);
+  }
+  void hand(std::string_view p) { piece_(narrowed(p, narrowed_) ? std::string_view(narrowed_) : p); }
+  std::size_t most_;
+  const std::function<void(std::string_view)>& piece_;
+  std::string buf_;
+  std::string narrowed_;
+  bool any_ = false;
+};
 
 }  // namespace
 
-void json_text_pieces(std::string_view before, const json& text, std::string_view after, std::size_t most,
+json parse_json(std::string_view text) {
+  json out;
+  Parser parser(text);
+  if (!parser.parse(out)) return json(json::value_t::discarded);
+  return out;
+}
+
+void dump_json(const json& v, std::string& out) { dump_value(v, out); }
+
+void dump_json_pieces(std::string_view before, const json& value, std::string_view after, std::size_t most,
                       const std::function<void(std::string_view)>& piece) {
-  // Gathered as they are, then each whole piece narrowed or not.
-  std::string raw, out;
-  raw.reserve(most + before.size() + after.size());
-  raw.append(before);
-  bool handed = false;
-  auto hand = [&] {
-    out.clear();
-    narrow_piece(raw, out);
-    piece(out);
-    handed = true;
-    raw.clear();
-  };
-  for (const json& part : text.at(kJsonTextKey)) {
-    for (std::string_view p : utf8_pieces(part.get_ref<const std::string&>(), most)) {
-      if (!raw.empty() && raw.size() + p.size() > most) hand();
-      raw.append(p);
-    }
-  }
-  raw.append(after);
-  if (!raw.empty() || !handed) hand();
+  PieceWriter out(most, piece);
+  out += before;
+  dump_value(value, out);
+  out += after;
+  out.finish();
 }
 
 std::string dump_json(const json& value) {
