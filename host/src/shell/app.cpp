@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include <gtk/gtk.h>
+#include <malloc.h>
 #include <sodium.h>
 #include <webkit2/webkit2.h>
 
@@ -169,7 +170,25 @@ Status check_event_name(std::string_view name) {
   return ok_status();
 }
 
+namespace {
+
+// glibc gives each thread that allocates an arena of its own, up to eight
+// per core, and memory freed in one arena serves that arena only: the host's
+// worker threads each kept megabytes apart that no other thread reused. Two
+// arenas held the host 10-15 MiB lower. WebKit's processes inherit the
+// environment (the web process has dozens of threads); a value the person
+// set stays.
+constexpr int kMallocArenas = 2;
+
+void limit_malloc_arenas() {
+  mallopt(M_ARENA_MAX, kMallocArenas);
+  g_setenv("MALLOC_ARENA_MAX", std::to_string(kMallocArenas).c_str(), FALSE);
+}
+
+}  // namespace
+
 App::App(Config config) : config_(std::move(config)) {
+  limit_malloc_arenas();
   g_main_thread = g_thread_self();
   if (sodium_init() < 0) {
     std::fputs("libsodium could not start\n", stderr);
