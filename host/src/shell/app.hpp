@@ -8,6 +8,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,6 +22,7 @@
 
 typedef struct _JSCValue JSCValue;
 typedef struct _WebKitScriptMessageReply WebKitScriptMessageReply;
+typedef struct _WebKitUserMessage WebKitUserMessage;
 
 namespace shell {
 
@@ -144,6 +146,9 @@ class App {
 
   // Internal: used by windows.
   void handle_ipc(Window& window, JSCValue* value, WebKitScriptMessageReply* reply);
+  // A call over the extension's long-text path (a user message of the
+  // window's own view), through the same checks as handle_ipc.
+  void handle_pipe_call(Window& window, WebKitUserMessage* message);
   void window_event(Window& window, const WindowEvent& event);
   void window_destroyed(Window& window);
   void document_committed(Window& window);
@@ -164,6 +169,9 @@ class App {
     double id = 0;
     std::string text;
   };
+  using Answer = std::function<void(bool ok, const json& value)>;
+  void handle_call(Window& window, const class IpcMessage& message, const Answer& answer);
+  void setup_pipe_extension();
   void route(Invocation inv, bool local_page);
   void route_to_handler(Invocation inv, bool local_page);
   void handle_event_command(Invocation& inv);
@@ -186,6 +194,10 @@ class App {
   std::mutex listeners_mutex_;
   std::vector<Listener> listeners_;
   std::map<std::string, PartText> part_texts_;
+  // Windows whose current document takes long texts over the extension (it
+  // said so in a call); main thread.
+  std::set<std::string> pipe_windows_;
+  std::int64_t pipe_answers_ = 0;
   void* loop_ = nullptr;  // GMainLoop*
   int exit_code_ = 0;
   bool handed_automation_view_ = false;

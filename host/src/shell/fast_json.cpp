@@ -164,9 +164,14 @@ class Parser {
   static void append_valid_utf8(std::string& s, const char* from, const char* to) {
     const auto* p = reinterpret_cast<const unsigned char*>(from);
     const auto* end = reinterpret_cast<const unsigned char*>(to);
+    s.reserve(s.size() + static_cast<std::size_t>(end - p));
     while (p < end) {
-      if (*p < 0x80) s.push_back(static_cast<char>(*p++));
-      else p = copy_utf8_char(p, end, s);
+      // Plain characters in runs: one byte at a time cost a 10 MB text with
+      // one letter of Cyrillic ten times its run.
+      const unsigned char* run = p;
+      while (p < end && *p < 0x80) ++p;
+      s.append(reinterpret_cast<const char*>(run), static_cast<std::size_t>(p - run));
+      if (p < end) p = copy_utf8_char(p, end, s);
     }
   }
 
