@@ -50,6 +50,31 @@ describe("the tray tooltip's updates", () => {
     expect(sentTexts().slice(1)).toEqual(["Trelvik\nСейчас свободно\nДалее: Экзамен в 10:00"]);
   });
 
+  it("wait for the painted frame, or stand in for it on a page that gets no frames", async () => {
+    const frames: FrameRequestCallback[] = [];
+    vi.stubGlobal("requestAnimationFrame", (cb: FrameRequestCallback) => frames.push(cb));
+    vi.stubGlobal("cancelAnimationFrame", (id: number) => void (frames[id - 1] = () => undefined));
+    onTestFinished(() => void vi.unstubAllGlobals());
+    const stop = startTrayTooltip();
+    onTestFinished(stop);
+    dataStore.setState({ events: [{ ...lecture, title: "Семинар" }] });
+    await vi.advanceTimersByTimeAsync(10);
+    expect(sentTexts()).toHaveLength(1);
+    dataStore.setState({ events: [{ ...lecture, title: "Экзамен" }] });
+    frames.forEach((f) => f(0));
+    expect(sentTexts()).toHaveLength(1);
+    await vi.advanceTimersByTimeAsync(0);
+    expect(sentTexts().slice(1)).toEqual(["Trelvik\nСейчас свободно\nДалее: Экзамен в 10:00"]);
+    // No frame comes at all: the text follows all the same, once.
+    frames.length = 0;
+    dataStore.setState({ events: [{ ...lecture, title: "Зачёт" }] });
+    await vi.advanceTimersByTimeAsync(1000);
+    expect(sentTexts().slice(2)).toEqual(["Trelvik\nСейчас свободно\nДалее: Зачёт в 10:00"]);
+    frames.forEach((f) => f(0));
+    await vi.advanceTimersByTimeAsync(1000);
+    expect(sentTexts()).toHaveLength(3);
+  });
+
   it("come every 30 s with the clock, and stop when ended", async () => {
     const stop = startTrayTooltip();
     vi.setSystemTime(at("2026-03-02T10:05"));

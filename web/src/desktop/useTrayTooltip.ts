@@ -2,10 +2,10 @@
 // is made from (events, schedules, time format) changes, while the store is
 // ready; notes, links and the rest of the store leave it alone. The host call
 // is made each time; a failed one is simply made again at the next tick.
-// A change is answered in a task of its own, after the store's listeners: at
-// the load of 10,000 events the expansion for the text took up to 60 ms
-// inside the store's update, ahead of the first drawing with the data, and
-// changes in one burst (an import, an undo) need only one new text.
+// A change is answered after the next frame is painted: the expansion for
+// the text (up to 60 ms at the load of 10,000 events, ~3 ms per change of a
+// busy month) would otherwise run ahead of the screen's redraw, and changes
+// in one burst (an import, an undo, a drag) need only one new text.
 import { useEffect } from "react";
 import { uiText } from "../i18n/language";
 import { invoke } from "../platform/bridge";
@@ -32,12 +32,41 @@ export function sendTrayTooltip(focusLine: FocusLineSource = noFocus, now: Date 
   void invoke("set_tray_tooltip", { text }).catch(() => undefined);
 }
 
+/**
+ * Runs `task` once the next frame is painted: a timer set from the frame
+ * callback fires after the paint, so the screen's redraw of the same change
+ * does not wait for it. Without frames (a hidden page, tests) a plain task.
+ */
+function afterNextFrame(task: () => void): { cancel(): void } {
+  let timer: ReturnType<typeof setTimeout> | null = null;
+  if (typeof requestAnimationFrame !== "function") {
+    timer = setTimeout(task, 0);
+    return { cancel: () => clearTimeout(timer ?? undefined) };
+  }
+  // A page that is not drawn gets no frames: the timer stands in after a while.
+  const fallback = setTimeout(() => {
+    cancelAnimationFrame(frame);
+    task();
+  }, 250);
+  const frame = requestAnimationFrame(() => {
+    clearTimeout(fallback);
+    timer = setTimeout(task, 0);
+  });
+  return {
+    cancel: () => {
+      cancelAnimationFrame(frame);
+      clearTimeout(fallback);
+      if (timer !== null) clearTimeout(timer);
+    },
+  };
+}
+
 /** Starts the updates; answers their end. */
 export function startTrayTooltip(focusLine: FocusLineSource = noFocus): () => void {
   const send = () => sendTrayTooltip(focusLine);
   send();
   const timer = setInterval(send, TOOLTIP_REFRESH_MS);
-  let due: ReturnType<typeof setTimeout> | null = null;
+  let due: { cancel(): void } | null = null;
   const unsubscribe = dataStore.subscribe((s, before) => {
     if (
       due === null &&
@@ -46,15 +75,15 @@ export function startTrayTooltip(focusLine: FocusLineSource = noFocus): () => vo
         s.schedules !== before.schedules ||
         s.settings.timeFormat !== before.settings.timeFormat)
     ) {
-      due = setTimeout(() => {
+      due = afterNextFrame(() => {
         due = null;
         send();
-      }, 0);
+      });
     }
   });
   return () => {
     clearInterval(timer);
-    if (due !== null) clearTimeout(due);
+    due?.cancel();
     unsubscribe();
   };
 }

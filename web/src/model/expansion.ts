@@ -121,6 +121,18 @@ function occurrenceOn(event: Event, a: Anchor, day: number): Occurrence {
   return { key: `${event.id}:${date}`, event, date, start, end };
 }
 
+// A one-off's only occurrence starts at its own start: tested against the
+// range before anything is made, with no rule walk and no set of exceptions.
+function expandOnce(event: Event, a: Anchor, fromMs: number, toMs: number): Occurrence[] {
+  const s = a.startMs;
+  const e = s + a.duration;
+  if (!((e > fromMs && s < toMs) || (e === s && s >= fromMs && s < toMs))) return [];
+  const o = occurrenceOn(event, a, a.day);
+  const exceptions = event.exceptions;
+  if (Array.isArray(exceptions) && exceptions.length > 0 && exceptions.includes(o.date)) return [];
+  return [o];
+}
+
 /** Occurrences of one event that overlap [from, to), ascending by start. */
 export function expandEvent(event: Event, from: Date, to: Date): Occurrence[] {
   const fromMs = from.getTime();
@@ -128,6 +140,9 @@ export function expandEvent(event: Event, from: Date, to: Date): Occurrence[] {
   if (Number.isNaN(fromMs) || Number.isNaN(toMs)) return [];
   const a = anchorOf(event);
   if (a === null) return [];
+
+  const rule = readRule(event.recurrence);
+  if (rule.kind === "once") return expandOnce(event, a, fromMs, toMs);
 
   const out: Occurrence[] = [];
   const skipped = Array.isArray(event.exceptions) && event.exceptions.length > 0 ? new Set(event.exceptions) : null;
@@ -138,12 +153,6 @@ export function expandEvent(event: Event, from: Date, to: Date): Occurrence[] {
     const inside = (e > fromMs && s < toMs) || (e === s && s >= fromMs && s < toMs);
     if (inside && (skipped === null || !skipped.has(o.date))) out.push(o);
   };
-
-  const rule = readRule(event.recurrence);
-  if (rule.kind === "once") {
-    emit(a.day);
-    return out;
-  }
 
   // Start at the range, not at the series' first day, and look back far
   // enough to catch occurrences that began earlier and still run.
