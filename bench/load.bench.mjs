@@ -9,10 +9,14 @@ import { Session, descendants, freshEnv } from "../host/tests/e2e/webdriver.mjs"
 const db = "sqlite:trelvik.db";
 const ms = (x) => `${x.toFixed(0)} ms`;
 const median = (list) => [...list].sort((a, b) => a - b)[Math.floor(list.length / 2)];
-const ROUNDS = 5;
+const ROUNDS = Number(process.env.BENCH_LOAD_ROUNDS ?? 5);
 
-async function session() {
-  const s = await Session.start({ env: freshEnv().env });
+// TRELVIK_PEER_BINARY names another build: its first paint is measured in
+// the same run, navigations alternated, and printed beside.
+const PEER = process.env.TRELVIK_PEER_BINARY;
+
+async function session(binary) {
+  const s = await Session.start({ env: freshEnv().env, binary });
   await s.waitFor(() => s.execute("return !!window.__TRELVIK_DATA__ && window.__TRELVIK_DATA__.getState().ready"), { timeout: 30000 });
   return s;
 }
@@ -56,6 +60,8 @@ const readyMark = () => `const m = performance.getEntriesByName('data-store-read
   const d = window.__TRELVIK_DATA__;
   return d && d.getState().ready ? performance.now() : null;`;
 const paintMark = () => "const p = performance.getEntriesByType('paint'); return p.length ? p[0].startTime : null";
+// The main window marks its first screen's drawing (a build without the mark answers nothing).
+const screenMark = () => "const m = performance.getEntriesByName('first-screen'); return m.length ? m[0].startTime : null";
 
 // CPU time of the web processes, in ms: on a shared machine the wall-clock
 // figures move with the load, this much less.
@@ -72,16 +78,28 @@ function webProcessCpu(s) {
   return ticks * 10; // USER_HZ is 100
 }
 
-async function starts(s) {
-  const ready = [], paint = [], cpu = [];
-  for (let i = 0; i < ROUNDS; i++) {
-    const before = webProcessCpu(s);
-    await s.navigate("trelvik://localhost/index.html");
-    ready.push(await s.waitFor(() => s.execute(readyMark()), { timeout: 30000, interval: 50 }));
-    paint.push(await s.waitFor(() => s.execute(paintMark()), { timeout: 30000, interval: 50 }));
-    cpu.push(webProcessCpu(s) - before);
+async function start(s, r) {
+  const before = webProcessCpu(s);
+  await s.navigate("trelvik://localhost/index.html");
+  r.ready.push(await s.waitFor(() => s.execute(readyMark()), { timeout: 30000, interval: 50 }));
+  r.paint.push(await s.waitFor(() => s.execute(paintMark()), { timeout: 30000, interval: 50 }));
+  if (s.marksScreen !== false) {
+    try {
+      r.screen.push(await s.waitFor(() => s.execute(screenMark()), { timeout: s.marksScreen ? 30000 : 5000, interval: 50 }));
+      s.marksScreen = true;
+    } catch (e) {
+      if (s.marksScreen) throw e;
+      s.marksScreen = false;
+    }
   }
-  return { ready: median(ready), paint: median(paint), cpu: median(cpu) };
+  r.cpu.push(webProcessCpu(s) - before);
+}
+
+/** Medians of ROUNDS starts of each session, the sessions' starts alternated. */
+async function starts(...sessions) {
+  const runs = sessions.map(() => ({ ready: [], paint: [], screen: [], cpu: [] }));
+  for (let i = 0; i < ROUNDS; i++) for (let k = 0; k < sessions.length; k++) await start(sessions[k], runs[k]);
+  return runs.map((r) => Object.fromEntries(Object.entries(r).map(([k, v]) => [k, v.length ? median(v) : -1])));
 }
 
 // The largest single cost of the load: the events' answer, timed in the page.
@@ -107,7 +125,9 @@ async function eventsAnswer(s) {
 for (const [events, notes, goal] of [[500, 0, 150], [10000, 200, 400]]) {
   const s = await session();
   await fill(s, events, notes);
-  const r = await starts(s);
+  const peer = PEER && events === 500 ? await session(PEER) : null;
+  if (peer) await fill(peer, events, notes);
+  const [r, p] = await starts(s, ...(peer ? [peer] : []));
   const count = await s.execute("return window.__TRELVIK_DATA__.getState().events.length");
   console.log(`page start to data store ready with ${count} events and ${notes} notes (median of ${ROUNDS}): ${ms(r.ready)}  goal: at most ${goal} ms`);
   console.log(`  web process CPU per start, to the data and the first paint (median of ${ROUNDS}): ${ms(r.cpu)}  goal: -`);
@@ -117,7 +137,11 @@ for (const [events, notes, goal] of [[500, 0, 150], [10000, 200, 400]]) {
     console.log(`  of which the events' answer (${a.mb.toFixed(1)} MB compact), page to value (median of 5): ${ms(a.median)}  goal: -`);
   } else {
     // The first paint with text: the window's frame (title bar, sidebar) in its own font.
-    console.log(`document load to first paint, warm (median of ${ROUNDS}): ${ms(r.paint)}  goal: at most 250 ms`);
+    const beside = (x) => (p ? `  (peer build: ${ms(p[x])})` : "");
+    console.log(`document load to first paint, warm (median of ${ROUNDS}): ${ms(r.paint)}  goal: at most 250 ms${beside("paint")}`);
+    if (r.screen >= 0) console.log(`  document load to the first screen drawn (median of ${ROUNDS}): ${ms(r.screen)}  goal: -${p && p.screen >= 0 ? beside("screen") : ""}`);
+    if (p) console.log(`  peer build: store ready ${ms(p.ready)}, web process CPU per start ${ms(p.cpu)}`);
   }
   await s.stop();
+  if (peer) await peer.stop();
 }

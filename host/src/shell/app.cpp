@@ -829,20 +829,20 @@ void App::handle_event_command(Invocation& inv) {
     json payload = inv.payload.value.is_object() && inv.payload.value.contains("payload")
                        ? std::move(inv.payload.value["payload"])
                        : json(nullptr);
-    deliver(*event, payload, std::nullopt);
+    deliver(*event, std::move(payload), std::nullopt);
     inv.responder->resolve(nullptr);
   } else if (inv.command == "emit_to") {
     auto target = read_string(inv.payload, "target", full);
     if (!target) return fail(target.error());
-    json payload = inv.payload.value.contains("payload") ? inv.payload.value["payload"] : json(nullptr);
-    deliver(*event, payload, *target);
+    json payload = inv.payload.value.contains("payload") ? std::move(inv.payload.value["payload"]) : json(nullptr);
+    deliver(*event, std::move(payload), *target);
     inv.responder->resolve(nullptr);
   } else {
     fail("Command " + full + " not found");
   }
 }
 
-void App::deliver(std::string_view event, const json& payload, const std::optional<std::string>& only_label) {
+void App::deliver(std::string_view event, json payload, const std::optional<std::string>& only_label) {
   std::vector<Listener> targets;
   {
     std::lock_guard lock(listeners_mutex_);
@@ -862,13 +862,11 @@ void App::deliver(std::string_view event, const json& payload, const std::option
   // A long text as the payload is kept as it is for the pages that take it
   // over the extension, with no JSON on either side; the message for the
   // others is written only when there are any.
-  const std::string* long_text = payload.is_string() && payload.get_ref<const std::string&>().size() >= kPipeLong &&
-                                         is_utf8(payload.get_ref<const std::string&>())
-                                     ? &payload.get_ref<const std::string&>()
-                                     : nullptr;
-  std::string text = long_text ? *long_text : std::string();
-  std::vector<std::string> pieces = long_text ? std::vector<std::string>() : pieces_of(payload);
-  run_on_main([this, targets = std::move(targets), name = std::string(event), raw = long_text != nullptr,
+  const bool raw = payload.is_string() && payload.get_ref<const std::string&>().size() >= kPipeLong &&
+                   is_utf8(payload.get_ref<const std::string&>());
+  std::string text = raw ? std::move(payload.get_ref<std::string&>()) : std::string();
+  std::vector<std::string> pieces = raw ? std::vector<std::string>() : pieces_of(payload);
+  run_on_main([this, targets = std::move(targets), name = std::string(event), raw,
                text = std::move(text), pieces = std::move(pieces), pieces_of]() mutable {
     std::size_t size = text.size();
     for (const std::string& p : pieces) size += p.size();

@@ -175,7 +175,8 @@ class App {
   void route(Invocation inv, bool local_page);
   void route_to_handler(Invocation inv, bool local_page);
   void handle_event_command(Invocation& inv);
-  void deliver(std::string_view event, const json& payload, const std::optional<std::string>& only_label);
+  // Takes the payload: a long text goes on to the pages without a copy.
+  void deliver(std::string_view event, json payload, const std::optional<std::string>& only_label);
   void setup_web_context();
   void setup_automation();
   std::string ipc_script(std::string_view label) const;

@@ -47,7 +47,7 @@ std::optional<IpcText> PipeMessage::text(const char* name) const {
   }
   IpcText t;
   std::string error;
-  bool ok = t.mapped.map(fd, cap_, false, error);
+  bool ok = t.mapped.map(fd, cap_, error);
   close(fd);
   if (!ok) {
     broken_ = "`" + std::string(name) + "`: " + error;

@@ -88,8 +88,8 @@ std::string App::ipc_script(std::string_view label) const {
   function joined(text) { return typeof text === "string" ? text : text.join(""); }
   function deliver(id, message) { var fn = handlers.get(id); if (fn) fn(message); }
   if (pipe) pipe.listen(function (kind, id, value, event) {
-    if (kind === "event") return deliver(id, JSON.parse(value));
-    if (kind === "text-event") return deliver(id, { event: event, payload: value });
+    if (kind === "event") return deliver(id, JSON.parse(joined(value)));
+    if (kind === "text-event") return deliver(id, { event: event, payload: joined(value) });
     var waiting = ahead.get(id);
     if (typeof waiting === "function") { ahead.delete(id); waiting(value); } else ahead.set(id, { value: value });
   });
@@ -101,9 +101,25 @@ std::string App::ipc_script(std::string_view label) const {
     if (got) { ahead.delete(id); return Promise.resolve(got.value); }
     return new Promise(function (resolve) { ahead.set(id, resolve); });
   }
+  // Pieces of at most PIECE characters, a surrogate pair never split.
+  function cut(text) {
+    var pieces = [];
+    var at = 0;
+    while (text.length - at > PIECE) {
+      var end = at + PIECE;
+      var c = text.charCodeAt(end - 1);
+      if (c >= 0xd800 && c < 0xdc00) end--;
+      pieces.push(text.slice(at, end));
+      at = end;
+    }
+    pieces.push(text.slice(at));
+    return pieces;
+  }
   function send(m, field, text) {
     if (pipe && text.length >= LONG) {
-      m[field] = text;
+      // Pieces here too: the extension converts one long text at once
+      // several times slower than the same text a piece at a time.
+      m[field] = cut(text);
       return new Promise(function (resolve, reject) {
         pipe.send(m, field, function (answer, error) { if (answer === null) reject(error); else resolve(answer); });
       });
@@ -111,15 +127,9 @@ std::string App::ipc_script(std::string_view label) const {
     if (pipe) m.pipe = true;
     if (text.length > PIECE) {
       var id = ++uploads;
-      var at = 0;
-      while (text.length - at > PIECE) {
-        var end = at + PIECE;
-        var c = text.charCodeAt(end - 1);
-        if (c >= 0xd800 && c < 0xdc00) end--;  // keep a surrogate pair together
-        post({ key: KEY, part: id, text: text.slice(at, end) }).then(ignore, ignore);
-        at = end;
-      }
-      text = text.slice(at);
+      var pieces = cut(text);
+      for (var i = 0; i < pieces.length - 1; i++) post({ key: KEY, part: id, text: pieces[i] }).then(ignore, ignore);
+      text = pieces[pieces.length - 1];
       m.parts = id;
     }
     m[field] = text;

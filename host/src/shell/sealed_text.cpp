@@ -54,7 +54,7 @@ int SealedWriter::finish() {
   return fd;
 }
 
-SealedText::~SealedText() { unmap_sealed(data_, size_); }
+SealedText::~SealedText() { unmap(); }
 
 SealedText::SealedText(SealedText&& o) noexcept : data_(o.data_), size_(o.size_) {
   o.data_ = nullptr;
@@ -63,7 +63,7 @@ SealedText::SealedText(SealedText&& o) noexcept : data_(o.data_), size_(o.size_)
 
 SealedText& SealedText::operator=(SealedText&& o) noexcept {
   if (this != &o) {
-    unmap_sealed(data_, size_);
+    unmap();
     data_ = o.data_;
     size_ = o.size_;
     o.data_ = nullptr;
@@ -72,7 +72,7 @@ SealedText& SealedText::operator=(SealedText&& o) noexcept {
   return *this;
 }
 
-bool SealedText::map(int fd, std::size_t cap, bool writable, std::string& error) {
+bool SealedText::check(int fd, std::size_t cap, std::size_t& size, std::string& error) {
   // Only a sealed file keeps what was checked: anything else could be
   // changed or cut short by the sender while it is read here.
   int seals = fcntl(fd, F_GET_SEALS);
@@ -85,17 +85,21 @@ bool SealedText::map(int fd, std::size_t cap, bool writable, std::string& error)
     error = "the text's memory file cannot be read";
     return false;
   }
-  auto size = static_cast<std::size_t>(st.st_size);
+  size = static_cast<std::size_t>(st.st_size);
   if (size > cap) {
     error = "the text is longer than " + std::to_string(cap) + " bytes";
     return false;
   }
-  unmap_sealed(data_, size_);
-  data_ = nullptr;
-  size_ = 0;
+  return true;
+}
+
+bool SealedText::map(int fd, std::size_t cap, std::string& error) {
+  std::size_t size = 0;
+  if (!check(fd, cap, size, error)) return false;
+  unmap();
   if (size == 0) return true;
   // Populated at once: one call instead of a page fault per 4 KB read.
-  void* p = mmap(nullptr, size, writable ? PROT_READ | PROT_WRITE : PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
+  void* p = mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
   if (p == MAP_FAILED) {
     error = std::string("cannot map the text: ") + std::strerror(errno);
     return false;
@@ -105,15 +109,10 @@ bool SealedText::map(int fd, std::size_t cap, bool writable, std::string& error)
   return true;
 }
 
-void* SealedText::release() {
-  void* p = data_;
+void SealedText::unmap() {
+  if (data_ && size_) munmap(data_, size_);
   data_ = nullptr;
   size_ = 0;
-  return p;
-}
-
-void unmap_sealed(void* data, std::size_t size) {
-  if (data && size) munmap(data, size);
 }
 
 }  // namespace shell

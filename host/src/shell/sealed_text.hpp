@@ -36,9 +36,7 @@ class SealedWriter {
   std::string error_;
 };
 
-// A received file mapped for reading: `data` stays valid until destroyed
-// (or released). `writable` maps a private copy-on-write view, so a page
-// may write into the bytes it was handed without touching the file.
+// A received file mapped for reading: `data` stays valid until destroyed.
 class SealedText {
  public:
   SealedText() = default;
@@ -51,18 +49,17 @@ class SealedText {
   // Maps `fd` (not taken: the caller closes it) when it is a memory file
   // sealed against growing, shrinking and writing, of at most `cap` bytes;
   // otherwise answers false with `error` saying why.
-  bool map(int fd, std::size_t cap, bool writable, std::string& error);
+  bool map(int fd, std::size_t cap, std::string& error);
+  // The checks alone: answers the file's size, or false with `error`.
+  static bool check(int fd, std::size_t cap, std::size_t& size, std::string& error);
   std::string_view view() const { return {static_cast<const char*>(data_), size_}; }
-  void* data() const { return data_; }
+  const void* data() const { return data_; }
   std::size_t size() const { return size_; }
-  // Hands the mapping over: the caller unmaps it with unmap_sealed().
-  void* release();
 
  private:
+  void unmap();
   void* data_ = nullptr;
   std::size_t size_ = 0;
 };
-
-void unmap_sealed(void* data, std::size_t size);
 
 }  // namespace shell

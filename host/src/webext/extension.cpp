@@ -5,6 +5,7 @@
 // the function, and each call checks that this still holds. The extension
 // holds nothing the page could not hold: the invoke key travels in the
 // page's own message and the host checks it as on the message path.
+#include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <map>
@@ -16,6 +17,7 @@
 #include <gio/gunixfdlist.h>
 #include <webkit2/webkit-web-extension.h>
 
+#include "shell/fast_json.hpp"
 #include "shell/sealed_text.hpp"
 
 namespace {
@@ -51,21 +53,41 @@ void drop_receiver(PageState& s) {
   s.receiver = nullptr;
 }
 
-struct Mapping {
-  void* data;
-  std::size_t size;
-};
+// A text as page strings: one, or a long one as a list of pieces the page
+// joins (converting one long text at once costs several times as much).
+JSCValue* page_text(JSCContext* ctx, std::string_view text) {
+  if (text.size() <= shell::kIpcPiece) {
+    g_autoptr(GBytes) b = g_bytes_new_static(text.data(), text.size());
+    return jsc_value_new_string_from_bytes(ctx, b);
+  }
+  JSCValue* list = jsc_value_new_array(ctx, G_TYPE_NONE);
+  guint i = 0;
+  for (std::string_view piece : shell::utf8_pieces(text)) {
+    g_autoptr(GBytes) b = g_bytes_new_static(piece.data(), piece.size());
+    g_autoptr(JSCValue) s = jsc_value_new_string_from_bytes(ctx, b);
+    jsc_value_object_set_property_at_index(list, i++, s);
+  }
+  return list;
+}
 
-// A text or bytes the host sent, as a page value: bytes stay in the mapped
-// file (a private copy-on-write view) as an ArrayBuffer; a text is copied
-// into a page string.
+// Bytes as a page ArrayBuffer of the page's own memory (WebKit refuses one
+// over memory of ours), filled from `read`.
+template <class Fill>
+JSCValue* page_bytes(JSCContext* ctx, std::size_t size, Fill&& fill) {
+  g_autoptr(JSCValue) array = jsc_value_new_typed_array(ctx, JSC_TYPED_ARRAY_UINT8, size);
+  gsize length = 0;
+  void* data = jsc_value_typed_array_get_data(array, &length);
+  if (length != size || (size && !fill(data))) return nullptr;
+  return jsc_value_typed_array_get_buffer(array);
+}
+
+// A text or bytes the host sent, as a page value.
 JSCValue* page_value(JSCContext* ctx, bool bytes, GVariant* value, GUnixFDList* fds, std::string& error) {
   if (g_variant_is_of_type(value, G_VARIANT_TYPE_BYTESTRING)) {
     gsize n = 0;
     const void* p = g_variant_get_fixed_array(value, &n, 1);
-    if (bytes) return jsc_value_new_array_buffer(ctx, n ? g_memdup2(p, n) : nullptr, n, g_free, nullptr);
-    g_autoptr(GBytes) b = g_bytes_new(p, n);
-    return jsc_value_new_string_from_bytes(ctx, b);
+    if (!bytes) return page_text(ctx, std::string_view(static_cast<const char*>(p), n));
+    return page_bytes(ctx, n, [&](void* to) { return std::memcpy(to, p, n) != nullptr; });
   }
   if (!g_variant_is_of_type(value, G_VARIANT_TYPE_HANDLE) || !fds) {
     error = "the answer holds no text";
@@ -76,23 +98,27 @@ JSCValue* page_value(JSCContext* ctx, bool bytes, GVariant* value, GUnixFDList* 
     error = "the answer's memory file is missing";
     return nullptr;
   }
-  shell::SealedText text;
-  bool mapped = text.map(fd, shell::kSealedTextCap, bytes, error);
-  close(fd);
-  if (!mapped) return nullptr;
+  JSCValue* out = nullptr;
   if (bytes) {
-    auto* m = new Mapping{nullptr, text.size()};
-    m->data = text.release();
-    return jsc_value_new_array_buffer(ctx, m->data, m->size,
-                                      +[](gpointer p) {
-                                        auto* m = static_cast<Mapping*>(p);
-                                        shell::unmap_sealed(m->data, m->size);
-                                        delete m;
-                                      },
-                                      m);
+    std::size_t size = 0;
+    if (shell::SealedText::check(fd, shell::kSealedTextCap, size, error)) {
+      out = page_bytes(ctx, size, [&](void* to) {
+        for (std::size_t at = 0; at < size;) {
+          ssize_t n = pread(fd, static_cast<char*>(to) + at, size - at, static_cast<off_t>(at));
+          if (n < 0 && errno == EINTR) continue;
+          if (n <= 0) return false;
+          at += static_cast<std::size_t>(n);
+        }
+        return true;
+      });
+      if (!out) error = "the answer's bytes cannot be read";
+    }
+  } else {
+    shell::SealedText text;
+    if (text.map(fd, shell::kSealedTextCap, error)) out = page_text(ctx, text.view());
   }
-  g_autoptr(GBytes) b = g_bytes_new_static(text.view().data(), text.size());
-  return jsc_value_new_string_from_bytes(ctx, b);
+  close(fd);
+  return out;
 }
 
 // The host's answer as the page's IPC script reads it: JSON text as a
@@ -175,8 +201,8 @@ GVariant* message_value(JSCValue* v) {
 }
 
 // pipe.send(message, field, done): the message as the script message path
-// takes it, with message[field] (a long text) in a sealed memory file;
-// done(answer) or done(null, error).
+// takes it, with message[field] (a long text, or a list of its pieces) in a
+// sealed memory file; done(answer) or done(null, error).
 void on_send(GPtrArray* args, gpointer data) {
   auto* closure = static_cast<Closure*>(data);
   if (args->len < 3) return;
@@ -200,12 +226,27 @@ void on_send(GPtrArray* args, gpointer data) {
   for (char** n = names; n && *n; ++n) {
     g_autoptr(JSCValue) p = jsc_value_object_get_property(message, *n);
     if (!p) continue;
-    if (std::strcmp(*n, field) == 0 && jsc_value_is_string(p)) {
-      g_autoptr(GBytes) bytes = jsc_value_to_string_as_bytes(p);
-      gsize size = 0;
-      const char* text = bytes ? static_cast<const char*>(g_bytes_get_data(bytes, &size)) : "";
+    if (std::strcmp(*n, field) == 0 && (jsc_value_is_string(p) || jsc_value_is_array(p))) {
+      // The long text, whole or as a list of pieces, converted a piece at a
+      // time straight into the file.
       shell::SealedWriter writer;
-      writer.write(std::string_view(text, size));
+      auto write = [&](JSCValue* piece) {
+        if (!jsc_value_is_string(piece)) return;
+        g_autoptr(GBytes) bytes = jsc_value_to_string_as_bytes(piece);
+        gsize size = 0;
+        const char* text = bytes ? static_cast<const char*>(g_bytes_get_data(bytes, &size)) : "";
+        writer.write(std::string_view(text, size));
+      };
+      if (jsc_value_is_string(p)) {
+        write(p);
+      } else {
+        g_autoptr(JSCValue) length = jsc_value_object_get_property(p, "length");
+        auto count = static_cast<guint>(jsc_value_to_int32(length));
+        for (guint i = 0; i < count; ++i) {
+          g_autoptr(JSCValue) piece = jsc_value_object_get_property_at_index(p, i);
+          write(piece);
+        }
+      }
       int fd = writer.finish();
       if (fd < 0) {
         g_variant_builder_clear(&b);

@@ -34,8 +34,9 @@ async function element(css) {
 }
 
 // The new-note button: a labelled icon beside the list, or a text button on the
-// empty screen. Only a shown one: while the screen's code still loads, its part
-// already drawn is in the document but hidden, and a click there does nothing.
+// empty screen. Only a shown one: the home screen's notes card has a button of
+// the same text that only opens this screen, and it stays in the document,
+// hidden, until this screen's code has loaded.
 const NEW_NOTE = `(() => [...document.querySelectorAll("button")].find((b) => (b.getAttribute("aria-label") === "Новый конспект" || b.textContent.trim() === "Новый конспект") && b.getClientRects().length > 0))`;
 
 /** Opens the notes screen by the sidebar, as a person would. */

@@ -56,16 +56,16 @@ export function descendants(pid) {
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
 export class Session {
-  /** `recordExit`: the program's exit code is kept in s.exitFile. */
-  static async start({ args = [], env, recordExit = false } = {}) {
+  /** `recordExit`: the program's exit code is kept in s.exitFile; `binary`: another build (A/B benches). */
+  static async start({ args = [], env, recordExit = false, binary: chosen = BINARY } = {}) {
     const port = await freePort();
     env = { ...(env ?? freshEnv().env) };
-    let binary = BINARY;
+    let binary = chosen;
     let exitFile = null;
     if (recordExit) {
       exitFile = join(env.HOME, `exit-${port}`);
       env.TRELVIK_EXIT_FILE = exitFile;
-      env.TRELVIK_BINARY_REAL = BINARY;
+      env.TRELVIK_BINARY_REAL = chosen;
       binary = new URL("./record-exit.sh", import.meta.url).pathname;
     }
     const driver = spawn("WebKitWebDriver", [`--port=${port}`], { env, stdio: ["ignore", "pipe", "pipe"] });

@@ -1,6 +1,6 @@
 // The main window's root: the frame (title bar, sidebar, main area), the
 // shared dialogs and the start-up sequence.
-import { Suspense, useEffect, useRef } from "react";
+import { startTransition, Suspense, useEffect, useLayoutEffect, useRef, useState } from "react";
 import { useDesktopSettingsSync } from "../desktop/useDesktopSettingsSync";
 import { useTheme } from "../desktop/useTheme";
 import { useTrayTooltip } from "../desktop/useTrayTooltip";
@@ -19,7 +19,7 @@ import { SeriesDialog } from "../ui/SeriesDialog";
 import { SnackbarStack } from "../ui/SnackbarStack";
 import { uiStore } from "../ui/uiStore";
 import { useUpdateChecks } from "../updates/useUpdateChecks";
-import { moduleComponent, preloadModules } from "./screens";
+import { moduleComponent, prepareModule, preloadModules, screenNames } from "./screens";
 import { Sidebar } from "./Sidebar";
 import { runReadySteps } from "./startup";
 import { TitleBar } from "./TitleBar";
@@ -28,6 +28,17 @@ import { ViewSwitch } from "./ViewSwitch";
 
 // Every notice of this page reads the settings in force at that moment.
 configureNotifications(() => notificationPrefsFrom(dataStore.getState().settings));
+
+// The first screen's code loads while the data does, and the screen is drawn
+// directly once both are in, never through a fallback; the frame (title bar,
+// sidebar) draws as soon as its own code is there.
+let firstScreenLoaded = false;
+const firstScreen = prepareModule(screenNames[uiStore.getState().view]).then(() => {
+  firstScreenLoaded = true;
+});
+
+/** Performance mark of the first screen's drawing (benchmarks read it). */
+export const FIRST_SCREEN_MARK = "first-screen";
 
 function browserStorage(): Storage | null {
   try {
@@ -68,9 +79,36 @@ function RecoveryFallback({ error }: { error: string }) {
   );
 }
 
+function useFirstScreenLoaded(): boolean {
+  const [loaded, setLoaded] = useState(() => firstScreenLoaded);
+  useEffect(() => {
+    let live = true;
+    if (!loaded) void firstScreen.then(() => live && setLoaded(true));
+    return () => {
+      live = false;
+    };
+  }, [loaded]);
+  return loaded;
+}
+
 function MainArea() {
   const ready = useDataStore((s) => s.ready);
   const error = useDataStore((s) => s.error);
+  const screenLoaded = useFirstScreenLoaded();
+  // A screen's first render is the longest part of a start. When the data
+  // is there before the frame's first drawing, the screen joins in slices
+  // after it, so the frame is painted meanwhile; when it comes later, the
+  // frame is already on screen and the screen is drawn at once.
+  const wanted = ready && screenLoaded;
+  const [deferred] = useState(wanted);
+  const [joined, setJoined] = useState(false);
+  useEffect(() => {
+    if (deferred && !joined) startTransition(() => setJoined(true));
+  }, [deferred, joined]);
+  const shown = error === null && wanted && (!deferred || joined);
+  useLayoutEffect(() => {
+    if (shown && globalThis.performance?.getEntriesByName?.(FIRST_SCREEN_MARK).length === 0) globalThis.performance.mark(FIRST_SCREEN_MARK);
+  }, [shown]);
   if (error !== null) {
     const Recovery = moduleComponent<{ error: string }>("RecoveryScreen");
     return Recovery ? (
@@ -81,7 +119,7 @@ function MainArea() {
       <RecoveryFallback error={error} />
     );
   }
-  return ready ? <ViewSwitch /> : null;
+  return shown ? <ViewSwitch /> : null;
 }
 
 /** A dialog module mounted from the first time it is wanted, and kept mounted. */

@@ -1,9 +1,9 @@
 // Picks the window's root by the address fragment and mounts it; each root's
 // module loads on demand, so a window loads only its own code.
 import { createRoot } from "react-dom/client";
-import { lazy, Suspense, type ComponentType } from "react";
+import type { ComponentType } from "react";
 import { setNonce } from "get-nonce";
-import { uiLanguage } from "../i18n";
+import { languageLoaded, uiLanguage } from "../i18n";
 import { installDragRegions } from "../shell/dragRegion";
 import { getRepository } from "../store/repository";
 import "./index.css";
@@ -58,10 +58,14 @@ export function mountWindowRoot(doc: Document = document, loaders: RootLoaders =
   installDragRegions(doc);
   const container = doc.getElementById("root");
   if (!container) return;
-  const Root = lazy(loaders[rootForFragment(doc.defaultView?.location.hash ?? "")]);
-  createRoot(container).render(
-    <Suspense fallback={null}>
-      <Root />
-    </Suspense>,
+  // The root's module is asked for before React's first task (once the
+  // page's texts are in force: at once in Russian), and drawn once it is
+  // there. A Suspense fallback here would hold the first drawing back: React
+  // reveals content that replaces a fallback at most every 300 ms.
+  const root = createRoot(container);
+  const load = loaders[rootForFragment(doc.defaultView?.location.hash ?? "")];
+  languageLoaded.then(load).then(
+    ({ default: Root }) => root.render(<Root />),
+    (error: unknown) => console.error(error),
   );
 }

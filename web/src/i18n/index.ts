@@ -1,20 +1,20 @@
 export type { Dictionary } from "./dictionary";
 export type { SummaryInput } from "./format";
-export { enText } from "./en";
 export { ruText } from "./ru";
 export { englishPlural, russianPlural } from "./plural";
 export {
   LANGUAGE_STORAGE_KEY,
   browserEnvironment,
   dateLocale,
-  dateLocaleFor,
-  dictionaryFor,
+  languageLoaded,
+  languagePack,
   readStoredLanguage,
   resolveLanguage,
   storeLanguage,
   uiLanguage,
   uiText,
   type LanguageEnvironment,
+  type LanguagePack,
   type LanguageStorage,
 } from "./language";
 export { checkMainWindowLanguage, type LanguageCheckDeps, type TrayLabels } from "./languageCheck";

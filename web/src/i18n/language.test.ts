@@ -1,11 +1,10 @@
 import { enUS } from "date-fns/locale/en-US";
 import { ru } from "date-fns/locale/ru";
-import { describe, expect, it } from "vitest";
+import { describe, expect, it, vi } from "vitest";
 import { enText } from "./en";
 import {
   LANGUAGE_STORAGE_KEY,
-  dateLocaleFor,
-  dictionaryFor,
+  languagePack,
   readStoredLanguage,
   resolveLanguage,
   storeLanguage,
@@ -92,8 +91,25 @@ describe("dictionary and date locale of a language", () => {
     ["ru", ruText, ru],
     ["de", ruText, ru],
     ["", ruText, ru],
-  ] as const)("%s", (language, text, locale) => {
-    expect(dictionaryFor(language)).toBe(text);
-    expect(dateLocaleFor(language)).toBe(locale);
+  ] as const)("%s", async (language, text, locale) => {
+    expect(await languagePack(language)).toEqual({ text, locale });
+  });
+});
+
+describe("the page's language at load", () => {
+  it.each([
+    ["en", "Open", "en-US"],
+    ["ru", "Открыть", "ru"],
+    [null, "Открыть", "ru"],
+  ] as const)("stored %s", async (stored, open, locale) => {
+    vi.resetModules();
+    vi.stubGlobal("localStorage", new FakeStorage(stored === null ? {} : { [LANGUAGE_STORAGE_KEY]: stored }));
+    try {
+      const page = await import("./language");
+      await page.languageLoaded;
+      expect([page.uiText.tray.open, page.dateLocale.code]).toEqual([open, locale]);
+    } finally {
+      vi.unstubAllGlobals();
+    }
   });
 });

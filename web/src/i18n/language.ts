@@ -1,8 +1,6 @@
 import type { Locale } from "date-fns";
-import { enUS } from "date-fns/locale/en-US";
 import { ru } from "date-fns/locale/ru";
 import type { Dictionary } from "./dictionary";
-import { enText } from "./en";
 import { ruText } from "./ru";
 
 /** Browser storage key of the raw language setting, shared by all windows of the page. */
@@ -60,16 +58,42 @@ export function storeLanguage(value: string, env: LanguageEnvironment = browserE
   }
 }
 
-/** English for "en", Russian for everything else (including unknown stored values). */
-export function dictionaryFor(language: string): Dictionary {
-  return language === "en" ? enText : ruText;
+export interface LanguagePack {
+  readonly text: Dictionary;
+  readonly locale: Locale;
 }
 
-export function dateLocaleFor(language: string): Locale {
-  return language === "en" ? enUS : ru;
+const russian: LanguagePack = { text: ruText, locale: ru };
+
+/**
+ * English for "en", Russian for everything else (including unknown stored values).
+ * Russian is part of the page's first script; English is a module of its own,
+ * fetched only by a page that starts in it.
+ */
+export async function languagePack(language: string): Promise<LanguagePack> {
+  if (language !== "en") return russian;
+  const english = await import("./english");
+  return { text: english.enText, locale: english.enUS };
 }
 
 // Fixed once per page load: a change of language reloads the window instead of re-rendering.
 export const uiLanguage: string = readStoredLanguage();
-export const uiText: Dictionary = dictionaryFor(uiLanguage);
-export const dateLocale: Locale = dateLocaleFor(uiLanguage);
+export let uiText: Dictionary = russian.text;
+export let dateLocale: Locale = russian.locale;
+
+/**
+ * Settles once the page's texts are in force: at once in Russian, after the
+ * English module in English (its fetch starts here, while the rest of the first
+ * script still runs). Each window's code is loaded after it, so nothing reads
+ * the texts before. Should that module fail, the page stays in Russian.
+ */
+export const languageLoaded: Promise<void> =
+  uiLanguage === "en"
+    ? languagePack(uiLanguage).then(
+        (pack) => {
+          uiText = pack.text;
+          dateLocale = pack.locale;
+        },
+        (error: unknown) => console.error(error),
+      )
+    : Promise.resolve();

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { LANGUAGE_STORAGE_KEY, dictionaryFor, readStoredLanguage, type LanguageEnvironment } from "./language";
+import { LANGUAGE_STORAGE_KEY, languagePack, readStoredLanguage, type LanguageEnvironment } from "./language";
 import { checkMainWindowLanguage, type TrayLabels } from "./languageCheck";
 import { FakeStorage, fakeEnvironment } from "./testStorage";
 
@@ -7,7 +7,7 @@ import { FakeStorage, fakeEnvironment } from "./testStorage";
  * Plays the main window: each load takes its language from storage, runs the check with the
  * stored setting and follows any reload, up to a limit that only a reload loop reaches.
  */
-function startMainWindow(setting: string, env: LanguageEnvironment) {
+async function startMainWindow(setting: string, env: LanguageEnvironment) {
   const sent: TrayLabels[] = [];
   const loads: string[] = [];
   let reloadRequested = true;
@@ -18,7 +18,7 @@ function startMainWindow(setting: string, env: LanguageEnvironment) {
     checkMainWindowLanguage(setting, {
       env,
       loadedLanguage: loaded,
-      text: dictionaryFor(loaded),
+      text: (await languagePack(loaded)).text,
       sendTrayLabels: (labels) => void sent.push(labels),
       reload: () => {
         reloadRequested = true;
@@ -32,47 +32,47 @@ const russianLabels = { open: "Открыть", widget: "Мини-виджет",
 const englishLabels = { open: "Open", widget: "Mini widget", quit: "Quit" };
 
 describe("language check of the main window", () => {
-  it("sends the tray labels when the setting is the loaded language", () => {
+  it("sends the tray labels when the setting is the loaded language", async () => {
     const storage = new FakeStorage({ [LANGUAGE_STORAGE_KEY]: "ru" });
-    expect(startMainWindow("ru", fakeEnvironment(storage))).toEqual({ loads: ["ru"], sent: [russianLabels] });
+    expect(await startMainWindow("ru", fakeEnvironment(storage))).toEqual({ loads: ["ru"], sent: [russianLabels] });
   });
 
-  it("stores the setting and reloads once when it names another language", () => {
+  it("stores the setting and reloads once when it names another language", async () => {
     const storage = new FakeStorage();
-    const { loads, sent } = startMainWindow("en", fakeEnvironment(storage, "ru-RU"));
+    const { loads, sent } = await startMainWindow("en", fakeEnvironment(storage, "ru-RU"));
     expect(storage.items.get(LANGUAGE_STORAGE_KEY)).toBe("en");
     expect(loads).toEqual(["ru", "en"]);
     expect(sent).toEqual([englishLabels]);
   });
 
-  it("follows the browser for system and does not reload when that is the loaded language", () => {
+  it("follows the browser for system and does not reload when that is the loaded language", async () => {
     const storage = new FakeStorage({ [LANGUAGE_STORAGE_KEY]: "ru" });
-    expect(startMainWindow("system", fakeEnvironment(storage, "ru-RU")).loads).toEqual(["ru"]);
+    expect((await startMainWindow("system", fakeEnvironment(storage, "ru-RU"))).loads).toEqual(["ru"]);
     expect(storage.items.get(LANGUAGE_STORAGE_KEY)).toBe("system");
-    expect(startMainWindow("system", fakeEnvironment(storage, "en-GB"))).toEqual({
+    expect(await startMainWindow("system", fakeEnvironment(storage, "en-GB"))).toEqual({
       loads: ["en"],
       sent: [englishLabels],
     });
   });
 
-  it("does not reload when storage refuses writes, and labels the tray in the loaded language", () => {
+  it("does not reload when storage refuses writes, and labels the tray in the loaded language", async () => {
     const storage = new FakeStorage({ [LANGUAGE_STORAGE_KEY]: "ru" });
     storage.refuseWrites = true;
-    expect(startMainWindow("en", fakeEnvironment(storage))).toEqual({ loads: ["ru"], sent: [russianLabels] });
+    expect(await startMainWindow("en", fakeEnvironment(storage))).toEqual({ loads: ["ru"], sent: [russianLabels] });
   });
 
-  it("does not reload when storage cannot be read back", () => {
+  it("does not reload when storage cannot be read back", async () => {
     const storage = new FakeStorage();
     storage.refuseReads = true;
-    expect(startMainWindow("en", fakeEnvironment(storage))).toEqual({ loads: ["ru"], sent: [russianLabels] });
+    expect(await startMainWindow("en", fakeEnvironment(storage))).toEqual({ loads: ["ru"], sent: [russianLabels] });
   });
 
-  it("keeps an unknown stored language without reloading", () => {
+  it("keeps an unknown stored language without reloading", async () => {
     const storage = new FakeStorage({ [LANGUAGE_STORAGE_KEY]: "de" });
-    expect(startMainWindow("de", fakeEnvironment(storage))).toEqual({ loads: ["de"], sent: [russianLabels] });
+    expect(await startMainWindow("de", fakeEnvironment(storage))).toEqual({ loads: ["de"], sent: [russianLabels] });
   });
 
-  it("does not let a failing label request escape", () => {
+  it("does not let a failing label request escape", async () => {
     const env = fakeEnvironment(new FakeStorage());
     const reload = () => {
       throw new Error("must not reload");

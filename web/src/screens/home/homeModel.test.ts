@@ -1,5 +1,6 @@
 import { beforeAll, describe, expect, it } from "vitest";
-import { enText, ruText } from "../../i18n";
+import { ruText } from "../../i18n";
+import { enText } from "../../i18n/en";
 import { expandEvents } from "../../model/expansion";
 import { at, makeEvent } from "../../model/testEvents";
 import { requireTimeZone, TEST_ZONE } from "../../model/testZone";

@@ -1,6 +1,7 @@
 import { enUS, ru } from "date-fns/locale";
 import { describe, expect, it } from "vitest";
-import { enText, ruText } from "../../i18n";
+import { ruText } from "../../i18n";
+import { enText } from "../../i18n/en";
 import { expandEvents } from "../../model/expansion";
 import type { Event } from "../../model/records";
 import { at, makeEvent } from "../../model/testEvents";
