@@ -183,15 +183,11 @@ namespace {
 // glibc gives each thread that allocates an arena of its own, up to eight
 // per core, and memory freed in one arena serves that arena only: the host's
 // worker threads each kept megabytes apart that no other thread reused. Two
-// arenas held the host 10-15 MiB lower. WebKit's processes inherit the
-// environment (the web process has dozens of threads); a value the person
-// set stays.
+// arenas held the host 10-15 MiB lower. The web processes keep glibc's
+// default: two arenas there measured no lower, with a larger main heap.
 constexpr int kMallocArenas = 2;
 
-void limit_malloc_arenas() {
-  mallopt(M_ARENA_MAX, kMallocArenas);
-  g_setenv("MALLOC_ARENA_MAX", std::to_string(kMallocArenas).c_str(), FALSE);
-}
+void limit_malloc_arenas() { mallopt(M_ARENA_MAX, kMallocArenas); }
 
 }  // namespace
 
