@@ -14,6 +14,8 @@ const fresh = freshEnv();
 const display = await ownDisplay(fresh.env, { wm: false });
 const s = await Session.start({ env: display.env });
 await s.waitFor(() => s.execute("return document.readyState === 'complete' && !!window.__TRELVIK_IPC__"));
+// The web extension carries long texts when it is loaded (beside the binary).
+console.log(`long texts go by: ${await s.execute("return window.__TRELVIK_IPC__.longTexts")}`);
 
 // Median of five calls of `cmd` made in the page, with what the last answer held.
 async function timed(label, goal, cmd, args) {

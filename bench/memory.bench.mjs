@@ -12,10 +12,16 @@ const EVENTS = Number(process.env.BENCH_EVENTS ?? 10000);
 const IDLE_MS = Number(process.env.BENCH_IDLE_MS ?? 600000);
 // WebKit frees caches and collects garbage on timers of its own: each figure
 // is read once the tree's PSS has moved by less than STILL_KIB between two
-// reads SETTLE_MS apart (or after SETTLE_MAX_MS).
+// reads SETTLE_MS apart (or after SETTLE_MAX_MS). The web process gives
+// memory back only at its memory check (every CHECK_MS, set by the host), so
+// a figure read at once swings by hundreds of MiB with where that check
+// fell; the main figures are read once a whole check interval has passed
+// since the last action, which is what the machine holds a minute later, and
+// the figure at once is printed beside them.
 const SETTLE_MS = 3000;
 const STILL_KIB = 2048;
 const SETTLE_MAX_MS = 60000;
+const CHECK_MS = 30000;
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 const mib = (kib) => `${(kib / 1024).toFixed(1)} MiB`;
@@ -27,8 +33,13 @@ const name = (p) => {
   }
 };
 
-/** The tree's PSS once it has settled, with each process's share, largest first. */
-async function measure(s) {
+/**
+ * The tree's PSS once it has settled, with each process's share, largest
+ * first; with `since` (the last action's time) not before a memory check
+ * interval has passed since then.
+ */
+async function measure(s, since) {
+  if (since !== undefined) await sleep(Math.max(0, since + CHECK_MS + SETTLE_MS - Date.now()));
   const end = Date.now() + SETTLE_MAX_MS;
   let t = treePss(s.driver.pid);
   for (;;) {
@@ -121,7 +132,9 @@ try {
     await s.execute("document.querySelectorAll('nav button')[arguments[0]].click(); return null", [i]);
     await s.waitFor(() => s.execute("const b = document.querySelectorAll('nav button')[arguments[0]]; return b.getAttribute('aria-current') === 'page' && document.querySelector('main').textContent.length > 0", [i]), { timeout: 30000 });
   }
-  const used = await measure(s);
+  const visited = Date.now();
+  const usedAtOnce = await measure(s);
+  const used = await measure(s, visited);
 
   const main = await s.cmd("GET", "/window");
   const shown = await s.invoke("toggle_widget");
@@ -134,7 +147,9 @@ try {
   const queued = await s.invoke("show_toast", { toast });
   if (queued.err) throw new Error(queued.err);
   await s.waitFor(async () => (await s.invoke("plugin:window|is_visible", { label: "toast" })).ok === true, { timeout: 30000 });
-  const all = await measure(s);
+  const opened = Date.now();
+  const allAtOnce = await measure(s);
+  const all = await measure(s, opened);
 
   const cpuBefore = treeCpuSeconds(s.driver.pid);
   await sleep(IDLE_MS);
@@ -146,9 +161,12 @@ try {
   const growth = idle.kib - all.kib;
 
   console.log(`memory with ${loaded} events, after start: ${started.text}`);
-  console.log(`memory, main window used (${screens} screens visited): ${used.text} (goal: at most 250 MiB)`);
+  const late = `${(CHECK_MS + SETTLE_MS) / 1000} s after the last screen or window, then settled`;
+  console.log(`memory, main window used (${screens} screens visited), ${late}: ${used.text} (goal: at most 250 MiB)`);
+  console.log(`  the same at once: ${usedAtOnce.text}`);
   console.log(`  largest there: ${used.largest}`);
-  console.log(`memory, with the widget and a toast open too: ${all.text} (goal: at most 300 MiB)`);
+  console.log(`memory, with the widget and a toast open too, ${late}: ${all.text} (goal: at most 300 MiB)`);
+  console.log(`  the same at once: ${allAtOnce.text}`);
   console.log(
     `memory after ${(IDLE_MS / 60000).toFixed(1)} min idle: ${idle.text}; ${growth >= 0 ? "+" : ""}${mib(growth)} against before the idle (goal: no growth); CPU meanwhile ${share(cpu)} of one core (${cpuEach.map(([p, t]) => `${p} ${share(t)}`).join(", ")}; goal: next to none)`,
   );

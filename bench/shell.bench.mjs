@@ -25,9 +25,10 @@ await new Promise((r) => setTimeout(r, 1000));
 const { pids, kib: total } = treePss(s.driver.pid);
 console.log(`memory of the process tree (host + WebKit processes, ${pids.length} processes): ${(total / 1024).toFixed(1)} MiB PSS`);
 
+console.log(`long texts go by: ${await s.execute("return window.__TRELVIK_IPC__.longTexts")}`);
 for (const mb of [1, 10]) {
   const r = await echoRoundTrip(s, mb);
-  console.log(`IPC round trip, ${mb} MB text to the host and back to the page (median of 5): ${ms(r.median)}`);
+  console.log(`IPC round trip, ${mb} MB text to the host and back to the page (median of 5): ${ms(r.median)}  goal: ${mb === 10 ? "at most 250 ms" : "-"}`);
 }
 for (const mb of [1, 10]) {
   const r = await s.executeAsync(

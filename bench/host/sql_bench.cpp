@@ -19,6 +19,7 @@
 
 #include "components/sql/sql_component.hpp"
 #include "lib/migrations.hpp"
+#include "shell/fast_json.hpp"
 
 namespace {
 
@@ -157,7 +158,8 @@ void component_round(const std::vector<Statement>& first, const std::vector<Stat
   auto start = Clock::now();
   Reply rows = call(comp, "select", {{"db", kDb}, {"query", "SELECT * FROM events"}, {"values", json::array()}});
   double load = ms_since(start);
-  if (rows.value.size() != kEvents) std::abort();
+  // The rows come as the page's JSON text; read back only to check them.
+  if (shell::parse_json(shell::json_text_joined(rows.value)).size() != kEvents) std::abort();
   t.keep_best(ins, upd, load);
 }
 

@@ -134,6 +134,42 @@ TEST(FastJson, WritesInPiecesWhatItWritesWhole) {
   }
 }
 
+// Rows written as JSON text reach the page in pieces; a piece that is mostly
+// ASCII carries its other characters as escapes, one mostly of others as it is.
+TEST(FastJson, JsonTextPiecesReadBackAsTheTextAndStayNarrowWhereThatIsSmaller) {
+  std::string latin, cyrillic;
+  for (int i = 0; i < 200; ++i) latin += "[\"bench-e" + std::to_string(i) + "\",\"Событие 😀\",\"2026-12-01T09:00\"],";
+  for (int i = 0; i < 200; ++i) cyrillic += "\"Купить хлеб и молоко, позвонить маме\",";
+  struct Case {
+    std::string text;
+    bool narrow;  // every piece without a byte beyond ASCII
+  } cases[] = {
+      {"[" + latin + "1]", true},
+      {"[" + cyrillic + "1]", false},
+      {"[\"ж\",\"abcdefgh\"]", true},
+      {"[\"жжжж\"]", false},
+      {"[\"a\\u0436\\\"\\n\",2]", true},  // escapes written before stay as they are
+      {"[]", true},
+  };
+  for (const Case& c : cases) {
+    for (std::size_t most : {5u, 64u, 4096u}) {
+      std::string joined;
+      bool narrow = true;
+      // Parts of any length, as rows end wherever they end (never inside a character).
+      std::vector<std::string> parts;
+      for (std::string_view p : shell::utf8_pieces(c.text, 37)) parts.emplace_back(p);
+      shell::json_text_pieces("{\"ok\":", shell::json_text(parts), "}", most, [&](std::string_view p) {
+        for (unsigned char b : p) narrow = narrow && b < 0x80;
+        joined += p;
+      });
+      json want = json::parse("{\"ok\":" + c.text + "}");
+      EXPECT_EQ(json::parse(joined), want) << most << " " << c.text.substr(0, 40);
+      if (most == 4096) EXPECT_EQ(narrow, c.narrow) << most << " " << c.text.substr(0, 40);
+      if (!c.narrow) EXPECT_EQ(joined, "{\"ok\":" + c.text + "}");
+    }
+  }
+}
+
 // A long text answer goes to the page as it is only when it is UTF-8.
 TEST(FastJson, TellsUtf8FromOtherBytes) {
   for (const char* t : {"", "plain", "ж€😀", "a\xF4\x8F\xBF\xBF"}) EXPECT_TRUE(shell::is_utf8(t)) << t;

@@ -88,6 +88,30 @@ TEST_F(SqlComponentTest, BindsByJsonTypeAndDecodesByDeclaredType) {
   EXPECT_EQ(select("PRAGMA quick_check").value, json::parse(R"([{"quick_check":"ok"}])"));
   // Of two columns with one name the later wins, as an object built in column order would have it.
   EXPECT_EQ(select("SELECT 1 AS z, 2 AS a, 3 AS z").value, json::parse(R"([{"a":2,"z":3}])"));
+  // Text that is not UTF-8, characters JSON must escape, odd names and numbers at their ends.
+  EXPECT_EQ(select("SELECT CAST(x'41ff42' AS TEXT) AS bad, 'a\"b\\' || char(10, 1) AS esc, 1 AS \"q\"\"k\", "
+                   "-9223372036854775808 AS lo, 1e999 AS inf")
+                .value,
+            json::parse(R"([{"bad":"A\ufffdB","esc":"a\"b\\\n\u0001","q\"k":1,"lo":-9223372036854775808,"inf":null}])"));
+}
+
+// Rows are written in parts of about a page piece: an answer of many parts
+// reads back whole, in both forms.
+TEST_F(SqlComponentTest, ALongAnswerReadsBackWholeInBothForms) {
+  const std::string q =
+      "WITH RECURSIVE r(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM r WHERE i < 6000) "
+      "SELECT i, 'ёж ' || i AS t FROM r";
+  for (const char* form : {"objects", "columns"}) {
+    Answer a = call(comp, "select", {{"db", kDb}, {"query", q}, {"form", form}});
+    ASSERT_TRUE(a.ok) << a.value;
+    const json& rows = std::string(form) == "objects" ? a.value : a.value["rows"];
+    ASSERT_EQ(rows.size(), 6000u) << form;
+    for (std::size_t k : {0u, 2999u, 5999u}) {
+      json want = std::string(form) == "objects" ? json{{"i", k + 1}, {"t", "ёж " + std::to_string(k + 1)}}
+                                                 : json::array({k + 1, "ёж " + std::to_string(k + 1)});
+      EXPECT_EQ(rows[k], want) << form << " " << k;
+    }
+  }
 }
 
 TEST_F(SqlComponentTest, CompactFormGivesColumnsOnceAndRowsAsLists) {

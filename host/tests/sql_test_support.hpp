@@ -20,6 +20,7 @@
 #include <nlohmann/json.hpp>
 
 #include "shell/component.hpp"
+#include "shell/fast_json.hpp"
 
 namespace testing_support {
 
@@ -81,6 +82,8 @@ inline std::future<Answer> start(shell::Component& c, const std::string& command
   call.payload = shell::Payload::of(std::move(args));
   call.window_label = "main";
   call.responder = std::make_shared<shell::Responder>([promise](bool ok, json value) {
+    // Rows come as JSON text, as they go to the page: read as the page reads them.
+    if (shell::is_json_text(value)) value = shell::parse_json(shell::json_text_joined(value));
     promise->set_value(Answer{ok, std::move(value), std::this_thread::get_id()});
   });
   c.handle(std::move(call));

@@ -5,13 +5,22 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
+
+#include <unistd.h>
+
+#include <gio/gunixfdlist.h>
 
 #include <gtk/gtk.h>
+#include <malloc.h>
 #include <sodium.h>
 #include <webkit2/webkit2.h>
 
 #include "shell/args.hpp"
+#include "shell/extension_dir.hpp"
 #include "shell/fast_json.hpp"
+#include "shell/ipc_message.hpp"
+#include "shell/sealed_text.hpp"
 #include "shell/runtime.hpp"
 #include "shell/window.hpp"
 
@@ -169,7 +178,25 @@ Status check_event_name(std::string_view name) {
   return ok_status();
 }
 
+namespace {
+
+// glibc gives each thread that allocates an arena of its own, up to eight
+// per core, and memory freed in one arena serves that arena only: the host's
+// worker threads each kept megabytes apart that no other thread reused. Two
+// arenas held the host 10-15 MiB lower. WebKit's processes inherit the
+// environment (the web process has dozens of threads); a value the person
+// set stays.
+constexpr int kMallocArenas = 2;
+
+void limit_malloc_arenas() {
+  mallopt(M_ARENA_MAX, kMallocArenas);
+  g_setenv("MALLOC_ARENA_MAX", std::to_string(kMallocArenas).c_str(), FALSE);
+}
+
+}  // namespace
+
 App::App(Config config) : config_(std::move(config)) {
+  limit_malloc_arenas();
   g_main_thread = g_thread_self();
   if (sodium_init() < 0) {
     std::fputs("libsodium could not start\n", stderr);
@@ -228,6 +255,24 @@ void App::setup_web_context() {
     g_signal_connect(ctx, "automation-started", G_CALLBACK(on_automation_started), this);
   }
   web_context_ = ctx;
+  setup_pipe_extension();
+}
+
+// The long-text path's extension, from beside the executable; without it
+// (missing, or refused as unsafe) every text takes the message path.
+void App::setup_pipe_extension() {
+  auto folder = extension_folder_of_executable();
+  Status checked = folder ? check_extension_folder(*folder, getuid()) : Status(err(folder.error()));
+  if (!checked) {
+    std::fprintf(stderr, "long texts take the message path: the web extension is not loaded (%s)\n",
+                 checked.error().c_str());
+    return;
+  }
+  auto* ctx = static_cast<WebKitWebContext*>(web_context_);
+  std::string origin = page_url("/");
+  std::string global = config_.ipc_global + "PIPE__";
+  webkit_web_context_set_web_extensions_directory(ctx, folder->c_str());
+  webkit_web_context_set_web_extensions_initialization_user_data(ctx, g_variant_new("(ss)", origin.c_str(), global.c_str()));
 }
 
 std::string App::page_url(std::string_view page) const {
@@ -308,6 +353,7 @@ void App::window_destroyed(Window& window) {
   std::string label = window.label();
   if (window_event_handler_) window_event_handler_(window, WindowEvent{WindowEventKind::Destroyed});
   part_texts_.erase(label);
+  pipe_windows_.erase(label);
   {
     std::lock_guard lock(listeners_mutex_);
     std::erase_if(listeners_, [&](const Listener& l) { return l.label == label; });
@@ -331,6 +377,7 @@ void App::window_destroyed(Window& window) {
 
 void App::document_committed(Window& window) {
   part_texts_.erase(window.label());
+  pipe_windows_.erase(window.label());
   {
     std::lock_guard lock(listeners_mutex_);
     std::erase_if(listeners_, [&](const Listener& l) { return l.label == window.label(); });
@@ -415,13 +462,158 @@ JSCValue* page_text(JSCContext* context, std::string_view text) {
   return list;
 }
 
+// The page's object message on the script message path.
+class ScriptMessage final : public IpcMessage {
+ public:
+  explicit ScriptMessage(JSCValue* value) : value_(value) {}
+  bool is_object() const override { return jsc_value_is_object(value_); }
+  std::optional<IpcText> text(const char* name) const override {
+    g_autoptr(JSCValue) v = jsc_value_object_get_property(value_, name);
+    if (!v || !jsc_value_is_string(v)) return std::nullopt;
+    // Whole, with any NUL inside: read as a C string, "restart\0x" would be
+    // taken for the command "restart".
+    g_autoptr(GBytes) bytes = jsc_value_to_string_as_bytes(v);
+    gsize size = 0;
+    const char* data = bytes ? static_cast<const char*>(g_bytes_get_data(bytes, &size)) : nullptr;
+    return IpcText{data ? std::string(data, size) : std::string(), {}};
+  }
+  std::optional<double> number(const char* name) const override {
+    g_autoptr(JSCValue) v = jsc_value_object_get_property(value_, name);
+    if (!v || !jsc_value_is_number(v)) return std::nullopt;
+    return jsc_value_to_double(v);
+  }
+  bool flag(const char* name) const override {
+    g_autoptr(JSCValue) v = jsc_value_object_get_property(value_, name);
+    return v && jsc_value_is_boolean(v) && jsc_value_to_boolean(v);
+  }
+  std::map<std::string, std::string> texts_of(const char* name) const override {
+    std::map<std::string, std::string> out;
+    g_autoptr(JSCValue) o = jsc_value_object_get_property(value_, name);
+    if (!o || !jsc_value_is_object(o)) return out;
+    g_auto(GStrv) names = jsc_value_object_enumerate_properties(o);
+    for (char** n = names; n && *n; ++n) {
+      g_autoptr(JSCValue) h = jsc_value_object_get_property(o, *n);
+      if (h && jsc_value_is_string(h)) {
+        g_autofree char* hv = jsc_value_to_string(h);
+        out[*n] = hv ? hv : "";
+      }
+    }
+    return out;
+  }
+
+ private:
+  JSCValue* value_;
+};
+
+// An answer written for the long-text path: its kind ("json": the
+// {"ok":…}/{"err":…} text; "text": a valid UTF-8 text as it is; "bytes")
+// and its bytes, in hand when shorter than `long_from`, else in a sealed
+// memory file (`fd`, owned by the holder).
+struct PipeAnswer {
+  const char* kind = "json";
+  std::string bytes;
+  int fd = -1;
+  PipeAnswer() = default;
+  PipeAnswer(PipeAnswer&& o) noexcept : kind(o.kind), bytes(std::move(o.bytes)), fd(std::exchange(o.fd, -1)) {}
+  PipeAnswer(const PipeAnswer&) = delete;
+  ~PipeAnswer() {
+    if (fd >= 0) close(fd);
+  }
+};
+
+PipeAnswer pipe_answer(bool ok, const json& v, std::size_t long_from) {
+  PipeAnswer a;
+  auto whole = [&](const char* kind, std::string_view bytes) {
+    a.kind = kind;
+    if (bytes.size() >= long_from) {
+      SealedWriter w;
+      w.write(bytes);
+      if ((a.fd = w.finish()) >= 0) return;
+    }
+    a.bytes.assign(bytes);
+  };
+  if (ok && v.is_binary()) {
+    const auto& b = v.get_binary();
+    whole("bytes", std::string_view(reinterpret_cast<const char*>(b.data()), b.size()));
+    return a;
+  }
+  if (ok && v.is_string() && v.get_ref<const std::string&>().size() >= long_from &&
+      is_utf8(v.get_ref<const std::string&>())) {
+    whole("text", v.get_ref<const std::string&>());
+    return a;
+  }
+  // Pieces held until the text proves long, then written to the file.
+  std::optional<SealedWriter> file;
+  dump_json_pieces(ok ? "{\"ok\":" : "{\"err\":", v, "}", kIpcPiece, [&](std::string_view piece) {
+    if (!file && a.bytes.size() + piece.size() >= long_from) {
+      file.emplace();
+      file->write(a.bytes);
+      a.bytes.clear();
+    }
+    if (file) file->write(piece);
+    else a.bytes.append(piece);
+  });
+  if (file && (a.fd = file->finish()) < 0) {
+    std::string all;
+    dump_json_pieces(ok ? "{\"ok\":" : "{\"err\":", v, "}", kIpcPiece, [&](std::string_view p) { all.append(p); });
+    a.bytes = std::move(all);
+  }
+  return a;
+}
+
+// {kind, value}: the value a byte string, or a handle into `fds`.
+GVariant* pipe_answer_params(PipeAnswer& a, GUnixFDList* fds, std::optional<std::int64_t> id) {
+  GVariantBuilder b;
+  g_variant_builder_init(&b, G_VARIANT_TYPE_VARDICT);
+  if (id) g_variant_builder_add(&b, "{sv}", "id", g_variant_new_int64(*id));
+  g_variant_builder_add(&b, "{sv}", "kind", g_variant_new_string(a.kind));
+  if (a.fd >= 0) {
+    int index = g_unix_fd_list_append(fds, a.fd, nullptr);
+    g_variant_builder_add(&b, "{sv}", "value", g_variant_new_handle(index));
+  } else {
+    g_variant_builder_add(&b, "{sv}", "value",
+                          g_variant_new_fixed_array(G_VARIANT_TYPE_BYTE, a.bytes.empty() ? "" : a.bytes.data(),
+                                                    a.bytes.size(), 1));
+  }
+  return g_variant_builder_end(&b);
+}
+
 }  // namespace
 
 void App::handle_ipc(Window& window, JSCValue* value, WebKitScriptMessageReply* reply) {
   auto pending = std::make_shared<PendingReply>(reply, jsc_value_get_context(value));
-  auto answer_now = [pending](bool ok, const json& v) {
+  ScriptMessage message(value);
+  // A page that holds the long-text path takes a long answer there: the
+  // answer itself goes ahead as a user message and the reply names it.
+  bool by_pipe = message.is_object() && message.flag("pipe");
+  std::string label = window.label();
+  auto answer_now = [this, pending, by_pipe, label](bool ok, const json& v) {
     JSCContext* context = pending->context;
     g_autoptr(JSCValue) answer = nullptr;
+    if (by_pipe) {
+      PipeAnswer a = pipe_answer(ok, v, kPipeLong);
+      if (a.fd >= 0) {
+        Window* w = this->window(label);
+        if (!w) return;  // nobody left to answer
+        std::int64_t id = ++pipe_answers_;
+        g_autoptr(GUnixFDList) fds = g_unix_fd_list_new();
+        w->send_to_page("trelvik.answer", pipe_answer_params(a, fds, id), fds);
+        answer = jsc_value_new_object(context, nullptr, nullptr);
+        g_autoptr(JSCValue) n = jsc_value_new_number(context, static_cast<double>(id));
+        jsc_value_object_set_property(answer, "pipe", n);
+      } else if (std::strcmp(a.kind, "json") == 0) {
+        answer = page_text(context, a.bytes);
+      } else {
+        bool bytes = std::strcmp(a.kind, "bytes") == 0;
+        g_autofree gchar* encoded =
+            bytes ? g_base64_encode(reinterpret_cast<const guchar*>(a.bytes.data()), a.bytes.size()) : nullptr;
+        answer = jsc_value_new_object(context, nullptr, nullptr);
+        g_autoptr(JSCValue) text = page_text(context, bytes ? std::string_view(encoded) : std::string_view(a.bytes));
+        jsc_value_object_set_property(answer, bytes ? "bytes" : "text", text);
+      }
+      webkit_script_message_reply_return_value(pending->reply, answer);
+      return;
+    }
     if (ok && v.is_binary()) {
       // Bytes as base64, a third larger, instead of a list of numbers, some
       // three and a half times larger; the page turns them into an ArrayBuffer.
@@ -460,72 +652,90 @@ void App::handle_ipc(Window& window, JSCValue* value, WebKitScriptMessageReply* 
     }
     webkit_script_message_reply_return_value(pending->reply, answer);
   };
-  if (!jsc_value_is_object(value)) {
+  handle_call(window, message, answer_now);
+}
+
+void App::handle_pipe_call(Window& window, WebKitUserMessage* message) {
+  g_object_ref(message);
+  // WebKit objects only on the main thread: the last reference may go on a
+  // task command's worker, so the release is handed to the main loop.
+  std::shared_ptr<WebKitUserMessage> held(message, [](WebKitUserMessage* m) {
+    g_main_context_invoke(
+        nullptr,
+        +[](gpointer p) -> gboolean {
+          g_object_unref(p);
+          return G_SOURCE_REMOVE;
+        },
+        m);
+  });
+  PipeMessage call(webkit_user_message_get_parameters(message), webkit_user_message_get_fd_list(message));
+  auto answer_now = [held](bool ok, const json& v) {
+    PipeAnswer a = pipe_answer(ok, v, kPipeLong);
+    g_autoptr(GUnixFDList) fds = g_unix_fd_list_new();
+    GVariant* params = pipe_answer_params(a, fds, std::nullopt);
+    webkit_user_message_send_reply(held.get(), webkit_user_message_new_with_fd_list("trelvik.answer", params, fds));
+  };
+  handle_call(window, call, answer_now);
+}
+
+void App::handle_call(Window& window, const IpcMessage& message, const Answer& answer_now) {
+  if (!message.is_object()) {
     answer_now(false, "invalid IPC message: expected an object");
     return;
   }
-  auto text_property = [&](const char* name) -> std::optional<std::string> {
-    g_autoptr(JSCValue) v = jsc_value_object_get_property(value, name);
-    if (!v || !jsc_value_is_string(v)) return std::nullopt;
-    // Whole, with any NUL inside: read as a C string, "restart\0x" would be
-    // taken for the command "restart".
-    g_autoptr(GBytes) bytes = jsc_value_to_string_as_bytes(v);
-    gsize size = 0;
-    const char* data = bytes ? static_cast<const char*>(g_bytes_get_data(bytes, &size)) : nullptr;
-    return data ? std::string(data, size) : std::string();
-  };
-  auto key = text_property("key");
-  if (!key || *key != invoke_key_) {
+  auto key = message.text("key");
+  if (!key || key->view() != invoke_key_) {
     std::fprintf(stderr, "refused an IPC call from window `%s` without this start's invoke key\n",
                  window.label().c_str());
     return;  // reaches nothing, gets no result
   }
+  if (message.flag("pipe")) pipe_windows_.insert(window.label());
   // A long text argument comes first in parts, each its own message, then
   // the call with the last piece and the parts' number (see kIpcPiece). A
   // page sends them back to back, so one window has one text in the making.
-  g_autoptr(JSCValue) part = jsc_value_object_get_property(value, "part");
-  if (part && jsc_value_is_number(part)) {
-    auto piece = text_property("text");
+  if (auto part = message.number("part")) {
+    auto piece = message.text("text");
     if (!piece) {
       answer_now(false, "invalid IPC message: `text` must be a text");
       return;
     }
     PartText& t = part_texts_[window.label()];
-    double id = jsc_value_to_double(part);
-    if (t.id != id) {
-      t.id = id;
+    if (t.id != *part) {
+      t.id = *part;
       t.text.clear();
     }
-    t.text += *piece;
+    t.text += piece->view();
     answer_now(true, nullptr);
     return;
   }
-  auto cmd = text_property("cmd");
+  auto cmd = message.text("cmd");
   if (!cmd) {
     answer_now(false, "invalid IPC message: `cmd` must be a text");
     return;
   }
   // The whole text of a call's argument: its parts, if any, then its own.
-  std::optional<double> parts_id;
-  if (g_autoptr(JSCValue) parts = jsc_value_object_get_property(value, "parts"); parts && jsc_value_is_number(parts))
-    parts_id = jsc_value_to_double(parts);
-  auto whole = [&](std::optional<std::string> last) -> std::optional<std::string> {
+  std::optional<double> parts_id = message.number("parts");
+  auto whole = [&](std::optional<IpcText> last) -> std::optional<IpcText> {
     if (!parts_id || !last) return last;
     auto it = part_texts_.find(window.label());
     if (it == part_texts_.end() || it->second.id != *parts_id) return std::nullopt;
     std::string text = std::move(it->second.text);
     part_texts_.erase(it);
-    text += *last;
-    return text;
+    text += last->view();
+    return IpcText{std::move(text), {}};
   };
   Invocation inv;
-  inv.command = *cmd;
+  inv.command = std::string(cmd->view());
   inv.window_label = window.label();
   {
     // Byte bodies travel as base64: the message serialisation does not carry
     // array buffers to this side.
-    auto bytes = text_property("bytes");
-    auto args = bytes ? std::nullopt : text_property("args");
+    auto bytes = message.text("bytes");
+    auto args = bytes ? std::nullopt : message.text("args");
+    if (auto why = message.broken()) {
+      answer_now(false, "invalid IPC message: " + *why);
+      return;
+    }
     if (parts_id && !bytes && !args) {
       answer_now(false, "invalid IPC message: `args` must be a text");
       return;
@@ -539,11 +749,15 @@ void App::handle_ipc(Window& window, JSCValue* value, WebKitScriptMessageReply* 
       }
     }
     if (bytes) {
-      gsize size = 0;
-      g_autofree guchar* data = g_base64_decode(bytes->c_str(), &size);
-      inv.payload = Payload::of_bytes(std::string(reinterpret_cast<const char*>(data), size));
+      std::string_view b64 = bytes->view();
+      std::string data(b64.size() / 4 * 3 + 3, '\0');
+      gint state = 0;
+      guint save = 0;
+      gsize size = g_base64_decode_step(b64.data(), b64.size(), reinterpret_cast<guchar*>(data.data()), &state, &save);
+      data.resize(size);
+      inv.payload = Payload::of_bytes(std::move(data));
     } else if (args) {
-      json parsed = parse_json(*args);
+      json parsed = parse_json(args->view());
       if (parsed.is_discarded()) {
         answer_now(false, "invalid IPC message: the arguments are not JSON");
         return;
@@ -552,20 +766,10 @@ void App::handle_ipc(Window& window, JSCValue* value, WebKitScriptMessageReply* 
     } else {
       inv.payload = Payload::of(json::object());
     }
-    g_autoptr(JSCValue) headers = jsc_value_object_get_property(value, "headers");
-    if (headers && jsc_value_is_object(headers)) {
-      g_auto(GStrv) names = jsc_value_object_enumerate_properties(headers);
-      for (char** n = names; n && *n; ++n) {
-        g_autoptr(JSCValue) h = jsc_value_object_get_property(headers, *n);
-        if (h && jsc_value_is_string(h)) {
-          g_autofree char* hv = jsc_value_to_string(h);
-          inv.headers[*n] = hv ? hv : "";
-        }
-      }
-    }
+    for (auto& [name, value] : message.texts_of("headers")) inv.headers[name] = value;
   }
-  inv.responder = std::make_shared<Responder>([this, pending, answer_now](bool ok, json v) {
-    run_on_main([pending, answer_now, ok, v = std::move(v)] { answer_now(ok, v); });
+  inv.responder = std::make_shared<Responder>([this, answer_now](bool ok, json v) {
+    run_on_main([answer_now, ok, v = std::move(v)] { answer_now(ok, v); });
   });
   route(std::move(inv), window.is_local_page());
 }
@@ -625,22 +829,24 @@ void App::handle_event_command(Invocation& inv) {
     });
     inv.responder->resolve(nullptr);
   } else if (inv.command == "emit") {
-    json payload = inv.payload.value.is_object() && inv.payload.value.contains("payload") ? inv.payload.value["payload"]
-                                                                                           : json(nullptr);
-    deliver(*event, payload, std::nullopt);
+    // Moved out: a long text is not copied once more on its way.
+    json payload = inv.payload.value.is_object() && inv.payload.value.contains("payload")
+                       ? std::move(inv.payload.value["payload"])
+                       : json(nullptr);
+    deliver(*event, std::move(payload), std::nullopt);
     inv.responder->resolve(nullptr);
   } else if (inv.command == "emit_to") {
     auto target = read_string(inv.payload, "target", full);
     if (!target) return fail(target.error());
-    json payload = inv.payload.value.contains("payload") ? inv.payload.value["payload"] : json(nullptr);
-    deliver(*event, payload, *target);
+    json payload = inv.payload.value.contains("payload") ? std::move(inv.payload.value["payload"]) : json(nullptr);
+    deliver(*event, std::move(payload), *target);
     inv.responder->resolve(nullptr);
   } else {
     fail("Command " + full + " not found");
   }
 }
 
-void App::deliver(std::string_view event, const json& payload, const std::optional<std::string>& only_label) {
+void App::deliver(std::string_view event, json payload, const std::optional<std::string>& only_label) {
   std::vector<Listener> targets;
   {
     std::lock_guard lock(listeners_mutex_);
@@ -652,15 +858,50 @@ void App::deliver(std::string_view event, const json& payload, const std::option
   dump_json(json(std::string(event)), before);
   before += ",\"payload\":";
   // Written straight into pieces, as the page gets it.
-  std::vector<std::string> pieces;
-  dump_json_pieces(before, payload, "}", kIpcPiece, [&](std::string_view p) { pieces.emplace_back(p); });
-  run_on_main([this, targets = std::move(targets), pieces = std::move(pieces)] {
-    std::vector<std::string_view> views(pieces.begin(), pieces.end());
+  auto pieces_of = [before](const json& p) {
+    std::vector<std::string> pieces;
+    dump_json_pieces(before, p, "}", kIpcPiece, [&](std::string_view piece) { pieces.emplace_back(piece); });
+    return pieces;
+  };
+  // A long text as the payload is kept as it is for the pages that take it
+  // over the extension, with no JSON on either side; the message for the
+  // others is written only when there are any.
+  const bool raw = payload.is_string() && payload.get_ref<const std::string&>().size() >= kPipeLong &&
+                   is_utf8(payload.get_ref<const std::string&>());
+  std::string text = raw ? std::move(payload.get_ref<std::string&>()) : std::string();
+  std::vector<std::string> pieces = raw ? std::vector<std::string>() : pieces_of(payload);
+  run_on_main([this, targets = std::move(targets), name = std::string(event), raw,
+               text = std::move(text), pieces = std::move(pieces), pieces_of]() mutable {
+    std::size_t size = text.size();
+    for (const std::string& p : pieces) size += p.size();
+    // One sealed file, shared by every window that takes it.
+    int fd = -2;
     for (const Listener& l : targets) {
       Window* w = window(l.label);
       if (!w) continue;
+      if (size >= kPipeLong && pipe_windows_.contains(l.label)) {
+        if (fd == -2) {
+          SealedWriter writer;
+          if (raw) writer.write(text);
+          for (const std::string& p : pieces) writer.write(p);
+          fd = writer.finish();
+        }
+        if (fd >= 0) {
+          g_autoptr(GUnixFDList) fds = g_unix_fd_list_new();
+          GVariantBuilder b;
+          g_variant_builder_init(&b, G_VARIANT_TYPE_VARDICT);
+          g_variant_builder_add(&b, "{sv}", "id", g_variant_new_int64(l.id));
+          if (raw) g_variant_builder_add(&b, "{sv}", "event", g_variant_new_string(name.c_str()));
+          g_variant_builder_add(&b, "{sv}", "value", g_variant_new_handle(g_unix_fd_list_append(fds, fd, nullptr)));
+          w->send_to_page("trelvik.event", g_variant_builder_end(&b), fds);
+          continue;
+        }
+      }
+      if (raw && pieces.empty()) pieces = pieces_of(json(text));
+      std::vector<std::string_view> views(pieces.begin(), pieces.end());
       w->dispatch(l.id, views);
     }
+    if (fd >= 0) close(fd);
   });
 }
 

@@ -8,6 +8,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,6 +22,7 @@
 
 typedef struct _JSCValue JSCValue;
 typedef struct _WebKitScriptMessageReply WebKitScriptMessageReply;
+typedef struct _WebKitUserMessage WebKitUserMessage;
 
 namespace shell {
 
@@ -144,6 +146,9 @@ class App {
 
   // Internal: used by windows.
   void handle_ipc(Window& window, JSCValue* value, WebKitScriptMessageReply* reply);
+  // A call over the extension's long-text path (a user message of the
+  // window's own view), through the same checks as handle_ipc.
+  void handle_pipe_call(Window& window, WebKitUserMessage* message);
   void window_event(Window& window, const WindowEvent& event);
   void window_destroyed(Window& window);
   void document_committed(Window& window);
@@ -164,10 +169,14 @@ class App {
     double id = 0;
     std::string text;
   };
+  using Answer = std::function<void(bool ok, const json& value)>;
+  void handle_call(Window& window, const class IpcMessage& message, const Answer& answer);
+  void setup_pipe_extension();
   void route(Invocation inv, bool local_page);
   void route_to_handler(Invocation inv, bool local_page);
   void handle_event_command(Invocation& inv);
-  void deliver(std::string_view event, const json& payload, const std::optional<std::string>& only_label);
+  // Takes the payload: a long text goes on to the pages without a copy.
+  void deliver(std::string_view event, json payload, const std::optional<std::string>& only_label);
   void setup_web_context();
   void setup_automation();
   std::string ipc_script(std::string_view label) const;
@@ -186,6 +195,10 @@ class App {
   std::mutex listeners_mutex_;
   std::vector<Listener> listeners_;
   std::map<std::string, PartText> part_texts_;
+  // Windows whose current document takes long texts over the extension (it
+  // said so in a call); main thread.
+  std::set<std::string> pipe_windows_;
+  std::int64_t pipe_answers_ = 0;
   void* loop_ = nullptr;  // GMainLoop*
   int exit_code_ = 0;
   bool handed_automation_view_ = false;

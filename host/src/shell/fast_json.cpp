@@ -164,9 +164,14 @@ class Parser {
   static void append_valid_utf8(std::string& s, const char* from, const char* to) {
     const auto* p = reinterpret_cast<const unsigned char*>(from);
     const auto* end = reinterpret_cast<const unsigned char*>(to);
+    s.reserve(s.size() + static_cast<std::size_t>(end - p));
     while (p < end) {
-      if (*p < 0x80) s.push_back(static_cast<char>(*p++));
-      else p = copy_utf8_char(p, end, s);
+      // Plain characters in runs: one byte at a time cost a 10 MB text with
+      // one letter of Cyrillic ten times its run.
+      const unsigned char* run = p;
+      while (p < end && *p < 0x80) ++p;
+      s.append(reinterpret_cast<const char*>(run), static_cast<std::size_t>(p - run));
+      if (p < end) p = copy_utf8_char(p, end, s);
     }
   }
 
@@ -270,7 +275,7 @@ class Parser {
 };
 
 template <class Out>
-void dump_string(const std::string& s, Out& out) {
+void dump_string(std::string_view s, Out& out) {
   static const char* hex = "0123456789abcdef";
   out.push_back('"');
   const auto* p = reinterpret_cast<const unsigned char*>(s.data());
@@ -407,15 +412,122 @@ json parse_json(std::string_view text) {
   return out;
 }
 
-void dump_json(const json& v, std::string& out) { dump_value(v, out); }
+void dump_json(const json& v, std::string& out) {
+  if (is_json_text(v)) out += json_text_joined(v);
+  else dump_value(v, out);
+}
 
 void dump_json_pieces(std::string_view before, const json& value, std::string_view after, std::size_t most,
                       const std::function<void(std::string_view)>& piece) {
+  if (is_json_text(value)) return json_text_pieces(before, value, after, most, piece);
   PieceWriter out(most, piece);
   out += before;
   dump_value(value, out);
   out += after;
   out.finish();
+}
+
+void dump_json_string(std::string_view text, std::string& out) { dump_string(text, out); }
+
+namespace {
+constexpr const char* kJsonTextKey = "\x01json text";
+}  // namespace
+
+json json_text(std::vector<std::string> parts) {
+  json list = json::array();
+  auto& a = list.get_ref<json::array_t&>();
+  a.reserve(parts.size());
+  for (auto& p : parts) a.emplace_back(std::move(p));
+  json out = json::object();
+  out[kJsonTextKey] = std::move(list);
+  return out;
+}
+
+bool is_json_text(const json& value) {
+  if (!value.is_object() || value.size() != 1) return false;
+  auto it = value.find(kJsonTextKey);
+  return it != value.end() && it->is_array();
+}
+
+std::string json_text_joined(const json& value) {
+  std::string out;
+  for (const json& p : value.at(kJsonTextKey)) out += p.get_ref<const std::string&>();
+  return out;
+}
+
+namespace {
+
+// Writes the piece with its characters beyond ASCII as JSON escapes when that
+// makes it smaller in the page: ASCII there takes a byte a character, any
+// other character makes the whole string two bytes a character, and an escape
+// is six (a pair of them twelve). Raw characters beyond ASCII only occur
+// inside JSON strings, where an escape means the same, so any piece can be
+// written either way on its own.
+void narrow_piece(std::string_view piece, std::string& out) {
+  std::size_t ascii = 0, others = 0;
+  for (unsigned char c : piece) {
+    if (c < 0x80) ++ascii;
+    else if (c >= 0xC0) ++others;
+  }
+  if (others == 0 || 4 * others >= ascii) {
+    out.append(piece);
+    return;
+  }
+  static const char* hex = "0123456789abcdef";
+  auto escape = [&](unsigned unit) {
+    out += "\\u";
+    for (int shift = 12; shift >= 0; shift -= 4) out.push_back(hex[(unit >> shift) & 15]);
+  };
+  const auto* p = reinterpret_cast<const unsigned char*>(piece.data());
+  const auto* end = p + piece.size();
+  while (p < end) {
+    const unsigned char* run = p;
+    while (p < end && *p < 0x80) ++p;
+    out.append(reinterpret_cast<const char*>(run), p - run);
+    if (p >= end) break;
+    std::size_t len = utf8_len(p, static_cast<std::size_t>(end - p));
+    if (len == 0) {  // not written by this side's encoder; left as it is
+      out.push_back(static_cast<char>(*p++));
+      continue;
+    }
+    unsigned cp = len == 2 ? (p[0] & 0x1F) << 6 | (p[1] & 0x3F)
+                : len == 3 ? (p[0] & 0x0F) << 12 | (p[1] & 0x3F) << 6 | (p[2] & 0x3F)
+                           : (p[0] & 0x07) << 18 | (p[1] & 0x3F) << 12 | (p[2] & 0x3F) << 6 | (p[3] & 0x3F);
+    if (cp >= 0x10000) {
+      cp -= 0x10000;
+      escape(0xD800 + (cp >> 10));
+      escape(0xDC00 + (cp & 0x3FF));
+    } else {
+      escape(cp);
+    }
+    p += len;
+  }
+}
+
+}  // namespace
+
+void json_text_pieces(std::string_view before, const json& text, std::string_view after, std::size_t most,
+                      const std::function<void(std::string_view)>& piece) {
+  // Gathered as they are, then each whole piece narrowed or not.
+  std::string raw, out;
+  raw.reserve(most + before.size() + after.size());
+  raw.append(before);
+  bool handed = false;
+  auto hand = [&] {
+    out.clear();
+    narrow_piece(raw, out);
+    piece(out);
+    handed = true;
+    raw.clear();
+  };
+  for (const json& part : text.at(kJsonTextKey)) {
+    for (std::string_view p : utf8_pieces(part.get_ref<const std::string&>(), most)) {
+      if (!raw.empty() && raw.size() + p.size() > most) hand();
+      raw.append(p);
+    }
+  }
+  raw.append(after);
+  if (!raw.empty() || !handed) hand();
 }
 
 std::string dump_json(const json& value) {

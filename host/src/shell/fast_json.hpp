@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -20,6 +21,9 @@ nlohmann::json parse_json(std::string_view text);
 std::string dump_json(const nlohmann::json& value);
 void dump_json(const nlohmann::json& value, std::string& out);
 
+// Appends `text` as a JSON string, quoted; invalid UTF-8 becomes U+FFFD.
+void dump_json_string(std::string_view text, std::string& out);
+
 // True when `text` is all valid UTF-8.
 bool is_utf8(std::string_view text);
 
@@ -34,8 +38,26 @@ inline constexpr std::size_t kIpcPiece = 64 * 1024;
 std::vector<std::string_view> utf8_pieces(std::string_view text, std::size_t most = kIpcPiece);
 
 // Writes `before`, `value` as compact JSON and `after`, handed on in pieces
-// cut as utf8_pieces cuts (each piece only valid during its call).
+// cut as utf8_pieces cuts (each piece only valid during its call). An answer
+// already written as JSON text (json_text below) goes as json_text_pieces
+// hands it on; dump_json writes it joined.
 void dump_json_pieces(std::string_view before, const nlohmann::json& value, std::string_view after, std::size_t most,
+                      const std::function<void(std::string_view)>& piece);
+
+// An answer already written as JSON text (rows written as they are read, with
+// no JSON value built for them), in consecutive parts of about a piece each:
+// one long text grown as it is written would be copied into fresh memory at
+// every doubling. Carried as an object of one key no other answer has.
+nlohmann::json json_text(std::vector<std::string> parts);
+bool is_json_text(const nlohmann::json& value);
+std::string json_text_joined(const nlohmann::json& value);  // only for is_json_text
+
+// Hands on `before`, the JSON text and `after` in pieces of at most about
+// `most` bytes, never cut inside a UTF-8 sequence. A piece that is mostly
+// ASCII has its other characters written as JSON escapes: the page keeps a
+// string with any character beyond Latin-1 at two bytes a character, so one
+// Cyrillic title would double the size of its whole piece on every copy.
+void json_text_pieces(std::string_view before, const nlohmann::json& text, std::string_view after, std::size_t most,
                       const std::function<void(std::string_view)>& piece);
 
 }  // namespace shell

@@ -7,6 +7,7 @@
 
 #include "shell/app.hpp"
 #include "shell/fast_json.hpp"
+#include "shell/sealed_text.hpp"
 
 namespace shell {
 
@@ -48,6 +49,7 @@ std::string App::ipc_script(std::string_view label) const {
   std::string l = nlohmann::json(std::string(label)).dump();
   std::string k = nlohmann::json(invoke_key_).dump();
   std::string g = nlohmann::json(config_.ipc_global).dump();
+  std::string pipe_global = nlohmann::json(config_.ipc_global + "PIPE__").dump();
   return R"JS((function () {
   var GLOBAL = )JS" + g + R"JS(;
   if (window[GLOBAL]) return;
@@ -72,21 +74,62 @@ std::string App::ipc_script(std::string_view label) const {
   // (see kIpcPiece; this way the best part was some four times longer).
   var PIECE = )JS" + std::to_string(4 * kIpcPiece) + R"JS(;
   var uploads = 0;
+  // The web process extension's path for long texts, when it is loaded:
+  // taken from the global before any of the page's own scripts run.
+  var PIPE_NAME = )JS" + pipe_global + R"JS(;
+  var pipe = window[PIPE_NAME] || null;
+  if (pipe) delete window[PIPE_NAME];
+  var LONG = )JS" + std::to_string(kPipeLong) + R"JS(;
+  // Long answers the host sent ahead by the pipe, by id, or the calls
+  // waiting for them (whichever comes first).
+  var ahead = new Map();
   function ignore() {}
   function has(o, name) { return Object.prototype.hasOwnProperty.call(o, name); }
   function joined(text) { return typeof text === "string" ? text : text.join(""); }
+  function deliver(id, message) { var fn = handlers.get(id); if (fn) fn(message); }
+  if (pipe) pipe.listen(function (kind, id, value, event) {
+    if (kind === "event") return deliver(id, JSON.parse(joined(value)));
+    if (kind === "text-event") return deliver(id, { event: event, payload: joined(value) });
+    var waiting = ahead.get(id);
+    if (typeof waiting === "function") { ahead.delete(id); waiting(value); } else ahead.set(id, { value: value });
+  });
+  function aheadAnswer(id) {
+    // The host sends each answer just before its reply, in order: one kept
+    // under a smaller id belonged to a document before this one.
+    ahead.forEach(function (v, k) { if (k < id && typeof v !== "function") ahead.delete(k); });
+    var got = ahead.get(id);
+    if (got) { ahead.delete(id); return Promise.resolve(got.value); }
+    return new Promise(function (resolve) { ahead.set(id, resolve); });
+  }
+  // Pieces of at most PIECE characters, a surrogate pair never split.
+  function cut(text) {
+    var pieces = [];
+    var at = 0;
+    while (text.length - at > PIECE) {
+      var end = at + PIECE;
+      var c = text.charCodeAt(end - 1);
+      if (c >= 0xd800 && c < 0xdc00) end--;
+      pieces.push(text.slice(at, end));
+      at = end;
+    }
+    pieces.push(text.slice(at));
+    return pieces;
+  }
   function send(m, field, text) {
+    if (pipe && text.length >= LONG) {
+      // Pieces here too: the extension converts one long text at once
+      // several times slower than the same text a piece at a time.
+      m[field] = cut(text);
+      return new Promise(function (resolve, reject) {
+        pipe.send(m, field, function (answer, error) { if (answer === null) reject(error); else resolve(answer); });
+      });
+    }
+    if (pipe) m.pipe = true;
     if (text.length > PIECE) {
       var id = ++uploads;
-      var at = 0;
-      while (text.length - at > PIECE) {
-        var end = at + PIECE;
-        var c = text.charCodeAt(end - 1);
-        if (c >= 0xd800 && c < 0xdc00) end--;  // keep a surrogate pair together
-        post({ key: KEY, part: id, text: text.slice(at, end) }).then(ignore, ignore);
-        at = end;
-      }
-      text = text.slice(at);
+      var pieces = cut(text);
+      for (var i = 0; i < pieces.length - 1; i++) post({ key: KEY, part: id, text: pieces[i] }).then(ignore, ignore);
+      text = pieces[pieces.length - 1];
       m.parts = id;
     }
     m[field] = text;
@@ -98,26 +141,30 @@ std::string App::ipc_script(std::string_view label) const {
     if (ArrayBuffer.isView(args)) return send(m, "bytes", base64(new Uint8Array(args.buffer, args.byteOffset, args.byteLength)));
     return send(m, "args", JSON.stringify(args === undefined ? {} : args));
   }
+  // Bytes, and a long text, come as an object of their own, the rest as
+  // JSON text; a long one of either as a list of pieces, or (by the pipe)
+  // named by the answer and sent ahead of it.
+  function answered(answer) {
+    if (typeof answer === "object" && !Array.isArray(answer)) {
+      if (has(answer, "pipe")) return aheadAnswer(answer.pipe).then(answered);
+      if (has(answer, "bytes")) return answer.bytes instanceof ArrayBuffer ? answer.bytes : unbase64(joined(answer.bytes));
+      return joined(answer.text);
+    }
+    var r = JSON.parse(joined(answer));
+    if (has(r, "err")) throw r.err;
+    return r.ok;
+  }
   Object.defineProperty(window, GLOBAL, {
     value: Object.freeze({
       label: )JS" + l + R"JS(,
       invoke: function (cmd, args, options) {
         var headers = (options && options.headers) || {};
-        return call(cmd, args, headers).then(function (answer) {
-          // Bytes, and a long text, come as an object of their own, the
-          // rest as JSON text; a long one of either as a list of pieces.
-          if (typeof answer === "object" && !Array.isArray(answer)) {
-            if (has(answer, "bytes")) return unbase64(joined(answer.bytes));
-            return joined(answer.text);
-          }
-          var r = JSON.parse(joined(answer));
-          if (has(r, "err")) throw r.err;
-          return r.ok;
-        });
+        return call(cmd, args, headers).then(answered);
       },
       register: function (fn) { var id = next++; handlers.set(id, fn); return id; },
       unregister: function (id) { handlers.delete(id); },
-      dispatch: function (id, message) { var fn = handlers.get(id); if (fn) fn(message); }
+      dispatch: deliver,
+      longTexts: pipe ? "extension" : "messages"
     }),
     configurable: false,
     writable: false

@@ -88,6 +88,15 @@ gboolean on_ipc_with_reply(WebKitUserContentManager*, JSCValue* value, WebKitScr
   return TRUE;
 }
 
+// Only this view's own page reaches here, and only under the one known name;
+// WebKit answers any other message as unhandled.
+gboolean on_user_message(WebKitWebView*, WebKitUserMessage* message, gpointer data) {
+  if (std::strcmp(webkit_user_message_get_name(message), "trelvik.call") != 0) return FALSE;
+  auto* w = static_cast<Window*>(data);
+  w->app().handle_pipe_call(*w, message);
+  return TRUE;
+}
+
 void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
   // The view's signal is about its main frame only.
   if (event == WEBKIT_LOAD_COMMITTED) {
@@ -205,6 +214,7 @@ Window::Window(App& app, const WindowOptions& o) : app_(app), label_(o.label) {
   g_signal_connect(view_, "button-press-event", G_CALLBACK(on_button_press), this);
   g_signal_connect(view_, "close", G_CALLBACK(on_view_close), this);
   g_signal_connect(view_, "load-changed", G_CALLBACK(on_load_changed), this);
+  g_signal_connect(view_, "user-message-received", G_CALLBACK(on_user_message), this);
   g_signal_connect(view_, "create", G_CALLBACK(on_create), this);
   g_signal_connect(view_, "web-process-terminated", G_CALLBACK(on_web_process_terminated), this);
 
@@ -358,6 +368,11 @@ void Window::dispatch(long long id, const std::vector<std::string_view>& pieces)
   std::string body = "window." + g + "&&window." + g + ".dispatch(id,JSON.parse(" + text + "))";
   webkit_web_view_call_async_javascript_function(view_, body.c_str(), -1, g_variant_builder_end(&b), nullptr, nullptr, nullptr,
                                                  nullptr, nullptr);
+}
+
+void Window::send_to_page(const char* name, GVariant* params, GUnixFDList* fds) {
+  webkit_web_view_send_message_to_page(view_, webkit_user_message_new_with_fd_list(name, params, fds), nullptr, nullptr,
+                                       nullptr);
 }
 
 void Window::on_state(GdkWindowState state) {

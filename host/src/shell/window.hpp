@@ -71,6 +71,9 @@ class Window {
   void dispatch(long long id, const std::string& message_json);
   // The same message already cut into pieces of valid UTF-8.
   void dispatch(long long id, const std::vector<std::string_view>& pieces);
+  // A user message to the page's web process extension (the long-text path);
+  // takes a floating `params`.
+  void send_to_page(const char* name, GVariant* params, GUnixFDList* fds);
 
   // Signal plumbing.
   void on_state(GdkWindowState state);

@@ -55,6 +55,23 @@ test("a file picked in the open dialog can be read, its neighbours cannot", asyn
     window.__TRELVIK_IPC__.invoke("plugin:fs|read_file", { path: arguments[0] })
       .then((b) => done(b instanceof ArrayBuffer ? [...new Uint8Array(b)] : { notBuffer: b }), (err) => done({ err }));`, [picked]);
   assert.deepEqual(bytes, [...readFileSync(picked)]);
+  // Long ones come over the web extension: the same bytes, in a buffer the
+  // page may write into, and the same text.
+  const long = "ё".repeat(50000) + "😀end";
+  writeFileSync(picked, long);
+  const both = await s.executeAsync(`const done = arguments[arguments.length - 1];
+    const ipc = window.__TRELVIK_IPC__;
+    (async () => {
+      const b = await ipc.invoke("plugin:fs|read_file", { path: arguments[0] });
+      const t = await ipc.invoke("plugin:fs|read_text_file", { path: arguments[0] });
+      const decoded = new TextDecoder().decode(b);
+      new Uint8Array(b)[0] = 0;
+      let at = 0;
+      while (at < decoded.length && decoded[at] === arguments[1][at]) at++;
+      done({ buffer: b instanceof ArrayBuffer, size: b.byteLength, bytesDifferAt: at === decoded.length && at === arguments[1].length ? null : at,
+        text: t === arguments[1], path: ipc.longTexts });
+    })().catch((e) => done({ err: String(e) }));`, [picked, long]);
+  assert.deepEqual(both, { buffer: true, size: Buffer.byteLength(long), bytesDifferAt: null, text: true, path: "extension" });
   for (const path of [join(dir, "other.json"), join(dir, "..", "My files", "other.json")]) {
     assert.deepEqual(await s.invoke("plugin:fs|read_text_file", { path }), { err: `forbidden path: ${path} (it was not picked in a file dialog)` });
   }

@@ -2,7 +2,10 @@
 // command protocol's answers, the grants and the event bus.
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
-import { Session, freshEnv } from "./webdriver.mjs";
+import { chmodSync, copyFileSync, mkdirSync, mkdtempSync, rmSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { dirname, join } from "node:path";
+import { BINARY, Session, freshEnv } from "./webdriver.mjs";
 
 let s;
 before(async () => {
@@ -140,33 +143,104 @@ test("an event emitted by one window reaches the other windows", async () => {
   assert.deepEqual(await other.received(), [{ event: "trelvik://data-changed", payload }]);
 });
 
-test("long texts cross whole both ways, cut into pieces anywhere", async () => {
-  // Long texts travel in pieces (the page's cut counts characters, the
-  // host's bytes); a pair of surrogates sits on the page's first cut, and
-  // two-, three- and four-byte characters run across the host's cuts.
-  const r = await s.executeAsync(`const done = arguments[0];
+// Long texts travel in pieces (the page's cut counts characters, the
+// host's bytes) or, with the web extension, as one sealed file each way; a
+// pair of surrogates sits on the page's first cut, and two-, three- and
+// four-byte characters run across the host's cuts.
+async function longTextsCross(session) {
+  const r = await session.executeAsync(`const done = arguments[0];
     const ipc = window.__TRELVIK_IPC__;
     const text = "a".repeat(262143) + "😀" + "ж€😀x".repeat(60000) + "\u0000end";
     (async () => {
       const content = JSON.stringify({ text });
       const path = await ipc.invoke("write_backup", { date: "2026-12-15", content });
       const back = await ipc.invoke("read_backup", { name: path.split("/").pop() });
-      let got;
-      const arrived = new Promise((res) => (got = res));
-      const id = ipc.register((m) => got(m.payload));
+      const got = [];
+      let arrived;
+      const both = new Promise((res) => (arrived = res));
+      const id = ipc.register((m) => { got.push(m.payload); if (got.length === 2) arrived(); });
       await ipc.invoke("plugin:event|listen", { event: "test://long", handler: id });
+      // As an object's field (JSON both ways) and as the payload itself.
       await ipc.invoke("plugin:event|emit", { event: "test://long", payload: { text } });
-      const echoed = await arrived;
+      await ipc.invoke("plugin:event|emit", { event: "test://long", payload: text });
+      await both;
       ipc.unregister(id);
       const short = await ipc.invoke("toast_visible", { visible: text }).catch((e) => String(e));
-      done({ answer: back === content, event: echoed.text === text, length: back.length, short: short.slice(0, 60) });
+      done({ answer: back === content, event: got[0].text === text, bare: got[1] === text, length: back.length, short: short.slice(0, 60) });
     })().catch((e) => done({ error: String(e) }));`);
   assert.deepEqual(r, {
     answer: true,
     event: true,
+    bare: true,
     length: JSON.stringify({ text: "a".repeat(262143) + "😀" + "ж€😀x".repeat(60000) + "\u0000end" }).length,
     short: "invalid args `visible` for command `toast_visible`: invalid ",
   });
+}
+
+test("long texts cross whole both ways, cut into pieces anywhere", async () => {
+  assert.equal(await s.execute("return window.__TRELVIK_IPC__.longTexts"), "extension");
+  await longTextsCross(s);
+});
+
+test("a long call over the web extension is checked as any other", async () => {
+  const pad = "ж".repeat(70000);
+  const cases = [
+    [["restart\u0000", { pad }], { err: "Command restart\u0000 not found" }],
+    [["plugin:fs|remove", { path: "/tmp/x", pad }], { err: "Command plugin:fs|remove not allowed by ACL" }],
+    [["toast_visible", { visible: "true", pad }],
+      { err: 'invalid args `visible` for command `toast_visible`: invalid type: string "true", expected a boolean' }],
+    [["plugin:app|version", { pad }], { ok: "1.0.1" }],
+  ];
+  for (const [[cmd, args], expected] of cases) assert.deepEqual(await s.invoke(cmd, args), expected, cmd);
+  // A long bytes body and a long bytes answer.
+  const r = await s.executeAsync(`const done = arguments[0];
+    window.__TRELVIK_IPC__.invoke("read_backup", new Uint8Array(100000)).then((ok) => done({ ok }), (err) => done({ err }));`);
+  assert.match(r.err, /IPC call used a bytes payload/);
+});
+
+test("only the main frame of a page at the program's own origin gets the web extension", async () => {
+  const frame = await s.executeAsync(`const done = arguments[0];
+    const f = document.createElement("iframe");
+    f.src = "trelvik://localhost/frame.html";
+    f.onload = () => done({ pipe: typeof f.contentWindow.__TRELVIK_IPC__PIPE__, ipc: typeof f.contentWindow.__TRELVIK_IPC__ });
+    document.body.appendChild(f);`);
+  assert.deepEqual(frame, { pipe: "undefined", ipc: "undefined" });
+  // Nor does the page's own global keep it: the IPC script takes it away.
+  assert.equal(await s.execute("return typeof window.__TRELVIK_IPC__PIPE__"), "undefined");
+  try {
+    // Another host under the same scheme: the page and its IPC object, but
+    // long texts by messages.
+    await s.navigate("trelvik://elsewhere/index.html");
+    assert.deepEqual(await s.execute("return [window.__TRELVIK_IPC__.longTexts, typeof window.__TRELVIK_IPC__PIPE__]"), ["messages", "undefined"]);
+    assert.deepEqual(await s.invoke("plugin:event|emit", { event: "test://x", payload: "y".repeat(70000) }), { ok: null });
+    await s.navigate("about:blank");
+    assert.deepEqual(await s.execute("return [typeof window.__TRELVIK_IPC__, typeof window.__TRELVIK_IPC__PIPE__]"), ["undefined", "undefined"]);
+  } finally {
+    await s.navigate("trelvik://localhost/index.html");
+    await s.waitFor(() => s.execute("return document.readyState === 'complete' && !!window.__TRELVIK_IPC__"));
+  }
+  assert.equal(await s.execute("return window.__TRELVIK_IPC__.longTexts"), "extension");
+});
+
+test("without the web extension (its folder writable by others) long texts take the message path", async () => {
+  // A copy of the program beside an unsafe extension folder: refused, and
+  // every text goes by messages.
+  const dir = mkdtempSync(join(tmpdir(), "trelvik-noext-"));
+  copyFileSync(BINARY, join(dir, "trelvik"));
+  chmodSync(join(dir, "trelvik"), 0o755);
+  mkdirSync(join(dir, "webext"));
+  copyFileSync(join(dirname(BINARY), "webext", "libtrelvik-pipe.so"), join(dir, "webext", "libtrelvik-pipe.so"));
+  chmodSync(join(dir, "webext"), 0o777);
+  const other = await Session.start({ env: freshEnv().env, binary: join(dir, "trelvik") });
+  try {
+    await other.waitFor(() => other.execute("return document.readyState === 'complete' && !!window.__TRELVIK_IPC__"));
+    assert.equal(await other.execute("return window.__TRELVIK_IPC__.longTexts"), "messages");
+    assert.match(other.log, /web extension is not loaded \(.*webext is writable by others than its owner\)/);
+    await longTextsCross(other);
+  } finally {
+    await other.stop();
+    rmSync(dir, { recursive: true, force: true });
+  }
 });
 
 test("malformed calls are refused with their texts and the program goes on", async () => {

@@ -21,17 +21,33 @@ beforeEach(() => {
 afterEach(() => vi.useRealTimers());
 
 describe("the tray tooltip's updates", () => {
-  it("follow the events, schedules and time format, not the rest of the store", () => {
+  it("follow the events, schedules and time format, not the rest of the store", async () => {
     const stop = startTrayTooltip();
     onTestFinished(stop);
     expect(sentTexts()).toEqual(["Trelvik\nСейчас свободно\nДалее: Лекция в 10:00"]);
     dataStore.setState({ notes: [], links: [] });
     dataStore.setState({ settings: { ...defaultSettings, language: "en" } });
+    await vi.advanceTimersByTimeAsync(0);
     expect(sentTexts()).toHaveLength(1);
-    dataStore.setState({ events: [{ ...lecture, title: "Семинар" }] });
-    dataStore.setState({ schedules: [{ ...schedule, visible: false }] });
-    dataStore.setState({ settings: { ...defaultSettings, timeFormat: "h:mm a" } });
+    for (const change of [
+      { events: [{ ...lecture, title: "Семинар" }] },
+      { schedules: [{ ...schedule, visible: false }] },
+      { settings: { ...defaultSettings, timeFormat: "h:mm a" } },
+    ]) {
+      dataStore.setState(change);
+      await vi.advanceTimersByTimeAsync(0);
+    }
     expect(sentTexts().slice(1)).toEqual(["Trelvik\nСейчас свободно\nДалее: Семинар в 10:00", "Trelvik\nСейчас свободно", "Trelvik\nСейчас свободно"]);
+  });
+
+  it("leave the store's update at once and send one text for a burst of changes", async () => {
+    const stop = startTrayTooltip();
+    onTestFinished(stop);
+    dataStore.setState({ events: [{ ...lecture, title: "Семинар" }] });
+    dataStore.setState({ events: [{ ...lecture, title: "Экзамен" }] });
+    expect(sentTexts()).toHaveLength(1);
+    await vi.advanceTimersByTimeAsync(0);
+    expect(sentTexts().slice(1)).toEqual(["Trelvik\nСейчас свободно\nДалее: Экзамен в 10:00"]);
   });
 
   it("come every 30 s with the clock, and stop when ended", async () => {
@@ -39,6 +55,7 @@ describe("the tray tooltip's updates", () => {
     vi.setSystemTime(at("2026-03-02T10:05"));
     await vi.advanceTimersByTimeAsync(30_000);
     expect(sentTexts()[1]).toMatch(/^Trelvik\nСейчас: Лекция до 11:00/);
+    dataStore.setState({ events: [] });
     stop();
     await vi.advanceTimersByTimeAsync(60_000);
     dataStore.setState({ events: [] });

@@ -2,6 +2,10 @@
 // is made from (events, schedules, time format) changes, while the store is
 // ready; notes, links and the rest of the store leave it alone. The host call
 // is made each time; a failed one is simply made again at the next tick.
+// A change is answered in a task of its own, after the store's listeners: at
+// the load of 10,000 events the expansion for the text took up to 60 ms
+// inside the store's update, ahead of the first drawing with the data, and
+// changes in one burst (an import, an undo) need only one new text.
 import { useEffect } from "react";
 import { uiText } from "../i18n/language";
 import { invoke } from "../platform/bridge";
@@ -33,18 +37,24 @@ export function startTrayTooltip(focusLine: FocusLineSource = noFocus): () => vo
   const send = () => sendTrayTooltip(focusLine);
   send();
   const timer = setInterval(send, TOOLTIP_REFRESH_MS);
+  let due: ReturnType<typeof setTimeout> | null = null;
   const unsubscribe = dataStore.subscribe((s, before) => {
     if (
-      s.ready !== before.ready ||
-      s.events !== before.events ||
-      s.schedules !== before.schedules ||
-      s.settings.timeFormat !== before.settings.timeFormat
+      due === null &&
+      (s.ready !== before.ready ||
+        s.events !== before.events ||
+        s.schedules !== before.schedules ||
+        s.settings.timeFormat !== before.settings.timeFormat)
     ) {
-      send();
+      due = setTimeout(() => {
+        due = null;
+        send();
+      }, 0);
     }
   });
   return () => {
     clearInterval(timer);
+    if (due !== null) clearTimeout(due);
     unsubscribe();
   };
 }

@@ -103,6 +103,15 @@ export function parseDateTime(text: string): Date {
   return f ? localMoment(f.y, f.mo, f.d, f.h, f.mi) : new Date(Number.NaN);
 }
 
+/**
+ * A date-time text read once: the wall clock it names, in UTC milliseconds, and the local
+ * moment, in milliseconds; null when unreadable. For readers that need both.
+ */
+export function readDateTime(text: string): { readonly wall: number; readonly local: number } | null {
+  const f = readFields(text, true);
+  return f ? { wall: utcMs(f.y, f.mo, f.d, f.h, f.mi), local: localMoment(f.y, f.mo, f.d, f.h, f.mi).getTime() } : null;
+}
+
 /** "yyyy-MM-dd" of the moment's local day; throws on an invalid moment. */
 export function formatDate(moment: Date): string {
   assertValid(moment);

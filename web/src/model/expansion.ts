@@ -8,8 +8,7 @@ import {
   formatDate,
   localDayNumber,
   localMoment,
-  parseDateTime,
-  wallClockOf,
+  readDateTime,
   weekdayOfDay,
 } from "./dates";
 import type { Event, Occurrence } from "./records";
@@ -34,6 +33,8 @@ interface Anchor {
   readonly minute: number;
   /** Length in milliseconds (absolute, at least 0). */
   readonly duration: number;
+  /** The start on its own day, in milliseconds: that occurrence needs no local date worked out again. */
+  readonly startMs: number;
 }
 
 // Anchors by record, with the two texts they were read from: the reminder
@@ -49,21 +50,23 @@ function anchorOf(event: Event): Anchor | null {
 }
 
 function readAnchor(event: Event): Anchor | null {
-  const start = wallClockOf(event.start);
-  const end = wallClockOf(event.end);
-  if (Number.isNaN(start) || Number.isNaN(end)) return null;
+  // Each text read once, for its wall clock and its local moment.
+  const start = readDateTime(event.start);
+  const end = readDateTime(event.end);
+  if (start === null || end === null) return null;
   // The length as it passed on the event's own day, daylight-saving change
   // included; every occurrence lasts exactly as long.
-  const duration = Math.max(0, parseDateTime(event.end).getTime() - parseDateTime(event.start).getTime());
-  const day = Math.floor(start / DAY_MS);
+  const duration = Math.max(0, end.local - start.local);
+  const day = Math.floor(start.wall / DAY_MS);
   const first = new Date(day * DAY_MS);
   return {
     y: first.getUTCFullYear(),
     mo: first.getUTCMonth(),
     d: first.getUTCDate(),
     day,
-    minute: (start - day * DAY_MS) / MINUTE_MS,
+    minute: (start.wall - day * DAY_MS) / MINUTE_MS,
     duration,
+    startMs: start.local,
   };
 }
 
@@ -75,13 +78,18 @@ function readAnchor(event: Event): Anchor | null {
  */
 export function makeOccurrence(event: Event, day: Date, eventStart: Date, duration: number): Occurrence {
   const dayNumber = localDayNumber(day);
+  const y = day.getFullYear();
+  const mo = day.getMonth();
+  const d = day.getDate();
+  const minute = eventStart.getHours() * 60 + eventStart.getMinutes();
   const anchor: Anchor = {
-    y: day.getFullYear(),
-    mo: day.getMonth(),
-    d: day.getDate(),
+    y,
+    mo,
+    d,
     day: dayNumber,
-    minute: eventStart.getHours() * 60 + eventStart.getMinutes(),
+    minute,
     duration: Math.max(0, duration),
+    startMs: localMoment(y, mo, d, 0, minute).getTime(),
   };
   return occurrenceOn(event, anchor, dayNumber);
 }
@@ -104,7 +112,7 @@ function occurrenceOn(event: Event, a: Anchor, day: number): Occurrence {
   // The Date constructor carries day and minute overflow on the local
   // calendar, which is exactly the wall-clock sum.
   const offset = day - a.day;
-  const start = localMoment(a.y, a.mo, a.d + offset, 0, a.minute);
+  const start = offset === 0 ? new Date(a.startMs) : localMoment(a.y, a.mo, a.d + offset, 0, a.minute);
   const end = a.duration === 0 ? start : new Date(start.getTime() + a.duration);
   // A start pushed forward by a clock gap may land on the next day, whose
   // date it then takes.

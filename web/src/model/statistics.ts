@@ -274,7 +274,11 @@ export function periodBreakdown(occurrences: readonly Occurrence[], now: Date, w
 export function tagCounts(events: readonly Event[]): TagCount[] {
   const counts = new Map<string, number>();
   for (const event of events) {
-    for (const tag of tagsOf(event)) counts.set(tag, (counts.get(tag) ?? 0) + 1);
+    const tags = event.tags;
+    // Most events have no tag or one: no set made for them.
+    if (!Array.isArray(tags) || tags.length === 0) continue;
+    if (tags.length === 1) counts.set(tags[0], (counts.get(tags[0]) ?? 0) + 1);
+    else for (const tag of tagsOf(event)) counts.set(tag, (counts.get(tag) ?? 0) + 1);
   }
   return byCountThenTag(counts);
 }

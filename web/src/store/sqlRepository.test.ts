@@ -227,12 +227,12 @@ describe("openDatabase", () => {
     await Promise.resolve();
     // All of it is on its way while the load is still unanswered: one round trip.
     expect(db.asked).toEqual([
-      "PRAGMA quick_check",
-      "SELECT * FROM schedules ORDER BY position, created_at",
       "SELECT * FROM events",
+      "SELECT * FROM schedules ORDER BY position, created_at",
       "SELECT * FROM links ORDER BY position, created_at",
       "SELECT * FROM notes ORDER BY updated_at DESC",
       "SELECT key, value FROM settings",
+      "PRAGMA quick_check",
     ]);
     release();
     const repository = await opening;
@@ -241,6 +241,14 @@ describe("openDatabase", () => {
     expect(db.asked).toHaveLength(6);
     // Only the first: a later load reads the database again.
     expect((await repository.load()).events.map((e) => e.id)).toEqual(["e2"]);
+  });
+
+  it("drops the data set read ahead when the check, asked after it, fails", async () => {
+    db.rows.set("PRAGMA quick_check", [{ quick_check: "Page 3 is never used" }]);
+    db.rows.set("SELECT * FROM events", [{ id: "e1" }]);
+    const component = fakeComponent(db);
+    await expect(createSqlRepository(component, true)).rejects.toThrow(new DatabaseOpenError("Page 3 is never used"));
+    expect(component.closes).toBe(1);
   });
 
   it("reads nothing ahead unless asked to: a window that shows a few days reads only those", async () => {

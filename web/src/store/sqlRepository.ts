@@ -57,12 +57,15 @@ export interface SqlComponent {
  * Loads the database and checks its integrity. What `alongside` asks goes
  * out with the load and the check, so the three take one round trip to the
  * host instead of three; its answer counts only once the check has passed.
+ * The check goes last: the host runs the statements in order, so it checks
+ * while the answers before it are on their way (a read of a damaged file
+ * fails or is dropped with the failed check).
  */
 async function openWith<T>(sql: SqlComponent, alongside: (db: SqlDatabase) => Promise<T>): Promise<{ db: SqlDatabase; answer: Promise<T> }> {
   try {
     const { db, loaded } = sql.open(DATABASE_URL);
-    const check = db.select("PRAGMA quick_check");
     const answer = alongside(db);
+    const check = db.select("PRAGMA quick_check");
     // Refused along with a failed load or check; that failure is the one told.
     answer.catch(() => undefined);
     check.catch(() => undefined);
@@ -87,9 +90,10 @@ export async function openDatabase(sql: SqlComponent): Promise<SqlDatabase> {
 async function loadAll(db: SqlDatabase): Promise<DataSet> {
   // The compact form: at 10,000 events the keys of every row object
   // made up some half of the answer, and each row is mapped only once.
-  const [schedules, events, links, notes, settings] = await Promise.all([
-    db.selectColumns(SCHEDULES_QUERY),
+  // The events first: the largest answer starts on its way soonest.
+  const [events, schedules, links, notes, settings] = await Promise.all([
     db.selectColumns("SELECT * FROM events"),
+    db.selectColumns(SCHEDULES_QUERY),
     db.selectColumns("SELECT * FROM links ORDER BY position, created_at"),
     db.selectColumns("SELECT * FROM notes ORDER BY updated_at DESC"),
     db.select(SETTINGS_QUERY),

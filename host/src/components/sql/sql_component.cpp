@@ -6,6 +6,7 @@
 #include "components/sql/database.hpp"
 #include "components/sql/migrator.hpp"
 #include "components/sql/statements.hpp"
+#include "shell/fast_json.hpp"
 #include "shell/serial_executor.hpp"
 #include "shell/args.hpp"
 
@@ -142,7 +143,7 @@ void SqlComponent::select(shell::Invocation& call) {
   if (!c) return call.responder->reject(not_loaded(*db));
   c->worker.post(call.responder, [c, q = std::move(*query), v = std::move(*values), row_form, responder = call.responder] {
     if (!c->session) return responder->reject(not_loaded(c->db));
-    auto rows = select_rows(*c->session, q, v, row_form);
+    auto rows = select_text(*c->session, q, v, row_form);
     if (!rows) return responder->reject(rows.error());
     responder->resolve(std::move(*rows));
   });

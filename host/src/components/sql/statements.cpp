@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "components/sql/values.hpp"
+#include "shell/fast_json.hpp"
 
 namespace sql {
 
@@ -55,11 +56,18 @@ shell::Result<Prepared> prepare_next(sqlite3* db, const char*& tail, const char*
   return p;
 }
 
-// Where the rows of a select go, in the form the call asked for.
+// Where the rows of a select go, as JSON text in the form the call asked for:
+// comma-separated, in parts of about a page piece each (see json_text).
 struct RowSink {
   RowForm form;
-  json list = json::array();
-  json columns;  // the compact form's names, from the first statement with rows
+  std::vector<std::string> parts;
+  std::string columns;  // the compact form's names, from the first statement with rows
+  std::string& next_row() {
+    bool first = parts.empty();
+    if (first || parts.back().size() >= shell::kIpcPiece) parts.emplace_back().reserve(shell::kIpcPiece + shell::kIpcPiece / 4);
+    if (!first) parts.back().push_back(',');
+    return parts.back();
+  }
 };
 
 // A kept statement must not hold its read snapshot or point at values
@@ -88,17 +96,16 @@ shell::Status run_prepared(sqlite3* db, Prepared& p, const json& vals, bool last
   int rc = sqlite3_step(s);
   if (rc == SQLITE_ROW && rows) {
     RowDecoder decoder(s);  // after the first step: a re-prepared statement may have new columns
-    auto& list = rows->list.get_ref<json::array_t&>();
     if (rows->form == RowForm::Columns) {
-      json names = decoder.names();
-      if (rows->columns.is_null()) rows->columns = std::move(names);
+      std::string names = decoder.names();
+      if (rows->columns.empty()) rows->columns = std::move(names);
       else if (rows->columns != names) return shell::err("the statements of a compact select give different columns");
       do {
-        list.push_back(decoder.values(s));
+        decoder.write_values(s, rows->next_row());
       } while ((rc = sqlite3_step(s)) == SQLITE_ROW);
     } else {
       do {
-        list.push_back(decoder.row(s));
+        decoder.write_row(s, rows->next_row());
       } while ((rc = sqlite3_step(s)) == SQLITE_ROW);
     }
   }
@@ -171,16 +178,26 @@ shell::Status explained(Session& s, shell::Status st) {
 
 }  // namespace
 
-shell::Result<json> select_rows(Session& s, const std::string& query, const json& values, RowForm form) {
+shell::Result<json> select_text(Session& s, const std::string& query, const json& values, RowForm form) {
   RowSink rows{form};
   Outcome out;
   if (auto st = explained(s, single_call(s.db.get(), run(s, query, values, &rows, out))); !st) return shell::err(st.error());
-  if (form == RowForm::Objects) return std::move(rows.list);
-  // No row at all still names no columns: the page needs none to map nothing.
-  json answer = json::object();
-  answer["columns"] = rows.columns.is_null() ? json::array() : std::move(rows.columns);
-  answer["rows"] = std::move(rows.list);
-  return answer;
+  // A part of its own at each end: the rows' parts are not copied again.
+  if (form == RowForm::Objects) {
+    rows.parts.insert(rows.parts.begin(), "[");
+    rows.parts.emplace_back("]");
+  } else {
+    // No row at all still names no columns: the page needs none to map nothing.
+    rows.parts.insert(rows.parts.begin(), "{\"columns\":" + (rows.columns.empty() ? "[]" : rows.columns) + ",\"rows\":[");
+    rows.parts.emplace_back("]}");
+  }
+  return shell::json_text(std::move(rows.parts));
+}
+
+shell::Result<json> select_rows(Session& s, const std::string& query, const json& values, RowForm form) {
+  auto text = select_text(s, query, values, form);
+  if (!text) return shell::err(text.error());
+  return shell::parse_json(shell::json_text_joined(*text));
 }
 
 shell::Result<Outcome> execute(Session& s, const std::string& query, const json& values) {

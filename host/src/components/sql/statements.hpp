@@ -1,5 +1,5 @@
 // Running the page's statements: `$n` parameters bound from a JSON list,
-// rows decoded into JSON objects by each column's declared type.
+// rows decoded by each column's declared type.
 #pragma once
 
 #include <string>
@@ -31,6 +31,10 @@ struct BatchItem {
 // {"columns": [...], "rows": [[...], ...]}, which is much smaller for many
 // rows and lets the page map a row without looking up keys.
 enum class RowForm { Objects, Columns };
+// The rows as JSON text (shell::json_text), as the page gets them;
+// select_rows the same parsed.
+shell::Result<json> select_text(Session& s, const std::string& query, const json& values,
+                                RowForm form = RowForm::Objects);
 shell::Result<json> select_rows(Session& s, const std::string& query, const json& values,
                                 RowForm form = RowForm::Objects);
 shell::Result<Outcome> execute(Session& s, const std::string& query, const json& values);

@@ -2,10 +2,11 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <cstdint>
 #include <limits>
 
-#include <glib.h>
+#include "shell/fast_json.hpp"
 
 namespace sql {
 
@@ -23,43 +24,46 @@ Affinity affinity_of(const char* declared) {
   return Affinity::Numeric;
 }
 
-// SQLite stores whatever bytes it was given as text; the page must get UTF-8.
-std::string utf8(const char* p, std::size_t n) {
-  if (g_utf8_validate(p, static_cast<gssize>(n), nullptr)) return std::string(p, n);
-  g_autofree gchar* valid = g_utf8_make_valid(p, static_cast<gssize>(n));
-  return valid;
-}
-
-json bytes(const void* p, int n) {
-  json out = json::array();
-  auto& arr = out.get_ref<json::array_t&>();
-  arr.reserve(static_cast<std::size_t>(n));
+// Bytes as a list of numbers, as the page reads them.
+void write_bytes(const void* p, int n, std::string& out) {
   const auto* b = static_cast<const unsigned char*>(p);
-  for (int i = 0; i < n; ++i) arr.emplace_back(static_cast<std::uint64_t>(b[i]));
-  return out;
+  out.push_back('[');
+  char digits[4];
+  for (int i = 0; i < n; ++i) {
+    if (i) out.push_back(',');
+    auto r = std::to_chars(digits, digits + sizeof digits, static_cast<unsigned>(b[i]));
+    out.append(digits, r.ptr);
+  }
+  out.push_back(']');
 }
 
 // Numbers stay numbers and NULL stays null whatever the declared type; the
 // declared type decides between text and bytes, where no value is lost.
-json decode(sqlite3_stmt* s, int i, Affinity a) {
+// SQLite stores whatever bytes it was given as text; the page gets UTF-8
+// (the string writer puts U+FFFD for what is not).
+void write_value(sqlite3_stmt* s, int i, Affinity a, std::string& out) {
   switch (sqlite3_column_type(s, i)) {
-    case SQLITE_INTEGER: return static_cast<std::int64_t>(sqlite3_column_int64(s, i));
-    case SQLITE_FLOAT: return sqlite3_column_double(s, i);
+    case SQLITE_INTEGER: {
+      char digits[24];
+      auto r = std::to_chars(digits, digits + sizeof digits, static_cast<std::int64_t>(sqlite3_column_int64(s, i)));
+      out.append(digits, r.ptr);
+      return;
+    }
+    case SQLITE_FLOAT: out += json(sqlite3_column_double(s, i)).dump(); return;  // the one number writer for floats
     case SQLITE_TEXT: {
       const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(s, i));
       int n = sqlite3_column_bytes(s, i);
-      if (a == Affinity::Blob) return bytes(p, n);
-      return utf8(p, static_cast<std::size_t>(n));
+      if (a == Affinity::Blob) return write_bytes(p, n, out);
+      return shell::dump_json_string(std::string_view(p, static_cast<std::size_t>(n)), out);
     }
     case SQLITE_BLOB: {
       const void* p = sqlite3_column_blob(s, i);
       int n = sqlite3_column_bytes(s, i);
-      if (a == Affinity::Text && g_utf8_validate(static_cast<const char*>(p), n, nullptr)) {
-        return std::string(static_cast<const char*>(p), static_cast<std::size_t>(n));
-      }
-      return bytes(p, n);
+      std::string_view text(static_cast<const char*>(p), static_cast<std::size_t>(n));
+      if (a == Affinity::Text && shell::is_utf8(text)) return shell::dump_json_string(text, out);
+      return write_bytes(p, n, out);
     }
-    default: return nullptr;
+    default: out += "null"; return;
   }
 }
 
@@ -136,27 +140,42 @@ shell::Status bind_value(sqlite3* db, sqlite3_stmt* s, int i, const json& v, std
 }
 
 
-RowDecoder::RowDecoder(sqlite3_stmt* s) : ordered_(columns_in_order(s)) { columns_ = columns_of(ordered_); }
-
-json RowDecoder::values(sqlite3_stmt* s) const {
-  json row(json::value_t::array);
-  auto& list = row.get_ref<json::array_t&>();
-  list.reserve(ordered_.size());
-  for (const Column& c : ordered_) list.push_back(decode(s, c.index, c.affinity));
-  return row;
+RowDecoder::RowDecoder(sqlite3_stmt* s) : ordered_(columns_in_order(s)) {
+  columns_ = columns_of(ordered_);
+  for (const Column& c : columns_) {
+    std::string key;
+    shell::dump_json_string(c.name, key);
+    keys_.push_back(key + ':');
+  }
 }
 
-json RowDecoder::names() const {
-  json out = json::array();
-  for (const Column& c : ordered_) out.push_back(c.name);
+void RowDecoder::write_values(sqlite3_stmt* s, std::string& out) const {
+  out.push_back('[');
+  for (std::size_t i = 0; i < ordered_.size(); ++i) {
+    if (i) out.push_back(',');
+    write_value(s, ordered_[i].index, ordered_[i].affinity, out);
+  }
+  out.push_back(']');
+}
+
+std::string RowDecoder::names() const {
+  std::string out = "[";
+  for (std::size_t i = 0; i < ordered_.size(); ++i) {
+    if (i) out.push_back(',');
+    shell::dump_json_string(ordered_[i].name, out);
+  }
+  out.push_back(']');
   return out;
 }
 
-json RowDecoder::row(sqlite3_stmt* s) const {
-  json row(json::value_t::object);
-  auto& obj = row.get_ref<json::object_t&>();
-  for (const Column& c : columns_) obj.emplace_hint(obj.end(), c.name, decode(s, c.index, c.affinity));
-  return row;
+void RowDecoder::write_row(sqlite3_stmt* s, std::string& out) const {
+  out.push_back('{');
+  for (std::size_t i = 0; i < columns_.size(); ++i) {
+    if (i) out.push_back(',');
+    out += keys_[i];
+    write_value(s, columns_[i].index, columns_[i].affinity, out);
+  }
+  out.push_back('}');
 }
 
 }  // namespace sql

@@ -32,19 +32,22 @@ struct Column {
   int index;
 };
 
-// How to turn each row of a stepped statement into an object, or into a
+// How to write each row of a stepped statement as JSON text: an object, or a
 // list of its values in the statement's column order (the compact form).
+// Rows are written as they are read, with no JSON value built for each: at
+// 10,000 rows those values and their copies cost more than the reading.
 class RowDecoder {
  public:
   explicit RowDecoder(sqlite3_stmt* s);
-  json row(sqlite3_stmt* s) const;
-  json values(sqlite3_stmt* s) const;
+  void write_row(sqlite3_stmt* s, std::string& out) const;
+  void write_values(sqlite3_stmt* s, std::string& out) const;
   // Every column's name in the statement's order, repeated names included.
-  json names() const;
+  std::string names() const;
 
  private:
   std::vector<Column> columns_;  // by name, one per name
   std::vector<Column> ordered_;  // as the statement gives them
+  std::vector<std::string> keys_;  // columns_' names written as JSON, with the colon
 };
 
 }  // namespace sql

@@ -2,11 +2,12 @@
 import { act } from "react";
 import { afterEach, beforeAll, describe, expect, it, vi } from "vitest";
 import { focusStore } from "../../focus";
-import { at } from "../../model/testEvents";
+import { at, makeEvent } from "../../model/testEvents";
 import { requireTimeZone, TEST_ZONE } from "../../model/testZone";
+import { dataStore } from "../../store/dataStore";
 import { button, click } from "../../ui/testRender";
 import { uiStore } from "../../ui/uiStore";
-import { $, $all, renderView, resetViews, setCursor, setData, spans } from "../testViews";
+import { $, $all, renderView, resetViews, setCursor, setData, settle, spans } from "../testViews";
 import TodayView from "./TodayView";
 
 beforeAll(() => requireTimeZone(TEST_ZONE));
@@ -51,9 +52,37 @@ describe("today", () => {
     expect(text()).toContain("Больше ничего на сегодня");
   });
 
+  it("lists tomorrow's occurrences alone in the tomorrow panel", () => {
+    showAt(`${DAY}T08:00`, spans(`${DAY}T09:00/${DAY}T10:00`, "2026-03-05T09:00/2026-03-05T10:00", "2026-03-06T09:00/2026-03-06T10:00"));
+    const panel = $('section[aria-label="Завтра"]');
+    expect([...panel.querySelectorAll("button")].slice(1).map((b) => b.textContent)).toEqual(["09:00B"]);
+  });
+
   it("gives breaks of at least 5 minutes only", () => {
     showAt(`${DAY}T08:00`, spans(`${DAY}T09:00/${DAY}T10:00`, `${DAY}T09:30/${DAY}T11:00`, `${DAY}T11:03/${DAY}T12:00`, `${DAY}T12:05/${DAY}T13:00`));
     expect($all("[data-break]").map((b) => b.textContent)).toEqual(["12:00–12:05Перерыв · 5 мин"]);
+  });
+});
+
+describe("the right-click menu", () => {
+  it("opens for the row or all-day chip under the pointer and acts on it; a break row opens none", async () => {
+    const holiday = makeEvent({ id: "H", title: "H", scheduleId: "s1", start: `${DAY}T00:00`, end: `${DAY}T23:59`, allDay: true });
+    showAt(`${DAY}T08:00`, [...spans(lecture, seminar), holiday]);
+    const menu = () => document.querySelector('[role="menu"]');
+    const rightClick = (el: Element) =>
+      act(() => {
+        el.dispatchEvent(new MouseEvent("contextmenu", { bubbles: true, cancelable: true, clientX: 5, clientY: 5 }));
+      });
+    rightClick($(`[data-break="B:${DAY}"]`));
+    expect(menu()).toBeNull();
+    rightClick($(`[data-occurrence="H:${DAY}"]`));
+    expect($all('[role="menuitem"]').map((i) => i.textContent)).toEqual(["Изменить", "Пройдено", "Дублировать", "Удалить"]);
+    act(() => $all('[role="menuitem"]')[1].click());
+    await settle();
+    rightClick($(`[data-occurrence="B:${DAY}"] .truncate`));
+    act(() => $all('[role="menuitem"]')[1].click());
+    await settle();
+    expect(dataStore.getState().events.map((e) => [e.id, e.done])).toEqual([["A", []], ["B", [DAY]], ["H", [DAY]]]);
   });
 });
 

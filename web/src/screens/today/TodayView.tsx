@@ -1,7 +1,7 @@
 import { addDays, startOfDay } from "date-fns";
-import { useMemo } from "react";
+import { useCallback, useMemo } from "react";
 import { PageHeader } from "../../app/PageHeader";
-import { useOccurrences } from "../../app/useOccurrences";
+import { occurrencesIn, useOccurrences } from "../../app/useOccurrences";
 import { openOccurrenceEditor } from "../../flows/eventFlows";
 import { uiText } from "../../i18n/language";
 import type { Occurrence, Schedule } from "../../model/records";
@@ -9,7 +9,7 @@ import { dataStore } from "../../store/dataStore";
 import { useNow } from "../../ui/hooks";
 import { uiStore } from "../../ui/uiStore";
 import { findBreaks, type BreakGap } from "../period/dayTimeline";
-import { OccurrenceContextMenu } from "../period/OccurrenceContextMenu";
+import { OccurrenceMenuArea } from "../period/OccurrenceContextMenu";
 import { PeriodControl } from "../period/PeriodControl";
 import { sameDay } from "../period/periodFunctions";
 import { MISSING_SCHEDULE_COLOR, useScheduleMap } from "../period/useScheduleMap";
@@ -22,7 +22,7 @@ import { TomorrowPanel } from "./TomorrowPanel";
 import {
   breakInProgress,
   currentOccurrences,
-  FOLLOWING_DAYS,
+  firstFollowing,
   minutesLeft,
   nextOccurrenceAfter,
   rowOpacity,
@@ -40,15 +40,29 @@ export default function TodayView() {
   // Everything below up to `isToday` depends on the day only, so the
   // one-second clock re-runs none of it.
   const dayMs = startOfDay(cursor).getTime();
-  const { day, nextMidnight, horizon } = useMemo(() => {
+  const { day, nextMidnight, dayAfter } = useMemo(() => {
     const d = new Date(dayMs);
-    return { day: d, nextMidnight: addDays(d, 1), horizon: addDays(d, FOLLOWING_DAYS) };
+    return { day: d, nextMidnight: addDays(d, 1), dayAfter: addDays(d, 2) };
   }, [dayMs]);
   const occurrences = useOccurrences(day, nextMidnight);
-  const following = useOccurrences(nextMidnight, horizon);
+  const tomorrow = useOccurrences(nextMidnight, dayAfter);
+  // Looked for only when the day is free, the only time it is shown.
+  const schedulesList = dataStore((s) => s.schedules);
+  const events = dataStore((s) => s.events);
+  const tagFilter = uiStore((s) => s.tagFilter);
+  const upcoming = useMemo(
+    () =>
+      occurrences.length > 0
+        ? null
+        : firstFollowing((from, to) => occurrencesIn(schedulesList, events, tagFilter, from, to), new Date(dayMs)),
+    [occurrences.length, schedulesList, events, tagFilter, dayMs],
+  );
   const { allDay, timed } = useMemo(() => splitDay(occurrences), [occurrences]);
   const breaks = useMemo(() => findBreaks(occurrences), [occurrences]);
   const breakBefore = useMemo(() => new Map(breaks.map((b) => [b.beforeKey, b])), [breaks]);
+  // One right-click menu for the whole list: a day of thousands of rows mounted one per row.
+  const byKey = useMemo(() => new Map(occurrences.map((o) => [o.key, o])), [occurrences]);
+  const lookup = useCallback((key: string) => byKey.get(key), [byKey]);
 
   const isToday = sameDay(day, now);
   const header = useMemo(() => todayHeader(day, isToday, occurrences), [day, isToday, occurrences]);
@@ -66,8 +80,8 @@ export default function TodayView() {
           <FreeDayPanel
             day={day}
             isToday={isToday}
-            upcoming={following[0] ?? null}
-            schedule={following[0] ? schedules.get(following[0].event.scheduleId) : undefined}
+            upcoming={upcoming}
+            schedule={upcoming ? schedules.get(upcoming.event.scheduleId) : undefined}
             timeFormat={timeFormat}
           />
         ) : (
@@ -77,16 +91,18 @@ export default function TodayView() {
                 <NowCard current={current} breakNow={breakNow} hasNext={next !== null} now={now} schedules={schedules} timeFormat={timeFormat} />
                 <NextCard next={next} now={now} schedule={next ? schedules.get(next.event.scheduleId) : undefined} timeFormat={timeFormat} />
                 <div className="hidden min-[1400px]:block">
-                  <TomorrowPanel day={day} following={following} schedules={schedules} timeFormat={timeFormat} />
+                  <TomorrowPanel day={day} following={tomorrow} schedules={schedules} timeFormat={timeFormat} />
                 </div>
               </aside>
             )}
-            <div className="flex min-w-0 flex-col gap-6">
-              {allDay.length > 0 && <AllDayStrip list={allDay} schedules={schedules} />}
-              {timed.length > 0 && (
-                <DayList timed={timed} breakBefore={breakBefore} now={now} isToday={isToday} schedules={schedules} timeFormat={timeFormat} />
-              )}
-            </div>
+            <OccurrenceMenuArea lookup={lookup}>
+              <div className="flex min-w-0 flex-col gap-6">
+                {allDay.length > 0 && <AllDayStrip list={allDay} schedules={schedules} />}
+                {timed.length > 0 && (
+                  <DayList timed={timed} breakBefore={breakBefore} now={now} isToday={isToday} schedules={schedules} timeFormat={timeFormat} />
+                )}
+              </div>
+            </OccurrenceMenuArea>
           </div>
         )}
       </div>
@@ -102,22 +118,21 @@ function AllDayStrip({ list, schedules }: { list: readonly Occurrence[]; schedul
         {list.map((o) => {
           const schedule = schedules.get(o.event.scheduleId);
           return (
-            <OccurrenceContextMenu key={o.key} occ={o}>
-              <button
-                type="button"
-                data-occurrence={o.key}
-                className="flex max-w-full items-center gap-2 rounded-full border border-glass py-1 pl-1 pr-3 text-[13px] hover:bg-hover"
-                onClick={() => openOccurrenceEditor(o.event, o.date)}
+            <button
+              key={o.key}
+              type="button"
+              data-occurrence={o.key}
+              className="flex max-w-full items-center gap-2 rounded-full border border-glass py-1 pl-1 pr-3 text-[13px] hover:bg-hover"
+              onClick={() => openOccurrenceEditor(o.event, o.date)}
+            >
+              <span
+                className="flex size-5 shrink-0 items-center justify-center rounded-full text-[11px]"
+                style={{ backgroundColor: schedule?.color ?? MISSING_SCHEDULE_COLOR }}
               >
-                <span
-                  className="flex size-5 shrink-0 items-center justify-center rounded-full text-[11px]"
-                  style={{ backgroundColor: schedule?.color ?? MISSING_SCHEDULE_COLOR }}
-                >
-                  {schedule?.icon}
-                </span>
-                <span className="truncate">{o.event.title}</span>
-              </button>
-            </OccurrenceContextMenu>
+                {schedule?.icon}
+              </span>
+              <span className="truncate">{o.event.title}</span>
+            </button>
           );
         })}
       </div>

@@ -11,6 +11,7 @@ import {
   breakInProgress,
   currentOccurrences,
   elapsedShare,
+  firstFollowing,
   minutesLeft,
   nextOccurrenceAfter,
   rowOpacity,
@@ -154,5 +155,28 @@ describe("tomorrowRows", () => {
       at(DAY),
     );
     expect(r.rows.map((o) => o.event.id)).toEqual(["t0"]);
+  });
+});
+
+describe("firstFollowing", () => {
+  // The first occurrence after a free day, wherever it falls in the sixty days, is the one the
+  // whole span would put first; the spans searched stop at the first that has any.
+  const weekly = makeEvent({ id: "weekly", start: "2026-02-02T08:00", end: "2026-02-02T09:00", recurrence: { kind: "weekly", days: [1], interval: 1 } });
+  it.each([
+    ["tomorrow, an all-day one before a timed one", [makeEvent({ id: "t", start: "2026-03-05T07:00", end: "2026-03-05T08:00" }), makeEvent({ id: "a", start: "2026-03-05T00:00", end: "2026-03-05T23:59", allDay: true })], "a", 1],
+    ["within the week, before a series", [makeEvent({ id: "fri", start: "2026-03-06T07:00", end: "2026-03-06T08:00" }), weekly], "fri", 2],
+    ["the series within the week", [weekly, makeEvent({ id: "late", start: "2026-04-20T07:00", end: "2026-04-20T08:00" })], "weekly", 2],
+    ["a month later", [makeEvent({ id: "april", start: "2026-04-10T09:00", end: "2026-04-10T10:00" })], "april", 3],
+    ["past the sixty days", [makeEvent({ id: "june", start: "2026-06-10T09:00", end: "2026-06-10T10:00" })], null, 3],
+    ["before the day only", [makeEvent({ id: "past", start: "2026-03-01T09:00", end: "2026-03-01T10:00" })], null, 3],
+  ] as const)("%s", (_, events, id, spans) => {
+    const asked: string[] = [];
+    const found = firstFollowing((from, to) => {
+      asked.push(`${from.toISOString()}/${to.toISOString()}`);
+      return expandEvents(events, from, to);
+    }, at(DAY));
+    expect(found?.event.id ?? null).toBe(id);
+    expect(found?.key).toBe(expandEvents(events, at("2026-03-05"), at("2026-05-04"))[0]?.key);
+    expect(asked).toHaveLength(spans);
   });
 });

@@ -14,7 +14,7 @@ const MINUTE_MS = 60_000;
 
 /** Rows of the tomorrow preview before "+ n". */
 export const TOMORROW_ROWS = 8;
-/** How far the following occurrences reach, in days after the day. */
+/** How far the search for the next occurrence after a free day reaches, in days after the day. */
 export const FOLLOWING_DAYS = 60;
 
 export function splitDay(occurrences: readonly Occurrence[]): { allDay: Occurrence[]; timed: Occurrence[] } {
@@ -87,4 +87,20 @@ export function tomorrowRows(following: readonly Occurrence[], day: Date): { row
   const tomorrow = formatDate(addDays(day, 1));
   const all = following.filter((o) => formatDate(o.start) === tomorrow);
   return { rows: all.slice(0, TOMORROW_ROWS), more: Math.max(0, all.length - TOMORROW_ROWS) };
+}
+
+/**
+ * The first occurrence in the `FOLLOWING_DAYS` after `day` (null if none),
+ * searched in widening spans: with thousands of series the whole span makes
+ * tens of thousands of occurrences, and the next one is nearly always within a
+ * day or a week. Any occurrence beyond a span starts at or after its end, so
+ * the first one within a span is the first of all.
+ */
+export function firstFollowing(expand: (from: Date, to: Date) => readonly Occurrence[], day: Date): Occurrence | null {
+  const from = addDays(day, 1);
+  for (const days of [1, 7, FOLLOWING_DAYS]) {
+    const found = expand(from, addDays(day, 1 + days));
+    if (found.length > 0) return found[0];
+  }
+  return null;
 }

@@ -123,8 +123,11 @@ function sameCounts(before: number, after: number): HiddenCounts {
   return c;
 }
 
-/** True when the segment's block lies in the window or within an hour of it. */
+/**
+ * True when the segment's block shows in the window, even in part. The others come in the
+ * pass right after, before a scroll could bring them into view.
+ */
 function inWindow(seg: Segment, w: GridWindow): boolean {
   const { top, height } = blockGeometry(seg.startMin, seg.endMin);
-  return top + height >= w.top - HOUR_PX && top <= w.top + w.height + HOUR_PX;
+  return top + height >= w.top && top <= w.top + w.height;
 }

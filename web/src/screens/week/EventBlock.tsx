@@ -6,6 +6,7 @@ import { isRecurring } from "../../model/recurrence";
 import { mutedTextOnColor, ringOnColor, textOnColor } from "../../ui/colors";
 import { isDone, sameOccurrence } from "../period/occurrenceState";
 import { blockGeometry, blockSize, type DragMode } from "./weekDrag";
+import { slotClass, slotPlace } from "./slotPlace";
 import type { Segment, Slot } from "./weekLayout";
 
 const NARROW_PX = 84;
@@ -16,11 +17,9 @@ const BARE_MIN_PX = 30;
 /** The strip at a block's bottom that resizes it. */
 const RESIZE_PX = 8;
 
-// The resize strip is the block's ::after (its cursor) and the grip shown on hover its ::before:
-// no element of their own in each of the week's blocks.
-const RESIZE_EDGE =
-  "after:absolute after:inset-x-0 after:bottom-0 after:h-2 after:cursor-ns-resize " +
-  "before:absolute before:bottom-0.5 before:left-1/2 before:hidden before:h-[3px] before:w-5 before:-translate-x-1/2 before:rounded-full before:bg-current before:opacity-50 hover:before:block";
+// Any word of these scripts and digits, no break inside it: a title of one or two of them
+// wraps into two lines at most, which the block shows without a clamp.
+const TWO_WORDS = /^[\p{Script=Latin}\p{Script=Cyrillic}\p{Script=Greek}\p{Nd}]+(?: [\p{Script=Latin}\p{Script=Cyrillic}\p{Script=Greek}\p{Nd}]+)?$/u;
 
 /** True when a press lands on the resize strip at the block's bottom. */
 function onResizeEdge(e: ReactPointerEvent<HTMLElement>): boolean {
@@ -91,21 +90,28 @@ export const EventBlock = memo(function EventBlock(props: EventBlockProps) {
   const repeat = isRecurring(occ.event) && !narrow;
   const shadows = [selected ? ink.ring : "", drag ? "0 12px 28px -8px rgb(0 0 0 / 0.55)" : ""].filter(Boolean).join(", ");
   const showLocation = size === "tall" && height > 76 && location !== "";
-  // Most blocks of one line show their title and nothing else: the title is then the
-  // block's own text, clipped by the block itself, which saves an element per block. A
-  // tall block keeps its clamped title span: a block clamping its own lines would still
-  // show the lines past the second in its height.
-  // A block too narrow for the ellipsis keeps the span too: the span clips its text at its own
-  // edge, and the block would let it run into its padding.
+  // A block that shows its title alone has it as its own text: an element less in each of
+  // the week's blocks, clipped by the block itself. A wide one-line block keeps its right
+  // padding (its ellipsis always fits). A narrow one, or a tall one whose title wraps into
+  // two lines at most, clips its text where its padding begins, as a title span would: that
+  // padding is a transparent border, outside the block's clip (see .week-block-inset).
+  // A tall title that may wrap further keeps its clamped span (a block clamping its own lines
+  // would still show the lines past the second in its height), and so does a block with a tag
+  // dot, which sits in that padding.
   const width = (columnWidth * slot.span) / slot.cols - 3;
-  const bare = size !== "tall" && !done && !repeat && !showTime && width >= BARE_MIN_PX;
+  const titleOnly = !done && !repeat && !showTime && !showLocation;
+  const bare = titleOnly && size !== "tall" && width >= BARE_MIN_PX;
+  const inset = titleOnly && !bare && !tagColor && (size !== "tall" || TWO_WORDS.test(occ.event.title));
+  const oneLine = (bare || inset) && size !== "tall";
   // A tall block with its title alone lays out as a plain box: no flex line for one child.
-  const alone = size === "tall" && !done && !repeat && !showTime && !showLocation;
-  const flow = bare
+  const alone = size === "tall" && titleOnly;
+  const flow = oneLine
     ? "truncate"
     : alone
       ? "overflow-hidden py-1"
       : `flex overflow-hidden ${size === "tall" ? "flex-col gap-0.5 py-1" : size === "short" ? "items-center gap-1.5 py-1" : "items-center gap-1.5"}`;
+  const place = slotClass(slot);
+  const inline = place === null ? slotPlace(slot) : null;
   const titleText = <span className={size === "tall" ? "line-clamp-2" : "truncate"}>{occ.event.title}</span>;
   const title =
     done || repeat ? (
@@ -129,16 +135,16 @@ export const EventBlock = memo(function EventBlock(props: EventBlockProps) {
       aria-label={`${occ.event.title}, ${range}`}
       aria-pressed={selected}
       data-occurrence={occ.key}
-      className={`absolute cursor-default touch-none select-none rounded-[8px] px-1.5 text-[12px] leading-tight outline-offset-1 ${flow} ${
-        drag ? "z-20 opacity-80" : "z-10"
-      } ${RESIZE_EDGE}`}
+      className={`week-block absolute cursor-default touch-none select-none rounded-[8px] text-[12px] leading-tight outline-offset-1 ${
+        inset ? "week-block-inset pl-1.5" : "px-1.5"
+      } ${flow} ${drag ? "z-20 opacity-80" : "z-10"} ${place ?? ""}`}
       style={{
         top: geo.top + (drag?.dy ?? 0),
         height,
         // A one-line title sits in the middle of a short block, where a centred line would.
-        paddingTop: bare ? (height - LINE_PX) / 2 : undefined,
-        left: `calc(${(slot.col / slot.cols) * 100}% + 1px)`,
-        width: `calc(${(slot.span / slot.cols) * 100}% - 3px)`,
+        paddingTop: oneLine ? (height - LINE_PX) / 2 : undefined,
+        left: inline?.left,
+        width: inline?.width,
         transform: drag ? `translateX(${drag.dx}px)` : undefined,
         backgroundColor: color,
         color: ink.text,
@@ -151,7 +157,7 @@ export const EventBlock = memo(function EventBlock(props: EventBlockProps) {
         if (e.key === "Enter") onOpen(occ);
       }}
     >
-      {bare ? occ.event.title : title}
+      {bare || inset ? occ.event.title : title}
       {time}
       {showLocation && (
         <span className="truncate text-[10.5px]" style={{ color: ink.muted }}>

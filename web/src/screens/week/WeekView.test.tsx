@@ -95,6 +95,22 @@ describe("what the grid draws", () => {
     expect([blocksIn("2026-03-04"), blocksIn("2026-03-05")]).toEqual([[], ["B:2026-03-05", "A:2026-03-05"]]);
   });
 
+  // A tall block shows two lines of its title at most: as its own text only when it cannot wrap further.
+  it.each([
+    ["Лекция 5", false],
+    ["Supercalifragilistic", false],
+    ["Семинар по матанализу", true],
+    ["Stand-up", true],
+    ["Встреча/созвон", true],
+    ["東京 会議", true],
+    ["Урок  12", true],
+  ])("a tall block titled %j clamps it in a span: %s", (title, clamped) => {
+    show(spans("2026-03-04T10:00/2026-03-04T11:00").map((e) => ({ ...e, title })));
+    const block = $('[data-occurrence="A:2026-03-04"]');
+    expect(block.textContent).toBe(title);
+    expect(block.querySelector(".line-clamp-2") !== null).toBe(clamped);
+  });
+
   it("has no all-day row without all-day occurrences", () => {
     show(spans("2026-03-04T10:00/2026-03-04T11:00"));
     expect(document.querySelector("[data-all-day-row]")).toBeNull();

@@ -1,6 +1,6 @@
 import { addDays, format } from "date-fns";
 import { CalendarSearch, CopyPlus } from "lucide-react";
-import { useCallback, useMemo, useRef } from "react";
+import { memo, useCallback, useMemo, useRef } from "react";
 import { PageHeader } from "../../app/PageHeader";
 import { useOccurrences } from "../../app/useOccurrences";
 import { copyWeekToNext } from "../../flows/eventFlows";
@@ -69,18 +69,27 @@ export default function WeekView() {
   const timeFormat = settings.timeFormat;
   const tagColors = settings.tagColors;
 
+  // The same element while the week is the same: a change to the events leaves the buttons and
+  // their tooltips alone.
+  const actions = useMemo(
+    () => (
+      <div className="flex items-center gap-1">
+        <IconButton size="sm" label={uiText.copyWeek.action} onClick={() => void copyWeekToNext(weekStart)}>
+          <CopyPlus size={16} />
+        </IconButton>
+        <IconButton size="sm" label={uiText.free.open} onClick={() => uiStore.getState().setFreeTime(true)}>
+          <CalendarSearch size={16} />
+        </IconButton>
+        <PeriodControl view="week" />
+      </div>
+    ),
+    [weekStart],
+  );
+
   return (
     <div className="flex h-full min-h-0 flex-col">
       <PageHeader wide title={periodTitle("week", cursor, weekStartDay)} subtitle={subtitle}>
-        <div className="flex items-center gap-1">
-          <IconButton size="sm" label={uiText.copyWeek.action} onClick={() => void copyWeekToNext(weekStart)}>
-            <CopyPlus size={16} />
-          </IconButton>
-          <IconButton size="sm" label={uiText.free.open} onClick={() => uiStore.getState().setFreeTime(true)}>
-            <CalendarSearch size={16} />
-          </IconButton>
-          <PeriodControl view="week" />
-        </div>
+        {actions}
       </PageHeader>
       <div className="flex min-h-0 flex-1 flex-col px-8 pb-6">
         <DayHeaderRow days={days} now={now} />
@@ -108,7 +117,8 @@ function rowStyle(count: number) {
   return { gridTemplateColumns: `${GUTTER_PX}px repeat(${count}, minmax(0, 1fr))`, paddingRight: SCROLLBAR_PX };
 }
 
-function DayHeaderRow({ days, now }: { days: readonly ShownDay[]; now: Date }) {
+// Drawn again only when the days or the clock move, not on a change to the events.
+const DayHeaderRow = memo(function DayHeaderRow({ days, now }: { days: readonly ShownDay[]; now: Date }) {
   return (
     <div className="grid shrink-0 pb-2" style={rowStyle(days.length)}>
       <span />
@@ -134,7 +144,7 @@ function DayHeaderRow({ days, now }: { days: readonly ShownDay[]; now: Date }) {
       })}
     </div>
   );
-}
+});
 
 function AllDayRow({ days, lists, schedules }: { days: readonly ShownDay[]; lists: readonly Occurrence[][]; schedules: ReadonlyMap<string, Schedule> }) {
   // Asked on a right click only.

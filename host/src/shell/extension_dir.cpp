@@ -1,0 +1,60 @@
+#include "shell/extension_dir.hpp"
+
+#include <cerrno>
+#include <climits>
+#include <cstring>
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace shell {
+
+namespace {
+
+// Owned by the user or root and writable by the owner alone: nobody else
+// can put code there or change what is there.
+Status check_entry(const std::string& path, uid_t user, bool folder) {
+  struct stat st {};
+  if (lstat(path.c_str(), &st) != 0) return err(path + ": " + std::strerror(errno));
+  if (folder ? !S_ISDIR(st.st_mode) : !S_ISREG(st.st_mode))
+    return err(path + (folder ? " is not a folder" : " is not a plain file"));
+  if (st.st_uid != user && st.st_uid != 0) return err(path + " is owned by another user");
+  if (st.st_mode & (S_IWGRP | S_IWOTH)) return err(path + " is writable by others than its owner");
+  return ok_status();
+}
+
+}  // namespace
+
+Status check_extension_folder(const std::string& folder, uid_t user) {
+  if (auto s = check_entry(folder, user, true); !s) return s;
+  DIR* d = opendir(folder.c_str());
+  if (!d) return err(folder + ": " + std::strerror(errno));
+  bool found = false;
+  Status status = ok_status();
+  while (dirent* e = readdir(d)) {
+    std::string name = e->d_name;
+    if (name == "." || name == "..") continue;
+    if (auto s = check_entry(folder + "/" + name, user, false); !s) {
+      status = s;
+      break;
+    }
+    found = found || name == kExtensionLibrary;
+  }
+  closedir(d);
+  if (!status) return status;
+  if (!found) return err(folder + " holds no " + kExtensionLibrary);
+  return ok_status();
+}
+
+Result<std::string> extension_folder_of_executable() {
+  char buf[PATH_MAX];
+  ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
+  if (n <= 0) return err(std::string("the executable's path is unknown: ") + std::strerror(errno));
+  std::string exe(buf, static_cast<std::size_t>(n));
+  std::size_t slash = exe.rfind('/');
+  if (slash == std::string::npos) return err("the executable's path is not absolute: " + exe);
+  return exe.substr(0, slash + 1) + kExtensionFolder;
+}
+
+}  // namespace shell

@@ -1,0 +1,62 @@
+// A page's call message as the IPC endpoint reads it, whichever way it came:
+// the script message path (a page object) or the extension's long-text path
+// (a dictionary of values, long texts in sealed memory files). Both go
+// through the same checks in App.
+#pragma once
+
+#include <map>
+#include <optional>
+#include <string>
+
+#include "shell/sealed_text.hpp"
+
+typedef struct _GVariant GVariant;
+typedef struct _GUnixFDList GUnixFDList;
+
+namespace shell {
+
+// A text of a message: its own bytes, or a long one left in its mapped file.
+struct IpcText {
+  std::string owned;
+  SealedText mapped;
+  std::string_view view() const { return mapped.data() ? mapped.view() : std::string_view(owned); }
+};
+
+class IpcMessage {
+ public:
+  virtual ~IpcMessage() = default;
+  virtual bool is_object() const = 0;
+  // A text property whole, NUL and all; nullopt when absent or of another type.
+  virtual std::optional<IpcText> text(const char* name) const = 0;
+  virtual std::optional<double> number(const char* name) const = 0;
+  virtual bool flag(const char* name) const = 0;
+  // The text properties of the object property `name`.
+  virtual std::map<std::string, std::string> texts_of(const char* name) const = 0;
+  // Why a text could not be read (a memory file refused), once one was asked for.
+  virtual std::optional<std::string> broken() const { return std::nullopt; }
+};
+
+// The extension's message: a{sv} with byte strings for texts, doubles,
+// booleans, a{sv} of byte strings for objects, and handles into `fds` for
+// long texts (each a sealed memory file of at most kSealedTextCap bytes).
+class PipeMessage final : public IpcMessage {
+ public:
+  PipeMessage(GVariant* params, GUnixFDList* fds, std::size_t cap = kSealedTextCap);
+  ~PipeMessage() override;
+  PipeMessage(const PipeMessage&) = delete;
+  PipeMessage& operator=(const PipeMessage&) = delete;
+  bool is_object() const override;
+  std::optional<IpcText> text(const char* name) const override;
+  std::optional<double> number(const char* name) const override;
+  bool flag(const char* name) const override;
+  std::map<std::string, std::string> texts_of(const char* name) const override;
+  std::optional<std::string> broken() const override { return broken_; }
+
+ private:
+  GVariant* params_;
+  GUnixFDList* fds_;
+  std::size_t cap_;
+  mutable std::optional<std::string> broken_;
+};
+
+}  // namespace shell

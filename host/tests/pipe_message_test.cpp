@@ -1,0 +1,241 @@
+// The extension's long-text path as the host reads it: sealed memory files
+// checked before they are mapped, the message dictionary read as the script
+// message path reads a page object, and the folder the extension is loaded
+// from refused when anyone else could change it.
+#include "shell/ipc_message.hpp"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gio/gunixfdlist.h>
+
+#include "shell/extension_dir.hpp"
+#include "shell/sealed_text.hpp"
+#include "sql_test_support.hpp"
+
+namespace {
+
+using shell::IpcText;
+using shell::PipeMessage;
+using shell::SealedText;
+using shell::SealedWriter;
+using testing_support::TempDir;
+using testing_support::write_file;
+
+int sealed(std::string_view text) {
+  SealedWriter w;
+  EXPECT_TRUE(w.write(text.substr(0, text.size() / 2)));
+  EXPECT_TRUE(w.write(text.substr(text.size() / 2)));
+  int fd = w.finish();
+  EXPECT_GE(fd, 0) << w.error();
+  return fd;
+}
+
+// A memory file with `seals` only, holding `text`.
+int memfd_with(std::string_view text, int seals) {
+  int fd = memfd_create("test", MFD_CLOEXEC | MFD_ALLOW_SEALING);
+  EXPECT_EQ(write(fd, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+  if (seals) EXPECT_EQ(fcntl(fd, F_ADD_SEALS, seals), 0);
+  return fd;
+}
+
+TEST(SealedText, MapsOnlySealedFilesWithinTheCap) {
+  std::string text = std::string("ж€😀\0x", 11) + std::string(100000, 'y');
+  {
+    int fd = sealed(text);
+    SealedText t;
+    std::string error;
+    ASSERT_TRUE(t.map(fd, shell::kSealedTextCap, error)) << error;
+    // The writer sealed it for good: nobody writes, resizes or unseals it now.
+    constexpr int all = F_SEAL_WRITE | F_SEAL_GROW | F_SEAL_SHRINK | F_SEAL_SEAL;
+    EXPECT_EQ(fcntl(fd, F_GET_SEALS) & all, all);
+    EXPECT_EQ(write(fd, "z", 1), -1);
+    close(fd);
+    EXPECT_EQ(t.view(), text);
+  }
+  TempDir dir;
+  write_file(dir.path() / "plain", text);
+  struct Case {
+    const char* name;
+    int fd;
+    std::size_t cap;
+    const char* error;
+  } cases[] = {
+      {"unsealed", memfd_with(text, 0), shell::kSealedTextCap, "the text is not in a sealed memory file"},
+      {"may still be written", memfd_with(text, F_SEAL_GROW | F_SEAL_SHRINK), shell::kSealedTextCap,
+       "the text is not in a sealed memory file"},
+      {"may still shrink", memfd_with(text, F_SEAL_GROW | F_SEAL_WRITE), shell::kSealedTextCap,
+       "the text is not in a sealed memory file"},
+      {"a plain file", open((dir.path() / "plain").c_str(), O_RDONLY | O_CLOEXEC), shell::kSealedTextCap,
+       "the text is not in a sealed memory file"},
+      {"over the cap", sealed(text), text.size() - 1, "the text is longer than 100010 bytes"},
+  };
+  for (const Case& c : cases) {
+    SealedText t;
+    std::string error;
+    EXPECT_FALSE(t.map(c.fd, c.cap, error)) << c.name;
+    EXPECT_EQ(error, c.error) << c.name;
+    EXPECT_EQ(t.data(), nullptr) << c.name;
+    close(c.fd);
+  }
+  // Within the cap exactly, and an empty text.
+  for (std::string_view t : {std::string_view(text), std::string_view()}) {
+    int fd = sealed(t);
+    SealedText m;
+    std::string error;
+    EXPECT_TRUE(m.map(fd, t.size(), error)) << error;
+    EXPECT_EQ(m.view(), t);
+    close(fd);
+  }
+}
+
+GVariant* bytestring(std::string_view s) {
+  return g_variant_new_fixed_array(G_VARIANT_TYPE_BYTE, s.empty() ? "" : s.data(), s.size(), 1);
+}
+
+TEST(PipeMessage, ReadsTextsNumbersFlagsAndObjects) {
+  g_autoptr(GUnixFDList) fds = g_unix_fd_list_new();
+  std::string args = "{\"text\":\"" + std::string(70000, 'a') + "ж\"}";
+  int fd = sealed(args);
+  int index = g_unix_fd_list_append(fds, fd, nullptr);
+  close(fd);
+  GVariantBuilder headers;
+  g_variant_builder_init(&headers, G_VARIANT_TYPE_VARDICT);
+  g_variant_builder_add(&headers, "{sv}", "x-one", bytestring("1"));
+  g_variant_builder_add(&headers, "{sv}", "x-num", g_variant_new_double(2));
+  GVariantBuilder b;
+  g_variant_builder_init(&b, G_VARIANT_TYPE_VARDICT);
+  g_variant_builder_add(&b, "{sv}", "cmd", bytestring(std::string_view("restart\0x", 9)));
+  g_variant_builder_add(&b, "{sv}", "args", g_variant_new_handle(index));
+  g_variant_builder_add(&b, "{sv}", "part", g_variant_new_double(3));
+  g_variant_builder_add(&b, "{sv}", "pipe", g_variant_new_boolean(TRUE));
+  g_variant_builder_add(&b, "{sv}", "key", g_variant_new_string("not bytes"));
+  g_variant_builder_add(&b, "{sv}", "headers", g_variant_builder_end(&headers));
+  g_autoptr(GVariant) params = g_variant_ref_sink(g_variant_builder_end(&b));
+  PipeMessage m(params, fds);
+  ASSERT_TRUE(m.is_object());
+  // A NUL stays part of the name, as on the message path.
+  EXPECT_EQ(m.text("cmd")->view(), std::string_view("restart\0x", 9));
+  EXPECT_EQ(m.text("args")->view(), args);
+  EXPECT_EQ(m.number("part"), 3);
+  EXPECT_TRUE(m.flag("pipe"));
+  // Another type is no text, no number, no flag.
+  EXPECT_FALSE(m.text("key"));
+  EXPECT_FALSE(m.number("cmd"));
+  EXPECT_FALSE(m.flag("part"));
+  EXPECT_FALSE(m.text("missing"));
+  EXPECT_EQ(m.texts_of("headers"), (std::map<std::string, std::string>{{"x-one", "1"}}));
+  EXPECT_EQ(m.broken(), std::nullopt);
+}
+
+TEST(PipeMessage, RefusesWhatIsNoObjectAndBrokenFiles) {
+  // Not a dictionary: no object, nothing read from it.
+  for (GVariant* v : {g_variant_new_string("just text"), g_variant_new("(s)", "x"), static_cast<GVariant*>(nullptr)}) {
+    if (v) g_variant_ref_sink(v);
+    PipeMessage m(v, nullptr);
+    EXPECT_FALSE(m.is_object());
+    EXPECT_FALSE(m.text("key"));
+    EXPECT_TRUE(m.texts_of("headers").empty());
+    if (v) g_variant_unref(v);
+  }
+  g_autoptr(GUnixFDList) fds = g_unix_fd_list_new();
+  int unsealed = memfd_with("{}", 0);
+  int index = g_unix_fd_list_append(fds, unsealed, nullptr);
+  close(unsealed);
+  struct Case {
+    gint32 handle;
+    GUnixFDList* list;
+    const char* broken;
+  } cases[] = {
+      {index, fds, "`args`: the text is not in a sealed memory file"},
+      {index + 1, fds, "`args` names a memory file the message does not hold"},
+      {-1, fds, "`args` names a memory file the message does not hold"},
+      {0, nullptr, "`args` names a memory file the message does not hold"},
+  };
+  for (const Case& c : cases) {
+    GVariantBuilder b;
+    g_variant_builder_init(&b, G_VARIANT_TYPE_VARDICT);
+    g_variant_builder_add(&b, "{sv}", "args", g_variant_new_handle(c.handle));
+    g_autoptr(GVariant) params = g_variant_ref_sink(g_variant_builder_end(&b));
+    PipeMessage m(params, c.list);
+    EXPECT_EQ(m.broken(), std::nullopt);  // nothing is read before it is asked for
+    EXPECT_FALSE(m.text("args"));
+    EXPECT_EQ(m.broken(), std::optional<std::string>(c.broken)) << c.handle;
+  }
+}
+
+TEST(ExtensionFolder, RefusedUnlessOnlyItsOwnerCanChangeIt) {
+  const uid_t me = getuid();
+  struct Case {
+    const char* name;
+    mode_t folder, library;
+    bool library_there, other_file, symlink;
+    const char* error;  // the end of the refusal, or null when accepted
+  } cases[] = {
+      {"safe", 0755, 0755, true, false, false, nullptr},
+      {"owner only", 0700, 0600, true, false, false, nullptr},
+      {"folder group-writable", 0775, 0755, true, false, false, "webext is writable by others than its owner"},
+      {"folder world-writable", 0757, 0755, true, false, false, "webext is writable by others than its owner"},
+      {"library world-writable", 0755, 0666, true, false, false,
+       "libtrelvik-pipe.so is writable by others than its owner"},
+      {"no library", 0755, 0755, false, false, false, "webext holds no libtrelvik-pipe.so"},
+      {"another library others may write", 0755, 0755, true, true, false,
+       "other.so is writable by others than its owner"},
+      {"library a link", 0755, 0755, false, false, true, "libtrelvik-pipe.so is not a plain file"},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    auto folder = dir.path() / "webext";
+    std::filesystem::create_directory(folder);
+    auto lib = folder / shell::kExtensionLibrary;
+    if (c.library_there) {
+      write_file(lib, "ELF");
+      chmod(lib.c_str(), c.library);
+    }
+    if (c.other_file) {
+      write_file(folder / "other.so", "ELF");
+      chmod((folder / "other.so").c_str(), 0666);
+    }
+    if (c.symlink) {
+      write_file(dir.path() / "elsewhere.so", "ELF");
+      std::filesystem::create_symlink(dir.path() / "elsewhere.so", lib);
+    }
+    chmod(folder.c_str(), c.folder);
+    shell::Status s = shell::check_extension_folder(folder.string(), me);
+    if (!c.error) {
+      EXPECT_TRUE(s) << c.name << ": " << s.error();
+    } else {
+      ASSERT_FALSE(s) << c.name;
+      EXPECT_TRUE(s.error().ends_with(c.error)) << c.name << ": " << s.error();
+    }
+    chmod(folder.c_str(), 0755);
+  }
+  // Owned by someone who is neither the user nor root.
+  TempDir dir;
+  auto folder = dir.path() / "webext";
+  std::filesystem::create_directory(folder);
+  write_file(folder / shell::kExtensionLibrary, "ELF");
+  chmod(folder.c_str(), 0755);
+  bool other_owner = me == 0 ? chown(folder.c_str(), 65534, 65534) == 0 : true;
+  ASSERT_TRUE(other_owner);
+  shell::Status s = shell::check_extension_folder(folder.string(), me == 0 ? 0 : me + 1);
+  ASSERT_FALSE(s);
+  EXPECT_TRUE(s.error().ends_with("webext is owned by another user")) << s.error();
+  EXPECT_FALSE(shell::check_extension_folder((dir.path() / "missing").string(), me));
+}
+
+TEST(ExtensionFolder, IsBesideTheExecutable) {
+  auto folder = shell::extension_folder_of_executable();
+  ASSERT_TRUE(folder) << folder.error();
+  char exe[4096];
+  ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
+  ASSERT_GT(n, 0);
+  std::string path(exe, static_cast<std::size_t>(n));
+  EXPECT_EQ(*folder, path.substr(0, path.rfind('/')) + "/webext");
+}
+
+}  // namespace
