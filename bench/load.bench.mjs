@@ -83,6 +83,7 @@ async function start(s, r) {
   await s.navigate("trelvik://localhost/index.html");
   r.ready.push(await s.waitFor(() => s.execute(readyMark()), { timeout: 30000, interval: 50 }));
   r.paint.push(await s.waitFor(() => s.execute(paintMark()), { timeout: 30000, interval: 50 }));
+  r.cpu.push(webProcessCpu(s) - before);
   if (s.marksScreen !== false) {
     try {
       r.screen.push(await s.waitFor(() => s.execute(screenMark()), { timeout: s.marksScreen ? 30000 : 5000, interval: 50 }));
@@ -92,7 +93,6 @@ async function start(s, r) {
       s.marksScreen = false;
     }
   }
-  r.cpu.push(webProcessCpu(s) - before);
 }
 
 /** Medians of ROUNDS starts of each session, the sessions' starts alternated. */
