@@ -20,6 +20,7 @@
 #include "shell/extension_dir.hpp"
 #include "shell/fast_json.hpp"
 #include "shell/ipc_message.hpp"
+#include "shell/page_text.hpp"
 #include "shell/sealed_text.hpp"
 #include "shell/runtime.hpp"
 #include "shell/window.hpp"
@@ -441,23 +442,6 @@ void App::run(std::vector<WindowOptions> initial) {
 
 namespace {
 
-// An answer's text as the page gets it: one string, or a long one as a list
-// of pieces the page joins (see kIpcPiece).
-JSCValue* page_text(JSCContext* context, std::string_view text) {
-  if (text.size() <= kIpcPiece) {
-    g_autoptr(GBytes) bytes = g_bytes_new_static(text.data(), text.size());
-    return jsc_value_new_string_from_bytes(context, bytes);
-  }
-  JSCValue* list = jsc_value_new_array(context, G_TYPE_NONE);
-  guint i = 0;
-  for (std::string_view piece : utf8_pieces(text)) {
-    g_autoptr(GBytes) bytes = g_bytes_new_static(piece.data(), piece.size());
-    g_autoptr(JSCValue) s = jsc_value_new_string_from_bytes(context, bytes);
-    jsc_value_object_set_property_at_index(list, i++, s);
-  }
-  return list;
-}
-
 // The page's object message on the script message path.
 class ScriptMessage final : public IpcMessage {
  public:
@@ -597,18 +581,16 @@ void App::handle_ipc(Window& window, JSCValue* value, WebKitScriptMessageReply* 
         answer = jsc_value_new_object(context, nullptr, nullptr);
         g_autoptr(JSCValue) n = jsc_value_new_number(context, static_cast<double>(id));
         jsc_value_object_set_property(answer, "pipe", n);
-      } else if (std::strcmp(a.kind, "json") == 0) {
-        answer = page_text(context, a.bytes);
-      } else {
-        bool bytes = std::strcmp(a.kind, "bytes") == 0;
-        g_autofree gchar* encoded =
-            bytes ? g_base64_encode(reinterpret_cast<const guchar*>(a.bytes.data()), a.bytes.size()) : nullptr;
-        answer = jsc_value_new_object(context, nullptr, nullptr);
-        g_autoptr(JSCValue) text = page_text(context, bytes ? std::string_view(encoded) : std::string_view(a.bytes));
-        jsc_value_object_set_property(answer, bytes ? "bytes" : "text", text);
+        webkit_script_message_reply_return_value(pending->reply, answer);
+        return;
       }
-      webkit_script_message_reply_return_value(pending->reply, answer);
-      return;
+      if (std::strcmp(a.kind, "json") == 0) {
+        // Already written: answered from those pieces, not dumped again.
+        answer = page_text(context, a.bytes);
+        webkit_script_message_reply_return_value(pending->reply, answer);
+        return;
+      }
+      // Bytes or a text held in hand are answered as on the message path.
     }
     if (ok && v.is_binary()) {
       // Bytes as base64, a third larger, instead of a list of numbers, some

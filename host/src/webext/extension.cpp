@@ -18,6 +18,7 @@
 #include <webkit2/webkit-web-extension.h>
 
 #include "shell/fast_json.hpp"
+#include "shell/page_text.hpp"
 #include "shell/sealed_text.hpp"
 
 namespace {
@@ -53,23 +54,6 @@ void drop_receiver(PageState& s) {
   s.receiver = nullptr;
 }
 
-// A text as page strings: one, or a long one as a list of pieces the page
-// joins (converting one long text at once costs several times as much).
-JSCValue* page_text(JSCContext* ctx, std::string_view text) {
-  if (text.size() <= shell::kIpcPiece) {
-    g_autoptr(GBytes) b = g_bytes_new_static(text.data(), text.size());
-    return jsc_value_new_string_from_bytes(ctx, b);
-  }
-  JSCValue* list = jsc_value_new_array(ctx, G_TYPE_NONE);
-  guint i = 0;
-  for (std::string_view piece : shell::utf8_pieces(text)) {
-    g_autoptr(GBytes) b = g_bytes_new_static(piece.data(), piece.size());
-    g_autoptr(JSCValue) s = jsc_value_new_string_from_bytes(ctx, b);
-    jsc_value_object_set_property_at_index(list, i++, s);
-  }
-  return list;
-}
-
 // Bytes as a page ArrayBuffer of the page's own memory (WebKit refuses one
 // over memory of ours), filled from `read`.
 template <class Fill>
@@ -86,7 +70,7 @@ JSCValue* page_value(JSCContext* ctx, bool bytes, GVariant* value, GUnixFDList* 
   if (g_variant_is_of_type(value, G_VARIANT_TYPE_BYTESTRING)) {
     gsize n = 0;
     const void* p = g_variant_get_fixed_array(value, &n, 1);
-    if (!bytes) return page_text(ctx, std::string_view(static_cast<const char*>(p), n));
+    if (!bytes) return shell::page_text(ctx, std::string_view(static_cast<const char*>(p), n));
     return page_bytes(ctx, n, [&](void* to) { return std::memcpy(to, p, n) != nullptr; });
   }
   if (!g_variant_is_of_type(value, G_VARIANT_TYPE_HANDLE) || !fds) {
@@ -115,7 +99,7 @@ JSCValue* page_value(JSCContext* ctx, bool bytes, GVariant* value, GUnixFDList* 
     }
   } else {
     shell::SealedText text;
-    if (text.map(fd, shell::kSealedTextCap, error)) out = page_text(ctx, text.view());
+    if (text.map(fd, shell::kSealedTextCap, error)) out = shell::page_text(ctx, text.view());
   }
   close(fd);
   return out;
