@@ -121,12 +121,16 @@ function occurrenceOn(event: Event, a: Anchor, day: number): Occurrence {
   return { key: `${event.id}:${date}`, event, date, start, end };
 }
 
+// An occurrence [s, e) overlaps the range [from, to); one of no length counts
+// when it falls inside.
+function overlapsRange(s: number, e: number, fromMs: number, toMs: number): boolean {
+  return (e > fromMs && s < toMs) || (e === s && s >= fromMs && s < toMs);
+}
+
 // A one-off's only occurrence starts at its own start: tested against the
 // range before anything is made, with no rule walk and no set of exceptions.
 function expandOnce(event: Event, a: Anchor, fromMs: number, toMs: number): Occurrence[] {
-  const s = a.startMs;
-  const e = s + a.duration;
-  if (!((e > fromMs && s < toMs) || (e === s && s >= fromMs && s < toMs))) return [];
+  if (!overlapsRange(a.startMs, a.startMs + a.duration, fromMs, toMs)) return [];
   const o = occurrenceOn(event, a, a.day);
   const exceptions = event.exceptions;
   if (Array.isArray(exceptions) && exceptions.length > 0 && exceptions.includes(o.date)) return [];
@@ -148,9 +152,7 @@ export function expandEvent(event: Event, from: Date, to: Date): Occurrence[] {
   const skipped = Array.isArray(event.exceptions) && event.exceptions.length > 0 ? new Set(event.exceptions) : null;
   const emit = (day: number): void => {
     const o = occurrenceOn(event, a, day);
-    const s = o.start.getTime();
-    const e = o.end.getTime();
-    const inside = (e > fromMs && s < toMs) || (e === s && s >= fromMs && s < toMs);
+    const inside = overlapsRange(o.start.getTime(), o.end.getTime(), fromMs, toMs);
     if (inside && (skipped === null || !skipped.has(o.date))) out.push(o);
   };
 
