@@ -55,6 +55,8 @@ test("switching the theme changes the open window without a reload", async () =>
 });
 
 test("the tray tooltip shows the product name and the current event", async () => {
+  // Of several events on now the tooltip names the one begun first: this one
+  // began the evening before, ahead of any sample event of the day.
   await s.execute(
     `const d = window.__TRELVIK_DATA__.getState();
      const pad = (n) => String(n).padStart(2, "0");
@@ -63,7 +65,7 @@ test("the tray tooltip shows the product name and the current event", async () =
      const schedule = d.schedules.find((x) => x.visible);
      return d.saveEvent({ ...d.events[0], id: undefined, scheduleId: schedule.id, title: "Проверка подсказки", allDay: false,
        recurrence: { type: "none" }, exceptions: [], done: [], summaries: {},
-       start: text(new Date(now - 30 * 60000)), end: text(new Date(now + 120 * 60000)) }).then(() => null);`,
+       start: text(new Date(now - 20 * 3600000)), end: text(new Date(now + 120 * 60000)) }).then(() => null);`,
   );
   const tip = await s.waitFor(async () => {
     const t = (await host.props()).ToolTip.title;
