@@ -35,7 +35,9 @@ async function steadyShot(s) {
       document.fonts.ready.then(() => requestAnimationFrame(() => requestAnimationFrame(() => {
         const running = document.getAnimations().filter((a) => a.playState === "running");
         for (const a of running) if (a.effect?.getTiming().iterations === Infinity) { a.pause(); a.currentTime = 0; }
-        done(running.every((a) => a.playState !== "running"));
+        // A face asked for by the last layout may still be loading: fonts.ready
+        // had settled before that layout asked for it.
+        done(document.fonts.status === "loaded" && running.every((a) => a.playState !== "running"));
       })));`),
   );
   // A view drawn without compositing answers a screenshot only after its
@@ -79,7 +81,28 @@ function check(name, actual) {
   if (r.diff) writeFileSync(join(failures, `${name}.diff.png`), encodePng(r.diff));
   return r.sizeDiffers
     ? `${name}: ${actual.width}x${actual.height} instead of ${expected.width}x${expected.height} (picture in ${failures})`
-    : `${name}: ${(r.share * 100).toFixed(2)}% of pixels differ (picture and difference in ${failures})`;
+    : `${name}: ${(r.share * 100).toFixed(2)}% of pixels differ, within x ${r.box.left}–${r.box.right}, y ${r.box.top}–${r.box.bottom} (picture and difference in ${failures})`;
+}
+
+/**
+ * Checks the current document's picture. One that differs is taken again for
+ * a few seconds: a new window can hold a stale frame (two pictures in a row
+ * alike) before it draws its last one, and the test is about the last one.
+ * The first figure is still printed.
+ */
+async function look(s, name) {
+  const first = check(name, await steadyShot(s));
+  if (!first || UPDATE) return first;
+  const expected = decodePng(readFileSync(join(REFERENCES, `${name}.png`)));
+  const since = performance.now();
+  while (performance.now() - since < 5000) {
+    const r = comparePng(expected, await steadyShot(s), PIXEL_THRESHOLD);
+    if (r.share <= MAX_SHARE) {
+      console.log(`${name}: ${(r.share * 100).toFixed(3)}% of pixels differ ${Math.round(performance.now() - since)} ms later`);
+      return null;
+    }
+  }
+  return first;
 }
 
 test("the comparison sees a changed patch and reads back what it wrote", () => {
@@ -97,6 +120,7 @@ test("the comparison sees a changed patch and reads back what it wrote", () => {
   changed.data[(10 * width + 10) * 4 + 1] = (changed.data[(10 * width + 10) * 4 + 1] + PIXEL_THRESHOLD) % 256;
   const r = comparePng(image, changed, PIXEL_THRESHOLD);
   assert.equal(r.differing, 12);
+  assert.deepEqual(r.box, { left: 0, top: 0, right: 3, bottom: 2 });
   assert.equal(r.share, 12 / 1200);
   assert.equal(comparePng(image, { width: 41, height, data: Buffer.alloc(41 * height * 4) }, PIXEL_THRESHOLD).sizeDiffers, true);
 });
@@ -120,7 +144,7 @@ test("every screen, the widget and a toast look as they did", async () => {
         const body = await s.execute("return document.body?.innerText.slice(0, 300) ?? ''").catch(() => "");
         throw new Error(`${view}: ${e.message}; the page shows ${JSON.stringify(body)}`);
       });
-      const f = check(`main-${view}`, await steadyShot(s));
+      const f = await look(s, `main-${view}`);
       if (f) failed.push(f);
     }
 
@@ -130,7 +154,7 @@ test("every screen, the widget and a toast look as they did", async () => {
       const body = await s.execute("return document.body?.innerText.slice(0, 300) ?? ''").catch(() => "");
       throw new Error(`widget: ${e.message}; the page shows ${JSON.stringify(body)}`);
     });
-    const w = check("widget", await steadyShot(s));
+    const w = await look(s, "widget");
     if (w) failed.push(w);
 
     await s.switchTo(main);
@@ -138,7 +162,7 @@ test("every screen, the widget and a toast look as they did", async () => {
     assert.deepEqual(await s.invoke("show_toast", { toast }), { ok: null });
     await s.handleOfPage("#toast", { timeout: 30000 });
     await s.waitFor(() => s.execute("return document.querySelector('[data-toast]') !== null"), { timeout: 30000 });
-    const t = check("toast", await steadyShot(s));
+    const t = await look(s, "toast");
     if (t) failed.push(t);
   } finally {
     await s.stop();

@@ -108,16 +108,26 @@ export function comparePng(a, b, threshold) {
   if (a.width !== b.width || a.height !== b.height) return { sizeDiffers: true, share: 1, differing: a.width * a.height, diff: null };
   const diff = Buffer.alloc(a.data.length);
   let differing = 0;
+  // Where the differing pixels lie, so a failure away from this machine says what moved.
+  let box = null;
   for (let i = 0; i < a.data.length; i += 4) {
     let d = 0;
     for (let c = 0; c < 4; c++) d = Math.max(d, Math.abs(a.data[i + c] - b.data[i + c]));
     const off = d > threshold;
-    if (off) differing++;
+    if (off) {
+      differing++;
+      const x = (i / 4) % a.width, y = Math.floor(i / 4 / a.width);
+      if (!box) box = { left: x, top: y, right: x, bottom: y };
+      else {
+        box.left = Math.min(box.left, x); box.right = Math.max(box.right, x);
+        box.top = Math.min(box.top, y); box.bottom = Math.max(box.bottom, y);
+      }
+    }
     const grey = (a.data[i] + a.data[i + 1] + a.data[i + 2]) / 3;
     diff[i] = off ? 255 : 128 + grey / 4;
     diff[i + 1] = off ? 0 : 128 + grey / 4;
     diff[i + 2] = off ? 0 : 128 + grey / 4;
     diff[i + 3] = 255;
   }
-  return { sizeDiffers: false, share: differing / (a.width * a.height), differing, diff: { width: a.width, height: a.height, data: diff } };
+  return { sizeDiffers: false, share: differing / (a.width * a.height), differing, box, diff: { width: a.width, height: a.height, data: diff } };
 }
