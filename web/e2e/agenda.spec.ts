@@ -4,16 +4,16 @@
 import assert from "node:assert/strict";
 import { describe, it } from "node:test";
 import type { Page } from "playwright-core";
-import { schedule, storedEvent } from "./flowsFixture";
-import { openPage, type OpenedPage } from "./harness";
+import { storedEvent } from "./flowsFixture";
+import { assertDrawnPart, assertTabPath, scrollTo, snapshot as snapshotOf, wholeList as wholeListOf, withList } from "./drawnPart";
 
 process.env.TZ = "Europe/Moscow";
 
 /** Wednesday 4 March 2026, 10:15 in Moscow. */
 const NOW = "2026-03-04T10:15:00+03:00";
-const SMALL = { width: 1240, height: 800 };
-// Taller than the view plus a screen above and below: the whole list is drawn.
-const TALL = { width: 1240, height: 9000 };
+const LIST = { row: "data-occurrence", mark: "data-agenda-day" };
+const snapshot = (page: Page) => snapshotOf(page, LIST);
+const wholeList = (page: Page, top = 0) => wholeListOf(page, LIST, top);
 
 // Seven daily series, some with a second line, and a few one-off days: 28 days of 7–8 rows.
 const daily = { kind: "daily", interval: 1 };
@@ -35,97 +35,14 @@ const EVENTS = [
   storedEvent({ id: "o2", title: "Весь день", start: "2026-03-20T00:00", end: "2026-03-20T23:59", allDay: true }),
 ];
 
-async function open(): Promise<OpenedPage> {
-  const data = { schedules: [schedule], events: EVENTS, links: [], notes: [], settings: { language: "ru" } };
-  const p = await openPage({
-    query: "view=agenda",
-    storage: { "trelvik.lang": "ru", "trelvik.seeded": "1", "trelvik.preview-data": JSON.stringify(data) },
-  });
-  await p.page.clock.install({ time: new Date(NOW) });
-  await p.page.reload({ waitUntil: "load" });
-  await p.page.waitForSelector("[data-agenda-day]");
-  return p;
-}
-
-interface Snapshot {
-  /** Key → [top in the scrolled content, text]. */
-  readonly rows: Map<string, [number, string]>;
-  readonly days: Map<string, number>;
-  readonly more: number;
-  readonly scrollTop: number;
-  readonly view: number;
-}
-
-/** Where every drawn row, day and the "more" button lie in the scrolled content, after the next two frames. */
-async function snapshot(page: Page): Promise<Snapshot> {
-  const s = await page.evaluate(async () => {
-    await new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));
-    const scroller = document.querySelector("[data-agenda-day]")!.closest<HTMLElement>(".scroll")!;
-    const base = scroller.getBoundingClientRect().top - scroller.scrollTop;
-    const at = (e: Element) => Math.round((e.getBoundingClientRect().top - base) * 100) / 100;
-    const more = [...document.querySelectorAll("button")].find((b) => b.textContent === "Показать ещё 4 недели")!;
-    return {
-      rows: [...document.querySelectorAll<HTMLElement>("[data-occurrence]")].map((e) => [e.dataset.occurrence!, at(e), e.textContent ?? ""] as const),
-      days: [...document.querySelectorAll<HTMLElement>("[data-agenda-day]")].map((e) => [e.dataset.agendaDay!, at(e)] as const),
-      more: at(more),
-      scrollTop: scroller.scrollTop,
-      view: scroller.clientHeight,
-    };
-  });
-  return { ...s, rows: new Map(s.rows.map(([k, top, text]) => [k, [top, text]])), days: new Map(s.days) };
-}
-
-/** The list drawn at once in a tall window, the whole of it or from `top` on; the window is small again after. */
-async function wholeList(page: Page, top = 0): Promise<Snapshot> {
-  await resize(page, TALL);
-  await scrollTo(page, top);
-  const whole = await snapshot(page);
-  await resize(page, SMALL);
-  return whole;
-}
-
-async function resize(page: Page, size: typeof SMALL): Promise<void> {
-  await page.setViewportSize(size);
-  await page.waitForFunction((h) => Math.abs(document.querySelector("[data-agenda-day]")!.closest(".scroll")!.clientHeight - h) < 100, size.height);
-}
-
-async function scrollTo(page: Page, top: number | "end"): Promise<void> {
-  await page.evaluate((y) => {
-    const scroller = document.querySelector("[data-agenda-day]")!.closest<HTMLElement>(".scroll")!;
-    scroller.scrollTop = y === "end" ? scroller.scrollHeight : y;
-  }, top);
-}
-
-/** The drawn part is a small part of the whole, has every row the view shows, and each where the whole list has it. */
-function assertDrawnPart(whole: Snapshot, drawn: Snapshot, where: string): void {
-  // The view and a screen above and below it hold at most 3.5 × 800 / 56 rows.
-  assert.ok(drawn.rows.size <= 50, `${where}: ${drawn.rows.size} of ${whole.rows.size} rows drawn`);
-  assert.equal(drawn.more, whole.more, `${where}: the list's height`);
-  const viewTop = drawn.scrollTop;
-  const viewBottom = viewTop + drawn.view;
-  for (const [key, [top]] of whole.rows) {
-    if (top < viewBottom && top + 50 > viewTop) assert.ok(drawn.rows.has(key), `${where}: ${key} at ${top} is in the view but not drawn`);
-  }
-  for (const [key, got] of drawn.rows) assert.deepEqual(got, whole.rows.get(key), `${where}: row ${key}`);
-  for (const [date, top] of drawn.days) assert.equal(top, whole.days.get(date), `${where}: day ${date}`);
-}
-
-async function withAgenda(body: (page: Page) => Promise<void>): Promise<void> {
-  const p = await open();
-  try {
-    await body(p.page);
-    assert.deepEqual(p.errors, []);
-  } finally {
-    await p.close();
-  }
-}
+const withAgenda = (body: (page: Page) => Promise<void>) => withList("agenda", EVENTS, NOW, body);
 
 describe("the agenda's long list", () => {
   it("draws the rows near the view at the top, the middle and the end, each in its place", async () => {
     await withAgenda(async (page) => {
       const whole = await wholeList(page);
       assert.equal(whole.rows.size, 28 * 7 + 2);
-      for (const [where, top] of [["top", 0], ["middle", Math.round(whole.more / 2)], ["end", "end"]] as const) {
+      for (const [where, top] of [["top", 0], ["middle", Math.round(whole.scrollHeight / 2)], ["end", "end"]] as const) {
         await scrollTo(page, top);
         assertDrawnPart(whole, await snapshot(page), where);
       }
@@ -165,42 +82,17 @@ describe("the agenda's long list", () => {
       for (const [key, got] of before.rows) if (got[0] < before.scrollTop + before.view) assert.deepEqual(grown.rows.get(key), got, key);
       assert.match(await page.innerText("header p"), /· 394 события ·/);
       // Twice the height of the tall window: its drawn part starts a little above the place looked at.
-      const middle = Math.round(before.more * 1.5);
+      const middle = Math.round(before.scrollHeight * 1.5);
       const whole = await wholeList(page, middle - 1000);
       assert.ok(whole.rows.size > 150);
       await scrollTo(page, middle);
       const later = await snapshot(page);
-      assert.ok([...later.days.keys()].some((d) => d >= "2026-04-10"), [...later.days.keys()].join());
+      assert.ok([...later.marks.keys()].some((d) => d >= "2026-04-10"), [...later.marks.keys()].join());
       assertDrawnPart(whole, later, "the new weeks");
     });
   });
 
   it("moves the keyboard focus through the rows past the drawn part as through the whole list", async () => {
-    await withAgenda(async (page) => {
-      const stops = async (count: number) => {
-        await page.focus('[data-occurrence="d0:2026-03-05"]');
-        const list: string[] = [];
-        for (let i = 0; i < count; i++) {
-          await page.keyboard.press("Tab");
-          list.push(
-            await page.evaluate(() => {
-              const e = document.activeElement as HTMLElement;
-              return e.closest<HTMLElement>("[data-occurrence]")?.dataset.occurrence ?? e.closest<HTMLElement>("[data-agenda-day]")?.dataset.agendaDay ?? e.tagName;
-            }),
-          );
-        }
-        return list;
-      };
-      await resize(page, TALL);
-      const whole = await stops(60);
-      await resize(page, SMALL);
-      await scrollTo(page, 0);
-      assert.deepEqual(await stops(60), whole);
-      // The focused row stays in the document, focused, while scrolled far away.
-      const focused = whole[whole.length - 1];
-      await scrollTo(page, "end");
-      await snapshot(page);
-      assert.equal(await page.evaluate(() => (document.activeElement as HTMLElement).closest<HTMLElement>("[data-occurrence]")?.dataset.occurrence), focused);
-    });
+    await withAgenda((page) => assertTabPath(page, LIST, '[data-occurrence="d0:2026-03-05"]', 60));
   });
 });

@@ -1,7 +1,7 @@
 // Long lists keep in the document only the part near their scroll view; the
 // rest is stood in for by empty boxes of the same height, so the scroll
 // height, the scroll position and the scroll bar stay those of the whole list.
-import { useLayoutEffect, useRef, useState, type RefObject } from "react";
+import { useLayoutEffect, useRef, useState } from "react";
 import { flushSync } from "react-dom";
 
 /** A stretch of a list in its own pixels, from the top of its first item. */
@@ -45,6 +45,50 @@ export function itemsIn(tops: Float64Array, heights: readonly number[], span: Sp
     else hi = mid;
   }
   return [first, Math.max(first, lo)];
+}
+
+/** A run of drawn items [from, to), or the space of the left-out items from `at` on. */
+export type Run = { readonly from: number; readonly to: number } | { readonly space: number; readonly at: number };
+
+/**
+ * Runs of the drawn indices (ascending) out of `count`, and the space of the
+ * items left out between them, from the stack's `tops` laid `gap` apart: the
+ * space stands for the items and the gaps among them, the gaps on its two
+ * sides stay the list's own.
+ */
+export function drawnRuns(drawn: readonly number[], tops: Float64Array, count: number, gap: number): Run[] {
+  const out: Run[] = [];
+  let next = 0;
+  let i = 0;
+  while (i < drawn.length) {
+    const from = drawn[i];
+    let to = from + 1;
+    while (i + 1 < drawn.length && drawn[i + 1] === to) {
+      to++;
+      i++;
+    }
+    i++;
+    if (from > next) out.push({ space: tops[from] - gap - tops[next], at: next });
+    out.push({ from, to });
+    next = to;
+  }
+  if (count > next) out.push({ space: tops[count] - tops[next], at: next });
+  return out;
+}
+
+/** Items kept drawn on each side of the focused one: Tab pressed faster than frames come still finds its next stop. */
+export const FOCUS_REACH = 8;
+
+/**
+ * The indices [from, to) of `count`, with the `focused` one (none when
+ * negative) and the `reach` on each side of it added, ascending.
+ */
+export function withFocused(from: number, to: number, focused: number, count: number, reach = FOCUS_REACH): number[] {
+  if (focused < 0) return Array.from({ length: to - from }, (_, i) => from + i);
+  const set = new Set<number>();
+  for (let i = from; i < to; i++) set.add(i);
+  for (let i = Math.max(0, focused - reach); i <= Math.min(count - 1, focused + reach); i++) set.add(i);
+  return [...set].sort((a, b) => a - b);
 }
 
 /**
@@ -97,16 +141,16 @@ function readView(scroller: HTMLElement, list: HTMLElement): ViewState {
  * and below it, in the list's own pixels. It changes only when the view has
  * scrolled half its height, and then at once, so a scroll shows no empty
  * frame. `layoutKey` changes whenever the content above the list or the
- * list's own sizes may have changed.
+ * list's own sizes may have changed. The two elements come from callback refs
+ * (state), so the listening starts whenever both are there, whichever
+ * component holds them.
  */
-export function useDrawnSpan(scrollerRef: RefObject<HTMLElement | null>, listRef: RefObject<HTMLElement | null>, layoutKey: unknown): Span {
+export function useDrawnSpan(scroller: HTMLElement | null, list: HTMLElement | null, layoutKey: unknown): Span {
   const [view, setView] = useState<ViewState>(() => ({ band: 0, height: typeof window === "undefined" ? 800 : window.innerHeight }));
   const viewRef = useRef(view);
   viewRef.current = view;
 
   useLayoutEffect(() => {
-    const scroller = scrollerRef.current;
-    const list = listRef.current;
     if (!scroller || !list) return;
     const update = (sync: boolean) => {
       const next = readView(scroller, list);
@@ -125,7 +169,7 @@ export function useDrawnSpan(scrollerRef: RefObject<HTMLElement | null>, listRef
       scroller.removeEventListener("scroll", onScroll);
       resized?.disconnect();
     };
-  }, [scrollerRef, listRef, layoutKey]);
+  }, [scroller, list, layoutKey]);
 
   const step = Math.max(100, view.height * STEP_SHARE);
   return { top: view.band - view.height, bottom: view.band + step + 2 * view.height };
@@ -136,10 +180,9 @@ export function useDrawnSpan(scrollerRef: RefObject<HTMLElement | null>, listRef
  * list, so that item stays drawn while scrolled away: removing it would drop
  * the focus to the page and the next Tab would start from the top.
  */
-export function useFocusedKey(listRef: RefObject<HTMLElement | null>, attribute: string): string | null {
+export function useFocusedKey(list: HTMLElement | null, attribute: string): string | null {
   const [key, setKey] = useState<string | null>(null);
   useLayoutEffect(() => {
-    const list = listRef.current;
     if (!list) return;
     const onFocus = (e: FocusEvent) => {
       const item = (e.target as Element | null)?.closest<HTMLElement>(`[${attribute}]`);
@@ -155,6 +198,6 @@ export function useFocusedKey(listRef: RefObject<HTMLElement | null>, attribute:
       list.removeEventListener("focusin", onFocus);
       list.removeEventListener("focusout", onBlur);
     };
-  }, [listRef, attribute]);
+  }, [list, attribute]);
   return key;
 }

@@ -1,5 +1,5 @@
 import { format } from "date-fns";
-import { useCallback, useLayoutEffect, useMemo, useRef, useState } from "react";
+import { useCallback, useLayoutEffect, useMemo, useState } from "react";
 import { PageHeader } from "../../app/PageHeader";
 import { useOccurrences } from "../../app/useOccurrences";
 import { dateLocale, uiText } from "../../i18n/language";
@@ -45,8 +45,8 @@ export default function AgendaView() {
   const byKey = useMemo(() => new Map(occurrences.map((o) => [o.key, o])), [occurrences]);
   const lookup = useCallback((key: string) => byKey.get(key), [byKey]);
 
-  const scrollerRef = useRef<HTMLDivElement>(null);
-  const listRef = useRef<HTMLDivElement>(null);
+  const [scroller, setScroller] = useState<HTMLDivElement | null>(null);
+  const [list, setList] = useState<HTMLDivElement | null>(null);
   const [sizes] = useState(() => new ShapeHeights(AGENDA_GUESSES));
   // Bumped when a drawn day or row measured otherwise than laid out.
   const [measured, setMeasured] = useState(0);
@@ -54,22 +54,24 @@ export default function AgendaView() {
   const minutes = useMemo(() => dayMinutes(groups), [groups]);
   // `measured` stands for what `sizes` has learnt.
   const layout = useMemo(() => agendaLayout(groups, minutes, todayDate, sizes), [groups, minutes, todayDate, sizes, measured]);
-  const span = useDrawnSpan(scrollerRef, listRef, layout);
-  const focused = useFocusedKey(listRef, "data-occurrence");
+  const span = useDrawnSpan(scroller, list, layout);
+  const focused = useFocusedKey(list, "data-occurrence");
   const drawn = useMemo(() => drawnAgenda(layout, span, focused), [layout, span, focused]);
 
   useLayoutEffect(() => {
-    const list = listRef.current;
     if (list && learnSizes(list, layout, byKey, todayDate, sizes)) setMeasured((n) => n + 1);
   });
 
   return (
-    <div ref={scrollerRef} className="scroll h-full overflow-y-auto">
+    <div ref={setScroller} className="scroll h-full overflow-y-auto">
       <PageHeader title={uiText.nav.agenda} subtitle={subtitle}>
         <PeriodControl view="agenda" />
       </PageHeader>
       <OccurrenceMenuArea lookup={lookup}>
-        <div ref={listRef} className="page flex flex-col gap-4 pb-16">
+        <div
+          ref={setList}
+          className="page flex flex-col gap-4 pb-16"
+        >
           {groups.length === 0 && (
             <div className="flex flex-col items-center gap-3 py-16 text-muted">
               <SparkleMark width={32} height={32} className="text-lavender" />
@@ -151,7 +153,8 @@ function AgendaDay({ group, minutes, rows, now, selected, schedules, timeFormat 
         </button>
       </div>
       <div className="min-w-0 flex-1 self-start overflow-hidden rounded-2xl border border-glass bg-surface">
-        {rows.map((piece, i) =>
+        {/* One flat list of keyed elements: a row keeps its element (and the focus) when the pieces around it change. */}
+        {rows.flatMap((piece, i) =>
           "space" in piece ? (
             <div key={`space:${i}`} aria-hidden="true" style={{ height: piece.space }} />
           ) : (

@@ -61,11 +61,14 @@ describe("the agenda's drawn part", () => {
     expect(drawnHeight(layout, pieces)).toBe(layout.tops[groups.length]);
   });
 
-  it("keeps the focused row drawn far from the span, with space on both sides", () => {
-    const pieces = drawnAgenda(layout, { top: 0, bottom: 300 }, "e6:2026-03-09");
-    expect(drawnRows(pieces)).toEqual([...Array.from({ length: 5 }, (_, i) => `e${i}:2026-03-04`), "e6:2026-03-09"]);
+  it("keeps the focused row drawn far from the span, with its neighbours and space around", () => {
+    const pieces = drawnAgenda(layout, { top: 0, bottom: 300 }, "e1:2026-03-09");
+    // The focused row's day: rows 0–9 of 12 drawn, space for the last two.
+    const near = Array.from({ length: 10 }, (_, i) => `e${i}:2026-03-09`);
+    expect(drawnRows(pieces)).toEqual([...Array.from({ length: 5 }, (_, i) => `e${i}:2026-03-04`), ...near]);
     const kept = pieces.find((p) => "day" in p && groups[p.day].date === "2026-03-09");
-    expect(kept && "rows" in kept ? kept.rows.map((r) => ("space" in r ? "space" : r.to - r.from)) : null).toEqual(["space", 1, "space"]);
+    expect(kept && "rows" in kept ? kept.rows.map((r) => ("space" in r ? "space" : r.to - r.from)) : null).toEqual([10, "space"]);
+    expect(pieces.map((p) => ("space" in p ? "space" : groups[p.day].date))).toEqual(["2026-03-04", "space", "2026-03-09", "space"]);
     expect(drawnHeight(layout, pieces)).toBe(layout.tops[groups.length]);
   });
 });

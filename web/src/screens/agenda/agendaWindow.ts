@@ -3,7 +3,7 @@
 // screen shows a dozen.
 import type { Occurrence } from "../../model/records";
 import { summarizeOccurrences } from "../../model/statistics";
-import { itemsIn, stackTops, type ShapeHeights, type Span } from "../../ui/listWindow";
+import { drawnRuns, itemsIn, stackTops, withFocused, type ShapeHeights, type Span } from "../../ui/listWindow";
 import { summaryLine } from "../period/occurrenceState";
 import type { AgendaGroup } from "./agendaModel";
 
@@ -69,39 +69,6 @@ export type RowPiece = { readonly from: number; readonly to: number } | { readon
 /** A drawn day, or empty space for the days left out. */
 export type DayPiece = { readonly day: number; readonly rows: readonly RowPiece[] } | { readonly space: number; readonly key: string };
 
-type Segment = { readonly from: number; readonly to: number } | { readonly space: number; readonly at: number };
-
-/** Runs of the drawn indices out of `count`, and the space of the items between them (from `tops`, `gap` apart). */
-function segments(drawn: readonly number[], tops: Float64Array, count: number, gap: number): Segment[] {
-  const out: Segment[] = [];
-  let next = 0;
-  let i = 0;
-  while (i < drawn.length) {
-    const from = drawn[i];
-    let to = from + 1;
-    while (i + 1 < drawn.length && drawn[i + 1] === to) {
-      to++;
-      i++;
-    }
-    i++;
-    // The space stands for the left-out items and the gaps between them; the gaps on its two sides stay the list's own.
-    if (from > next) out.push({ space: tops[from] - gap - tops[next], at: next });
-    out.push({ from, to });
-    next = to;
-  }
-  if (count > next) out.push({ space: tops[count] - tops[next], at: next });
-  return out;
-}
-
-/** The range [from, to) with `extra` added when it lies outside, in order. */
-function withExtra(from: number, to: number, extra: number): number[] {
-  const list: number[] = [];
-  if (extra >= 0 && extra < from) list.push(extra);
-  for (let i = from; i < to; i++) list.push(i);
-  if (extra >= to) list.push(extra);
-  return list;
-}
-
 /**
  * What to put in the document: the days and rows overlapping the span, the
  * row of `keepKey` wherever it is, and space for all the others.
@@ -117,7 +84,7 @@ export function drawnAgenda(layout: AgendaLayout, span: Span, keepKey: string | 
     }
   }
   const [first, end] = itemsIn(tops, heights, span);
-  return segments(withExtra(first, end, keepDay), tops, groups.length, DAY_GAP).flatMap((s): DayPiece[] => {
+  return drawnRuns(withFocused(first, end, keepDay, groups.length, 0), tops, groups.length, DAY_GAP).flatMap((s): DayPiece[] => {
     if ("space" in s) return [{ space: s.space, key: groups[s.at].date }];
     const run: DayPiece[] = [];
     for (let d = s.from; d < s.to; d++) run.push({ day: d, rows: drawnRows(layout, d, span, d === keepDay ? keepRow : -1) });
@@ -130,5 +97,5 @@ function drawnRows(layout: AgendaLayout, d: number, span: Span, keepRow: number)
   const rowTops = layout.rowTops[d];
   const rowHeights = layout.rowHeights[d];
   const [first, end] = itemsIn(rowTops, rowHeights, { top: span.top - top, bottom: span.bottom - top });
-  return segments(withExtra(first, end, keepRow), rowTops, rowHeights.length, 0).map((s) => ("space" in s ? { space: s.space } : s));
+  return drawnRuns(withFocused(first, end, keepRow, rowHeights.length), rowTops, rowHeights.length, 0).map((s) => ("space" in s ? { space: s.space } : s));
 }
