@@ -501,6 +501,19 @@ bool is_utf8(std::string_view text) {
   return true;
 }
 
+std::string valid_utf8(std::string text) {
+  if (is_utf8(text)) return text;
+  std::string out;
+  out.reserve(text.size() + text.size() / 8);
+  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+  const auto* end = p + text.size();
+  while (p < end) {
+    if (*p < 0x80) out.push_back(static_cast<char>(*p++));
+    else p = copy_utf8_char(p, end, out);
+  }
+  return out;
+}
+
 std::vector<std::string_view> utf8_pieces(std::string_view text, std::size_t most) {
   std::vector<std::string_view> out;
   while (text.size() > most) {
