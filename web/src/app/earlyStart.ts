@@ -2,13 +2,14 @@
 // script): the window's root module, and the main window's database and
 // first modules, are asked for while that code runs.
 import { languageInForce } from "../i18n/language";
-import { importFirstModules } from "./firstModules";
+import { importFirstModules, loadPageFaces } from "./firstModules";
 import { rootForFragment, startRoot, type RootModule } from "./windowRoots";
 
 function start(): RootModule | undefined {
   if (typeof location === "undefined") return undefined;
   // An English start waits for its texts before any window code is evaluated.
   if (languageInForce && rootForFragment(location.hash) === "main") importFirstModules(document);
+  if (rootForFragment(location.hash) === "main") loadPageFaces(document);
   return startRoot(location.hash);
 }
 

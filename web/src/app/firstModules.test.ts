@@ -1,7 +1,7 @@
 // @vitest-environment jsdom
 import { describe, expect, it } from "vitest";
 import type { Rollup } from "vite";
-import { FIRST_MODULES_META, firstModulesOf, importFirstModules } from "./firstModules";
+import { FIRST_MODULES_META, firstModulesOf, importFirstModules, loadPageFaces } from "./firstModules";
 
 function chunk(fileName: string, facadeModuleId: string | null, imports: string[], isEntry = false): Rollup.OutputChunk {
   return { type: "chunk", fileName, facadeModuleId, imports, isEntry } as unknown as Rollup.OutputChunk;
@@ -45,5 +45,30 @@ describe("importFirstModules", () => {
     expect(importFirstModules(document, importModule)).toEqual(["/assets/App.js", "/assets/store.js"]);
     expect(imported).toEqual(["/assets/App.js", "/assets/store.js"]);
     document.head.innerHTML = "";
+  });
+});
+
+describe("loadPageFaces", () => {
+  it("starts the page's own faces that are not loading yet, and no other face", () => {
+    const loads: string[] = [];
+    const face = (family: string, status: FontFaceLoadStatus) => ({
+      family,
+      status,
+      load: () => {
+        loads.push(`${family} ${status}`);
+        return Promise.reject(new Error("no file"));
+      },
+    });
+    const faces = [
+      face('"Geist"', "unloaded"),
+      face("Geist Mono", "unloaded"),
+      face("Geist", "loading"),
+      face("Geist", "loaded"),
+      face('"Noto Color Emoji"', "unloaded"),
+    ];
+    const doc = { fonts: { forEach: (each: (f: FontFace) => void) => faces.forEach((f) => each(f as unknown as FontFace)) } } as unknown as Document;
+    expect(loadPageFaces(doc)).toBe(2);
+    expect(loads).toEqual(['"Geist" unloaded', "Geist Mono unloaded"]);
+    expect(loadPageFaces({} as Document)).toBe(0);
   });
 });

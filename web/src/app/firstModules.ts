@@ -51,3 +51,19 @@ export function importFirstModules(doc: Document, importModule: ImportModule = i
   for (const file of files) importModule(file).catch(() => undefined);
   return files;
 }
+
+/**
+ * Starts loading the page's own faces (Geist): left to themselves they load
+ * at the first layout that uses them, and the first paint, which waits for
+ * them, comes that much later. These are the style sheet's own faces, so
+ * nothing is fetched twice. Answers how many it started.
+ */
+export function loadPageFaces(doc: Document): number {
+  let started = 0;
+  doc.fonts?.forEach((face) => {
+    if (face.status !== "unloaded" || !face.family.replace(/"/g, "").startsWith("Geist")) return;
+    face.load().catch(() => undefined);
+    started++;
+  });
+  return started;
+}
