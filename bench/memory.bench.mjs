@@ -54,8 +54,17 @@ async function measure(s, since) {
     .filter((x) => x.kib > 0 && name(x.p) !== "WebKitWebDriver")
     .sort((a, b) => b.kib - a.kib);
   const kib = each.reduce((sum, x) => sum + x.kib, 0);
-  const largest = each.slice(0, 2).map((x) => `${name(x.p)}: ${largestMappings(x.p)}`).join("; ");
+  const largest = each.slice(0, 2).map((x) => `${name(x.p)}: ${largestMappings(x.p)}, ${mappingCount(x.p)} mappings`).join("; ");
   return { kib, text: `${mib(kib)} (${each.map((x) => `${name(x.p)} ${mib(x.kib)}`).join(", ")})`, largest };
+}
+
+/** How many mappings a process has: WebKit's memory check reads each of them, every check. */
+function mappingCount(pid) {
+  try {
+    return readFileSync(`/proc/${pid}/maps`, "utf8").split("\n").length - 1;
+  } catch {
+    return 0;
+  }
 }
 
 /** The largest shares of one process's PSS, by what is mapped (a file, the heap, anonymous memory). */
@@ -151,8 +160,17 @@ try {
   const allAtOnce = await measure(s);
   const all = await measure(s, opened);
 
+  // The idle's course, one reading per memory check: a steady climb is a
+  // leak, a saw is WebKit's checks giving back what was collected.
   const cpuBefore = treeCpuSeconds(s.driver.pid);
-  await sleep(IDLE_MS);
+  const course = [];
+  const idleEnd = Date.now() + IDLE_MS;
+  while (Date.now() < idleEnd) {
+    await sleep(Math.min(CHECK_MS, idleEnd - Date.now()));
+    const t = treePss(s.driver.pid);
+    const web = t.pids.reduce((a, p) => (pssKiB(p) > pssKiB(a) ? p : a), t.pids[0]);
+    course.push(`${(t.kib / 1024).toFixed(0)}/${mappingCount(web)}`);
+  }
   const cpuAfter = treeCpuSeconds(s.driver.pid);
   const share = (seconds) => `${((seconds * 1000) / IDLE_MS * 100).toFixed(2)}%`;
   const cpuEach = [...cpuAfter].filter(([p]) => !p.startsWith("WebKitWebDriver")).map(([p, t]) => [p.replace(/ \d+$/, ""), t - (cpuBefore.get(p) ?? 0)]);
@@ -170,6 +188,7 @@ try {
   console.log(
     `memory after ${(IDLE_MS / 60000).toFixed(1)} min idle: ${idle.text}; ${growth >= 0 ? "+" : ""}${mib(growth)} against before the idle (goal: no growth); CPU meanwhile ${share(cpu)} of one core (${cpuEach.map(([p, t]) => `${p} ${share(t)}`).join(", ")}; goal: next to none)`,
   );
+  console.log(`  the idle's course, tree MiB / the largest process's mappings, every ${CHECK_MS / 1000} s: ${course.join(" ")}`);
 } finally {
   await s.stop();
 }

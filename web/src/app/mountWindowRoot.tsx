@@ -29,6 +29,7 @@ export const rootLoaders: RootLoaders = {
     // The database opens while the store's own code is still on its way.
     getRepository({ readAll: true }).catch(() => undefined);
     void import("../store/dataStore").then((m) => m.initDataStore());
+    void import("../platform/memoryRelease").then((m) => m.startMemoryRelease());
     return import("./App");
   },
 };
