@@ -66,12 +66,25 @@ async function open({ lang, view, list, settings = {} }: Open): Promise<OpenedPa
     await p.page.clock.install({ time: new Date(start) });
     await p.page.reload({ waitUntil: "load" });
     await p.page.waitForSelector("h1", { timeout: 10_000 });
-    if (view === "today") await p.page.clock.pauseAt(new Date(NOW));
+    if (view === "today") await pauseAtNow(p.page);
     return p;
   } catch (e) {
     await p.close();
     throw e;
   }
+}
+
+/**
+ * Pauses the page's clock so that it reads NOW, however long the load took:
+ * paused ahead, set back to a second before NOW and run for that second, so a
+ * one-second tick draws NOW (a load slower than the head start would have run
+ * the clock past NOW).
+ */
+async function pauseAtNow(page: Page): Promise<void> {
+  const now = new Date(NOW).getTime();
+  await page.clock.pauseAt(new Date(Math.max(now, await page.evaluate(() => Date.now())) + 10_000));
+  await page.clock.setSystemTime(new Date(now - 1000));
+  await page.clock.runFor(1000);
 }
 
 async function withView(options: Open, body: (page: Page) => Promise<void>): Promise<void> {
