@@ -1,8 +1,9 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
 import type { UiState } from "../ui/uiStore";
-import { SETTLED_MS, startMemoryRelease } from "./memoryRelease";
+import { startMemoryRelease } from "./memoryRelease";
+import { releaseMemory as releaseMemoryOfShell, SETTLED_MS } from "./releaseMemory";
 
-function setUp(withShell = true) {
+function setUp() {
   const releaseMemory = vi.fn();
   let listener: ((s: UiState, p: UiState) => void) | null = null;
   const target = new EventTarget();
@@ -12,7 +13,7 @@ function setUp(withShell = true) {
     removeEventListener: target.removeEventListener.bind(target),
   };
   const stop = startMemoryRelease({
-    shell: () => (withShell ? { releaseMemory } : undefined),
+    release: releaseMemory,
     subscribe: (l) => {
       listener = l;
       return () => (listener = null);
@@ -73,7 +74,7 @@ describe("memory release", () => {
     expect(t.releaseMemory).toHaveBeenCalledTimes(1);
   });
 
-  it("asks for nothing once stopped, and is harmless without the host's release", () => {
+  it("asks for nothing once stopped", () => {
     vi.useFakeTimers();
     const t = setUp();
     t.move(t.state("month", 1));
@@ -81,9 +82,14 @@ describe("memory release", () => {
     t.hide();
     vi.advanceTimersByTime(SETTLED_MS * 2);
     expect(t.releaseMemory).not.toHaveBeenCalled();
-    const bare = setUp(false);
-    bare.move(bare.state("month", 1));
-    expect(() => vi.advanceTimersByTime(SETTLED_MS)).not.toThrow();
-    bare.hide();
+  });
+
+  it("is harmless in a page without the host's release", () => {
+    vi.stubGlobal("window", {});
+    try {
+      expect(() => releaseMemoryOfShell()).not.toThrow();
+    } finally {
+      vi.unstubAllGlobals();
+    }
   });
 });

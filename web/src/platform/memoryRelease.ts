@@ -6,47 +6,38 @@
 // remembered for ranges no shown screen holds go first.
 import { forgetUnheldRanges } from "../model/expansionCache";
 import { uiStore, type UiState } from "../ui/uiStore";
-
-/** How long the screen and its period stay the same before the release. */
-export const SETTLED_MS = 5000;
-
-interface ReleaseShell {
-  releaseMemory?: () => void;
-}
+import { releaseMemory, settledRelease } from "./releaseMemory";
 
 interface Deps {
-  shell: () => ReleaseShell | undefined;
+  release: () => void;
   subscribe: (listener: (state: UiState, previous: UiState) => void) => () => void;
   doc: Pick<Document, "addEventListener" | "removeEventListener" | "visibilityState">;
 }
 
 const defaults = (): Deps => ({
-  shell: () => window.__TRELVIK_IPC__ as ReleaseShell | undefined,
+  release: releaseMemory,
   subscribe: (listener) => uiStore.subscribe(listener),
   doc: document,
 });
 
 /** Starts the releases; the returned function stops them. */
 export function startMemoryRelease(deps: Deps = defaults()): () => void {
-  let timer: ReturnType<typeof setTimeout> | undefined;
   const release = () => {
-    timer = undefined;
     forgetUnheldRanges();
-    deps.shell()?.releaseMemory?.();
+    deps.release();
   };
+  const settled = settledRelease(release);
   const unsubscribe = deps.subscribe((state, previous) => {
-    if (state.view === previous.view && state.cursor.getTime() === previous.cursor.getTime()) return;
-    clearTimeout(timer);
-    timer = setTimeout(release, SETTLED_MS);
+    if (state.view !== previous.view || state.cursor.getTime() !== previous.cursor.getTime()) settled.request();
   });
   const onVisibility = () => {
     if (deps.doc.visibilityState !== "hidden") return;
-    clearTimeout(timer);
+    settled.cancel();
     release();
   };
   deps.doc.addEventListener("visibilitychange", onVisibility);
   return () => {
-    clearTimeout(timer);
+    settled.cancel();
     unsubscribe();
     deps.doc.removeEventListener("visibilitychange", onVisibility);
   };
