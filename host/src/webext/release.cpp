@@ -37,7 +37,8 @@ const Handler& handler() {
   return h;
 }
 
-// A page that asks again and again would only burn CPU.
+// A page that asks again and again would only burn CPU: asks within this
+// gap after a release make one more at its end.
 constexpr gint64 kMinGapUs = 10 * G_USEC_PER_SEC;
 gint64 g_last = 0;
 bool g_pending = false;
@@ -53,10 +54,13 @@ gboolean release_now(gpointer) {
 }  // namespace
 
 void release_memory_soon() {
-  if (g_pending || (g_last != 0 && g_get_monotonic_time() - g_last < kMinGapUs)) return;
+  if (g_pending) return;
   g_pending = true;
-  // Outside the script that asked: the collection then finds no script running.
-  g_idle_add_full(G_PRIORITY_LOW, release_now, nullptr, nullptr);
+  gint64 wait_us = g_last == 0 ? 0 : kMinGapUs - (g_get_monotonic_time() - g_last);
+  // Outside the script that asked: the collection then finds no script
+  // running. An ask soon after a release waits for the gap to pass.
+  if (wait_us <= 0) g_idle_add_full(G_PRIORITY_LOW, release_now, nullptr, nullptr);
+  else g_timeout_add_full(G_PRIORITY_LOW, static_cast<guint>(wait_us / 1000) + 1, release_now, nullptr, nullptr);
 }
 
 }  // namespace webext
