@@ -6,7 +6,7 @@
 // changes the number of events.
 import { readFileSync } from "node:fs";
 import { Session, freshEnv } from "../host/tests/e2e/webdriver.mjs";
-import { pssKiB, treePss } from "./processTree.mjs";
+import { privateKiB, pssKiB, treePss } from "./processTree.mjs";
 
 const EVENTS = Number(process.env.BENCH_EVENTS ?? 10000);
 const IDLE_MS = Number(process.env.BENCH_IDLE_MS ?? 600000);
@@ -54,8 +54,18 @@ async function measure(s, since) {
     .filter((x) => x.kib > 0 && name(x.p) !== "WebKitWebDriver")
     .sort((a, b) => b.kib - a.kib);
   const kib = each.reduce((sum, x) => sum + x.kib, 0);
-  const largest = each.slice(0, 2).map((x) => `${name(x.p)}: ${largestMappings(x.p)}`).join("; ");
-  return { kib, text: `${mib(kib)} (${each.map((x) => `${name(x.p)} ${mib(x.kib)}`).join(", ")})`, largest };
+  const own = each.reduce((sum, x) => sum + privateKiB(x.p), 0);
+  const largest = each.slice(0, 2).map((x) => `${name(x.p)}: ${largestMappings(x.p)}, ${mappingCount(x.p)} mappings`).join("; ");
+  return { kib, own, text: `${mib(kib)} (${each.map((x) => `${name(x.p)} ${mib(x.kib)}`).join(", ")}; private ${mib(own)})`, largest };
+}
+
+/** How many mappings a process has: WebKit's memory check reads each of them, every check. */
+function mappingCount(pid) {
+  try {
+    return readFileSync(`/proc/${pid}/maps`, "utf8").split("\n").length - 1;
+  } catch {
+    return 0;
+  }
 }
 
 /** The largest shares of one process's PSS, by what is mapped (a file, the heap, anonymous memory). */
@@ -151,14 +161,26 @@ try {
   const allAtOnce = await measure(s);
   const all = await measure(s, opened);
 
+  // The idle's course, one reading per memory check: a steady climb is a
+  // leak, a saw is WebKit's checks giving back what was collected.
   const cpuBefore = treeCpuSeconds(s.driver.pid);
-  await sleep(IDLE_MS);
+  const course = [];
+  const idleEnd = Date.now() + IDLE_MS;
+  while (Date.now() < idleEnd) {
+    await sleep(Math.min(CHECK_MS, idleEnd - Date.now()));
+    const pids = treePss(s.driver.pid).pids.filter((p) => name(p) !== "WebKitWebDriver");
+    const pss = pids.reduce((sum, p) => sum + pssKiB(p), 0);
+    const own = pids.reduce((sum, p) => sum + privateKiB(p), 0);
+    const web = pids.reduce((a, p) => (pssKiB(p) > pssKiB(a) ? p : a), pids[0]);
+    course.push(`${(pss / 1024).toFixed(0)}/${(own / 1024).toFixed(0)}/${mappingCount(web)}`);
+  }
   const cpuAfter = treeCpuSeconds(s.driver.pid);
   const share = (seconds) => `${((seconds * 1000) / IDLE_MS * 100).toFixed(2)}%`;
   const cpuEach = [...cpuAfter].filter(([p]) => !p.startsWith("WebKitWebDriver")).map(([p, t]) => [p.replace(/ \d+$/, ""), t - (cpuBefore.get(p) ?? 0)]);
   const cpu = cpuEach.reduce((sum, [, t]) => sum + t, 0);
   const idle = await measure(s);
   const growth = idle.kib - all.kib;
+  const ownGrowth = idle.own - all.own;
 
   console.log(`memory with ${loaded} events, after start: ${started.text}`);
   const late = `${(CHECK_MS + SETTLE_MS) / 1000} s after the last screen or window, then settled`;
@@ -168,8 +190,9 @@ try {
   console.log(`memory, with the widget and a toast open too, ${late}: ${all.text} (goal: at most 300 MiB)`);
   console.log(`  the same at once: ${allAtOnce.text}`);
   console.log(
-    `memory after ${(IDLE_MS / 60000).toFixed(1)} min idle: ${idle.text}; ${growth >= 0 ? "+" : ""}${mib(growth)} against before the idle (goal: no growth); CPU meanwhile ${share(cpu)} of one core (${cpuEach.map(([p, t]) => `${p} ${share(t)}`).join(", ")}; goal: next to none)`,
+    `memory after ${(IDLE_MS / 60000).toFixed(1)} min idle: ${idle.text}; ${growth >= 0 ? "+" : ""}${mib(growth)} against before the idle, private ${ownGrowth >= 0 ? "+" : ""}${mib(ownGrowth)} (goal: no growth); CPU meanwhile ${share(cpu)} of one core (${cpuEach.map(([p, t]) => `${p} ${share(t)}`).join(", ")}; goal: next to none)`,
   );
+  console.log(`  the idle's course, tree MiB PSS / private / the largest process's mappings, every ${CHECK_MS / 1000} s: ${course.join(" ")}`);
 } finally {
   await s.stop();
 }

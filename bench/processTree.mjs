@@ -12,6 +12,19 @@ export function pssKiB(pid) {
   }
 }
 
+/**
+ * Memory no other process shares (private clean and dirty). PSS moves when
+ * another program sharing the same libraries starts or ends; this does not.
+ */
+export function privateKiB(pid) {
+  try {
+    const text = readFileSync(`/proc/${pid}/smaps_rollup`, "utf8");
+    return [...text.matchAll(/^Private_(?:Clean|Dirty):\s+(\d+) kB/gm)].reduce((sum, m) => sum + Number(m[1]), 0);
+  } catch {
+    return 0;
+  }
+}
+
 /** PSS of every process below `parent` (the parent itself not counted). */
 export function treePss(parent) {
   const pids = descendants(parent);

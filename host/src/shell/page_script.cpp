@@ -174,7 +174,9 @@ std::string App::ipc_script(std::string_view label) const {
       register: function (fn) { var id = next++; handlers.set(id, fn); return id; },
       unregister: function (id) { handlers.delete(id); },
       dispatch: deliver,
-      longTexts: pipe ? "extension" : "messages"
+      longTexts: pipe ? "extension" : "messages",
+      // The page has left a screen or been hidden: the web process gives back what it no longer holds.
+      releaseMemory: function () { if (pipe) pipe.release(); }
     }),
     configurable: false,
     writable: false

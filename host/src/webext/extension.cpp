@@ -20,6 +20,7 @@
 #include "shell/fast_json.hpp"
 #include "shell/page_text.hpp"
 #include "shell/sealed_text.hpp"
+#include "webext/release.hpp"
 
 namespace {
 
@@ -261,6 +262,11 @@ void on_listen(GPtrArray* args, gpointer data) {
   s->receiver = JSC_VALUE(g_object_ref(args->pdata[0]));
 }
 
+// pipe.release(): the page has left a screen or been hidden.
+void on_release(GPtrArray*, gpointer data) {
+  if (live(*static_cast<Closure*>(data))) webext::release_memory_soon();
+}
+
 gboolean on_page_message(WebKitWebPage* page, WebKitUserMessage* message, gpointer) {
   const char* name = webkit_user_message_get_name(message);
   bool event = std::strcmp(name, "trelvik.event") == 0;
@@ -335,6 +341,8 @@ void on_window_object_cleared(WebKitScriptWorld* world, WebKitWebPage* page, Web
   g_autoptr(JSCValue) listen = pipe_function(ctx, "listen", G_CALLBACK(on_listen), c);
   jsc_value_object_set_property(pipe, "send", send);
   jsc_value_object_set_property(pipe, "listen", listen);
+  g_autoptr(JSCValue) release = pipe_function(ctx, "release", G_CALLBACK(on_release), c);
+  jsc_value_object_set_property(pipe, "release", release);
   g_autoptr(JSCValue) global = jsc_context_get_global_object(ctx);
   // Configurable, so the page's IPC script takes it away from the global.
   jsc_value_object_define_property_data(global, g_global.c_str(), JSC_VALUE_PROPERTY_CONFIGURABLE, pipe);

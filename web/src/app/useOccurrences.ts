@@ -1,5 +1,5 @@
-import { useMemo } from "react";
-import { expandEventsRemembered } from "../model/expansionCache";
+import { useEffect, useMemo } from "react";
+import { expandEventsRemembered, holdRange } from "../model/expansionCache";
 import type { Event, Occurrence, Schedule } from "../model/records";
 import { matchesTagFilter } from "../model/statistics";
 import { useDataStore, visibleEvents } from "../store/dataStore";
@@ -24,6 +24,7 @@ export function useOccurrences(from: Date, to: Date): Occurrence[] {
   const tagFilter = uiStore((s) => s.tagFilter);
   const fromMs = from.getTime();
   const toMs = to.getTime();
+  useEffect(() => holdRange(fromMs, toMs), [fromMs, toMs]);
   return useMemo(
     () => occurrencesIn(schedules, events, tagFilter, new Date(fromMs), new Date(toMs)),
     [schedules, events, tagFilter, fromMs, toMs],

@@ -25,6 +25,7 @@ export const rootLoaders: RootLoaders = {
     // not after: the screens wait on both (measured ~350 ms earlier warm).
     getRepository({ readAll: true }).catch(() => undefined);
     void import("../store/dataStore").then((m) => m.initDataStore());
+    void import("../platform/memoryRelease").then((m) => m.startMemoryRelease());
     return import("./App");
   },
 };

@@ -2,7 +2,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { removeFakeIpc } from "../platform/testShell";
 import { draft, freshStore, type RepositoryEnv, type StoreFixture } from "../store/testStore";
 import { expandEvents } from "./expansion";
-import { expandEventsRemembered } from "./expansionCache";
+import { expandEventsRemembered, forgetUnheldRanges, holdRange } from "./expansionCache";
 import type { Occurrence } from "./records";
 import { at, makeEvent } from "./testEvents";
 
@@ -114,5 +114,25 @@ describe("remembered expansion", () => {
       expect(shape(expandEventsRemembered([e], from, to))).toEqual(shape(expandEvents([e], from, to)));
     }
     expect(shape(expandEventsRemembered([e], FROM, TO))).toEqual(shape(expandEvents([e], FROM, TO)));
+  });
+
+  it("keeps the ranges shown screens hold once a screen is left, and only those", () => {
+    const e = makeEvent({ id: "h", start: "2026-03-02T10:00", end: "2026-03-02T11:00", recurrence: { kind: "daily", interval: 1 } });
+    const other = [at("2026-03-09"), at("2026-03-16")] as const;
+    const release = holdRange(FROM.getTime(), TO.getTime());
+    const twice = holdRange(FROM.getTime(), TO.getTime());
+    const shown = expandEventsRemembered([e], FROM, TO);
+    const left = expandEventsRemembered([e], ...other);
+    forgetUnheldRanges();
+    expect(expandEventsRemembered([e], FROM, TO)[0]).toBe(shown[0]);
+    expect(expandEventsRemembered([e], ...other)[0]).not.toBe(left[0]);
+    // One of two holders letting go (twice over) keeps it; the last one does not.
+    twice();
+    twice();
+    forgetUnheldRanges();
+    expect(expandEventsRemembered([e], FROM, TO)[0]).toBe(shown[0]);
+    release();
+    forgetUnheldRanges();
+    expect(expandEventsRemembered([e], FROM, TO)[0]).not.toBe(shown[0]);
   });
 });

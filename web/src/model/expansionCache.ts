@@ -35,6 +35,28 @@ function entriesOf(fromMs: number, toMs: number): WeakMap<Event, Entry> {
   return entries;
 }
 
+// Screens shown now, by range key: how many hold it.
+const holders = new Map<string, number>();
+
+/** A shown screen keeps its range remembered until the returned function lets it go. */
+export function holdRange(fromMs: number, toMs: number): () => void {
+  const key = `${fromMs}/${toMs}`;
+  holders.set(key, (holders.get(key) ?? 0) + 1);
+  let held = true;
+  return () => {
+    if (!held) return;
+    held = false;
+    const n = (holders.get(key) ?? 1) - 1;
+    if (n > 0) holders.set(key, n);
+    else holders.delete(key);
+  };
+}
+
+/** Once a screen has been left: the ranges no shown screen holds go, with their occurrences. */
+export function forgetUnheldRanges(): void {
+  for (const key of [...ranges.keys()]) if (!holders.has(key)) ranges.delete(key);
+}
+
 function lookUp(entries: WeakMap<Event, Entry>, event: Event, from: Date, to: Date): readonly Occurrence[] {
   const hit = entries.get(event);
   if (

@@ -6,6 +6,7 @@ import { readStoredLanguage, resolveLanguage, storeLanguage, uiLanguage } from "
 import { currentWindow, invoke, onDataChanged } from "../platform/bridge";
 import { addDays } from "date-fns";
 import { useDataStore } from "../store/dataStore";
+import { settledRelease } from "../platform/releaseMemory";
 import { loadRangeIntoStore } from "../store/rangeLoad";
 import { WIDGET_RELOAD_MS, WIDGET_WIDTH, windowHeight } from "./widgetModel";
 import { coalescedReload, widgetReadySteps } from "./widgetWindow";
@@ -33,9 +34,12 @@ export function useWidgetData(dayMs: number): void {
   day.current = dayMs;
   const reloads = useRef<{ request(): void } | null>(null);
   useEffect(() => {
+    // Each load reads and drops the days' whole answer: the shared web
+    // process gives that back once the card is drawn.
+    const release = settledRelease();
     const load = () => {
       const from = new Date(day.current);
-      return loadRangeIntoStore(from, addDays(from, WIDGET_LOAD_DAYS));
+      return loadRangeIntoStore(from, addDays(from, WIDGET_LOAD_DAYS)).finally(release.request);
     };
     void load();
     const r = coalescedReload(load, RELOAD_GATHER_MS);
@@ -51,6 +55,7 @@ export function useWidgetData(dayMs: number): void {
       unlisten?.();
       clearInterval(timer);
       r.cancel();
+      release.cancel();
     };
   }, []);
 

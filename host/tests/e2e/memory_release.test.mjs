@@ -1,0 +1,29 @@
+// The main window hands its web process's garbage back when it is hidden:
+// through the web extension, WebKit collects the whole JS heap then, rather
+// than at a memory check of its own.
+import { test, after } from "node:test";
+import assert from "node:assert/strict";
+import { Session, freshEnv } from "./webdriver.mjs";
+
+const started = [];
+after(async () => {
+  for (const s of started) await s.stop();
+});
+
+test("hiding the main window collects what the page has let go of, and the page lives on", async () => {
+  const s = await Session.start({ env: freshEnv().env });
+  started.push(s);
+  await s.waitFor(() => s.execute("return window.__TRELVIK_DATA__?.getState().ready === true"), { timeout: 20000 });
+  await s.waitUntilShown();
+  assert.equal(await s.execute("return window.__TRELVIK_IPC__.longTexts"), "extension");
+  const origin = await s.execute("return performance.timeOrigin");
+  // A graph only the weak reference reaches once this script has ended.
+  await s.execute("window.__probe = new WeakRef(Array.from({ length: 100000 }, (_, i) => ({ i }))); return null");
+  assert.equal(await s.execute("return window.__probe.deref()?.length"), 100000);
+  assert.deepEqual(await s.invoke("toggle_main"), { ok: null });
+  await s.waitFor(() => s.execute("return document.visibilityState === 'hidden'"), { timeout: 10000 });
+  // WebKit's own collection for a hidden page comes some three seconds later.
+  await s.waitFor(() => s.execute("return window.__probe.deref() === undefined"), { timeout: 2000, interval: 50 });
+  assert.equal(await s.execute("return performance.timeOrigin"), origin);
+  assert.equal(await s.execute("return window.__TRELVIK_DATA__.getState().ready"), true);
+});
