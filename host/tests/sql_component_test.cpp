@@ -93,6 +93,11 @@ TEST_F(SqlComponentTest, BindsByJsonTypeAndDecodesByDeclaredType) {
                    "-9223372036854775808 AS lo")
                 .value,
             json::parse(R"([{"bad":"A\ufffdB","esc":"a\"b\\\n\u0001","q\"k":1,"lo":-9223372036854775808}])"));
+  // A NUL is a character of a text, bad bytes beside it or not, and of a
+  // text column's bytes that are UTF-8.
+  ASSERT_TRUE(execute("INSERT INTO t (s) VALUES (x'610062')").ok);
+  EXPECT_EQ(select("SELECT 'x' || char(0) || 'y' AS nul, CAST(x'00ff00' AS TEXT) AS both, s FROM t WHERE s = x'610062'").value,
+            json::parse(R"([{"nul":"x\u0000y","both":"\u0000\ufffd\u0000","s":"a\u0000b"}])"));
 }
 
 // Rows are written in parts of about a page piece: an answer of many parts

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <limits>
 
-#include <glib.h>
+#include "shell/fast_json.hpp"
 
 namespace sql {
 
@@ -23,12 +23,9 @@ Affinity affinity_of(const char* declared) {
   return Affinity::Numeric;
 }
 
-// SQLite stores whatever bytes it was given as text; the page must get UTF-8.
-std::string utf8(const char* p, std::size_t n) {
-  if (g_utf8_validate(p, static_cast<gssize>(n), nullptr)) return std::string(p, n);
-  g_autofree gchar* valid = g_utf8_make_valid(p, static_cast<gssize>(n));
-  return valid;
-}
+// SQLite stores whatever bytes it was given as text; the page must get UTF-8
+// (a NUL included: GLib's check would have turned it into U+FFFD).
+std::string utf8(const char* p, std::size_t n) { return shell::valid_utf8(std::string(p, n)); }
 
 json bytes(const void* p, int n) {
   json out = json::array();
@@ -54,7 +51,7 @@ json decode(sqlite3_stmt* s, int i, Affinity a) {
     case SQLITE_BLOB: {
       const void* p = sqlite3_column_blob(s, i);
       int n = sqlite3_column_bytes(s, i);
-      if (a == Affinity::Text && g_utf8_validate(static_cast<const char*>(p), n, nullptr)) {
+      if (a == Affinity::Text && shell::is_utf8(std::string_view(static_cast<const char*>(p), static_cast<std::size_t>(n)))) {
         return std::string(static_cast<const char*>(p), static_cast<std::size_t>(n));
       }
       return bytes(p, n);
