@@ -205,6 +205,8 @@ try {
     `Today, one-second tick with 2,040 occurrences loaded (countdown ${today.countdown}): ${fmt(tick)}; ` +
       `the clock's own step ${fmt(idle)}; tick minus step ${(tick.median - idle.median).toFixed(1)} ms; goal under 4 ms`,
   );
+  const { agendaRender } = await import("./agendaRender.mjs");
+  await agendaRender(openView);
 } finally {
   await closeAll();
 }

@@ -1,9 +1,10 @@
 import { dirname, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
-import { defineConfig } from "vite";
+import { defineConfig, type Plugin } from "vite";
 import react from "@vitejs/plugin-react";
 import tailwindcss from "@tailwindcss/vite";
 import { Features } from "lightningcss";
+import { FIRST_MODULES_META, firstModulesOf } from "./src/app/firstModules";
 
 const here = dirname(fileURLToPath(import.meta.url));
 
@@ -16,10 +17,27 @@ const WEBKIT_TARGET = "safari16.4";
 const ALWAYS_LOWERED =
   Features.Nesting | Features.ColorFunction | Features.OklabColors | Features.LabColors | Features.P3Colors | Features.LightDark;
 
+// The modules the main window's first drawing waits for: its root and the
+// data store, with what they import. The document names them for the
+// entry's first module, which imports them at once.
+const MAIN_WINDOW_ROOTS = [/\/src\/app\/App\.tsx$/, /\/src\/store\/dataStore\.ts$/];
+
+function nameFirstModules(): Plugin {
+  return {
+    name: "trelvik-first-modules",
+    apply: "build",
+    transformIndexHtml: {
+      order: "post",
+      handler: (_html, ctx) =>
+        ctx.bundle ? [{ tag: "meta", attrs: { name: FIRST_MODULES_META, content: firstModulesOf(ctx.bundle, MAIN_WINDOW_ROOTS).join(" ") }, injectTo: "head" }] : [],
+    },
+  };
+}
+
 // The page is embedded in the host binary and served under its own scheme, so
 // every asset path is absolute ("/assets/...") and hashed by the build.
 export default defineConfig({
-  plugins: [react(), tailwindcss()],
+  plugins: [react(), tailwindcss(), nameFirstModules()],
   base: "/",
   resolve: {
     alias: {

@@ -61,6 +61,27 @@ TEST(FastJson, EveryParsedTextIsValidUtf8) {
   }
 }
 
+// Long runs are read eight bytes at a time: whatever ends a run or needs a
+// look of its own is found at every place in a word.
+TEST(FastJson, RunsEndWhereverTheirEndFalls) {
+  const std::string r = "\xEF\xBF\xBD";  // U+FFFD
+  struct Case {
+    std::string raw, read;  // as written inside the string, and as read
+  } cases[] = {{"\\\"", "\""}, {"\\n", "\n"}, {"\\\\", "\\"}, {"ж", "ж"}, {"\xFF", r}, {" ~\x7F", " ~\x7F"}, {"", ""}};
+  for (std::size_t at = 0; at < 18; ++at) {
+    const std::string before(at, 'a'), after(23 - at % 8, 'b');
+    for (const Case& c : cases) {
+      json v = shell::parse_json("\"" + before + c.raw + after + "\"");
+      ASSERT_TRUE(v.is_string()) << at << " " << c.raw;
+      EXPECT_EQ(v.get<std::string>(), before + c.read + after) << at << " " << c.raw;
+    }
+    EXPECT_TRUE(shell::parse_json("\"" + before + "\x01" + after + "\"").is_discarded()) << at;  // a raw control character
+    EXPECT_TRUE(shell::parse_json("\"" + before).is_discarded()) << at;  // no closing quote
+    EXPECT_FALSE(shell::is_utf8(before + "\xC3" + after)) << at;
+    EXPECT_TRUE(shell::is_utf8(before + "\xC3\xA9" + after)) << at;
+  }
+}
+
 TEST(FastJson, WritesWhatTheReferenceReaderReadsBack) {
   json values[] = {
       json::parse(R"({"a":[1,-2,3.25,true,false,null],"b":"x\"y\\z\n\u0001","c":{},"d":[],"e":"Обучение 😀"})"),

@@ -96,6 +96,21 @@ TEST(FsComponent, ReadsAndWritesPickedFiles) {
   ASSERT_TRUE(decoded.ok) << decoded.value;
   EXPECT_EQ(decoded.value, "привет\n\xEF\xBF\xBD end");
 
+  // A NUL is a character of the text, valid or not around it: kept.
+  struct Case {
+    std::string bytes, text;
+  } cases[] = {
+      {std::string("a\0b", 3), std::string("a\0b", 3)},
+      {std::string("\xEF\xBB\xBF\0\xD0\xB6\0", 7), std::string("\0\xD0\xB6\0", 4)},
+      {std::string("\0\xff\0\xD0", 4), std::string("\0\xEF\xBF\xBD\0\xEF\xBF\xBD", 8)},
+  };
+  for (const Case& c : cases) {
+    write_file(text, c.bytes);
+    auto read = run(fs, {"read_text_file", shell::Payload::of({{"path", text.string()}})});
+    ASSERT_TRUE(read.ok) << read.value;
+    EXPECT_EQ(read.value.get_ref<const std::string&>(), c.text) << c.bytes.size();
+  }
+
   // The page's body form: the bytes, and the path percent-encoded in a header.
   std::string payload = "{\"a\": \"ё\"}\n";
   auto w1 = run(fs, {"write_text_file", shell::Payload::of_bytes(payload), {{"path", "%2F" + out.string().substr(1)}}});

@@ -168,6 +168,44 @@ TEST(PipeMessage, RefusesWhatIsNoObjectAndBrokenFiles) {
   }
 }
 
+// The message path's parts of a long argument: joined per window and call,
+// and bounded like the extension's files.
+TEST(PartTexts, JoinsEachWindowsPartsUpToTheCap) {
+  shell::PartTexts parts(10);
+  ASSERT_TRUE(parts.add("main", 1, "ab"));
+  ASSERT_TRUE(parts.add("widget", 7, "xy"));
+  ASSERT_TRUE(parts.add("main", 1, "cd"));
+  auto whole = parts.take("main", 1, "ef");
+  ASSERT_TRUE(whole) << whole.error();
+  EXPECT_EQ(*whole, "abcdef");
+  EXPECT_EQ(parts.take("main", 1, "ef").error(), "parts of the arguments are missing");  // taken once
+  EXPECT_EQ(parts.take("widget", 8, "z").error(), "parts of the arguments are missing");  // another call's
+  EXPECT_EQ(*parts.take("widget", 7, "z"), "xyz");
+
+  // A new call's parts drop the unfinished text of the one before.
+  ASSERT_TRUE(parts.add("main", 2, "old"));
+  ASSERT_TRUE(parts.add("main", 3, "new"));
+  EXPECT_EQ(*parts.take("main", 3, ""), "new");
+  ASSERT_TRUE(parts.add("main", 4, "gone"));
+  parts.forget("main");
+  EXPECT_FALSE(parts.take("main", 4, ""));
+
+  // Exactly the cap is taken; one byte more is refused, by a part or by
+  // the last piece, and a refused text stays refused: its later parts
+  // must not start a shorter text that the call would take for the whole.
+  ASSERT_TRUE(parts.add("main", 5, "01234"));
+  EXPECT_EQ(*parts.take("main", 5, "56789"), "0123456789");
+  const std::string too_long = "the arguments are longer than 10 bytes";
+  ASSERT_TRUE(parts.add("main", 6, "01234"));
+  EXPECT_EQ(parts.take("main", 6, "56789a").error(), too_long);
+  ASSERT_TRUE(parts.add("main", 7, "0123456"));
+  EXPECT_EQ(parts.add("main", 7, "7890").error(), too_long);
+  EXPECT_EQ(parts.add("main", 7, "x").error(), too_long);
+  EXPECT_EQ(parts.take("main", 7, "").error(), too_long);
+  ASSERT_TRUE(parts.add("main", 8, "fresh"));
+  EXPECT_EQ(*parts.take("main", 8, "!"), "fresh!");
+}
+
 TEST(ExtensionFolder, RefusedUnlessOnlyItsOwnerCanChangeIt) {
   const uid_t me = getuid();
   struct Case {
@@ -224,8 +262,52 @@ TEST(ExtensionFolder, RefusedUnlessOnlyItsOwnerCanChangeIt) {
   ASSERT_TRUE(other_owner);
   shell::Status s = shell::check_extension_folder(folder.string(), me == 0 ? 0 : me + 1);
   ASSERT_FALSE(s);
-  EXPECT_TRUE(s.error().ends_with("webext is owned by another user")) << s.error();
+  EXPECT_TRUE(s.error().ends_with(" is owned by another user")) << s.error();
   EXPECT_FALSE(shell::check_extension_folder((dir.path() / "missing").string(), me));
+}
+
+// The folder's parent too: whoever may write there may swap the folder.
+TEST(ExtensionFolder, RefusedUnlessOnlyItsOwnerCanChangeItsParent) {
+  const uid_t me = getuid();
+  struct Case {
+    mode_t parent;
+    bool other_owner;
+    const char* error;  // the end of the refusal, or null when accepted
+  } cases[] = {
+      {0755, false, nullptr},
+      {0700, false, nullptr},
+      {0775, false, " is writable by others than its owner"},
+      {0757, false, " is writable by others than its owner"},
+      {01777, false, " is writable by others than its owner"},  // sticky: others may still make a folder there
+      {0755, true, " is owned by another user"},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    auto parent = dir.path() / "app";
+    auto folder = parent / "webext";
+    std::filesystem::create_directories(folder);
+    write_file(folder / shell::kExtensionLibrary, "ELF");
+    chmod(folder.c_str(), 0755);
+    chmod(parent.c_str(), c.parent);
+    uid_t user = me;
+    if (c.other_owner) {
+      // As root, the parent goes to nobody; otherwise the check is asked for another user.
+      if (me == 0) {
+        ASSERT_EQ(chown(parent.c_str(), 65534, 65534), 0);
+        ASSERT_EQ(chown(folder.c_str(), 0, 0), 0);
+      } else {
+        user = me + 1;
+      }
+    }
+    shell::Status s = shell::check_extension_folder(folder.string(), user);
+    if (!c.error) {
+      EXPECT_TRUE(s) << std::oct << c.parent << ": " << s.error();
+    } else {
+      ASSERT_FALSE(s) << std::oct << c.parent;
+      EXPECT_EQ(s.error(), parent.string() + c.error);
+    }
+    chmod(parent.c_str(), 0755);
+  }
 }
 
 TEST(ExtensionFolder, IsBesideTheExecutable) {

@@ -174,6 +174,40 @@ describe("Week", () => {
     });
   });
 
+  it("shows the resize cursor wherever a press resizes, a narrow block's bottom-right corner included", async () => {
+    // Three side by side: narrow blocks whose title is their own text, clipped at a transparent right border.
+    await withView({ lang: "ru", view: "week", list: events("10:00-11:00", "10:00-11:00", "10:00-11:00") }, async (page) => {
+      const block = page.locator(`[data-occurrence="A:${DAY}"]`);
+      assert.match((await block.getAttribute("class")) ?? "", /week-block-inset/);
+      const box = await block.boundingBox();
+      assert.ok(box);
+      // Within the rounded corners (8 px), and in the right border of 6 px and the bottom strip of 8.
+      const right = box.x + box.width - 4;
+      const bottom = box.y + box.height - 4;
+      const points: [string, number, number, string][] = [
+        ["middle", box.x + box.width / 2, box.y + box.height / 2, "default"],
+        ["top-right corner", right, box.y + 4, "default"],
+        ["bottom-left corner", box.x + 4, bottom, "ns-resize"],
+        ["bottom middle", box.x + box.width / 2, bottom, "ns-resize"],
+        ["bottom-right corner", right, bottom, "ns-resize"],
+      ];
+      for (const [where, x, y, cursor] of points) {
+        await page.mouse.move(x, y);
+        const shown = await page.evaluate(([px, py]) => {
+          const hit = document.elementFromPoint(px, py);
+          return hit?.closest("[data-occurrence]") ? getComputedStyle(hit).cursor : "no block";
+        }, [x, y]);
+        assert.equal(shown, cursor, where);
+      }
+      // A press where the cursor says resize does resize.
+      await page.mouse.move(right, bottom);
+      await page.mouse.down();
+      await page.mouse.move(right, bottom + 64, { steps: 8 });
+      await page.mouse.up();
+      await page.waitForSelector('[aria-label="Event A, 10:00–12:00"]');
+    });
+  });
+
   for (const lang of LANGS) {
     it(`counts occurrences outside the visible hours (${lang})`, async () => {
       const list = events("06:00-07:00", "07:00-09:00", "20:00-21:00");

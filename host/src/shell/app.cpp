@@ -369,7 +369,7 @@ void App::window_event(Window& window, const WindowEvent& event) {
 void App::window_destroyed(Window& window) {
   std::string label = window.label();
   if (window_event_handler_) window_event_handler_(window, WindowEvent{WindowEventKind::Destroyed});
-  part_texts_.erase(label);
+  part_texts_.forget(label);
   pipe_windows_.erase(label);
   {
     std::lock_guard lock(listeners_mutex_);
@@ -393,7 +393,7 @@ void App::window_destroyed(Window& window) {
 }
 
 void App::document_committed(Window& window) {
-  part_texts_.erase(window.label());
+  part_texts_.forget(window.label());
   pipe_windows_.erase(window.label());
   {
     std::lock_guard lock(listeners_mutex_);
@@ -688,22 +688,17 @@ void App::handle_call(Window& window, const IpcMessage& message, const Answer& a
     return;  // reaches nothing, gets no result
   }
   if (message.flag("pipe")) pipe_windows_.insert(window.label());
-  // A long text argument comes first in parts, each its own message, then
-  // the call with the last piece and the parts' number (see kIpcPiece). A
-  // page sends them back to back, so one window has one text in the making.
+  // A long text argument comes first in parts, then the call with the last
+  // piece and the parts' number (see kIpcPiece and PartTexts).
   if (auto part = message.number("part")) {
     auto piece = message.text("text");
     if (!piece) {
       answer_now(false, "invalid IPC message: `text` must be a text");
       return;
     }
-    PartText& t = part_texts_[window.label()];
-    if (t.id != *part) {
-      t.id = *part;
-      t.text.clear();
-    }
-    t.text += piece->view();
-    answer_now(true, nullptr);
+    Status added = part_texts_.add(window.label(), *part, piece->view());
+    if (!added) answer_now(false, "invalid IPC message: " + added.error());
+    else answer_now(true, nullptr);
     return;
   }
   auto cmd = message.text("cmd");
@@ -711,17 +706,7 @@ void App::handle_call(Window& window, const IpcMessage& message, const Answer& a
     answer_now(false, "invalid IPC message: `cmd` must be a text");
     return;
   }
-  // The whole text of a call's argument: its parts, if any, then its own.
   std::optional<double> parts_id = message.number("parts");
-  auto whole = [&](std::optional<IpcText> last) -> std::optional<IpcText> {
-    if (!parts_id || !last) return last;
-    auto it = part_texts_.find(window.label());
-    if (it == part_texts_.end() || it->second.id != *parts_id) return std::nullopt;
-    std::string text = std::move(it->second.text);
-    part_texts_.erase(it);
-    text += last->view();
-    return IpcText{std::move(text), {}};
-  };
   Invocation inv;
   inv.command = std::string(cmd->view());
   inv.window_label = window.label();
@@ -739,12 +724,14 @@ void App::handle_call(Window& window, const IpcMessage& message, const Answer& a
       return;
     }
     if (parts_id) {
+      // The whole text of the argument: its parts, then its own last piece.
       auto& last = bytes ? bytes : args;
-      last = whole(std::move(last));
-      if (!last) {
-        answer_now(false, "invalid IPC message: parts of the arguments are missing");
+      auto text = part_texts_.take(window.label(), *parts_id, last->view());
+      if (!text) {
+        answer_now(false, "invalid IPC message: " + text.error());
         return;
       }
+      last = IpcText{std::move(*text), {}};
     }
     if (bytes) {
       std::string_view b64 = bytes->view();

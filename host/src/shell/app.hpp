@@ -18,6 +18,7 @@
 #include "shell/component_list.hpp"
 #include "shell/grants.hpp"
 #include "shell/invocation.hpp"
+#include "shell/ipc_message.hpp"
 #include "shell/result.hpp"
 
 typedef struct _JSCValue JSCValue;
@@ -166,11 +167,6 @@ class App {
     std::string event;
     long long id;
   };
-  // A long argument arriving in parts, per window (touched on the main thread).
-  struct PartText {
-    double id = 0;
-    std::string text;
-  };
   using Answer = std::function<void(bool ok, const json& value)>;
   void handle_call(Window& window, const class IpcMessage& message, const Answer& answer);
   void setup_pipe_extension();
@@ -196,7 +192,7 @@ class App {
   std::vector<std::unique_ptr<Window>> windows_;
   std::mutex listeners_mutex_;
   std::vector<Listener> listeners_;
-  std::map<std::string, PartText> part_texts_;
+  PartTexts part_texts_;  // main thread
   // Windows whose current document takes long texts over the extension (it
   // said so in a call); main thread.
   std::set<std::string> pipe_windows_;

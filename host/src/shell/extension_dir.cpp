@@ -27,6 +27,11 @@ Status check_entry(const std::string& path, uid_t user, bool folder) {
 }  // namespace
 
 Status check_extension_folder(const std::string& folder, uid_t user) {
+  // Whoever may write to the folder's parent may put another folder in its
+  // place (between this check and WebKit's load, too).
+  std::size_t slash = folder.find_last_of('/');
+  std::string parent = slash == std::string::npos ? "." : slash == 0 ? "/" : folder.substr(0, slash);
+  if (auto s = check_entry(parent, user, true); !s) return s;
   if (auto s = check_entry(folder, user, true); !s) return s;
   DIR* d = opendir(folder.c_str());
   if (!d) return err(folder + ": " + std::strerror(errno));

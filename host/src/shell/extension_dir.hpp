@@ -15,9 +15,9 @@ namespace shell {
 inline constexpr const char* kExtensionFolder = "webext";
 inline constexpr const char* kExtensionLibrary = "libtrelvik-pipe.so";
 
-// `folder` when it and everything in it (WebKit loads every library there)
-// are real folders and files, owned by `user` or root, and writable by
-// their owner only, and the library is among them; else why not.
+// `folder` when it, its parent and everything in it (WebKit loads every
+// library there) are real folders and files, owned by `user` or root, and
+// writable by their owner only, and the library is among them; else why not.
 Status check_extension_folder(const std::string& folder, uid_t user);
 
 // The folder beside the running executable (read from /proc/self/exe).

@@ -26,6 +26,31 @@ std::size_t utf8_len(const unsigned char* s, std::size_t n) {
   return len;
 }
 
+constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+constexpr std::uint64_t kHighs = 0x8080808080808080ULL;
+
+std::uint64_t word_at(const unsigned char* p) {
+  std::uint64_t w;
+  std::memcpy(&w, p, 8);
+  return w;
+}
+
+// Where the run of ASCII from p ends, read eight bytes at a time: long texts
+// are mostly such runs, and a byte at a time made reading them the largest
+// cost of a 10 MB text crossing.
+const unsigned char* ascii_end(const unsigned char* p, const unsigned char* end) {
+  while (end - p >= 8 && !(word_at(p) & kHighs)) p += 8;
+  while (p < end && *p < 0x80) ++p;
+  return p;
+}
+
+// True when one of w's bytes is below 0x20, a quote or a backslash: what
+// ends a run of a JSON string's own characters (bytes from 0x80 do not).
+bool ends_string_run(std::uint64_t w) {
+  auto zero_in = [](std::uint64_t v) { return (v - kOnes) & ~v & kHighs; };
+  return ((w - 0x20 * kOnes) & ~w & kHighs) | zero_in(w ^ ('"' * kOnes)) | zero_in(w ^ ('\\' * kOnes));
+}
+
 // Copies the UTF-8 sequence at p (U+FFFD for a byte that starts none) and
 // answers where the next one starts.
 template <class Out>
@@ -37,6 +62,21 @@ const unsigned char* copy_utf8_char(const unsigned char* p, const unsigned char*
   }
   out.append(reinterpret_cast<const char*>(p), len);
   return p + len;
+}
+
+// Raw bytes of a text: what is not valid UTF-8 becomes U+FFFD.
+void append_valid_utf8(std::string& s, const char* from, const char* to) {
+  const auto* p = reinterpret_cast<const unsigned char*>(from);
+  const auto* end = reinterpret_cast<const unsigned char*>(to);
+  s.reserve(s.size() + static_cast<std::size_t>(end - p));
+  while (p < end) {
+    // Plain characters in runs: one byte at a time cost a 10 MB text with
+    // one letter of Cyrillic ten times its run.
+    const unsigned char* run = p;
+    p = ascii_end(p, end);
+    s.append(reinterpret_cast<const char*>(run), static_cast<std::size_t>(p - run));
+    if (p < end) p = copy_utf8_char(p, end, s);
+  }
 }
 
 class Parser {
@@ -161,28 +201,17 @@ class Parser {
     }
   }
 
-  // Raw bytes of a text: what is not valid UTF-8 becomes U+FFFD.
-  static void append_valid_utf8(std::string& s, const char* from, const char* to) {
-    const auto* p = reinterpret_cast<const unsigned char*>(from);
-    const auto* end = reinterpret_cast<const unsigned char*>(to);
-    s.reserve(s.size() + static_cast<std::size_t>(end - p));
-    while (p < end) {
-      // Plain characters in runs: one byte at a time cost a 10 MB text with
-      // one letter of Cyrillic ten times its run.
-      const unsigned char* run = p;
-      while (p < end && *p < 0x80) ++p;
-      s.append(reinterpret_cast<const char*>(run), static_cast<std::size_t>(p - run));
-      if (p < end) p = copy_utf8_char(p, end, s);
-    }
-  }
-
   bool string(std::string& s) {
     ++p_;  // opening quote
     while (true) {
       const char* run = p_;
       bool wide = false;
-      while (p_ < end_ && *p_ != '"' && *p_ != '\\' && static_cast<unsigned char>(*p_) >= 0x20) {
-        wide |= static_cast<unsigned char>(*p_) >= 0x80;
+      while (true) {
+        const auto* u = reinterpret_cast<const unsigned char*>(p_);
+        for (std::uint64_t w; end_ - p_ >= 8 && !ends_string_run(w = word_at(u)); p_ += 8, u += 8)
+          wide |= (w & kHighs) != 0;
+        if (p_ >= end_ || *p_ == '"' || *p_ == '\\' || *u < 0x20) break;
+        wide |= *u >= 0x80;
         ++p_;
       }
       if (wide) append_valid_utf8(s, run, p_);
@@ -363,12 +392,8 @@ void dump_value(const json& v, Out& out) {
 // written either way on its own. False when the piece is best as it is.
 bool narrowed(std::string_view piece, std::string& out) {
   // Most answers are ASCII alone: eight bytes at a time find that out.
-  std::size_t at = 0;
-  for (std::uint64_t w; at + 8 <= piece.size(); at += 8) {
-    std::memcpy(&w, piece.data() + at, 8);
-    if (w & 0x8080808080808080ULL) break;
-  }
-  while (at < piece.size() && static_cast<unsigned char>(piece[at]) < 0x80) ++at;
+  const auto* begin = reinterpret_cast<const unsigned char*>(piece.data());
+  auto at = static_cast<std::size_t>(ascii_end(begin, begin + piece.size()) - begin);
   if (at == piece.size()) return false;
   std::size_t high = 0, others = 0;
   for (unsigned char c : piece.substr(at)) {
@@ -489,16 +514,19 @@ std::string dump_json(const json& value) {
 bool is_utf8(std::string_view text) {
   const auto* p = reinterpret_cast<const unsigned char*>(text.data());
   const auto* end = p + text.size();
-  while (p < end) {
-    if (*p < 0x80) {
-      ++p;
-      continue;
-    }
+  while ((p = ascii_end(p, end)) < end) {
     std::size_t len = utf8_len(p, static_cast<std::size_t>(end - p));
     if (len == 0) return false;
     p += len;
   }
   return true;
+}
+
+std::string valid_utf8(std::string text) {
+  if (is_utf8(text)) return text;
+  std::string out;
+  append_valid_utf8(out, text.data(), text.data() + text.size());
+  return out;
 }
 
 std::vector<std::string_view> utf8_pieces(std::string_view text, std::size_t most) {

@@ -20,8 +20,13 @@ nlohmann::json parse_json(std::string_view text);
 std::string dump_json(const nlohmann::json& value);
 void dump_json(const nlohmann::json& value, std::string& out);
 
-// True when `text` is all valid UTF-8.
+// True when `text` is all valid UTF-8 (NUL is a character like any other).
 bool is_utf8(std::string_view text);
+
+// `text` with each byte that starts no valid UTF-8 sequence replaced by
+// U+FFFD; NUL is kept (GLib's validators count it as invalid, which would
+// turn it into U+FFFD and lose it).
+std::string valid_utf8(std::string text);
 
 // Long texts cross between the page and the host in pieces of about this
 // many bytes: WebKit's message path copies one long string several times,

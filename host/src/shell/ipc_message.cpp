@@ -83,4 +83,30 @@ std::map<std::string, std::string> PipeMessage::texts_of(const char* name) const
   return out;
 }
 
+std::string PartTexts::too_long() const {
+  return "the arguments are longer than " + std::to_string(cap_) + " bytes";
+}
+
+Status PartTexts::add(const std::string& label, double id, std::string_view piece) {
+  Text& t = texts_[label];
+  if (t.id != id) t = Text{id, false, {}};
+  if (!t.refused && piece.size() > cap_ - t.text.size()) {
+    t.refused = true;
+    std::string().swap(t.text);  // given back now, not at the call
+  }
+  if (t.refused) return err(too_long());
+  t.text += piece;
+  return ok_status();
+}
+
+Result<std::string> PartTexts::take(const std::string& label, double id, std::string_view last) {
+  auto it = texts_.find(label);
+  if (it == texts_.end() || it->second.id != id) return err("parts of the arguments are missing");
+  Text t = std::move(it->second);
+  texts_.erase(it);
+  if (t.refused || last.size() > cap_ - t.text.size()) return err(too_long());
+  t.text += last;
+  return std::move(t.text);
+}
+
 }  // namespace shell

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "shell/result.hpp"
 #include "shell/sealed_text.hpp"
 
 typedef struct _GVariant GVariant;
@@ -57,6 +58,32 @@ class PipeMessage final : public IpcMessage {
   GUnixFDList* fds_;
   std::size_t cap_;
   mutable std::optional<std::string> broken_;
+};
+
+// Long arguments on the script message path: each arrives in parts, every
+// part its own message, ahead of the call that carries the last piece. A
+// page sends them back to back, so one window has one text in the making.
+// Bounded as the long-text path's files are, so a page cannot make the host
+// hold more than that in the name of one call.
+class PartTexts {
+ public:
+  explicit PartTexts(std::size_t cap = kSealedTextCap) : cap_(cap) {}
+  // A part of text `id` of window `label`; another id starts a new text.
+  // Over the cap the text is refused, and stays refused until its call.
+  Status add(const std::string& label, double id, std::string_view piece);
+  // Text `id` whole, its parts then `last`; it is no longer held after.
+  Result<std::string> take(const std::string& label, double id, std::string_view last);
+  void forget(const std::string& label) { texts_.erase(label); }
+
+ private:
+  struct Text {
+    double id = 0;
+    bool refused = false;
+    std::string text;
+  };
+  std::string too_long() const;
+  std::size_t cap_;
+  std::map<std::string, Text> texts_;
 };
 
 }  // namespace shell

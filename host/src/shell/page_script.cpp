@@ -85,7 +85,17 @@ std::string App::ipc_script(std::string_view label) const {
   var ahead = new Map();
   function ignore() {}
   function has(o, name) { return Object.prototype.hasOwnProperty.call(o, name); }
-  function joined(text) { return typeof text === "string" ? text : text.join(""); }
+  // Pieces joined by +, then made flat (indexOf reads the whole text): the
+  // engine copies each piece in bulk, where join("") copied one-byte pieces
+  // into a two-byte text (any piece beyond Latin-1 makes it one) a character
+  // at a time, some twenty times slower for 10 MB.
+  function joined(text) {
+    if (typeof text === "string") return text;
+    var whole = "";
+    for (var i = 0; i < text.length; i++) whole += text[i];
+    whole.indexOf("\0");
+    return whole;
+  }
   function deliver(id, message) { var fn = handlers.get(id); if (fn) fn(message); }
   if (pipe) pipe.listen(function (kind, id, value, event) {
     if (kind === "event") return deliver(id, JSON.parse(joined(value)));

@@ -39,7 +39,8 @@ test("a file picked in the open dialog can be read, its neighbours cannot", asyn
   const dir = join(root, "My files");  // typed by xdotool, which drops letters it must remap
   mkdirSync(dir, { recursive: true });
   const picked = join(dir, "backup one.json");
-  writeFileSync(picked, "\ufeff{\"schedules\": [\"ё\"]}");
+  // A byte-order mark, which is dropped, and a NUL, which is the text's own.
+  writeFileSync(picked, "\ufeff{\"schedules\": [\"ё\"]}\u0000");
   writeFileSync(join(dir, "other.json"), "{}");
   const call = await begin("plugin:dialog|open", {
     options: { title: "Pick a backup", multiple: false, directory: false, filters: [{ name: "JSON", extensions: ["json"] }] },
@@ -49,7 +50,7 @@ test("a file picked in the open dialog can be read, its neighbours cannot", asyn
   assert.equal(transientFor(chooser, env), main, "the chooser belongs to the calling window");
   await pickInChooser("Pick a backup", picked, env, pid);
   assert.deepEqual(await answer(call), { ok: picked });
-  assert.deepEqual(await s.invoke("plugin:fs|read_text_file", { path: picked }), { ok: "{\"schedules\": [\"ё\"]}" });
+  assert.deepEqual(await s.invoke("plugin:fs|read_text_file", { path: picked }), { ok: "{\"schedules\": [\"ё\"]}\u0000" });
   // The bytes arrive as an ArrayBuffer.
   const bytes = await s.executeAsync(`const done = arguments[arguments.length - 1];
     window.__TRELVIK_IPC__.invoke("plugin:fs|read_file", { path: arguments[0] })
@@ -57,7 +58,7 @@ test("a file picked in the open dialog can be read, its neighbours cannot", asyn
   assert.deepEqual(bytes, [...readFileSync(picked)]);
   // Long ones come over the web extension: the same bytes, in a buffer the
   // page may write into, and the same text.
-  const long = "ё".repeat(50000) + "😀end";
+  const long = "ё".repeat(50000) + "😀\u0000end";
   writeFileSync(picked, long);
   const both = await s.executeAsync(`const done = arguments[arguments.length - 1];
     const ipc = window.__TRELVIK_IPC__;

@@ -222,24 +222,27 @@ test("only the main frame of a page at the program's own origin gets the web ext
   assert.equal(await s.execute("return window.__TRELVIK_IPC__.longTexts"), "extension");
 });
 
-test("without the web extension (its folder writable by others) long texts take the message path", async () => {
-  // A copy of the program beside an unsafe extension folder: refused, and
-  // every text goes by messages.
-  const dir = mkdtempSync(join(tmpdir(), "trelvik-noext-"));
-  copyFileSync(BINARY, join(dir, "trelvik"));
-  chmodSync(join(dir, "trelvik"), 0o755);
-  mkdirSync(join(dir, "webext"));
-  copyFileSync(join(dirname(BINARY), "webext", "libtrelvik-pipe.so"), join(dir, "webext", "libtrelvik-pipe.so"));
-  chmodSync(join(dir, "webext"), 0o777);
-  const other = await Session.start({ env: freshEnv().env, binary: join(dir, "trelvik") });
-  try {
-    await other.waitFor(() => other.execute("return document.readyState === 'complete' && !!window.__TRELVIK_IPC__"));
-    assert.equal(await other.execute("return window.__TRELVIK_IPC__.longTexts"), "messages");
-    assert.match(other.log, /web extension is not loaded \(.*webext is writable by others than its owner\)/);
-    await longTextsCross(other);
-  } finally {
-    await other.stop();
-    rmSync(dir, { recursive: true, force: true });
+test("without the web extension (its folder or the folder's parent writable by others) long texts take the message path", async () => {
+  // A copy of the program beside an unsafe extension folder, or in a folder
+  // others may write to: refused, and every text goes by messages.
+  for (const unsafe of ["webext", "parent"]) {
+    const dir = mkdtempSync(join(tmpdir(), "trelvik-noext-"));
+    copyFileSync(BINARY, join(dir, "trelvik"));
+    chmodSync(join(dir, "trelvik"), 0o755);
+    mkdirSync(join(dir, "webext"));
+    copyFileSync(join(dirname(BINARY), "webext", "libtrelvik-pipe.so"), join(dir, "webext", "libtrelvik-pipe.so"));
+    chmodSync(unsafe === "webext" ? join(dir, "webext") : dir, 0o777);
+    const other = await Session.start({ env: freshEnv().env, binary: join(dir, "trelvik") });
+    try {
+      await other.waitFor(() => other.execute("return document.readyState === 'complete' && !!window.__TRELVIK_IPC__"));
+      assert.equal(await other.execute("return window.__TRELVIK_IPC__.longTexts"), "messages", unsafe);
+      const named = unsafe === "webext" ? join(dir, "webext") : dir;
+      assert.ok(other.log.includes(`web extension is not loaded (${named} is writable by others than its owner)`), other.log);
+      if (unsafe === "webext") await longTextsCross(other);
+    } finally {
+      await other.stop();
+      rmSync(dir, { recursive: true, force: true });
+    }
   }
 });
 

@@ -2,7 +2,9 @@
 import { act } from "react";
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
 import { uiLanguage } from "../i18n";
-import { documentStyleNonce, mountWindowRoot, rootForFragment, type RootLoaders } from "./mountWindowRoot";
+import { documentStyleNonce, mountWindowRoot } from "./mountWindowRoot";
+import { languageInForce } from "../i18n/language";
+import { rootForFragment, startRoot, type RootLoaders } from "./windowRoots";
 
 (globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
 
@@ -96,5 +98,14 @@ describe("documentStyleNonce", () => {
 
   afterEach(() => {
     document.head.innerHTML = "";
+  });
+});
+
+describe("startRoot", () => {
+  it("asks for the root's module at once in a Russian start, not a task later (the entry's evaluation would come first)", () => {
+    expect(languageInForce).toBe(true);
+    const loaders = fakeLoaders();
+    void startRoot("#widget", loaders);
+    expect(loaders.calls).toEqual(["widget"]);
   });
 });

@@ -1,38 +1,11 @@
 // Picks the window's root by the address fragment and mounts it; each root's
 // module loads on demand, so a window loads only its own code.
 import { createRoot } from "react-dom/client";
-import type { ComponentType } from "react";
 import { setNonce } from "get-nonce";
-import { languageLoaded, uiLanguage } from "../i18n";
+import { uiLanguage } from "../i18n";
 import { installDragRegions } from "../shell/dragRegion";
-import { getRepository } from "../store/repository";
+import { rootLoaders, startRoot, type RootLoaders, type RootModule } from "./windowRoots";
 import "./index.css";
-
-export type WindowRoot = "toast" | "widget" | "main";
-
-type RootModule = Promise<{ default: ComponentType }>;
-export type RootLoaders = Record<WindowRoot, () => RootModule>;
-
-/** Exact matches only: "#Widget" or "#widget2" belong to the main window. */
-export function rootForFragment(hash: string): WindowRoot {
-  if (hash === "#toast") return "toast";
-  if (hash === "#widget") return "widget";
-  return "main";
-}
-
-export const rootLoaders: RootLoaders = {
-  toast: () => import("../toast/ToastWindow"),
-  widget: () => import("../widget/Widget"),
-  main: () => {
-    // The data loads while the main window's code is fetched and first drawn,
-    // not after: the screens wait on both (measured ~350 ms earlier warm).
-    // The database opens while the store's own code is still on its way.
-    getRepository({ readAll: true }).catch(() => undefined);
-    void import("../store/dataStore").then((m) => m.initDataStore());
-    void import("../platform/memoryRelease").then((m) => m.startMemoryRelease());
-    return import("./App");
-  },
-};
 
 /** Components draw their own menus; the browser's never shows, text fields included. */
 export function suppressContextMenu(doc: Document): void {
@@ -51,7 +24,8 @@ export function documentStyleNonce(doc: Document): string | undefined {
   return nonce !== "" && nonce !== "__STYLE_NONCE__" ? nonce : undefined;
 }
 
-export function mountWindowRoot(doc: Document = document, loaders: RootLoaders = rootLoaders): void {
+/** `started`: the root's module as already asked for (the entry's early start). */
+export function mountWindowRoot(doc: Document = document, loaders: RootLoaders = rootLoaders, started?: RootModule): void {
   doc.documentElement.lang = uiLanguage;
   suppressContextMenu(doc);
   const nonce = documentStyleNonce(doc);
@@ -59,13 +33,11 @@ export function mountWindowRoot(doc: Document = document, loaders: RootLoaders =
   installDragRegions(doc);
   const container = doc.getElementById("root");
   if (!container) return;
-  // The root's module is asked for before React's first task (once the
-  // page's texts are in force: at once in Russian), and drawn once it is
-  // there. A Suspense fallback here would hold the first drawing back: React
-  // reveals content that replaces a fallback at most every 300 ms.
+  // The root is drawn once its module is there. A Suspense fallback here
+  // would hold the first drawing back: React reveals content that replaces
+  // a fallback at most every 300 ms.
   const root = createRoot(container);
-  const load = loaders[rootForFragment(doc.defaultView?.location.hash ?? "")];
-  languageLoaded.then(load).then(
+  (started ?? startRoot(doc.defaultView?.location.hash ?? "", loaders)).then(
     ({ default: Root }) => root.render(<Root />),
     (error: unknown) => console.error(error),
   );

@@ -81,6 +81,9 @@ export const uiLanguage: string = readStoredLanguage();
 export let uiText: Dictionary = russian.text;
 export let dateLocale: Locale = russian.locale;
 
+/** True when the page's texts are in force from the start (no module to fetch). */
+export const languageInForce: boolean = uiLanguage !== "en";
+
 /**
  * Settles once the page's texts are in force: at once in Russian, after the
  * English module in English (its fetch starts here, while the rest of the first
@@ -88,12 +91,12 @@ export let dateLocale: Locale = russian.locale;
  * the texts before. Should that module fail, the page stays in Russian.
  */
 export const languageLoaded: Promise<void> =
-  uiLanguage === "en"
-    ? languagePack(uiLanguage).then(
+  languageInForce
+    ? Promise.resolve()
+    : languagePack(uiLanguage).then(
         (pack) => {
           uiText = pack.text;
           dateLocale = pack.locale;
         },
         (error: unknown) => console.error(error),
-      )
-    : Promise.resolve();
+      );

@@ -103,13 +103,47 @@ export function parseDateTime(text: string): Date {
   return f ? localMoment(f.y, f.mo, f.d, f.h, f.mi) : new Date(Number.NaN);
 }
 
+// The zone's offset (wall clock minus moment, in milliseconds) by day number, for the days
+// that have one offset from midnight to midnight; null for a day a clock change falls in.
+// Expansion turns thousands of wall clocks into moments per render, and working out the zone
+// for each costs several times a lookup here.
+const dayOffsets = new Map<number, number | null>();
+
+/** The offset that holds all day on the day number, or null when the clock changes that day. */
+export function steadyDayOffset(day: number): number | null {
+  let offset = dayOffsets.get(day);
+  if (offset === undefined) {
+    const t = new Date(day * DAY_MS);
+    const y = t.getUTCFullYear();
+    const mo = t.getUTCMonth();
+    const d = t.getUTCDate();
+    // A midnight in a gap lands an hour late, so its day differs from the next one too.
+    const first = day * DAY_MS - localMoment(y, mo, d).getTime();
+    const next = (day + 1) * DAY_MS - localMoment(y, mo, d + 1).getTime();
+    offset = first === next ? first : null;
+    if (dayOffsets.size >= 20_000) dayOffsets.clear();
+    dayOffsets.set(day, offset);
+  }
+  return offset;
+}
+
+/** The moment of a wall clock given in UTC milliseconds (as `localMoment` of its fields), in milliseconds. */
+export function momentOfWall(wall: number): number {
+  const offset = steadyDayOffset(Math.floor(wall / DAY_MS));
+  if (offset !== null) return wall - offset;
+  const t = new Date(wall);
+  return localMoment(t.getUTCFullYear(), t.getUTCMonth(), t.getUTCDate(), t.getUTCHours(), t.getUTCMinutes()).getTime();
+}
+
 /**
  * A date-time text read once: the wall clock it names, in UTC milliseconds, and the local
  * moment, in milliseconds; null when unreadable. For readers that need both.
  */
 export function readDateTime(text: string): { readonly wall: number; readonly local: number } | null {
   const f = readFields(text, true);
-  return f ? { wall: utcMs(f.y, f.mo, f.d, f.h, f.mi), local: localMoment(f.y, f.mo, f.d, f.h, f.mi).getTime() } : null;
+  if (!f) return null;
+  const wall = utcMs(f.y, f.mo, f.d, f.h, f.mi);
+  return { wall, local: momentOfWall(wall) };
 }
 
 /** "yyyy-MM-dd" of the moment's local day; throws on an invalid moment. */

@@ -9,6 +9,7 @@ import {
   localDayNumber,
   localMoment,
   readDateTime,
+  steadyDayOffset,
   weekdayOfDay,
 } from "./dates";
 import type { Event, Occurrence } from "./records";
@@ -109,14 +110,17 @@ function dayText(day: number): string {
 }
 
 function occurrenceOn(event: Event, a: Anchor, day: number): Occurrence {
-  // The Date constructor carries day and minute overflow on the local
-  // calendar, which is exactly the wall-clock sum.
+  // On a day with one offset throughout, the wall clock is the moment; on
+  // another, the Date constructor carries day and minute overflow on the
+  // local calendar, which is exactly the wall-clock sum.
   const offset = day - a.day;
-  const start = offset === 0 ? new Date(a.startMs) : localMoment(a.y, a.mo, a.d + offset, 0, a.minute);
+  const steady = steadyDayOffset(day);
+  const start =
+    offset === 0 ? new Date(a.startMs) : steady !== null ? new Date(day * DAY_MS + a.minute * MINUTE_MS - steady) : localMoment(a.y, a.mo, a.d + offset, 0, a.minute);
   const end = a.duration === 0 ? start : new Date(start.getTime() + a.duration);
   // A start pushed forward by a clock gap may land on the next day, whose
-  // date it then takes.
-  const onTime = start.getHours() * 60 + start.getMinutes() === a.minute;
+  // date it then takes; a day without a clock change has no gap.
+  const onTime = steady !== null || start.getHours() * 60 + start.getMinutes() === a.minute;
   const date = onTime ? dayText(day) : formatDate(start);
   return { key: `${event.id}:${date}`, event, date, start, end };
 }

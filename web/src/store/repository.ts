@@ -3,6 +3,9 @@
 // storage) in an ordinary browser.
 import type { DataSet, Event, Link, Note, Schedule, Settings } from "../model/records";
 import { isDesktopShell } from "../platform/bridge";
+// Part of the first script, not a module fetched after it: the main window
+// asks for its data while React's code is still being evaluated.
+import { createSqlRepository } from "./sqlRepository";
 
 /** What a window that shows only a few days reads: no links, no notes, and of the events a superset of those with an occurrence in the days. */
 export type RangeData = Pick<DataSet, "schedules" | "events" | "settings">;
@@ -28,18 +31,7 @@ export interface Repository {
   close(): Promise<void>;
 }
 
-/** Why the database cannot be used; the data store shows it as its error. */
-export class DatabaseOpenError extends Error {
-  constructor(message: string) {
-    super(message);
-    this.name = "DatabaseOpenError";
-  }
-}
-
-/** The message of an error object, or the text form of anything else thrown. */
-export function errorMessage(error: unknown): string {
-  return error instanceof Error ? error.message : String(error);
-}
+export { DatabaseOpenError, errorMessage } from "./openErrors";
 
 let repository: Promise<Repository> | null = null;
 
@@ -49,7 +41,7 @@ let repository: Promise<Repository> | null = null;
  */
 export function getRepository(options: { readonly readAll?: boolean } = {}): Promise<Repository> {
   repository ??= isDesktopShell()
-    ? import("./sqlRepository").then((m) => m.createSqlRepository(undefined, options.readAll === true))
+    ? createSqlRepository(undefined, options.readAll === true)
     : import("./previewRepository").then((m) => m.createPreviewRepository());
   return repository;
 }

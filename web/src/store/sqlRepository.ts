@@ -4,7 +4,8 @@
 import type { DataSet, Event, Link, Note, Schedule, Settings } from "../model/records";
 import { Database, closeDatabase, type SqlColumns, type SqlRow, type SqlStatement, type SqlValue } from "../shell/sql";
 import { dateTextOfDay, localDayNumber } from "../model/dates";
-import { DatabaseOpenError, errorMessage, type Repository } from "./repository";
+import { DatabaseOpenError, errorMessage } from "./openErrors";
+import type { Repository } from "./repository";
 import {
   EVENTS_PER_STATEMENT,
   IDS_PER_DELETE,
@@ -249,8 +250,7 @@ export function sqlRepositoryOver(db: SqlDatabase, loaded?: Promise<DataSet>): R
   };
 }
 
-/** The SQL component's page side; this module itself loads only in the desktop shell. */
-/** `readAll`: the first full load goes out with the open (the main window's start; a narrow window reads less). */
+/** The SQL component's page side. `readAll`: the first full load goes out with the open (the main window's start; a narrow window reads less). */
 export async function createSqlRepository(sql: SqlComponent = shellSqlComponent, readAll = false): Promise<Repository> {
   if (!readAll) return sqlRepositoryOver(await openDatabase(sql));
   const { db, answer } = await openWith(sql, loadAll);

@@ -2,7 +2,10 @@ import { describe, expect, it } from "vitest";
 import {
   accents,
   contrastRatio,
+  dimmedColor,
   firstTagColor,
+  inkOnColor,
+  inkWithTag,
   mutedTextOnColor,
   paletteColor,
   relativeLuminance,
@@ -76,6 +79,47 @@ describe("muted text and ring follow the text colour", () => {
     const white = textOnColor(hex) === WHITE;
     expect(mutedTextOnColor(hex)).toBe(white ? "rgb(255 255 255 / 0.82)" : "rgb(10 10 10 / 0.72)");
     expect(ringOnColor(hex)).toBe(white ? "0 0 0 1.5px rgb(255 255 255 / 0.9)" : "0 0 0 1.5px rgb(10 10 10 / 0.7)");
+  });
+});
+
+describe("dimmed colours stand in for a saturate and brightness filter", () => {
+  const ENDED = { saturation: 0.3, brightness: 0.8 };
+  // The pixels Chromium paints for these fills through "saturate(0.3) brightness(0.8)".
+  it.each([
+    ["#3E63DD", "#47506d"],
+    ["#FFC53D", "#ad9f7e"],
+    ["#E5484D", "#724d4e"],
+    ["#30A46C", "#577366"],
+    ["#ffffff", "#cccccc"],
+    ["#0a0a0a", "#080808"],
+    ["#fff", "#cccccc"],
+  ])("%s is painted as %s", (color, painted) => {
+    expect(dimmedColor(color, ENDED)).toBe(painted);
+  });
+
+  it("works out no colour for texts it cannot read", () => {
+    for (const color of ["red", "rgb(1 2 3)", "#12345", "#1234567", "#ggg", ""]) expect(dimmedColor(color, ENDED)).toBeNull();
+  });
+
+  it("dims text, muted text and ring with the fill, and falls back to the filter for an unreadable colour", () => {
+    const ink = inkOnColor("#3E63DD", ENDED);
+    expect(ink).toEqual({
+      fill: "#47506d",
+      text: "#cccccc",
+      muted: "rgb(204 204 204 / 0.82)",
+      ring: "0 0 0 1.5px rgb(204 204 204 / 0.9)",
+      filter: undefined,
+    });
+    expect(inkOnColor("#3E63DD")).toMatchObject({ fill: "#3E63DD", text: WHITE, filter: undefined });
+    expect(inkOnColor("tomato", ENDED)).toMatchObject({ fill: "tomato", filter: "saturate(0.3) brightness(0.8)" });
+  });
+
+  it("dims a tag dot with its block, or leaves both to the filter when the tag colour is unreadable", () => {
+    expect(inkWithTag("#3E63DD", "#ffffff", ENDED)).toEqual({ ink: inkOnColor("#3E63DD", ENDED), tag: "#cccccc" });
+    const fallback = inkWithTag("#3E63DD", "tomato", ENDED);
+    expect(fallback.tag).toBe("tomato");
+    expect(fallback.ink).toMatchObject({ fill: "#3E63DD", text: WHITE, filter: "saturate(0.3) brightness(0.8)" });
+    expect(inkWithTag("#3E63DD", "tomato", undefined)).toEqual({ ink: inkOnColor("#3E63DD"), tag: "tomato" });
   });
 });
 

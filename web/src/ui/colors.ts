@@ -101,13 +101,64 @@ export function textOnColor(color: string): string {
   return text;
 }
 
+// Muted text and the selection ring in the text's colour, at these opacities.
+const MUTED_ALPHA = { white: 0.82, ink: 0.72 };
+const RING_ALPHA = { white: 0.9, ink: 0.7 };
+
+function rgbText(hex: string, alpha: number): string {
+  const [r, g, b] = hexChannels(hex) ?? [0, 0, 0];
+  return `rgb(${r} ${g} ${b} / ${alpha})`;
+}
+
 export function mutedTextOnColor(color: string): string {
-  return textOnColor(color) === WHITE ? "rgb(255 255 255 / 0.82)" : "rgb(10 10 10 / 0.72)";
+  const white = textOnColor(color) === WHITE;
+  return rgbText(white ? WHITE : INK, white ? MUTED_ALPHA.white : MUTED_ALPHA.ink);
 }
 
 /** The selection ring (a box shadow) around a block filled with the colour. */
 export function ringOnColor(color: string): string {
-  return textOnColor(color) === WHITE ? "0 0 0 1.5px rgb(255 255 255 / 0.9)" : "0 0 0 1.5px rgb(10 10 10 / 0.7)";
+  const white = textOnColor(color) === WHITE;
+  return `0 0 0 1.5px ${rgbText(white ? WHITE : INK, white ? RING_ALPHA.white : RING_ALPHA.ink)}`;
+}
+
+/** A CSS `saturate(saturation) brightness(brightness)` filter, as drawn over past occurrences. */
+export interface Dimming {
+  readonly saturation: number;
+  readonly brightness: number;
+}
+
+/** The filter's text, for colours it cannot be worked out for. */
+export function dimmingFilter(dim: Dimming): string {
+  return `saturate(${dim.saturation}) brightness(${dim.brightness})`;
+}
+
+/** The channels 0..255 of a "#rgb" or "#rrggbb" text, or null for any other text. */
+function hexChannels(color: string): [number, number, number] | null {
+  const hex = color.length === 4 ? color.replace(/[^#]/g, (d) => d + d) : color;
+  if (!/^#[0-9a-f]{6}$/i.test(hex)) return null;
+  const n = parseInt(hex.slice(1), 16);
+  return [n >> 16, (n >> 8) & 255, n & 255];
+}
+
+const hex2 = (n: number) => n.toString(16).padStart(2, "0");
+
+/**
+ * The colour the filter turns a "#rgb" or "#rrggbb" colour into, as "#rrggbb" (null for any
+ * other text): its matrices on the sRGB channels, as browsers apply the filter functions. Drawn
+ * in this colour, a block needs no filter, which costs each of hundreds of blocks a layer of its
+ * own to paint.
+ */
+export function dimmedColor(color: string, dim: Dimming): string | null {
+  const rgb = hexChannels(color);
+  if (!rgb) return null;
+  const [r, g, b] = rgb.map((c) => c / 255);
+  const s = dim.saturation;
+  const out = [
+    (0.213 + 0.787 * s) * r + (0.715 - 0.715 * s) * g + (0.072 - 0.072 * s) * b,
+    (0.213 - 0.213 * s) * r + (0.715 + 0.285 * s) * g + (0.072 - 0.072 * s) * b,
+    (0.213 - 0.213 * s) * r + (0.715 - 0.715 * s) * g + (0.072 + 0.928 * s) * b,
+  ];
+  return `#${out.map((c) => hex2(Math.round(Math.min(1, Math.max(0, Math.min(1, Math.max(0, c)) * dim.brightness)) * 255))).join("")}`;
 }
 
 /** The colour of the first tag, in the event's order, that has one in the map. */
@@ -123,4 +174,60 @@ export function firstTagColor(
     if (typeof color === "string" && color !== "") return color;
   }
   return undefined;
+}
+
+/** What a block or chip filled with a colour draws with. */
+export interface Ink {
+  readonly fill: string;
+  readonly text: string;
+  readonly muted: string;
+  readonly ring: string;
+  /** Set when a dimming could not be worked into the colours: the element is drawn through it. */
+  readonly filter: string | undefined;
+}
+
+// A screen of thousands of chips and blocks in a dozen colours: each colour is worked out once.
+const inks = new Map<string, Ink>();
+
+/** The fill, text, muted text and ring on a colour, dimmed as past occurrences are when `dim` is given. */
+export function inkOnColor(color: string, dim?: Dimming): Ink {
+  const key = dim ? `${color}/${dim.saturation}/${dim.brightness}` : color;
+  let ink = inks.get(key);
+  if (!ink) {
+    const white = textOnColor(color) === WHITE;
+    const text = white ? WHITE : INK;
+    const fill = dim ? dimmedColor(color, dim) : color;
+    if (dim && fill !== null) {
+      const dimText = dimmedColor(text, dim) ?? text;
+      ink = {
+        fill,
+        text: dimText,
+        muted: rgbText(dimText, white ? MUTED_ALPHA.white : MUTED_ALPHA.ink),
+        ring: `0 0 0 1.5px ${rgbText(dimText, white ? RING_ALPHA.white : RING_ALPHA.ink)}`,
+        filter: undefined,
+      };
+    } else {
+      ink = {
+        fill: color,
+        text,
+        muted: mutedTextOnColor(color),
+        ring: ringOnColor(color),
+        filter: dim ? dimmingFilter(dim) : undefined,
+      };
+    }
+    if (inks.size > 256) inks.clear();
+    inks.set(key, ink);
+  }
+  return ink;
+}
+
+/**
+ * The ink on a colour and the fill of its tag dot, dimmed together when `dim` is given. A tag
+ * colour the dimming cannot be worked into leaves both plain, drawn through the filter.
+ */
+export function inkWithTag(color: string, tagColor: string | undefined, dim: Dimming | undefined): { ink: Ink; tag: string | undefined } {
+  const ink = inkOnColor(color, dim);
+  if (!dim || !tagColor || ink.filter !== undefined) return { ink, tag: tagColor };
+  const tag = dimmedColor(tagColor, dim);
+  return tag === null ? { ink: { ...inkOnColor(color), filter: dimmingFilter(dim) }, tag: tagColor } : { ink, tag };
 }

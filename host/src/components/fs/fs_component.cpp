@@ -10,6 +10,7 @@
 #include <glib.h>
 
 #include "shell/args.hpp"
+#include "shell/fast_json.hpp"
 
 namespace fs_access {
 
@@ -52,9 +53,7 @@ shell::Result<std::string> read_bytes(const fsys::path& p) {
 
 std::string decode_utf8(std::string bytes) {
   if (bytes.starts_with("\xEF\xBB\xBF")) bytes.erase(0, 3);
-  if (g_utf8_validate_len(bytes.data(), bytes.size(), nullptr)) return bytes;
-  g_autofree char* valid = g_utf8_make_valid(bytes.data(), static_cast<gssize>(bytes.size()));
-  return valid;
+  return shell::valid_utf8(std::move(bytes));
 }
 
 shell::Status write_bytes(const fsys::path& p, const std::string& bytes) {

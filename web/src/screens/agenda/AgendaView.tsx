@@ -1,15 +1,16 @@
 import { format } from "date-fns";
-import { useCallback, useMemo, useState } from "react";
+import { useCallback, useLayoutEffect, useMemo, useState } from "react";
 import { PageHeader } from "../../app/PageHeader";
 import { useOccurrences } from "../../app/useOccurrences";
 import { dateLocale, uiText } from "../../i18n/language";
-import { parseDate } from "../../model/dates";
-import type { Schedule } from "../../model/records";
+import { formatDate, parseDate } from "../../model/dates";
+import type { Occurrence, Schedule } from "../../model/records";
 import { summarizeOccurrences } from "../../model/statistics";
 import { dataStore } from "../../store/dataStore";
 import { useNow } from "../../ui/hooks";
 import { Button } from "../../ui/kit/Button";
 import { SparkleMark } from "../../ui/kit/marks";
+import { ShapeHeights, useDrawnSpan, useFocusedKey } from "../../ui/listWindow";
 import { uiStore } from "../../ui/uiStore";
 import { OccurrenceMenuArea } from "../period/OccurrenceContextMenu";
 import { PeriodControl } from "../period/PeriodControl";
@@ -17,8 +18,12 @@ import { capitalizeFirst, sameDay } from "../period/periodFunctions";
 import { MISSING_SCHEDULE_COLOR, useScheduleMap } from "../period/useScheduleMap";
 import { AgendaRow } from "./AgendaRow";
 import { AGENDA_STEP_DAYS, agendaGroups, agendaRange, agendaSpanText, type AgendaGroup } from "./agendaModel";
+import { AGENDA_GUESSES, agendaLayout, dayMinutes, dayShape, drawnAgenda, rowShape, type AgendaLayout, type RowPiece } from "./agendaWindow";
 
-/** The coming weeks from the cursor's day, grouped by day; grows four weeks at a time. */
+/**
+ * The coming weeks from the cursor's day, grouped by day; grows four weeks at
+ * a time. Only the days and rows near the scroll view are in the document.
+ */
 export default function AgendaView() {
   const cursor = uiStore((s) => s.cursor);
   const selection = uiStore((s) => s.selection);
@@ -40,22 +45,55 @@ export default function AgendaView() {
   const byKey = useMemo(() => new Map(occurrences.map((o) => [o.key, o])), [occurrences]);
   const lookup = useCallback((key: string) => byKey.get(key), [byKey]);
 
+  const [scroller, setScroller] = useState<HTMLDivElement | null>(null);
+  const [list, setList] = useState<HTMLDivElement | null>(null);
+  const [sizes] = useState(() => new ShapeHeights(AGENDA_GUESSES));
+  // Bumped when a drawn day or row measured otherwise than laid out.
+  const [measured, setMeasured] = useState(0);
+  const todayDate = formatDate(now);
+  const minutes = useMemo(() => dayMinutes(groups), [groups]);
+  // `measured` stands for what `sizes` has learnt.
+  const layout = useMemo(() => agendaLayout(groups, minutes, todayDate, sizes), [groups, minutes, todayDate, sizes, measured]);
+  const span = useDrawnSpan(scroller, list, layout);
+  const focused = useFocusedKey(list, "data-occurrence");
+  const drawn = useMemo(() => drawnAgenda(layout, span, focused), [layout, span, focused]);
+
+  useLayoutEffect(() => {
+    if (list && learnSizes(list, layout, byKey, todayDate, sizes)) setMeasured((n) => n + 1);
+  });
+
   return (
-    <div className="scroll h-full overflow-y-auto">
+    <div ref={setScroller} className="scroll h-full overflow-y-auto">
       <PageHeader title={uiText.nav.agenda} subtitle={subtitle}>
         <PeriodControl view="agenda" />
       </PageHeader>
       <OccurrenceMenuArea lookup={lookup}>
-        <div className="page flex flex-col gap-4 pb-16">
+        <div
+          ref={setList}
+          className="page flex flex-col gap-4 pb-16"
+        >
           {groups.length === 0 && (
             <div className="flex flex-col items-center gap-3 py-16 text-muted">
               <SparkleMark width={32} height={32} className="text-lavender" />
               <span className="text-[15px]">{uiText.agenda.empty}</span>
             </div>
           )}
-          {groups.map((g) => (
-            <AgendaDay key={g.date} group={g} now={now} selected={selected} schedules={schedules} timeFormat={timeFormat} />
-          ))}
+          {drawn.map((piece) =>
+            "space" in piece ? (
+              <div key={`space:${piece.key}`} aria-hidden="true" style={{ height: piece.space }} />
+            ) : (
+              <AgendaDay
+                key={groups[piece.day].date}
+                group={groups[piece.day]}
+                minutes={minutes[piece.day]}
+                rows={piece.rows}
+                now={now}
+                selected={selected}
+                schedules={schedules}
+                timeFormat={timeFormat}
+              />
+            ),
+          )}
           <div className="flex justify-center pt-2">
             <Button variant="outline" onClick={() => setLengthDays((n) => n + AGENDA_STEP_DAYS)}>
               {uiText.agenda.more}
@@ -67,18 +105,37 @@ export default function AgendaView() {
   );
 }
 
+/** Measures the drawn days' labels and rows; true when one differs from the layout. */
+function learnSizes(list: HTMLElement, layout: AgendaLayout, byKey: ReadonlyMap<string, Occurrence>, todayDate: string, sizes: ShapeHeights): boolean {
+  let changed = false;
+  for (const row of list.querySelectorAll<HTMLElement>("[data-occurrence]")) {
+    const occ = byKey.get(row.dataset.occurrence ?? "");
+    if (occ) changed = sizes.learn(rowShape(occ), occ.key, row.getBoundingClientRect().height) || changed;
+  }
+  const index = new Map(layout.groups.map((g, i) => [g.date, i]));
+  for (const day of list.querySelectorAll<HTMLElement>("[data-agenda-day]")) {
+    const date = day.dataset.agendaDay ?? "";
+    const i = index.get(date);
+    const label = day.querySelector("button");
+    if (i !== undefined && label) changed = sizes.learn(dayShape(date === todayDate, layout.minutes[i]), date, label.getBoundingClientRect().height) || changed;
+  }
+  return changed;
+}
+
 interface AgendaDayProps {
   group: AgendaGroup;
+  minutes: number;
+  /** The drawn rows, and space for the others. */
+  rows: readonly RowPiece[];
   now: Date;
   selected: ReadonlySet<string>;
   schedules: ReadonlyMap<string, Schedule>;
   timeFormat: string;
 }
 
-function AgendaDay({ group, now, selected, schedules, timeFormat }: AgendaDayProps) {
+function AgendaDay({ group, minutes, rows, now, selected, schedules, timeFormat }: AgendaDayProps) {
   const day = parseDate(group.date);
   const today = sameDay(day, now);
-  const minutes = summarizeOccurrences(group.items).minutes;
   const nowMs = now.getTime();
   return (
     <section className="flex gap-6" data-agenda-day={group.date}>
@@ -96,16 +153,23 @@ function AgendaDay({ group, now, selected, schedules, timeFormat }: AgendaDayPro
         </button>
       </div>
       <div className="min-w-0 flex-1 self-start overflow-hidden rounded-2xl border border-glass bg-surface">
-        {group.items.map((o) => (
-          <AgendaRow
-            key={o.key}
-            occ={o}
-            color={schedules.get(o.event.scheduleId)?.color ?? MISSING_SCHEDULE_COLOR}
-            timeFormat={timeFormat}
-            ended={o.end.getTime() <= nowMs}
-            selected={selected.has(o.key)}
-          />
-        ))}
+        {/* One flat list of keyed elements: a row keeps its element (and the focus) when the pieces around it change. */}
+        {rows.flatMap((piece, i) =>
+          "space" in piece ? (
+            <div key={`space:${i}`} aria-hidden="true" style={{ height: piece.space }} />
+          ) : (
+            group.items.slice(piece.from, piece.to).map((o) => (
+              <AgendaRow
+                key={o.key}
+                occ={o}
+                color={schedules.get(o.event.scheduleId)?.color ?? MISSING_SCHEDULE_COLOR}
+                timeFormat={timeFormat}
+                ended={o.end.getTime() <= nowMs}
+                selected={selected.has(o.key)}
+              />
+            ))
+          ),
+        )}
       </div>
     </section>
   );

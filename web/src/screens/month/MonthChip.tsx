@@ -2,7 +2,7 @@ import { Check } from "lucide-react";
 import { memo, type PointerEvent as ReactPointerEvent } from "react";
 import { formatTime } from "../../model/dates";
 import type { Occurrence } from "../../model/records";
-import { ringOnColor, textOnColor } from "../../ui/colors";
+import { inkWithTag, type Dimming } from "../../ui/colors";
 import { isDone } from "../period/occurrenceState";
 
 export interface MonthChipProps {
@@ -22,19 +22,27 @@ export interface MonthChipProps {
  * One occurrence in a month cell; its clicks never reach the cell. Its
  * right-click menu belongs to the grid, which has one for all chips.
  */
+/** How a chip outside the month, or over, is drawn. */
+const MUTED: Dimming = { saturation: 0.3, brightness: 0.85 };
+
 export const MonthChip = memo(function MonthChip({ occ, color, tagColor, timeFormat, muted, dragging, onPress, onOpen }: MonthChipProps) {
+  // Dimmed colours rather than a filter, which would cost each chip a layer of its own to paint.
+  const dim = muted ? MUTED : undefined;
+  const { ink, tag } = inkWithTag(color, tagColor, dim);
   return (
     <div
       role="button"
       tabIndex={0}
       aria-label={occ.event.title}
       data-occurrence={occ.key}
-      className="flex h-[19px] w-full min-w-0 cursor-default select-none items-center gap-1 rounded-[5px] px-1.5 text-[11px] leading-none"
+      className={`flex h-[19px] w-full min-w-0 cursor-default select-none items-center gap-1 rounded-[5px] px-1.5 text-[11px] leading-none ${
+        dim && !ink.filter ? "dimmed-85" : ""
+      }`}
       style={{
-        backgroundColor: color,
-        color: textOnColor(color),
+        backgroundColor: ink.fill,
+        color: ink.text,
         opacity: dragging ? 0.4 : 1,
-        filter: muted ? "saturate(0.3) brightness(0.85)" : undefined,
+        filter: ink.filter,
         touchAction: "none",
       }}
       onPointerDown={(e) => onPress(e, occ)}
@@ -49,7 +57,7 @@ export const MonthChip = memo(function MonthChip({ occ, color, tagColor, timeFor
       {isDone(occ) && <Check size={10} strokeWidth={3} className="shrink-0" aria-hidden="true" />}
       <span className="min-w-0 flex-1 truncate">{occ.event.title}</span>
       {tagColor && (
-        <span className="size-1.5 shrink-0 rounded-full" style={{ backgroundColor: tagColor, boxShadow: ringOnColor(color) }} aria-hidden="true" />
+        <span className="size-1.5 shrink-0 rounded-full" style={{ backgroundColor: tag, boxShadow: ink.ring }} aria-hidden="true" />
       )}
     </div>
   );

@@ -3,7 +3,7 @@ import { memo, type PointerEvent as ReactPointerEvent } from "react";
 import { formatTimeRange } from "../../model/dates";
 import type { Occurrence } from "../../model/records";
 import { isRecurring } from "../../model/recurrence";
-import { mutedTextOnColor, ringOnColor, textOnColor } from "../../ui/colors";
+import { inkWithTag, type Dimming } from "../../ui/colors";
 import { isDone, sameOccurrence } from "../period/occurrenceState";
 import { blockGeometry, blockSize, type DragMode } from "./weekDrag";
 import { slotClass, slotPlace } from "./slotPlace";
@@ -21,30 +21,24 @@ const RESIZE_PX = 8;
 // wraps into two lines at most, which the block shows without a clamp.
 const TWO_WORDS = /^[\p{Script=Latin}\p{Script=Cyrillic}\p{Script=Greek}\p{Nd}]+(?: [\p{Script=Latin}\p{Script=Cyrillic}\p{Script=Greek}\p{Nd}]+)?$/u;
 
-/** True when a press lands on the resize strip at the block's bottom. */
+/** True when the pointer is on the resize strip at the block's bottom, across its whole width. */
 function onResizeEdge(e: ReactPointerEvent<HTMLElement>): boolean {
   const box = e.currentTarget.getBoundingClientRect();
   return box.height > 0 && e.clientY >= box.bottom - RESIZE_PX;
 }
 
-interface Ink {
-  readonly text: string;
-  readonly muted: string;
-  readonly ring: string;
+/**
+ * The resize cursor over the strip, decided by the test a press makes: a pseudo-element strip
+ * would be clipped at the padding box and miss the transparent border some blocks have.
+ */
+function showResizeCursor(e: ReactPointerEvent<HTMLElement>): void {
+  if (e.buttons !== 0) return;
+  const cursor = onResizeEdge(e) ? "ns-resize" : "";
+  if (e.currentTarget.style.cursor !== cursor) e.currentTarget.style.cursor = cursor;
 }
 
-// A week holds thousands of blocks in a dozen colours: the contrast rule runs once per colour.
-const inks = new Map<string, Ink>();
-
-function inkOn(color: string): Ink {
-  let ink = inks.get(color);
-  if (!ink) {
-    ink = { text: textOnColor(color), muted: mutedTextOnColor(color), ring: ringOnColor(color) };
-    if (inks.size > 256) inks.clear();
-    inks.set(color, ink);
-  }
-  return ink;
-}
+/** How a block of an occurrence that has ended is drawn. */
+const ENDED: Dimming = { saturation: 0.3, brightness: 0.8 };
 
 /** How a block of the dragged occurrence is drawn while the pointer moves. */
 export interface BlockDragView {
@@ -82,7 +76,10 @@ export const EventBlock = memo(function EventBlock(props: EventBlockProps) {
   const height = drag ? Math.max(16, geo.height + drag.dh) : geo.height;
   const narrow = (columnWidth * slot.span) / slot.cols < NARROW_PX;
   const size = drag ? blockSize(height) : geo.size;
-  const ink = inkOn(color);
+  // An ended block is drawn in dimmed colours rather than through a filter, which would
+  // cost each such block a layer of its own to paint.
+  const dim = ended && !drag ? ENDED : undefined;
+  const { ink, tag } = inkWithTag(color, tagColor, dim);
   const range = formatTimeRange(drag ? drag.start : occ.start, drag ? drag.end : occ.end, timeFormat);
   const showTime = !narrow && height >= 22;
   const location = occ.event.location;
@@ -137,7 +134,7 @@ export const EventBlock = memo(function EventBlock(props: EventBlockProps) {
       data-occurrence={occ.key}
       className={`week-block absolute cursor-default touch-none select-none rounded-[8px] text-[12px] leading-tight outline-offset-1 ${
         inset ? "week-block-inset pl-1.5" : "px-1.5"
-      } ${flow} ${drag ? "z-20 opacity-80" : "z-10"} ${place ?? ""}`}
+      } ${flow} ${drag ? "z-20 opacity-80" : "z-10"} ${dim && !ink.filter ? "dimmed-80" : ""} ${place ?? ""}`}
       style={{
         top: geo.top + (drag?.dy ?? 0),
         height,
@@ -146,12 +143,13 @@ export const EventBlock = memo(function EventBlock(props: EventBlockProps) {
         left: inline?.left,
         width: inline?.width,
         transform: drag ? `translateX(${drag.dx}px)` : undefined,
-        backgroundColor: color,
+        backgroundColor: ink.fill,
         color: ink.text,
         boxShadow: shadows || undefined,
-        filter: ended && !drag ? "saturate(0.3) brightness(0.8)" : undefined,
+        filter: ink.filter,
       }}
       onPointerDown={(e) => onPress(e, seg, onResizeEdge(e) ? "resize" : "move")}
+      onPointerMove={showResizeCursor}
       onDoubleClick={(e) => e.stopPropagation()}
       onKeyDown={(e) => {
         if (e.key === "Enter") onOpen(occ);
@@ -165,7 +163,7 @@ export const EventBlock = memo(function EventBlock(props: EventBlockProps) {
         </span>
       )}
       {tagColor && (
-        <span className="absolute right-1 top-1 size-1.5 rounded-full" style={{ backgroundColor: tagColor, boxShadow: ink.ring }} aria-hidden="true" />
+        <span className="absolute right-1 top-1 size-1.5 rounded-full" style={{ backgroundColor: tag, boxShadow: ink.ring }} aria-hidden="true" />
       )}
     </div>
   );

@@ -88,7 +88,8 @@ describe("what the grid draws", () => {
     expect($('[data-occurrence="A:2026-03-04"]').getAttribute("aria-label")).toMatch(/^A2, /);
     expect(b()).toBe(bBefore);
     act(() => dataStore.setState({ schedules: [{ ...dataStore.getState().schedules[0], color: "#30A46C" }] }));
-    expect(b().style.backgroundColor).toBe("rgb(48, 164, 108)");
+    // In March the block has ended: it shows the new colour dimmed.
+    expect(b().style.backgroundColor).toBe("rgb(87, 115, 102)");
     act(() => uiStore.setState({ selection: [expandEvents([events[1]], at("2026-03-05"), at("2026-03-06"))[0]] }));
     expect(b().getAttribute("aria-pressed")).toBe("true");
     act(() => dataStore.setState({ events: [{ ...events[0], title: "A2", start: "2026-03-05T12:00", end: "2026-03-05T13:00" }, events[1]] }));

@@ -1,0 +1,41 @@
+// Which root a window draws and the loading of its code. Nothing here needs
+// React: the entry evaluates this before React's own code, so a window's code
+// (and the main window's data) is on its way while that code still runs.
+import type { ComponentType } from "react";
+import { languageInForce, languageLoaded } from "../i18n/language";
+import { getRepository } from "../store/repository";
+
+export type WindowRoot = "toast" | "widget" | "main";
+
+export type RootModule = Promise<{ default: ComponentType }>;
+export type RootLoaders = Record<WindowRoot, () => RootModule>;
+
+/** Exact matches only: "#Widget" or "#widget2" belong to the main window. */
+export function rootForFragment(hash: string): WindowRoot {
+  if (hash === "#toast") return "toast";
+  if (hash === "#widget") return "widget";
+  return "main";
+}
+
+export const rootLoaders: RootLoaders = {
+  toast: () => import("../toast/ToastWindow"),
+  widget: () => import("../widget/Widget"),
+  main: () => {
+    // The data loads while the main window's code is fetched and first drawn,
+    // not after: the screens wait on both (measured ~350 ms earlier warm).
+    getRepository({ readAll: true }).catch(() => undefined);
+    void import("../store/dataStore").then((m) => m.initDataStore());
+    void import("../platform/memoryRelease").then((m) => m.startMemoryRelease());
+    return import("./App");
+  },
+};
+
+/**
+ * Asks for the root's module once the page's texts are in force. In Russian
+ * that is now, not a task later: a promise callback would run only after the
+ * whole entry, React included, has been evaluated.
+ */
+export function startRoot(hash: string, loaders: RootLoaders = rootLoaders): RootModule {
+  const load = loaders[rootForFragment(hash)];
+  return languageInForce ? load() : languageLoaded.then(load);
+}
