@@ -34,9 +34,6 @@ constexpr config::WindowDef kToastWindow{
     // The main page's web process serves the toast page too: no process to
     // launch before the first toast, and less memory.
     .share_process_with = "main",
-    // WebKit's compositing would keep buffers for the pills the whole day;
-    // they and their entrance and exit are drawn the same without it.
-    .accelerated = false,
 };
 
 std::optional<MonitorArea> area_of(GdkMonitor* m) {

@@ -190,7 +190,24 @@ constexpr int kMallocArenas = 2;
 
 void limit_malloc_arenas() { mallopt(M_ARENA_MAX, kMallocArenas); }
 
+// Answers of megabytes leave freed pages inside the host's heap that glibc
+// keeps (measured 14-15 MiB after a start with 10,000 events); they go back
+// once the pages have been quiet for a moment.
+constexpr guint kTrimQuietMs = 5000;
+guint g_trim_source = 0;
+
+gboolean trim_heap(gpointer) {
+  g_trim_source = 0;
+  malloc_trim(0);
+  return G_SOURCE_REMOVE;
+}
+
 }  // namespace
+
+void App::trim_heap_soon() {
+  if (g_trim_source) g_source_remove(g_trim_source);
+  g_trim_source = g_timeout_add(kTrimQuietMs, trim_heap, nullptr);
+}
 
 App::App(Config config) : config_(std::move(config)) {
   limit_malloc_arenas();
@@ -209,7 +226,10 @@ App::App(Config config) : config_(std::move(config)) {
   setup_web_context();
 }
 
-App::~App() = default;
+App::~App() {
+  if (g_trim_source) g_source_remove(g_trim_source);
+  g_trim_source = 0;
+}
 
 // What the web process may hold before it starts giving memory back: from
 // a third of this it drops caches, from three quarters it also collects garbage.

@@ -154,6 +154,8 @@ class App {
   void window_destroyed(Window& window);
   void document_committed(Window& window);
   void* web_context() const { return web_context_; }
+  // A page has called: the host's heap gives its freed pages back once the pages are quiet.
+  void trim_heap_soon();
   std::string user_script(std::string_view label) const;
   void window_created(Window& window) {
     if (window_created_) window_created_(window);

@@ -85,6 +85,7 @@ gboolean on_ipc_with_reply(WebKitUserContentManager*, JSCValue* value, WebKitScr
                            gpointer data) {
   auto* w = static_cast<Window*>(data);
   w->app().handle_ipc(*w, value, reply);
+  w->app().trim_heap_soon();
   return TRUE;
 }
 
@@ -94,6 +95,7 @@ gboolean on_user_message(WebKitWebView*, WebKitUserMessage* message, gpointer da
   if (std::strcmp(webkit_user_message_get_name(message), "trelvik.call") != 0) return FALSE;
   auto* w = static_cast<Window*>(data);
   w->app().handle_pipe_call(*w, message);
+  w->app().trim_heap_soon();
   return TRUE;
 }
 
