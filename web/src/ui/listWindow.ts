@@ -106,6 +106,12 @@ export class ShapeHeights {
     return this.byItem.get(item) ?? this.byShape.get(shape) ?? this.guesses[shape] ?? 0;
   }
 
+  /** Forgets what was measured: drawn with other faces (a font loaded since), the items measure anew. */
+  forget(): void {
+    this.byShape.clear();
+    this.byItem.clear();
+  }
+
   /** Records a drawn item's height; true when that changes a figure in use. jsdom's zero sizes are no measure. */
   learn(shape: string, item: string, height: number): boolean {
     if (!(height > 0)) return false;
@@ -173,6 +179,26 @@ export function useDrawnSpan(scroller: HTMLElement | null, list: HTMLElement | n
 
   const step = Math.max(100, view.height * STEP_SHARE);
   return { top: view.band - view.height, bottom: view.band + step + 2 * view.height };
+}
+
+/**
+ * A count that grows each time the document's fonts have finished loading,
+ * and `sizes` forgotten then: items measured in a fallback face measure
+ * otherwise once their own face is there.
+ */
+export function useFontsLoaded(sizes: ShapeHeights): number {
+  const [loads, setLoads] = useState(0);
+  useLayoutEffect(() => {
+    const fonts = typeof document === "undefined" ? undefined : document.fonts;
+    if (!fonts) return;
+    const onDone = () => {
+      sizes.forget();
+      setLoads((n) => n + 1);
+    };
+    fonts.addEventListener("loadingdone", onDone);
+    return () => fonts.removeEventListener("loadingdone", onDone);
+  }, [sizes]);
+  return loads;
 }
 
 /**
