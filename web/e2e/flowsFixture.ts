@@ -52,6 +52,8 @@ export interface AppOptions {
   notes?: unknown[];
   settings?: Record<string, unknown>;
   view?: string;
+  /** Files the page is refused from its start on (a preload cannot fetch them first). */
+  refuse?: RegExp;
 }
 
 export interface App extends OpenedPage {
@@ -77,6 +79,7 @@ export async function openApp(options: AppOptions = {}): Promise<App> {
   });
   try {
     await p.page.clock.install({ time: new Date(NOW) });
+    if (options.refuse) await p.page.route(options.refuse, (route) => route.abort());
     await p.page.reload();
     await p.page.locator("aside nav").waitFor();
   } catch (e) {

@@ -64,6 +64,8 @@ export interface PageOptions {
   colorScheme?: "dark" | "light";
   /** The browser's language (navigator.language). */
   locale?: string;
+  /** False: the page's script files are refused, so it shows what it paints before its code runs. */
+  scriptFiles?: boolean;
 }
 
 export interface OpenedPage {
@@ -96,6 +98,7 @@ export async function openPage(options: PageOptions = {}): Promise<OpenedPage> {
       });
     }
     const page = await context.newPage();
+    if (options.scriptFiles === false) await page.route((url) => url.pathname.endsWith(".js"), (r) => r.abort());
     const requests: string[] = [];
     const errors: string[] = [];
     page.on("request", (r) => {

@@ -90,8 +90,7 @@ describe("sidebar", () => {
 
 describe("error boundary", () => {
   it("shows «Экран не открылся» when a screen fails to load and goes back to Today", async () => {
-    await withApp({}, async ({ page }) => {
-      await page.route(/\/assets\/WeekView-[\w-]+\.js$/, (route) => route.abort());
+    await withApp({ refuse: /\/assets\/WeekView-[\w-]+\.js$/ }, async ({ page }) => {
       await page.keyboard.press("2");
       await page.getByText("Экран не открылся").waitFor();
       // The frame keeps working meanwhile.

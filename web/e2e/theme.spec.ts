@@ -36,7 +36,8 @@ describe("theme before the first paint", () => {
   ];
   for (const [name, options, theme] of cases) {
     it(name, async () => {
-      const seen = await themeOf(options);
+      // Before the page's code runs: once the data store is read, its own theme setting holds.
+      const seen = await themeOf({ ...options, scriptFiles: false });
       assert.equal(seen.theme, theme);
       assert.equal(seen.background, theme === "dark" ? DARK_BG : LIGHT_BG);
       assert.equal(seen.text, theme === "dark" ? "rgb(237, 237, 237)" : "rgb(10, 10, 10)");

@@ -10,6 +10,9 @@ vi.mock("../store/repository", async (importOriginal) => ({
   getRepository: () => env.repository(),
 }));
 
+// The reminders' modules load on first use: on a busy machine that alone can take over a second.
+const WAIT = { timeout: 10_000 };
+
 let f: StoreFixture;
 beforeEach(async () => {
   f = await freshStore(env);
@@ -26,10 +29,10 @@ it("a done answer is stored, shown and can be undone from the main window", asyn
     const call = f.ipc.calls.find((c) => c.cmd === "plugin:event|listen" && (c.args as { event: string }).event === "trelvik://notification-action");
     if (!call) throw new Error("not subscribed yet");
     return call.args as { event: string; handler: number };
-  });
+  }, WAIT);
   f.ipc.dispatch(listen.handler, { event: listen.event, payload: { action: "done", eventId: e.id, date: "2026-03-02" } });
-  await vi.waitFor(async () => expect((await f.repo.inner.load()).events[0].done).toEqual(["2026-03-02"]));
-  await vi.waitFor(() => expect(f.toasts()).toContain("Отмечено пройденным"));
+  await vi.waitFor(async () => expect((await f.repo.inner.load()).events[0].done).toEqual(["2026-03-02"]), WAIT);
+  await vi.waitFor(() => expect(f.toasts()).toContain("Отмечено пройденным"), WAIT);
   await f.actions().undo();
   expect(f.actions().events[0].done).toEqual([]);
   stop();
