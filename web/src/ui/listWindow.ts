@@ -99,6 +99,7 @@ export function withFocused(from: number, to: number, focused: number, count: nu
 export class ShapeHeights {
   private readonly byShape = new Map<string, number>();
   private readonly byItem = new Map<string, number>();
+  private readonly stale = new Set<string>();
 
   constructor(private readonly guesses: Readonly<Record<string, number>>) {}
 
@@ -106,9 +107,12 @@ export class ShapeHeights {
     return this.byItem.get(item) ?? this.byShape.get(shape) ?? this.guesses[shape] ?? 0;
   }
 
-  /** Forgets what was measured: drawn with other faces (a font loaded since), the items measure anew. */
+  /**
+   * Measured in other faces (a font loaded since): each shape takes the next
+   * drawn item's height as its own, and keeps its figure until then.
+   */
   forget(): void {
-    this.byShape.clear();
+    for (const shape of this.byShape.keys()) this.stale.add(shape);
     this.byItem.clear();
   }
 
@@ -116,8 +120,11 @@ export class ShapeHeights {
   learn(shape: string, item: string, height: number): boolean {
     if (!(height > 0)) return false;
     const before = this.get(shape, item);
-    const known = this.byShape.get(shape);
-    if (known === undefined) this.byShape.set(shape, height);
+    const known = this.stale.has(shape) ? undefined : this.byShape.get(shape);
+    if (known === undefined) {
+      this.byShape.set(shape, height);
+      this.stale.delete(shape);
+    }
     if ((known ?? height) === height) this.byItem.delete(item);
     else this.byItem.set(item, height);
     return this.get(shape, item) !== before || (known === undefined && (this.guesses[shape] ?? 0) !== height);
