@@ -70,7 +70,7 @@ function followed([row, height]: readonly [string, number | null]): boolean {
 
 /** Where every drawn row and mark lie in the scrolled content, once the drawn part has followed the last scroll. */
 export async function snapshot(page: Page, list: ListAttributes): Promise<Snapshot> {
-  await page.waitForFunction(followed, [list.row, null] as const);
+  await waitFollowed(page, list.row, null);
   const s = await page.evaluate(({ row, mark }) => {
     const scroller = document.querySelector(`[${row}]`)!.closest<HTMLElement>(".scroll")!;
     const base = scroller.getBoundingClientRect().top - scroller.scrollTop;
@@ -100,7 +100,21 @@ const SCROLLER = "data-occurrence";
 
 export async function resize(page: Page, size: typeof SMALL): Promise<void> {
   await page.setViewportSize(size);
-  await page.waitForFunction(followed, [SCROLLER, size.height] as const);
+  await waitFollowed(page, SCROLLER, size.height);
+}
+
+/** Waits for `followed`; a timeout names what was drawn then. */
+async function waitFollowed(page: Page, row: string, height: number | null): Promise<void> {
+  try {
+    await page.waitForFunction(followed, [row, height] as const);
+  } catch (e) {
+    const state = await page.evaluate((r) => {
+      const scroller = document.querySelector(`[${r}]`)?.closest<HTMLElement>(".scroll");
+      const rows = [...document.querySelectorAll(`[${r}]`)].map((e) => e.getAttribute(r));
+      return `view ${scroller?.clientHeight}, scrolled ${scroller?.scrollTop} of ${scroller?.scrollHeight}, rows ${rows[0]}…${rows.at(-1)} (${rows.length}), focus on ${document.activeElement?.closest(`[${r}]`)?.getAttribute(r)}`;
+    }, row);
+    throw new Error(`the drawn part did not follow (${height === null ? "scroll" : `resize to ${height}`}): ${state}`, { cause: e });
+  }
 }
 
 export async function scrollTo(page: Page, top: number | "end"): Promise<void> {

@@ -48,14 +48,15 @@ describe("a busy day", () => {
 
   it("shows the rows scrolled to without their entrance animation", async () => {
     await withToday(async (page) => {
+      // An animation that filled forwards stays listed after it ended: the rows drawn first rose in, and show it.
+      const risen = () =>
+        page.evaluate(() => document.getAnimations().filter((a) => (a as CSSAnimation).animationName === "rise" && (a.effect as KeyframeEffect | null)?.target?.closest("[data-occurrence]")).length);
+      await snapshot(page);
+      assert.ok((await risen()) > 0);
       await scrollTo(page, 6000);
-      const running = await page.evaluate(async () => {
-        await new Promise((r) => requestAnimationFrame(r));
-        return document.getAnimations().filter((a) => a.playState === "running" && (a.effect as KeyframeEffect | null)?.target?.closest("[data-occurrence]")).length;
-      });
       const drawn = await snapshot(page);
       assert.ok(drawn.rows.size > 0 && !drawn.rows.has("e0:2026-03-04"), [...drawn.rows.keys()].join());
-      assert.equal(running, 0);
+      assert.equal(await risen(), 0);
     });
   });
 

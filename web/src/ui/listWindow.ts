@@ -99,6 +99,7 @@ export function withFocused(from: number, to: number, focused: number, count: nu
 export class ShapeHeights {
   private readonly byShape = new Map<string, number>();
   private readonly byItem = new Map<string, number>();
+  private readonly stale = new Set<string>();
 
   constructor(private readonly guesses: Readonly<Record<string, number>>) {}
 
@@ -106,12 +107,24 @@ export class ShapeHeights {
     return this.byItem.get(item) ?? this.byShape.get(shape) ?? this.guesses[shape] ?? 0;
   }
 
+  /**
+   * Measured in other faces (a font loaded since): each shape takes the next
+   * drawn item's height as its own, and keeps its figure until then.
+   */
+  forget(): void {
+    for (const shape of this.byShape.keys()) this.stale.add(shape);
+    this.byItem.clear();
+  }
+
   /** Records a drawn item's height; true when that changes a figure in use. jsdom's zero sizes are no measure. */
   learn(shape: string, item: string, height: number): boolean {
     if (!(height > 0)) return false;
     const before = this.get(shape, item);
-    const known = this.byShape.get(shape);
-    if (known === undefined) this.byShape.set(shape, height);
+    const known = this.stale.has(shape) ? undefined : this.byShape.get(shape);
+    if (known === undefined) {
+      this.byShape.set(shape, height);
+      this.stale.delete(shape);
+    }
     if ((known ?? height) === height) this.byItem.delete(item);
     else this.byItem.set(item, height);
     return this.get(shape, item) !== before || (known === undefined && (this.guesses[shape] ?? 0) !== height);
@@ -173,6 +186,26 @@ export function useDrawnSpan(scroller: HTMLElement | null, list: HTMLElement | n
 
   const step = Math.max(100, view.height * STEP_SHARE);
   return { top: view.band - view.height, bottom: view.band + step + 2 * view.height };
+}
+
+/**
+ * A count that grows each time the document's fonts have finished loading,
+ * and `sizes` forgotten then: items measured in a fallback face measure
+ * otherwise once their own face is there.
+ */
+export function useFontsLoaded(sizes: ShapeHeights): number {
+  const [loads, setLoads] = useState(0);
+  useLayoutEffect(() => {
+    const fonts = typeof document === "undefined" ? undefined : document.fonts;
+    if (!fonts) return;
+    const onDone = () => {
+      sizes.forget();
+      setLoads((n) => n + 1);
+    };
+    fonts.addEventListener("loadingdone", onDone);
+    return () => fonts.removeEventListener("loadingdone", onDone);
+  }, [sizes]);
+  return loads;
 }
 
 /**

@@ -10,7 +10,7 @@ import { dataStore } from "../../store/dataStore";
 import { useNow } from "../../ui/hooks";
 import { Button } from "../../ui/kit/Button";
 import { SparkleMark } from "../../ui/kit/marks";
-import { ShapeHeights, useDrawnSpan, useFocusedKey } from "../../ui/listWindow";
+import { ShapeHeights, useDrawnSpan, useFocusedKey, useFontsLoaded } from "../../ui/listWindow";
 import { uiStore } from "../../ui/uiStore";
 import { OccurrenceMenuArea } from "../period/OccurrenceContextMenu";
 import { PeriodControl } from "../period/PeriodControl";
@@ -50,17 +50,18 @@ export default function AgendaView() {
   const [sizes] = useState(() => new ShapeHeights(AGENDA_GUESSES));
   // Bumped when a drawn day or row measured otherwise than laid out.
   const [measured, setMeasured] = useState(0);
+  const fontLoads = useFontsLoaded(sizes);
   const todayDate = formatDate(now);
   const minutes = useMemo(() => dayMinutes(groups), [groups]);
-  // `measured` stands for what `sizes` has learnt.
-  const layout = useMemo(() => agendaLayout(groups, minutes, todayDate, sizes), [groups, minutes, todayDate, sizes, measured]);
+  // `measured` and `fontLoads` stand for what `sizes` has learnt and forgotten.
+  const layout = useMemo(() => agendaLayout(groups, minutes, todayDate, sizes), [groups, minutes, todayDate, sizes, measured, fontLoads]);
   const span = useDrawnSpan(scroller, list, layout);
   const focused = useFocusedKey(list, "data-occurrence");
   const drawn = useMemo(() => drawnAgenda(layout, span, focused), [layout, span, focused]);
 
   useLayoutEffect(() => {
     if (list && learnSizes(list, layout, byKey, todayDate, sizes)) setMeasured((n) => n + 1);
-  });
+  }, [list, drawn, layout, byKey, todayDate, sizes]);
 
   return (
     <div ref={setScroller} className="scroll h-full overflow-y-auto">

@@ -7,7 +7,7 @@ import { uiText } from "../../i18n/language";
 import type { Occurrence, Schedule } from "../../model/records";
 import { dataStore } from "../../store/dataStore";
 import { useNow } from "../../ui/hooks";
-import { ShapeHeights, drawnRuns, itemsIn, stackTops, useDrawnSpan, useFocusedKey, withFocused } from "../../ui/listWindow";
+import { ShapeHeights, drawnRuns, itemsIn, stackTops, useDrawnSpan, useFocusedKey, useFontsLoaded, withFocused } from "../../ui/listWindow";
 import { uiStore } from "../../ui/uiStore";
 import { findBreaks, type BreakGap } from "../period/dayTimeline";
 import { OccurrenceMenuArea } from "../period/OccurrenceContextMenu";
@@ -175,6 +175,7 @@ function DayList({ timed, breakBefore, now, isToday, schedules, timeFormat, scro
   const [list, setList] = useState<HTMLDivElement | null>(null);
   const [sizes] = useState(() => new ShapeHeights(DAY_GUESSES));
   const [measured, setMeasured] = useState(0);
+  const fontLoads = useFontsLoaded(sizes);
   // When each row's key came into the list: rows new to it rise, as a freshly drawn list's do.
   const cameAt = useRef(new Map<string, number>());
   const arrived = useMemo(() => {
@@ -184,10 +185,10 @@ function DayList({ timed, breakBefore, now, isToday, schedules, timeFormat, scro
     cameAt.current = next;
     return next;
   }, [timed]);
-  // `measured` stands for what `sizes` has learnt.
+  // `measured` and `fontLoads` stand for what `sizes` has learnt and forgotten.
   const heights = useMemo(
     () => timed.map((o) => (breakBefore.has(o.key) ? sizes.get("break", o.key) : 0) + sizes.get(dayRowShape(o), o.key)),
-    [timed, breakBefore, sizes, measured],
+    [timed, breakBefore, sizes, measured, fontLoads],
   );
   const tops = useMemo(() => stackTops(heights, 0), [heights]);
   const span = useDrawnSpan(scroller, list, tops);
@@ -210,7 +211,8 @@ function DayList({ timed, breakBefore, now, isToday, schedules, timeFormat, scro
       changed = sizes.learn("break", gap.dataset.break ?? "", gap.getBoundingClientRect().height) || changed;
     }
     if (changed) setMeasured((n) => n + 1);
-  });
+    // Not on every second's tick: what is drawn, and so its sizes, change only with these.
+  }, [list, runs, timed, sizes]);
 
   const drawnAt = performance.now();
   return (
