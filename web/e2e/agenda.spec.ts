@@ -5,7 +5,7 @@ import assert from "node:assert/strict";
 import { describe, it } from "node:test";
 import type { Page } from "playwright-core";
 import { storedEvent } from "./flowsFixture";
-import { assertDrawnPart, assertTabPath, scrollTo, snapshot as snapshotOf, wholeList as wholeListOf, withList } from "./drawnPart";
+import { assertDrawnPart, assertTabPath, scrollTo, snapshot as snapshotOf, wholeList as wholeListOf, withList, type Snapshot } from "./drawnPart";
 
 process.env.TZ = "Europe/Moscow";
 
@@ -14,6 +14,7 @@ const NOW = "2026-03-04T10:15:00+03:00";
 const LIST = { row: "data-occurrence", mark: "data-agenda-day" };
 const snapshot = (page: Page) => snapshotOf(page, LIST);
 const wholeList = (page: Page, top = 0) => wholeListOf(page, LIST, top);
+const inView = (s: Snapshot) => new Map([...s.rows].filter(([, [top]]) => top < s.scrollTop + s.view && top + 50 > s.scrollTop));
 
 // Seven daily series, some with a second line, and a few one-off days: 28 days of 7–8 rows.
 const daily = { kind: "daily", interval: 1 };
@@ -61,7 +62,8 @@ describe("the agenda's long list", () => {
       await page.waitForFunction(() => window.__TRELVIK_DATA__!.getState().events.find((e) => e.id === "d1")?.summaries["2026-03-30"] !== undefined);
       const after = await snapshot(page);
       assert.equal(after.scrollTop, before.scrollTop);
-      assert.deepEqual(after.rows, before.rows);
+      // The rows in view stay put; how far the drawn part reaches past the view may change with it.
+      assert.deepEqual(inView(after), inView(before));
       const whole = await wholeList(page);
       assert.match(whole.rows.get("d1:2026-03-30")![1], /✎ Итоги недели/);
       await scrollTo(page, "end");

@@ -60,31 +60,17 @@ async function open({ lang, view, list, settings = {} }: Open): Promise<OpenedPa
     storage: { "trelvik.lang": lang, "trelvik.seeded": "1", "trelvik.preview-data": JSON.stringify(data) },
   });
   try {
-    // The Today screen is paused right at NOW, so a countdown reads the same second every run;
-    // the other screens' modules load with the clock running.
-    const start = new Date(NOW).getTime() - (view === "today" ? 5000 : 0);
-    await p.page.clock.install({ time: new Date(start) });
+    await p.page.clock.install({ time: new Date(NOW) });
     await p.page.reload({ waitUntil: "load" });
     await p.page.waitForSelector("h1", { timeout: 10_000 });
-    if (view === "today") await pauseAtNow(p.page);
+    // On Today the date stays at NOW, so a countdown reads the same second every run; the timers
+    // and frames keep running (the day's rows are drawn in frames, which a paused clock holds back).
+    if (view === "today") await p.page.clock.setFixedTime(new Date(NOW));
     return p;
   } catch (e) {
     await p.close();
     throw e;
   }
-}
-
-/**
- * Pauses the page's clock so that it reads NOW, however long the load took:
- * paused ahead, set back to a second before NOW and run for that second, so a
- * one-second tick draws NOW (a load slower than the head start would have run
- * the clock past NOW).
- */
-async function pauseAtNow(page: Page): Promise<void> {
-  const now = new Date(NOW).getTime();
-  await page.clock.pauseAt(new Date(Math.max(now, await page.evaluate(() => Date.now())) + 10_000));
-  await page.clock.setSystemTime(new Date(now - 1000));
-  await page.clock.runFor(1000);
 }
 
 async function withView(options: Open, body: (page: Page) => Promise<void>): Promise<void> {
@@ -110,6 +96,13 @@ const T = {
   en: { left45: "45 min left", brk: (m: string) => `Break · ${m} min`, more2: "2 more", agendaMore: "Show 4 more weeks" },
 };
 
+/** Waits for the countdown's one-second tick to draw `text`; a timeout names what it read. */
+async function countdownReads(page: Page, text: string): Promise<void> {
+  await page.waitForFunction((t) => document.querySelector("[data-countdown]")?.textContent === t, text).catch(async (e) => {
+    throw new Error(`the countdown reads ${await page.textContent("[data-countdown]")}, not ${text}`, { cause: e });
+  });
+}
+
 describe("Today", () => {
   for (const lang of LANGS) {
     it(`counts down and shows breaks of at least 5 minutes (${lang})`, async () => {
@@ -117,9 +110,9 @@ describe("Today", () => {
       await withView({ lang, view: "today", list }, async (page) => {
         await page.waitForSelector("[data-countdown]");
         assert.match(await page.innerText('section[aria-label]'), new RegExp(T[lang].left45));
-        assert.equal(await page.textContent("[data-countdown]"), "1:15:00");
-        await page.clock.runFor(10_000);
-        assert.equal(await page.textContent("[data-countdown]"), "1:14:50");
+        await countdownReads(page, "1:15:00");
+        await page.clock.setFixedTime(new Date(new Date(NOW).getTime() + 10_000));
+        await countdownReads(page, "1:14:50");
         // 4 minutes after 12:30 is no break; 5 after 13:00 is one.
         assert.deepEqual(await texts(page, "[data-break]"), [`11:00–11:30${T[lang].brk("30")}`, `13:00–13:05${T[lang].brk("5")}`]);
       });
