@@ -132,6 +132,7 @@ describe("editing a series", () => {
     await withApp({}, async (app) => {
       const { page } = app;
       await page.locator('[data-occurrence="series:2026-03-04"]').click();
+      await dialog(page, "Событие").waitFor();
       await setTime(app, "Начало", "9");
       await page.keyboard.press("Control+Enter");
       await dialog(page, "Повторяющееся событие").getByRole("button", { name: "Отмена" }).click();
