@@ -95,6 +95,23 @@ describe("remembered expansion", () => {
     expect(second[1].event).toBe(changed);
   });
 
+  // A new record of an event is found by its id: what it shares with the old one may be reused,
+  // what it changed may not.
+  it.each([
+    ["the same fields", {}],
+    ["another end", { end: "2026-03-03T12:30" }],
+    ["another start", { start: "2026-03-03T09:15" }],
+    ["another rule", { recurrence: { kind: "daily", interval: 2 } }],
+    ["a skipped day", { recurrence: { kind: "daily", interval: 1 }, exceptions: ["2026-03-04"] }],
+  ])("expands a new record of an event with %s as a fresh expansion does", (_name, change) => {
+    const old = makeEvent({ id: "c", start: "2026-03-03T10:00", end: "2026-03-03T11:00", recurrence: { kind: "daily", interval: 1 } });
+    expandEventsRemembered([old], FROM, TO);
+    const next = { ...structuredClone(old), ...change };
+    const got = expandEventsRemembered([next], FROM, TO);
+    expect(shape(got)).toEqual(shape(expandEvents([next], FROM, TO)));
+    expect(got.every((o) => o.event === next)).toBe(true);
+  });
+
   it("expands afresh a record whose times or rule were changed in place", () => {
     const e = makeEvent({ id: "m", start: "2026-03-03T10:00", end: "2026-03-03T11:00" });
     expect(expandEventsRemembered([e], FROM, TO).map((o) => o.date)).toEqual(["2026-03-03"]);
