@@ -3,7 +3,7 @@ import { removeFakeIpc } from "../platform/testShell";
 import { draft, freshStore, type RepositoryEnv, type StoreFixture } from "../store/testStore";
 import { expandEvents } from "./expansion";
 import { expandEventsRemembered, forgetUnheldRanges, holdRange } from "./expansionCache";
-import type { Occurrence } from "./records";
+import type { Event, Occurrence } from "./records";
 import { at, makeEvent } from "./testEvents";
 
 const env = vi.hoisted((): RepositoryEnv => ({ repository: () => Promise.reject(new Error("not set")) }));
@@ -97,7 +97,7 @@ describe("remembered expansion", () => {
 
   // A new record of an event is found by its id: what it shares with the old one may be reused,
   // what it changed may not.
-  it.each([
+  it.each<[string, Partial<Event>]>([
     ["the same fields", {}],
     ["another end", { end: "2026-03-03T12:30" }],
     ["another start", { start: "2026-03-03T09:15" }],
