@@ -34,6 +34,10 @@ constexpr config::WindowDef kToastWindow{
     // The main page's web process serves the toast page too: no process to
     // launch before the first toast, and less memory.
     .share_process_with = "main",
+    // WebKit's compositing would keep buffers for the pills the whole day
+    // (some 100 MiB with the widget open too); the page draws its picture
+    // afresh after each entrance, so no earlier frame shows through.
+    .accelerated = false,
 };
 
 std::optional<MonitorArea> area_of(GdkMonitor* m) {

@@ -178,13 +178,33 @@ describe("answers", () => {
 });
 
 describe("the window", () => {
-  it("is sized to the list before it is shown, and hidden when the last toast is gone", async () => {
+  it("is sized to the list before it is shown, drawn afresh once shown and after an entrance, and hidden when the last toast is gone", async () => {
     await mount(toast("1"));
     const order = ipc.commands().filter((c) => c === "plugin:window|set_size" || c === "toast_visible");
-    // The empty start hides; the first toast sizes, then shows.
-    expect(order.slice(-2)).toEqual(["plugin:window|set_size", "toast_visible"]);
-    expect(ipc.calls.find((c) => c.cmd === "plugin:window|set_size")!.args).toMatchObject({ label: "toast", width: 500 });
+    // The empty start hides; the first toast sizes, shows, then grows by a pixel and back.
+    expect(order.slice(-3)).toEqual(["plugin:window|set_size", "toast_visible", "plugin:window|set_size"]);
+    const sizes = () => ipc.calls.filter((c) => c.cmd === "plugin:window|set_size").map((c) => c.args as { width: number; height: number });
+    // The sizes asked for in turn (a repeated fit changes nothing).
+    const steps = () => sizes().map((c) => c.height).filter((h, i, all) => i === 0 || h !== all[i - 1]);
+    expect(sizes()[0]).toMatchObject({ width: 500 });
+    const fit = sizes()[0].height;
+    const grown = Math.max(fit, window.innerHeight) + 1;
     expect(visible).toBe(true);
+    // Back once the grown size has arrived.
+    expect(steps()).toEqual([fit, grown]);
+    act(() => window.dispatchEvent(new Event("resize")));
+    await wait();
+    expect(steps()).toEqual([fit, grown, fit]);
+
+    const pill = document.querySelector("[data-toast='1']")!;
+    act(() => pill.querySelector("button")!.dispatchEvent(new Event("animationend", { bubbles: true })));
+    await wait();
+    expect(steps()).toEqual([fit, grown, fit]);
+    act(() => pill.dispatchEvent(new Event("animationend", { bubbles: true })));
+    // No resize reported: back after a second all the same.
+    await wait(1000);
+    expect(steps()).toEqual([fit, grown, fit, grown, fit]);
+
     click(button("Закрыть"));
     await wait(260);
     expect(visible).toBe(false);

@@ -2,7 +2,7 @@
 // newest three, counts their lives down (not while the pointer is over
 // them) and keeps the window exactly as tall as the list, hidden when empty.
 import { useCallback, useEffect, useLayoutEffect, useRef, useState, type RefObject } from "react";
-import { currentWindow, invoke } from "../platform/bridge";
+import { currentWindow, invoke, type WindowHandle } from "../platform/bridge";
 import { emitNotificationAction, emitUpdateInstall, onToastsQueued, type NotificationAction } from "../platform/notifications";
 import { ToastPill, type PillAnswer } from "./ToastPill";
 import {
@@ -22,8 +22,39 @@ import {
 
 type Items = readonly ToastItem[];
 
-/** Fits the window to the list; the runs are chained so a hide and a show never swap. */
-function useWindowFit(items: Items, list: RefObject<HTMLDivElement | null>) {
+/** Resolves on the viewport's next resize, or after `ms` if none comes. */
+function nextResize(ms = 1000): Promise<void> {
+  return new Promise((resolve) => {
+    const done = () => {
+      clearTimeout(timer);
+      window.removeEventListener("resize", done);
+      resolve();
+    };
+    const timer = setTimeout(done, ms);
+    window.addEventListener("resize", done);
+  });
+}
+
+/**
+ * Draws the window's picture afresh. Drawn without compositing, a
+ * transparent pixel painted over an earlier frame keeps that frame's pixel
+ * (an earlier toast around a new one's corners, the entrance's first frames
+ * above the pill); only a new size starts the picture anew, so the window
+ * grows by a pixel and back, each step once the last has arrived. (The
+ * window can stay taller than asked: a web view has a minimum height.)
+ */
+async function afresh(win: WindowHandle, height: number) {
+  const grown = nextResize();
+  await win.setSize(TOAST_WIDTH, Math.max(height, window.innerHeight) + 1);
+  await grown;
+  await win.setSize(TOAST_WIDTH, height);
+}
+
+/**
+ * Fits the window to the list; the runs are chained so a hide and a show
+ * never swap. Answers the repaint afresh, on the same chain.
+ */
+function useWindowFit(items: Items, list: RefObject<HTMLDivElement | null>): () => void {
   const chain = useRef<Promise<void>>(Promise.resolve());
   const latest = useRef(items);
   latest.current = items;
@@ -37,7 +68,17 @@ function useWindowFit(items: Items, list: RefObject<HTMLDivElement | null>) {
       }
       const height = Math.ceil(list.current?.getBoundingClientRect().height ?? 0);
       await win.setSize(TOAST_WIDTH, height);
-      if (latest.current.length > 0 && !(await win.isVisible())) await invoke("toast_visible", { visible: true });
+      if (latest.current.length > 0 && !(await win.isVisible())) {
+        await invoke("toast_visible", { visible: true });
+        await afresh(win, height);
+      }
+    };
+    chain.current = chain.current.then(run).catch(() => undefined);
+  }, [list]);
+  const repaint = useCallback(() => {
+    const run = async () => {
+      const win = await currentWindow();
+      if (win && latest.current.length > 0) await afresh(win, Math.ceil(list.current?.getBoundingClientRect().height ?? 0));
     };
     chain.current = chain.current.then(run).catch(() => undefined);
   }, [list]);
@@ -49,6 +90,7 @@ function useWindowFit(items: Items, list: RefObject<HTMLDivElement | null>) {
     observer.observe(el);
     return () => observer.disconnect();
   }, [fit, list]);
+  return repaint;
 }
 
 export default function ToastWindow() {
@@ -113,7 +155,19 @@ export default function ToastWindow() {
     if (theme) document.documentElement.setAttribute("data-theme", theme);
   }, [theme]);
 
-  useWindowFit(items, list);
+  const repaint = useWindowFit(items, list);
+
+  // An entrance has ended: its first frames may still show around the pill
+  // (an exit ends in a new size or a hidden window).
+  useEffect(() => {
+    const el = list.current;
+    if (!el) return;
+    const ended = (e: Event) => {
+      if (e.target instanceof Element && e.target.hasAttribute("data-toast")) repaint();
+    };
+    el.addEventListener("animationend", ended);
+    return () => el.removeEventListener("animationend", ended);
+  }, [repaint]);
 
   const answer = (item: ToastItem, a: PillAnswer) => {
     const send = (action: NotificationAction) => {
