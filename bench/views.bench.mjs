@@ -98,6 +98,12 @@ async function renderRounds(view, count, days, firstDayOffset) {
           box.remove();
           await task();
         }
+        // The week opens two hours before now: without a fixed place, how many blocks are in
+        // view (and drawn first) would depend on the hour the bench runs. 10:30 is what it
+        // shows at 12:30, of hours 0 to 24.
+        const grid = document.querySelector("[data-week-grid]");
+        if (grid) grid.scrollTop = (grid.scrollHeight * 10.5) / 24;
+        await task();
         // Off-screen blocks come in a second pass: "complete" waits for all of them.
         const all = () => document.querySelectorAll("[data-occurrence]").length;
         window.__TRELVIK_DATA__.setState({ events });

@@ -10,7 +10,7 @@ set -uo pipefail
 cd "$(dirname "$0")/.."
 runs=${1:-1000000}
 shift || true
-all=(json args window_state accelerator asset_path sql_bind backup_name pipe_message)
+all=(json args window_state accelerator asset_path sql_bind backup_name pipe_message long_texts)
 targets=("${@:-${all[@]}}")
 web=0
 [ $# -eq 0 ] && web=1

@@ -44,6 +44,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       FUZZ_CHECK(t->view() == file);
     if (!t && v && g_variant_is_of_type(v, G_VARIANT_TYPE_HANDLE)) FUZZ_CHECK(m.broken().has_value());
   }
+  // Long texts beside the JSON: read whole within the cap, or refused.
+  if (auto texts = m.long_texts("texts")) {
+    std::size_t sum = 0;
+    for (std::size_t i = 0; i < texts->count(); ++i) sum += texts->text(i).size();
+    FUZZ_CHECK(sum == file.size());
+  }
   if (auto b = m.broken()) FUZZ_CHECK(valid_utf8(*b));
   (void)m.number("part");
   (void)m.number("parts");

@@ -14,6 +14,7 @@
 #include <gio/gunixfdlist.h>
 
 #include "shell/extension_dir.hpp"
+#include "shell/fast_json.hpp"
 #include "shell/sealed_text.hpp"
 #include "sql_test_support.hpp"
 
@@ -165,6 +166,167 @@ TEST(PipeMessage, RefusesWhatIsNoObjectAndBrokenFiles) {
     EXPECT_EQ(m.broken(), std::nullopt);  // nothing is read before it is asked for
     EXPECT_FALSE(m.text("args"));
     EXPECT_EQ(m.broken(), std::optional<std::string>(c.broken)) << c.handle;
+  }
+}
+
+// Long texts beside the call's JSON: one sealed file, each text's size.
+GVariant* long_texts_value(gint32 handle, std::initializer_list<guint64> sizes) {
+  GVariantBuilder b;
+  g_variant_builder_init(&b, G_VARIANT_TYPE("at"));
+  for (guint64 n : sizes) g_variant_builder_add(&b, "t", n);
+  GVariant* pair[] = {g_variant_new_handle(handle), g_variant_builder_end(&b)};
+  return g_variant_new_tuple(pair, 2);
+}
+
+// A message whose "texts" is `value` (null: absent), over `fds`.
+std::shared_ptr<const shell::LongTexts> read_texts(GVariant* value, GUnixFDList* fds, std::optional<std::string>& broken,
+                                                   std::size_t cap = shell::kSealedTextCap) {
+  GVariantBuilder b;
+  g_variant_builder_init(&b, G_VARIANT_TYPE_VARDICT);
+  if (value) g_variant_builder_add(&b, "{sv}", "texts", value);
+  g_autoptr(GVariant) params = g_variant_ref_sink(g_variant_builder_end(&b));
+  PipeMessage m(params, fds, cap);
+  auto texts = m.long_texts("texts");
+  broken = m.broken();
+  return texts;
+}
+
+TEST(PipeMessage, ReadsLongTextsBesideTheJsonOrRefusesThem) {
+  // Three texts back to back: an empty one, one with a NUL, one of
+  // several-byte letters.
+  const std::string a("\0zero", 5), c = "ж€😀";
+  g_autoptr(GUnixFDList) fds = g_unix_fd_list_new();
+  int fd = sealed(a + c);
+  g_unix_fd_list_append(fds, fd, nullptr);  // handle 0
+  close(fd);
+  int unsealed = memfd_with("abc", 0);
+  g_unix_fd_list_append(fds, unsealed, nullptr);  // handle 1
+  close(unsealed);
+  std::optional<std::string> broken;
+  auto texts = read_texts(long_texts_value(0, {0, 5, c.size()}), fds, broken);
+  ASSERT_TRUE(texts) << broken.value_or("");
+  ASSERT_EQ(texts->count(), 3u);
+  EXPECT_EQ(texts->text(0), "");
+  EXPECT_EQ(texts->text(1), a);
+  EXPECT_EQ(texts->text(2), c);
+  EXPECT_EQ(texts->range(2).from, 5u);
+  EXPECT_GE(texts->fd(), 0);  // kept open: an emitted text is handed on in it
+
+  EXPECT_FALSE(read_texts(nullptr, fds, broken));
+  EXPECT_EQ(broken, std::nullopt);
+  const std::size_t whole = a.size() + c.size();
+  struct Case {
+    const char* name;
+    GVariant* value;
+    std::size_t cap;
+    const char* broken;
+  } cases[] = {
+      {"sizes short of the file", long_texts_value(0, {5}), shell::kSealedTextCap,
+       "`texts`: the long texts' sizes do not fill their memory file"},
+      {"sizes beyond the file", long_texts_value(0, {5, c.size() + 1}), shell::kSealedTextCap,
+       "`texts`: the long texts' sizes do not fill their memory file"},
+      {"a size that wraps around", long_texts_value(0, {5, ~guint64{0} - 3, c.size() + 4}), shell::kSealedTextCap,
+       "`texts`: the long texts' sizes do not fill their memory file"},
+      {"over the cap", long_texts_value(0, {5, c.size()}), whole - 1, "`texts`: the text is longer than 13 bytes"},
+      {"unsealed", long_texts_value(1, {3}), shell::kSealedTextCap, "`texts`: the text is not in a sealed memory file"},
+      {"no such file", long_texts_value(2, {3}), shell::kSealedTextCap,
+       "`texts`: names a memory file the message does not hold"},
+      {"a bare handle", g_variant_new_handle(0), shell::kSealedTextCap,
+       "`texts`: expected a memory file and its texts' sizes"},
+      {"a byte string", bytestring("abc"), shell::kSealedTextCap,
+       "`texts`: expected a memory file and its texts' sizes"},
+  };
+  for (const Case& k : cases) {
+    EXPECT_FALSE(read_texts(k.value, fds, broken, k.cap)) << k.name;
+    EXPECT_EQ(broken, std::optional<std::string>(k.broken)) << k.name;
+  }
+  // Exactly at the cap is taken.
+  EXPECT_TRUE(read_texts(long_texts_value(0, {whole}), fds, broken, whole)) << broken.value_or("");
+}
+
+// Sealed texts as a message would carry them, for placing.
+std::shared_ptr<const shell::LongTexts> texts_of(const std::vector<std::string>& texts) {
+  std::string all;
+  std::vector<std::size_t> sizes;
+  for (const std::string& t : texts) {
+    all += t;
+    sizes.push_back(t.size());
+  }
+  auto out = std::make_shared<shell::LongTexts>();
+  std::string error;
+  EXPECT_TRUE(out->open(sealed(all), sizes, shell::kSealedTextCap, error)) << error;
+  return out;
+}
+
+TEST(LongTexts, ArePlacedWhereThePageLeftTheirNulls) {
+  using nlohmann::json;
+  const std::string big(70000, 'x');
+  auto texts = texts_of({big, "one", std::string("n\0l", 3), "two"});
+  json args = json::parse(R"({"payload":null,"rows":[1,{"t":null,"u":null}],"deep":{"a":{"b":[null]}}})");
+  auto placed = shell::place_long_texts(args, R"([["payload"],["rows",1,"t"],["deep","a","b",0],["rows",1,"u"]])", texts);
+  ASSERT_TRUE(placed) << placed.error();
+  EXPECT_EQ(args["payload"], big);
+  EXPECT_EQ(args["rows"][1]["t"], "one");
+  EXPECT_EQ(args["deep"]["a"]["b"][0], std::string("n\0l", 3));
+  EXPECT_EQ(args["rows"][1]["u"], "two");
+  EXPECT_EQ(args["rows"][0], 1);
+  // Only a top-level key's text is at hand in its file.
+  ASSERT_EQ(placed->size(), 1u);
+  EXPECT_EQ(placed->at("payload").index, 0u);
+  EXPECT_EQ(placed->at("payload").file, texts);
+
+  // The whole arguments may be the text.
+  auto one = texts_of({"whole"});
+  json root = nullptr;
+  ASSERT_TRUE(shell::place_long_texts(root, "[[]]", one));
+  EXPECT_EQ(root, "whole");
+}
+
+TEST(LongTexts, MendLoneSurrogatesAsTheJsonReaderDoes) {
+  using nlohmann::json;
+  // A lone surrogate as the engine writes it (three bytes), a bad byte,
+  // and a pair written as two such halves: each half on its own, as JSON
+  // reads "\ud83d\ude00" only when the page wrote it as a pair.
+  auto texts = texts_of({"a\xED\xA0\x80z", "b\xFFz", "\xED\xA0\xBD\xED\xB8\x80"});
+  json args = json::parse(R"({"x":null,"y":null,"z":null})");
+  auto placed = shell::place_long_texts(args, R"([["x"],["y"],["z"]])", texts);
+  ASSERT_TRUE(placed) << placed.error();
+  EXPECT_EQ(args["x"], "a\xEF\xBF\xBDz");
+  EXPECT_EQ(args["x"], shell::parse_json(R"("a\ud800z")"));
+  EXPECT_EQ(args["y"], "b\xEF\xBF\xBDz");
+  EXPECT_EQ(args["z"], "\xEF\xBF\xBD\xEF\xBF\xBD");
+  // A mended text is no longer the file's: none is handed on as it came.
+  EXPECT_TRUE(placed->empty());
+}
+
+TEST(LongTexts, PlacesThatAreMissingOrTakenAreRefused) {
+  using nlohmann::json;
+  const std::string refused = "`at` does not name a place in the arguments for each long text";
+  struct Case {
+    const char* args;
+    const char* at;
+    std::size_t texts;
+  } cases[] = {
+      {R"({"a":null})", R"([["a"],["a"]])", 2},  // named twice: the second place is no longer null
+      {R"({"a":null})", R"([["b"]])", 1},        // no such key
+      {R"({"a":1})", R"([["a"]])", 1},           // a value of the call, not a null
+      {R"({"a":[null]})", R"([["a",1]])", 1},    // beyond the list
+      {R"({"a":[null]})", R"([["a",-1]])", 1},   // no index
+      {R"({"a":[null]})", R"([["a",0.0]])", 1},  // no index either
+      {R"({"a":[null]})", R"([["a","0"]])", 1},  // a key into a list
+      {R"({"0":null})", R"([[0]])", 1},          // an index into an object
+      {R"({"a":null})", R"([])", 1},             // fewer places than texts
+      {R"({"a":null,"b":null})", R"([["a"],["b"]])", 1},  // more
+      {R"({"a":null})", R"({"a":0})", 1},        // not a list
+      {R"({"a":null})", R"(["a"])", 1},          // a place that is no list
+      {R"({"a":null})", R"([["a"])", 1},         // not JSON
+  };
+  for (const Case& c : cases) {
+    json args = json::parse(c.args);
+    auto texts = texts_of(std::vector<std::string>(c.texts, "t"));
+    auto placed = shell::place_long_texts(args, c.at, texts);
+    ASSERT_FALSE(placed) << c.args << " " << c.at;
+    EXPECT_EQ(placed.error(), refused) << c.at;
   }
 }
 

@@ -19,6 +19,11 @@ async function storedWhen(app: App, check: (events: Awaited<ReturnType<typeof ev
   return events;
 }
 
+/** Waits until the keyboard focus is in the editor again (after a time picker closed), so keys typed next reach its form. */
+async function focusBackInEditor(app: App) {
+  await app.page.waitForFunction(() => document.querySelector('[role="dialog"]')?.contains(document.activeElement) === true);
+}
+
 async function setTime(app: App, label: string, typed: string) {
   await app.page.getByRole("button", { name: label, exact: true }).click();
   const box = app.page.getByRole("textbox", { name: label, exact: true });
@@ -134,12 +139,13 @@ describe("editing a series", () => {
       await page.locator('[data-occurrence="series:2026-03-04"]').click();
       await dialog(page, "Событие").waitFor();
       await setTime(app, "Начало", "9");
+      await focusBackInEditor(app);
       await page.keyboard.press("Control+Enter");
       await dialog(page, "Повторяющееся событие").getByRole("button", { name: "Отмена" }).click();
       await dialog(page, "Событие").waitFor();
       assert.equal((await eventsOf(app)).find((e) => e.id === "series")!.start, "2026-03-02T12:00");
       // The keyboard focus is back in the editor, so the same keys save again.
-      await page.waitForFunction(() => document.querySelector('[role="dialog"]')?.contains(document.activeElement) === true);
+      await focusBackInEditor(app);
       await page.keyboard.press("Control+Enter");
       await dialog(page, "Повторяющееся событие").getByRole("button", { name: "Всю серию" }).click();
       await dialog(page, "Событие").waitFor({ state: "detached" });

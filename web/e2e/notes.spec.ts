@@ -4,7 +4,7 @@
 import assert from "node:assert/strict";
 import { describe, it } from "node:test";
 import type { Page } from "playwright-core";
-import { withApp, type App } from "./flowsFixture";
+import { NOW, withApp, type App } from "./flowsFixture";
 
 process.env.TZ = "Europe/Moscow";
 
@@ -29,8 +29,10 @@ async function noteOf(app: App, id: string) {
 
 /** From here the page's clock moves only when the test moves it (after the screen's module has loaded: Suspense waits on timers). */
 async function paused(page: Page) {
-  // A moment after the page's own now: a slow load may have run the clock past any fixed one.
-  await page.clock.pauseAt(new Date((await page.evaluate(() => Date.now())) + 1000));
+  // The clock started at NOW: half an hour on, no load however slow has run it past, and the
+  // jump fires each timer due by then once. A moment read from the page first could be passed
+  // by the time the pause reached it.
+  await page.clock.pauseAt(new Date(new Date(NOW).getTime() + 30 * 60_000));
 }
 
 for (const lang of LANGS) {

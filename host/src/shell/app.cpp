@@ -720,8 +720,14 @@ void App::handle_call(Window& window, const IpcMessage& message, const Answer& a
     // array buffers to this side.
     auto bytes = message.text("bytes");
     auto args = bytes ? std::nullopt : message.text("args");
+    // Long texts the page sent beside the JSON, and their places in it.
+    auto texts = bytes ? nullptr : message.long_texts("texts");
     if (auto why = message.broken()) {
       answer_now(false, "invalid IPC message: " + *why);
+      return;
+    }
+    if (texts && (!args || parts_id)) {
+      answer_now(false, "invalid IPC message: long texts came without their arguments");
       return;
     }
     if (parts_id && !bytes && !args) {
@@ -751,6 +757,15 @@ void App::handle_call(Window& window, const IpcMessage& message, const Answer& a
       if (parsed.is_discarded()) {
         answer_now(false, "invalid IPC message: the arguments are not JSON");
         return;
+      }
+      if (texts) {
+        auto at = message.text("at");
+        auto placed = at ? place_long_texts(parsed, at->view(), texts) : err("`at` must be a text");
+        if (!placed) {
+          answer_now(false, "invalid IPC message: " + placed.error());
+          return;
+        }
+        inv.file_texts = std::move(*placed);
       }
       inv.payload = Payload::of(std::move(parsed));
     } else {
@@ -798,6 +813,16 @@ void App::route_to_handler(Invocation inv, bool local_page) {
   if (!command_handler_ || !command_handler_(inv)) inv.responder->reject("Command " + inv.command + " not found");
 }
 
+namespace {
+
+std::optional<FileText> as_sent(const Invocation& inv, const std::string& key) {
+  auto it = inv.file_texts.find(key);
+  if (it == inv.file_texts.end()) return std::nullopt;
+  return it->second;
+}
+
+}  // namespace
+
 void App::handle_event_command(Invocation& inv) {
   const std::string full = "plugin:event|" + inv.command;
   auto fail = [&](const std::string& e) { inv.responder->reject(e); };
@@ -823,20 +848,21 @@ void App::handle_event_command(Invocation& inv) {
     json payload = inv.payload.value.is_object() && inv.payload.value.contains("payload")
                        ? std::move(inv.payload.value["payload"])
                        : json(nullptr);
-    deliver(*event, std::move(payload), std::nullopt);
+    deliver(*event, std::move(payload), std::nullopt, as_sent(inv, "payload"));
     inv.responder->resolve(nullptr);
   } else if (inv.command == "emit_to") {
     auto target = read_string(inv.payload, "target", full);
     if (!target) return fail(target.error());
     json payload = inv.payload.value.contains("payload") ? std::move(inv.payload.value["payload"]) : json(nullptr);
-    deliver(*event, std::move(payload), *target);
+    deliver(*event, std::move(payload), *target, as_sent(inv, "payload"));
     inv.responder->resolve(nullptr);
   } else {
     fail("Command " + full + " not found");
   }
 }
 
-void App::deliver(std::string_view event, json payload, const std::optional<std::string>& only_label) {
+void App::deliver(std::string_view event, json payload, const std::optional<std::string>& only_label,
+                  std::optional<FileText> sent) {
   std::vector<Listener> targets;
   {
     std::lock_guard lock(listeners_mutex_);
@@ -860,12 +886,15 @@ void App::deliver(std::string_view event, json payload, const std::optional<std:
                    is_utf8(payload.get_ref<const std::string&>());
   std::string text = raw ? std::move(payload.get_ref<std::string&>()) : std::string();
   std::vector<std::string> pieces = raw ? std::vector<std::string>() : pieces_of(payload);
-  run_on_main([this, targets = std::move(targets), name = std::string(event), raw,
+  // The payload as the page sent it, still in its sealed file: handed on
+  // as that file's range, not written into a new one.
+  if (!raw || (sent && sent->file->range(sent->index).size != text.size())) sent.reset();
+  run_on_main([this, targets = std::move(targets), name = std::string(event), raw, sent = std::move(sent),
                text = std::move(text), pieces = std::move(pieces), pieces_of]() mutable {
     std::size_t size = text.size();
     for (const std::string& p : pieces) size += p.size();
     // One sealed file, shared by every window that takes it.
-    int fd = -2;
+    int fd = sent ? sent->file->fd() : -2;
     for (const Listener& l : targets) {
       Window* w = window(l.label);
       if (!w) continue;
@@ -883,6 +912,11 @@ void App::deliver(std::string_view event, json payload, const std::optional<std:
           g_variant_builder_add(&b, "{sv}", "id", g_variant_new_int64(l.id));
           if (raw) g_variant_builder_add(&b, "{sv}", "event", g_variant_new_string(name.c_str()));
           g_variant_builder_add(&b, "{sv}", "value", g_variant_new_handle(g_unix_fd_list_append(fds, fd, nullptr)));
+          if (sent) {
+            const LongTexts::Range& r = sent->file->range(sent->index);
+            g_variant_builder_add(&b, "{sv}", "from", g_variant_new_uint64(r.from));
+            g_variant_builder_add(&b, "{sv}", "size", g_variant_new_uint64(r.size));
+          }
           w->send_to_page("trelvik.event", g_variant_builder_end(&b), fds);
           continue;
         }
@@ -891,7 +925,7 @@ void App::deliver(std::string_view event, json payload, const std::optional<std:
       std::vector<std::string_view> views(pieces.begin(), pieces.end());
       w->dispatch(l.id, views);
     }
-    if (fd >= 0) close(fd);
+    if (fd >= 0 && !sent) close(fd);
   });
 }
 

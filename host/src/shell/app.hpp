@@ -174,7 +174,9 @@ class App {
   void route_to_handler(Invocation inv, bool local_page);
   void handle_event_command(Invocation& inv);
   // Takes the payload: a long text goes on to the pages without a copy.
-  void deliver(std::string_view event, json payload, const std::optional<std::string>& only_label);
+  // `sent`: the payload text still in the sealed file it came in.
+  void deliver(std::string_view event, json payload, const std::optional<std::string>& only_label,
+               std::optional<FileText> sent = std::nullopt);
   void setup_web_context();
   void setup_automation();
   std::string ipc_script(std::string_view label) const;

@@ -58,12 +58,24 @@ void guarded(Responder& responder, F&& fn) noexcept {
   }
 }
 
+class LongTexts;
+
+// A long text the page sent beside the call's JSON, at a top-level key of
+// the arguments, still in the sealed file it came in.
+struct FileText {
+  std::shared_ptr<const LongTexts> file;
+  std::size_t index = 0;
+};
+
 struct Invocation {
   std::string command;
   Payload payload;
   std::string window_label;
   std::map<std::string, std::string> headers;
   std::shared_ptr<Responder> responder;
+  // The arguments' long texts still at hand in their file, by key: an
+  // emitted one is handed on as it came instead of written again.
+  std::map<std::string, FileText> file_texts;
 };
 
 }  // namespace shell

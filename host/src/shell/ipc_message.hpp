@@ -5,9 +5,14 @@
 #pragma once
 
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include <nlohmann/json.hpp>
+
+#include "shell/invocation.hpp"
 #include "shell/result.hpp"
 #include "shell/sealed_text.hpp"
 
@@ -23,6 +28,41 @@ struct IpcText {
   std::string_view view() const { return mapped.data() ? mapped.view() : std::string_view(owned); }
 };
 
+// The long texts a call carries beside its JSON: one sealed file holding
+// them back to back. The file stays open while a text may still be handed
+// on as it came (an emitted one, to the pages that take the same path).
+class LongTexts {
+ public:
+  struct Range {
+    std::size_t from = 0;
+    std::size_t size = 0;
+  };
+  // Takes `fd`. False with `error` when the file is refused or the sizes
+  // do not fill it exactly.
+  bool open(int fd, const std::vector<std::size_t>& sizes, std::size_t cap, std::string& error);
+  ~LongTexts();
+  LongTexts() = default;
+  LongTexts(const LongTexts&) = delete;
+  LongTexts& operator=(const LongTexts&) = delete;
+  std::size_t count() const { return ranges_.size(); }
+  std::string_view text(std::size_t i) const { return mapped_.view().substr(ranges_[i].from, ranges_[i].size); }
+  const Range& range(std::size_t i) const { return ranges_[i]; }
+  int fd() const { return fd_; }
+
+ private:
+  int fd_ = -1;
+  SealedText mapped_;
+  std::vector<Range> ranges_;
+};
+
+// Puts each long text where the page left a null for it in `args`: `at` is
+// the JSON list of places, one per text, each a list of object keys and
+// array indexes. A text that is not valid UTF-8 (a lone surrogate on the
+// page) is mended as the JSON reader mends its escapes. Answers, for each
+// text placed as valid UTF-8 at a top-level key, that key and the text.
+Result<std::map<std::string, FileText>> place_long_texts(nlohmann::json& args, std::string_view at,
+                                                         const std::shared_ptr<const LongTexts>& texts);
+
 class IpcMessage {
  public:
   virtual ~IpcMessage() = default;
@@ -33,6 +73,9 @@ class IpcMessage {
   virtual bool flag(const char* name) const = 0;
   // The text properties of the object property `name`.
   virtual std::map<std::string, std::string> texts_of(const char* name) const = 0;
+  // The long texts beside the JSON under `name`; null when absent (a
+  // refused file leaves `broken` set).
+  virtual std::shared_ptr<const LongTexts> long_texts(const char*) const { return nullptr; }
   // Why a text could not be read (a memory file refused), once one was asked for.
   virtual std::optional<std::string> broken() const { return std::nullopt; }
 };
@@ -51,6 +94,8 @@ class PipeMessage final : public IpcMessage {
   std::optional<double> number(const char* name) const override;
   bool flag(const char* name) const override;
   std::map<std::string, std::string> texts_of(const char* name) const override;
+  // (h, at): the file's handle and each text's size in bytes, in order.
+  std::shared_ptr<const LongTexts> long_texts(const char* name) const override;
   std::optional<std::string> broken() const override { return broken_; }
 
  private:

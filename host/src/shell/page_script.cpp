@@ -125,8 +125,57 @@ std::string App::ipc_script(std::string_view label) const {
     pieces.push(text.slice(at));
     return pieces;
   }
+  // Long texts inside the arguments go beside their JSON, by the pipe: the
+  // JSON holds a null in each one's place and "at" names the places (keys
+  // and indexes), so no 10 MB of escapes is written here or read there, and
+  // the host can hand an emitted text on in the file it came in. Only plain
+  // objects and arrays are looked into, down to DEEP levels and NODES values
+  // (what is not looked into goes inside the JSON, as before).
+  var DEEP = 16, NODES = 10000;
+  var WELL_FORMED = typeof String.prototype.isWellFormed === "function";
+  function lift(args) {
+    var texts = [], at = [], path = [], budget = NODES;
+    function plain(v) {
+      if (Array.isArray(v)) return true;
+      var proto = Object.getPrototypeOf(v);
+      return (proto === Object.prototype || proto === null) && typeof v.toJSON !== "function";
+    }
+    function walk(v, depth) {
+      if (typeof v === "string") {
+        if (v.length < LONG) return v;
+        // The engine's UTF-8 stops at a lone surrogate; JSON reads one as
+        // U+FFFD, and so must this path.
+        if (!v.isWellFormed()) v = v.toWellFormed();
+        texts.push(cut(v));
+        at.push(path.slice());
+        return null;
+      }
+      if (v === null || typeof v !== "object" || depth >= DEEP || --budget < 0 || !plain(v)) return v;
+      var list = Array.isArray(v);
+      var keys = list ? null : Object.keys(v);
+      var n = list ? v.length : keys.length;
+      var copy = null;
+      for (var i = 0; i < n; i++) {
+        var k = list ? i : keys[i];
+        var was = v[k];
+        path.push(k);
+        var now = walk(was, depth + 1);
+        path.pop();
+        if (now === was) continue;
+        if (!copy) {
+          // Defined, not assigned: a "__proto__" key stays a key.
+          copy = list ? v.slice() : {};
+          if (!list) for (var j = 0; j < n; j++) Object.defineProperty(copy, keys[j], { value: v[keys[j]], enumerable: true, writable: true, configurable: true });
+        }
+        Object.defineProperty(copy, k, { value: now, enumerable: true, writable: true, configurable: true });
+      }
+      return copy || v;
+    }
+    var out = walk(args, 0);
+    return texts.length ? { args: out, texts: texts, at: at } : null;
+  }
   function send(m, field, text) {
-    if (pipe && text.length >= LONG) {
+    if (pipe && (text.length >= LONG || m.texts)) {
       // Pieces here too: the extension converts one long text at once
       // several times slower than the same text a piece at a time.
       m[field] = cut(text);
@@ -149,7 +198,14 @@ std::string App::ipc_script(std::string_view label) const {
     var m = { cmd: String(cmd), key: KEY, headers: headers };
     if (args instanceof ArrayBuffer) return send(m, "bytes", base64(new Uint8Array(args)));
     if (ArrayBuffer.isView(args)) return send(m, "bytes", base64(new Uint8Array(args.buffer, args.byteOffset, args.byteLength)));
-    return send(m, "args", JSON.stringify(args === undefined ? {} : args));
+    if (args === undefined) args = {};
+    var lifted = pipe && WELL_FORMED ? lift(args) : null;
+    if (lifted) {
+      m.texts = lifted.texts;
+      m.at = JSON.stringify(lifted.at);
+      args = lifted.args;
+    }
+    return send(m, "args", JSON.stringify(args));
   }
   // Bytes, and a long text, come as an object of their own, the rest as
   // JSON text; a long one of either as a list of pieces, or (by the pipe)

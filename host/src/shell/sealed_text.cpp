@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -56,18 +57,19 @@ int SealedWriter::finish() {
 
 SealedText::~SealedText() { unmap(); }
 
-SealedText::SealedText(SealedText&& o) noexcept : data_(o.data_), size_(o.size_) {
-  o.data_ = nullptr;
-  o.size_ = 0;
-}
+SealedText::SealedText(SealedText&& o) noexcept
+    : data_(std::exchange(o.data_, nullptr)),
+      size_(std::exchange(o.size_, 0)),
+      base_(std::exchange(o.base_, nullptr)),
+      mapped_(std::exchange(o.mapped_, 0)) {}
 
 SealedText& SealedText::operator=(SealedText&& o) noexcept {
   if (this != &o) {
     unmap();
-    data_ = o.data_;
-    size_ = o.size_;
-    o.data_ = nullptr;
-    o.size_ = 0;
+    data_ = std::exchange(o.data_, nullptr);
+    size_ = std::exchange(o.size_, 0);
+    base_ = std::exchange(o.base_, nullptr);
+    mapped_ = std::exchange(o.mapped_, 0);
   }
   return *this;
 }
@@ -96,23 +98,42 @@ bool SealedText::check(int fd, std::size_t cap, std::size_t& size, std::string& 
 bool SealedText::map(int fd, std::size_t cap, std::string& error) {
   std::size_t size = 0;
   if (!check(fd, cap, size, error)) return false;
+  return map_checked(fd, 0, size, error);
+}
+
+bool SealedText::map_range(int fd, std::size_t cap, std::size_t from, std::size_t size, std::string& error) {
+  std::size_t whole = 0;
+  if (!check(fd, cap, whole, error)) return false;
+  if (from > whole || size > whole - from) {
+    error = "the text lies beyond the end of its memory file";
+    return false;
+  }
+  return map_checked(fd, from, size, error);
+}
+
+bool SealedText::map_checked(int fd, std::size_t from, std::size_t size, std::string& error) {
   unmap();
   if (size == 0) return true;
+  static const std::size_t page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+  std::size_t start = from / page * page;
+  std::size_t length = from - start + size;
   // Populated at once: one call instead of a page fault per 4 KB read.
-  void* p = mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
+  void* p = mmap(nullptr, length, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, static_cast<off_t>(start));
   if (p == MAP_FAILED) {
     error = std::string("cannot map the text: ") + std::strerror(errno);
     return false;
   }
-  data_ = p;
+  base_ = p;
+  mapped_ = length;
+  data_ = static_cast<char*>(p) + (from - start);
   size_ = size;
   return true;
 }
 
 void SealedText::unmap() {
-  if (data_ && size_) munmap(data_, size_);
-  data_ = nullptr;
-  size_ = 0;
+  if (base_) munmap(base_, mapped_);
+  base_ = data_ = nullptr;
+  mapped_ = size_ = 0;
 }
 
 }  // namespace shell

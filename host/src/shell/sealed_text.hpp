@@ -50,6 +50,9 @@ class SealedText {
   // sealed against growing, shrinking and writing, of at most `cap` bytes;
   // otherwise answers false with `error` saying why.
   bool map(int fd, std::size_t cap, std::string& error);
+  // The same checks, then only bytes [from, from + size) of the file mapped:
+  // one text of several the file holds.
+  bool map_range(int fd, std::size_t cap, std::size_t from, std::size_t size, std::string& error);
   // The checks alone: answers the file's size, or false with `error`.
   static bool check(int fd, std::size_t cap, std::size_t& size, std::string& error);
   std::string_view view() const { return {static_cast<const char*>(data_), size_}; }
@@ -57,9 +60,12 @@ class SealedText {
   std::size_t size() const { return size_; }
 
  private:
+  bool map_checked(int fd, std::size_t from, std::size_t size, std::string& error);
   void unmap();
-  void* data_ = nullptr;
+  void* data_ = nullptr;  // the first byte asked for
   std::size_t size_ = 0;
+  void* base_ = nullptr;  // the mapping, from a page boundary
+  std::size_t mapped_ = 0;
 };
 
 }  // namespace shell

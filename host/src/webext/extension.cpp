@@ -10,6 +10,7 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include <unistd.h>
@@ -66,8 +67,15 @@ JSCValue* page_bytes(JSCContext* ctx, std::size_t size, Fill&& fill) {
   return jsc_value_typed_array_get_buffer(array);
 }
 
+// Bytes [from, from + size) of a file: one text of several it holds.
+struct Range {
+  std::size_t from = 0;
+  std::size_t size = 0;
+};
+
 // A text or bytes the host sent, as a page value.
-JSCValue* page_value(JSCContext* ctx, bool bytes, GVariant* value, GUnixFDList* fds, std::string& error) {
+JSCValue* page_value(JSCContext* ctx, bool bytes, GVariant* value, GUnixFDList* fds, std::string& error,
+                     std::optional<Range> range = std::nullopt) {
   if (g_variant_is_of_type(value, G_VARIANT_TYPE_BYTESTRING)) {
     gsize n = 0;
     const void* p = g_variant_get_fixed_array(value, &n, 1);
@@ -100,7 +108,9 @@ JSCValue* page_value(JSCContext* ctx, bool bytes, GVariant* value, GUnixFDList* 
     }
   } else {
     shell::SealedText text;
-    if (text.map(fd, shell::kSealedTextCap, error)) out = shell::page_text(ctx, text.view());
+    bool mapped = range ? text.map_range(fd, shell::kSealedTextCap, range->from, range->size, error)
+                        : text.map(fd, shell::kSealedTextCap, error);
+    if (mapped) out = shell::page_text(ctx, text.view());
   }
   close(fd);
   return out;
@@ -185,9 +195,37 @@ GVariant* message_value(JSCValue* v) {
   return nullptr;
 }
 
+// A page text, whole or as a list of its pieces, converted a piece at a time
+// straight into the file (one long text at once converts several times
+// slower); answers the bytes written.
+std::size_t write_text(shell::SealedWriter& writer, JSCValue* text) {
+  std::size_t written = 0;
+  auto write = [&](JSCValue* piece) {
+    if (!jsc_value_is_string(piece)) return;
+    g_autoptr(GBytes) bytes = jsc_value_to_string_as_bytes(piece);
+    gsize size = 0;
+    const char* p = bytes ? static_cast<const char*>(g_bytes_get_data(bytes, &size)) : "";
+    writer.write(std::string_view(p, size));
+    written += size;
+  };
+  if (jsc_value_is_string(text)) {
+    write(text);
+  } else if (jsc_value_is_array(text)) {
+    g_autoptr(JSCValue) length = jsc_value_object_get_property(text, "length");
+    auto count = static_cast<guint>(jsc_value_to_int32(length));
+    for (guint i = 0; i < count; ++i) {
+      g_autoptr(JSCValue) piece = jsc_value_object_get_property_at_index(text, i);
+      write(piece);
+    }
+  }
+  return written;
+}
+
 // pipe.send(message, field, done): the message as the script message path
 // takes it, with message[field] (a long text, or a list of its pieces) in a
-// sealed memory file; done(answer) or done(null, error).
+// sealed memory file, and any other list property (texts, each whole or
+// in pieces) in one file of its own beside each text's size in bytes;
+// done(answer) or done(null, error).
 void on_send(GPtrArray* args, gpointer data) {
   auto* closure = static_cast<Closure*>(data);
   if (args->len < 3) return;
@@ -211,36 +249,38 @@ void on_send(GPtrArray* args, gpointer data) {
   for (char** n = names; n && *n; ++n) {
     g_autoptr(JSCValue) p = jsc_value_object_get_property(message, *n);
     if (!p) continue;
-    if (std::strcmp(*n, field) == 0 && (jsc_value_is_string(p) || jsc_value_is_array(p))) {
-      // The long text, whole or as a list of pieces, converted a piece at a
-      // time straight into the file.
+    bool whole = std::strcmp(*n, field) == 0 && (jsc_value_is_string(p) || jsc_value_is_array(p));
+    if (whole || jsc_value_is_array(p)) {
       shell::SealedWriter writer;
-      auto write = [&](JSCValue* piece) {
-        if (!jsc_value_is_string(piece)) return;
-        g_autoptr(GBytes) bytes = jsc_value_to_string_as_bytes(piece);
-        gsize size = 0;
-        const char* text = bytes ? static_cast<const char*>(g_bytes_get_data(bytes, &size)) : "";
-        writer.write(std::string_view(text, size));
-      };
-      if (jsc_value_is_string(p)) {
-        write(p);
+      GVariantBuilder sizes;
+      g_variant_builder_init(&sizes, G_VARIANT_TYPE("at"));
+      if (whole) {
+        write_text(writer, p);
       } else {
         g_autoptr(JSCValue) length = jsc_value_object_get_property(p, "length");
         auto count = static_cast<guint>(jsc_value_to_int32(length));
         for (guint i = 0; i < count; ++i) {
-          g_autoptr(JSCValue) piece = jsc_value_object_get_property_at_index(p, i);
-          write(piece);
+          g_autoptr(JSCValue) text = jsc_value_object_get_property_at_index(p, i);
+          g_variant_builder_add(&sizes, "t", static_cast<guint64>(write_text(writer, text)));
         }
       }
       int fd = writer.finish();
       if (fd < 0) {
+        g_variant_builder_clear(&sizes);
         g_variant_builder_clear(&b);
         jsc_context_throw(ctx, writer.error().c_str());
         return;
       }
       int index = g_unix_fd_list_append(fds, fd, nullptr);
       close(fd);
-      g_variant_builder_add(&b, "{sv}", *n, g_variant_new_handle(index));
+      GVariant* handle = g_variant_new_handle(index);
+      if (whole) {
+        g_variant_builder_clear(&sizes);
+        g_variant_builder_add(&b, "{sv}", *n, handle);
+      } else {
+        GVariant* pair[] = {handle, g_variant_builder_end(&sizes)};
+        g_variant_builder_add(&b, "{sv}", *n, g_variant_new_tuple(pair, 2));
+      }
       continue;
     }
     if (GVariant* v = message_value(p)) g_variant_builder_add(&b, "{sv}", *n, v);
@@ -285,7 +325,12 @@ gboolean on_page_message(WebKitWebPage* page, WebKitUserMessage* message, gpoint
   JSCValue* value = event ? nullptr : answer_value(ctx, params, webkit_user_message_get_fd_list(message), error);
   if (event) {
     g_autoptr(GVariant) v = g_variant_lookup_value(params, "value", nullptr);
-    if (v) value = page_value(ctx, false, v, webkit_user_message_get_fd_list(message), error);
+    // A text handed on in the file the page sent it in: its range there.
+    std::optional<Range> range;
+    guint64 from = 0, size = 0;
+    if (g_variant_lookup(params, "from", "t", &from) && g_variant_lookup(params, "size", "t", &size))
+      range = Range{static_cast<std::size_t>(from), static_cast<std::size_t>(size)};
+    if (v) value = page_value(ctx, false, v, webkit_user_message_get_fd_list(message), error, range);
   }
   if (!value) {
     g_warning("a long text from the host was dropped: %s", error.c_str());

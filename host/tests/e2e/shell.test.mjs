@@ -177,9 +177,53 @@ async function longTextsCross(session) {
   });
 }
 
+// Long texts inside the arguments (beside the JSON over the extension): at
+// the length from which they go so and one short of it, NULs, lone
+// surrogates (JSON reads each as U+FFFD), many in one call, a "__proto__"
+// key, and an emitted one that lies after another in its file, at an offset
+// no page boundary. Each arrives as the JSON path would carry it.
+async function longArgumentsCross(session) {
+  const r = await session.executeAsync(`const done = arguments[0];
+    const ipc = window.__TRELVIK_IPC__;
+    const L = 65536;
+    const cases = [
+      ["at the length", { payload: "a".repeat(L) }],
+      ["one short", { payload: "b".repeat(L - 1) }],
+      ["NULs", { payload: "\\u0000".repeat(L) + "ж" }],
+      ["lone surrogates", { payload: "x".repeat(L) + "\\ud800y\\udc00" + "😀" + "\\udbff" }],
+      ["many in one call", { payload: Array.from({ length: 300 }, (_, i) => ({ i, t: String(i % 10).repeat(L + i) })) }],
+      ["a __proto__ key", { payload: JSON.parse('{"__proto__": "' + "p".repeat(L) + '", "q": 1}') }],
+      ["after another text", { first: "f".repeat(L + 1), payload: "ё".repeat(L) + "end" }],
+    ];
+    const asJsonCarries = (v) => JSON.parse(JSON.stringify(v, (k, x) => (typeof x === "string" ? x.toWellFormed() : x)));
+    (async () => {
+      let arrived;
+      const id = ipc.register((m) => arrived(m.payload));
+      await ipc.invoke("plugin:event|listen", { event: "test://beside", handler: id });
+      const out = [];
+      for (const [name, args] of cases) {
+        const got = new Promise((res) => (arrived = res));
+        await ipc.invoke("plugin:event|emit", { event: "test://beside", ...args });
+        const back = await got;
+        out.push([name, JSON.stringify(back) === JSON.stringify(asJsonCarries(args.payload))]);
+      }
+      ipc.unregister(id);
+      // Placed inside a command's own arguments too, and answered whole.
+      const content = "c".repeat(L) + "ж";
+      const path = await ipc.invoke("write_backup", { date: "2026-12-16", content });
+      out.push(["a command's argument", (await ipc.invoke("read_backup", { name: path.split("/").pop() })) === content]);
+      done(out);
+    })().catch((e) => done({ error: String(e) }));`);
+  assert.deepEqual(Object.fromEntries(r), {
+    "at the length": true, "one short": true, NULs: true, "lone surrogates": true, "many in one call": true,
+    "a __proto__ key": true, "after another text": true, "a command's argument": true,
+  });
+}
+
 test("long texts cross whole both ways, cut into pieces anywhere", async () => {
   assert.equal(await s.execute("return window.__TRELVIK_IPC__.longTexts"), "extension");
   await longTextsCross(s);
+  await longArgumentsCross(s);
 });
 
 test("a long call over the web extension is checked as any other", async () => {
@@ -238,7 +282,10 @@ test("without the web extension (its folder or the folder's parent writable by o
       assert.equal(await other.execute("return window.__TRELVIK_IPC__.longTexts"), "messages", unsafe);
       const named = unsafe === "webext" ? join(dir, "webext") : dir;
       assert.ok(other.log.includes(`web extension is not loaded (${named} is writable by others than its owner)`), other.log);
-      if (unsafe === "webext") await longTextsCross(other);
+      if (unsafe === "webext") {
+        await longTextsCross(other);
+        await longArgumentsCross(other);
+      }
     } finally {
       await other.stop();
       rmSync(dir, { recursive: true, force: true });

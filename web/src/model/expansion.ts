@@ -24,7 +24,7 @@ export const NEXT_OCCURRENCE_DAYS = 400;
 const collator = new Intl.Collator();
 
 /** Where an event's wall clock starts and how long it runs. */
-interface Anchor {
+export interface Anchor {
   readonly y: number;
   readonly mo: number;
   readonly d: number;
@@ -50,7 +50,8 @@ function anchorOf(event: Event): Anchor | null {
   return anchor;
 }
 
-function readAnchor(event: Event): Anchor | null {
+/** The anchor of a record's two texts, read afresh (not remembered). */
+export function readAnchor(event: Event): Anchor | null {
   // Each text read once, for its wall clock and its local moment.
   const start = readDateTime(event.start);
   const end = readDateTime(event.end);
@@ -143,11 +144,15 @@ function expandOnce(event: Event, a: Anchor, fromMs: number, toMs: number): Occu
 
 /** Occurrences of one event that overlap [from, to), ascending by start. */
 export function expandEvent(event: Event, from: Date, to: Date): Occurrence[] {
+  if (Number.isNaN(from.getTime()) || Number.isNaN(to.getTime())) return [];
+  return expandFrom(event, anchorOf(event), from, to);
+}
+
+/** `expandEvent` with the record's anchor given (as `readAnchor` reads it). */
+export function expandFrom(event: Event, a: Anchor | null, from: Date, to: Date): Occurrence[] {
   const fromMs = from.getTime();
   const toMs = to.getTime();
-  if (Number.isNaN(fromMs) || Number.isNaN(toMs)) return [];
-  const a = anchorOf(event);
-  if (a === null) return [];
+  if (a === null || Number.isNaN(fromMs) || Number.isNaN(toMs)) return [];
 
   const rule = readRule(event.recurrence);
   if (rule.kind === "once") return expandOnce(event, a, fromMs, toMs);

@@ -3,7 +3,7 @@ import { removeFakeIpc } from "../platform/testShell";
 import { draft, freshStore, type RepositoryEnv, type StoreFixture } from "../store/testStore";
 import { expandEvents } from "./expansion";
 import { expandEventsRemembered, forgetUnheldRanges, holdRange } from "./expansionCache";
-import type { Occurrence } from "./records";
+import type { Event, Occurrence } from "./records";
 import { at, makeEvent } from "./testEvents";
 
 const env = vi.hoisted((): RepositoryEnv => ({ repository: () => Promise.reject(new Error("not set")) }));
@@ -93,6 +93,23 @@ describe("remembered expansion", () => {
     expect(second[0]).toBe(first[0]);
     expect(second[1]).not.toBe(first[1]);
     expect(second[1].event).toBe(changed);
+  });
+
+  // A new record of an event is found by its id: what it shares with the old one may be reused,
+  // what it changed may not.
+  it.each<[string, Partial<Event>]>([
+    ["the same fields", {}],
+    ["another end", { end: "2026-03-03T12:30" }],
+    ["another start", { start: "2026-03-03T09:15" }],
+    ["another rule", { recurrence: { kind: "daily", interval: 2 } }],
+    ["a skipped day", { recurrence: { kind: "daily", interval: 1 }, exceptions: ["2026-03-04"] }],
+  ])("expands a new record of an event with %s as a fresh expansion does", (_name, change) => {
+    const old = makeEvent({ id: "c", start: "2026-03-03T10:00", end: "2026-03-03T11:00", recurrence: { kind: "daily", interval: 1 } });
+    expandEventsRemembered([old], FROM, TO);
+    const next = { ...structuredClone(old), ...change };
+    const got = expandEventsRemembered([next], FROM, TO);
+    expect(shape(got)).toEqual(shape(expandEvents([next], FROM, TO)));
+    expect(got.every((o) => o.event === next)).toBe(true);
   });
 
   it("expands afresh a record whose times or rule were changed in place", () => {

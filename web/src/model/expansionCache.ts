@@ -1,34 +1,38 @@
-// Expansions remembered per event record and range, for the screens: after
-// one event changed, a render expands that one alone and every other event
-// keeps its very occurrence objects (so memoised rows and blocks skip).
-// Every write replaces the record it changes, so the record is the key; an
-// entry also keeps the fields the expansion reads, and a record changed in
-// place anyway is expanded afresh.
-import { expandEvent, mergeExpansions } from "./expansion";
+// Expansions remembered per event and range, for the screens: after one
+// event changed, a render expands that one alone and every other event keeps
+// its very occurrence objects (so memoised rows and blocks skip). Every write
+// replaces the record it changes, so the record is what is compared; an entry
+// also keeps the fields the expansion reads, and a record changed in place
+// anyway is expanded afresh. Entries are found by the event's id rather than
+// in a WeakMap by record: a load or an import gives thousands of fresh
+// records at once, and a WeakMap entry each (with its garbage collection)
+// cost more than expanding them. A fresh copy with the same times reuses the
+// times read for the copy before.
+import { expandFrom, mergeExpansions, readAnchor, type Anchor } from "./expansion";
 import type { Event, Occurrence } from "./records";
 
 interface Entry {
-  readonly id: unknown;
+  readonly record: Event;
   readonly start: unknown;
   readonly end: unknown;
   readonly recurrence: unknown;
   readonly exceptions: unknown;
+  readonly anchor: Anchor | null;
   readonly list: readonly Occurrence[];
 }
 
 /** Ranges remembered at once: a screen's period, its neighbours, the widget's and the home's. */
 export const REMEMBERED_RANGES = 8;
 
-// By "from/to" in milliseconds, the most recently used last.
-const ranges = new Map<string, WeakMap<Event, Entry>>();
+// By "from/to" in milliseconds, the most recently used last; each by event id.
+const ranges = new Map<string, Map<unknown, Entry>>();
 
-function entriesOf(fromMs: number, toMs: number): WeakMap<Event, Entry> {
-  const key = `${fromMs}/${toMs}`;
+function entriesOf(key: string): Map<unknown, Entry> {
   let entries = ranges.get(key);
   if (entries) {
     ranges.delete(key);
   } else {
-    entries = new WeakMap();
+    entries = new Map();
     if (ranges.size >= REMEMBERED_RANGES) ranges.delete(ranges.keys().next().value as string);
   }
   ranges.set(key, entries);
@@ -57,11 +61,11 @@ export function forgetUnheldRanges(): void {
   for (const key of [...ranges.keys()]) if (!holders.has(key)) ranges.delete(key);
 }
 
-function lookUp(entries: WeakMap<Event, Entry>, event: Event, from: Date, to: Date): readonly Occurrence[] {
-  const hit = entries.get(event);
+function lookUp(entries: Map<unknown, Entry>, event: Event, from: Date, to: Date): readonly Occurrence[] {
+  const hit = entries.get(event.id);
   if (
     hit &&
-    hit.id === event.id &&
+    hit.record === event &&
     hit.start === event.start &&
     hit.end === event.end &&
     hit.recurrence === event.recurrence &&
@@ -69,16 +73,26 @@ function lookUp(entries: WeakMap<Event, Entry>, event: Event, from: Date, to: Da
   ) {
     return hit.list;
   }
-  const list = expandEvent(event, from, to);
-  entries.set(event, { id: event.id, start: event.start, end: event.end, recurrence: event.recurrence, exceptions: event.exceptions, list });
+  const anchor = hit && hit.start === event.start && hit.end === event.end ? hit.anchor : readAnchor(event);
+  const list = expandFrom(event, anchor, from, to);
+  entries.set(event.id, { record: event, start: event.start, end: event.end, recurrence: event.recurrence, exceptions: event.exceptions, anchor, list });
   return list;
 }
 
 /** `expandEvents`, with each event's occurrences remembered for the range. */
 export function expandEventsRemembered(events: readonly Event[], from: Date, to: Date): Occurrence[] {
-  const entries = entriesOf(from.getTime(), to.getTime());
-  return mergeExpansions(
-    events,
-    events.map((e) => lookUp(entries, e, from, to)),
-  );
+  const key = `${from.getTime()}/${to.getTime()}`;
+  const entries = entriesOf(key);
+  const lists = events.map((e) => lookUp(entries, e, from, to));
+  // Deleted events (or another list's) would be held on to: past twice the events asked
+  // for, only theirs stay.
+  if (entries.size > 2 * events.length + 64) {
+    const kept = new Map<unknown, Entry>();
+    for (const e of events) {
+      const entry = entries.get(e.id);
+      if (entry) kept.set(e.id, entry);
+    }
+    ranges.set(key, kept);
+  }
+  return mergeExpansions(events, lists);
 }

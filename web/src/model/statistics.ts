@@ -63,9 +63,13 @@ const collator = new Intl.Collator();
 function doneLookup(): (o: Occurrence) => boolean {
   const sets = new Map<Event, Set<string>>();
   return (o) => {
+    // Most events have no marks: no set for them (a busy week would make hundreds).
+    const done = o.event.done;
+    if (!Array.isArray(done) || done.length === 0) return false;
+    if (done.length === 1) return done[0] === o.date;
     let set = sets.get(o.event);
     if (set === undefined) {
-      set = new Set(Array.isArray(o.event.done) ? o.event.done : []);
+      set = new Set(done);
       sets.set(o.event, set);
     }
     return set.has(o.date);

@@ -42,6 +42,16 @@ describe("heights by shape", () => {
     expect(sizes.get("other", "x")).toBe(0);
   });
 
+  it("keeps an item's figures under two shapes apart (a row and the mark before it share its key)", () => {
+    const sizes = new ShapeHeights({ row: 60, mark: 33 });
+    sizes.learn("row", "a", 60);
+    sizes.learn("mark", "a", 35);
+    expect(sizes.learn("mark", "b", 36)).toBe(true);
+    expect([sizes.get("row", "b"), sizes.get("mark", "b")]).toEqual([60, 36]);
+    // Measured again alike, nothing changes: a list that re-measures on a change settles.
+    expect([sizes.learn("row", "b", 60), sizes.learn("mark", "b", 36)]).toEqual([false, false]);
+  });
+
   it("reports no change when the first measure equals the guess", () => {
     const sizes = new ShapeHeights({ plain: 56 });
     expect(sizes.learn("plain", "a", 56)).toBe(false);

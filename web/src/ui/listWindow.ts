@@ -1,7 +1,7 @@
 // Long lists keep in the document only the part near their scroll view; the
 // rest is stood in for by empty boxes of the same height, so the scroll
 // height, the scroll position and the scroll bar stay those of the whole list.
-import { useLayoutEffect, useRef, useState } from "react";
+import { useLayoutEffect, useMemo, useRef, useState } from "react";
 import { flushSync } from "react-dom";
 
 /** A stretch of a list in its own pixels, from the top of its first item. */
@@ -91,6 +91,11 @@ export function withFocused(from: number, to: number, focused: number, count: nu
   return [...set].sort((a, b) => a - b);
 }
 
+/** One item's own figure per shape: a list's row and the mark before it may share the row's key. */
+function itemKey(shape: string, item: string): string {
+  return `${shape}\u0000${item}`;
+}
+
 /**
  * Heights of items by their shape, learnt from the drawn items: items of one
  * shape are drawn alike, so one measured item stands for all the others; an
@@ -104,7 +109,7 @@ export class ShapeHeights {
   constructor(private readonly guesses: Readonly<Record<string, number>>) {}
 
   get(shape: string, item: string): number {
-    return this.byItem.get(item) ?? this.byShape.get(shape) ?? this.guesses[shape] ?? 0;
+    return this.byItem.get(itemKey(shape, item)) ?? this.byShape.get(shape) ?? this.guesses[shape] ?? 0;
   }
 
   /**
@@ -125,8 +130,9 @@ export class ShapeHeights {
       this.byShape.set(shape, height);
       this.stale.delete(shape);
     }
-    if ((known ?? height) === height) this.byItem.delete(item);
-    else this.byItem.set(item, height);
+    const key = itemKey(shape, item);
+    if ((known ?? height) === height) this.byItem.delete(key);
+    else this.byItem.set(key, height);
     return this.get(shape, item) !== before || (known === undefined && (this.guesses[shape] ?? 0) !== height);
   }
 }
@@ -184,8 +190,11 @@ export function useDrawnSpan(scroller: HTMLElement | null, list: HTMLElement | n
     };
   }, [scroller, list, layoutKey]);
 
-  const step = Math.max(100, view.height * STEP_SHARE);
-  return { top: view.band - view.height, bottom: view.band + step + 2 * view.height };
+  // The same object while the view stays in its step: the drawn runs, and the measuring after them, follow it.
+  return useMemo(() => {
+    const step = Math.max(100, view.height * STEP_SHARE);
+    return { top: view.band - view.height, bottom: view.band + step + 2 * view.height };
+  }, [view]);
 }
 
 /**

@@ -3,6 +3,7 @@ import { memo, type PointerEvent as ReactPointerEvent } from "react";
 import { formatTime } from "../../model/dates";
 import type { Occurrence } from "../../model/records";
 import { inkWithTag, type Dimming } from "../../ui/colors";
+import { ruleClass } from "../../ui/ruleClass";
 import { isDone } from "../period/occurrenceState";
 
 export interface MonthChipProps {
@@ -29,21 +30,22 @@ export const MonthChip = memo(function MonthChip({ occ, color, tagColor, timeFor
   // Dimmed colours rather than a filter, which would cost each chip a layer of its own to paint.
   const dim = muted ? MUTED : undefined;
   const { ink, tag } = inkWithTag(color, tagColor, dim);
+  // The colours as a class: a month of chips sets one class list each, not two colours.
+  const inkClass = ruleClass(`background-color:${ink.fill};color:${ink.text}`);
   return (
     <div
       role="button"
       tabIndex={0}
       aria-label={occ.event.title}
       data-occurrence={occ.key}
-      className={`flex h-[19px] w-full min-w-0 cursor-default select-none items-center gap-1 rounded-[5px] px-1.5 text-[11px] leading-none ${
+      className={`flex h-[19px] w-full min-w-0 cursor-default touch-none select-none items-center gap-1 rounded-[5px] px-1.5 text-[11px] leading-none ${
         dim && !ink.filter ? "dimmed-85" : ""
-      }`}
+      } ${inkClass ?? ""}`}
       style={{
-        backgroundColor: ink.fill,
-        color: ink.text,
-        opacity: dragging ? 0.4 : 1,
+        backgroundColor: inkClass === null ? ink.fill : undefined,
+        color: inkClass === null ? ink.text : undefined,
+        opacity: dragging ? 0.4 : undefined,
         filter: ink.filter,
-        touchAction: "none",
       }}
       onPointerDown={(e) => onPress(e, occ)}
       onClick={(e) => e.stopPropagation()}

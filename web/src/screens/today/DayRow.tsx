@@ -1,5 +1,5 @@
 import { Repeat } from "lucide-react";
-import { memo } from "react";
+import { memo, useState } from "react";
 import { openOccurrenceEditor } from "../../flows/eventFlows";
 import { formatTime } from "../../model/dates";
 import type { Occurrence, Schedule } from "../../model/records";
@@ -13,6 +13,8 @@ export interface DayRowProps {
   occ: Occurrence;
   /** Position in the list; staggers the entry animation. */
   index: number;
+  /** Whether the row rises into place when it first appears (fixed then: a later change does not cut the animation short). */
+  rise: boolean;
   schedule: Schedule | undefined;
   opacity: number;
   current: boolean;
@@ -24,9 +26,20 @@ export interface DayRowProps {
  * second, a row only when what it shows changes. Its right-click menu is the
  * list's one shared menu (found by `data-occurrence`).
  */
-export const DayRow = memo(function DayRow({ occ, index, schedule, opacity, current, timeFormat }: DayRowProps) {
+/** The place and the note's first line. */
+function detailsLine(occ: Occurrence): string {
+  return [occ.event.location, firstLine(occ.event.note)].filter((t) => typeof t === "string" && t !== "").join(" · ");
+}
+
+/** Rows with the details line, the summary line, both or neither differ in height. */
+export function dayRowShape(occ: Occurrence): string {
+  return `row:${detailsLine(occ) !== "" ? 1 : 0}${summaryLine(occ) !== "" ? 1 : 0}`;
+}
+
+export const DayRow = memo(function DayRow({ occ, index, rise: riseFirst, schedule, opacity, current, timeFormat }: DayRowProps) {
+  const [rise] = useState(riseFirst);
   const color = schedule?.color ?? MISSING_SCHEDULE_COLOR;
-  const details = [occ.event.location, firstLine(occ.event.note)].filter((t) => typeof t === "string" && t !== "").join(" · ");
+  const details = detailsLine(occ);
   const summary = summaryLine(occ);
   const open = () => openOccurrenceEditor(occ.event, occ.date);
   return (
@@ -34,8 +47,8 @@ export const DayRow = memo(function DayRow({ occ, index, schedule, opacity, curr
       role="button"
       tabIndex={0}
       data-occurrence={occ.key}
-      className="flex animate-rise cursor-default items-center gap-4 rounded-xl px-3 py-3 transition-[background-color,opacity] duration-150 hover:bg-hover"
-      style={{ opacity, animationDelay: `${Math.min(index, 8) * 20}ms` }}
+      className={`flex ${rise ? "animate-rise " : ""}cursor-default items-center gap-4 rounded-xl px-3 py-3 transition-[background-color,opacity] duration-150 hover:bg-hover`}
+      style={{ opacity, animationDelay: rise ? `${Math.min(index, 8) * 20}ms` : undefined }}
       onClick={open}
       onKeyDown={(e) => {
         if (e.key === "Enter") open();

@@ -2,12 +2,13 @@ import { Pause, Play, Square } from "lucide-react";
 import { uiText } from "../../i18n/language";
 import { IconButton } from "../../ui/kit/Button";
 import { BREAK_COLOR, focusStore } from "../../focus";
+import { useClockMs, type SecondClock } from "../../widget/widgetClock";
 import { focusStripState, type FocusSessionView } from "./focusLink";
 
 /** The running focus session of the current occurrence: phase, round, time left and controls. */
-export function FocusStrip({ session, now, color }: { session: FocusSessionView; now: Date; color: string }) {
+export function FocusStrip({ session, clock: seconds, color }: { session: FocusSessionView; clock: SecondClock; color: string }) {
   const { pause, resume, stop } = focusStore.getState();
-  const { progress, clock, paused } = focusStripState(session, now.getTime());
+  const { progress, clock, paused } = focusStripState(session, useClockMs(seconds));
   const work = session.phase === "work";
   return (
     <div className="flex flex-col gap-2" onClick={(e) => e.stopPropagation()} onKeyDown={(e) => e.stopPropagation()}>

@@ -5,12 +5,23 @@ import type { Occurrence, Schedule } from "../../model/records";
 import { formatCountdown } from "../period/dayTimeline";
 import { OccurrenceContextMenu } from "../period/OccurrenceContextMenu";
 import { MISSING_SCHEDULE_COLOR } from "../period/useScheduleMap";
+import { useClock, type SecondClock } from "../../widget/widgetClock";
 import { secondsUntil } from "./todayModel";
 
 const cardClass = "flex min-h-[176px] flex-col gap-3 rounded-2xl border p-5";
 
 /** What comes next today, with a live countdown. */
-export function NextCard({ next, now, schedule, timeFormat }: { next: Occurrence | null; now: Date; schedule: Schedule | undefined; timeFormat: string }) {
+/** The time left to the moment, the one text on the screen that changes every second. */
+function Countdown({ clock, to }: { clock: SecondClock; to: Date }) {
+  const text = useClock(clock, (ms) => formatCountdown(secondsUntil(to, new Date(ms))));
+  return (
+    <span className="font-mono text-[32px] leading-none tabular-nums" data-countdown>
+      {text}
+    </span>
+  );
+}
+
+export function NextCard({ next, clock, schedule, timeFormat }: { next: Occurrence | null; clock: SecondClock; schedule: Schedule | undefined; timeFormat: string }) {
   if (!next) {
     return (
       <section className={`${cardClass} border-dashed border-glass`} aria-label={uiText.today.next}>
@@ -40,9 +51,7 @@ export function NextCard({ next, now, schedule, timeFormat }: { next: Occurrence
         <div className="line-clamp-2 text-[18px] font-medium leading-tight">{next.event.title}</div>
         <div className="mt-auto flex items-baseline gap-2">
           <span className="text-[13px] text-muted">{uiText.today.inWord}</span>
-          <span className="font-mono text-[32px] leading-none tabular-nums" data-countdown>
-            {formatCountdown(secondsUntil(next.start, now))}
-          </span>
+          <Countdown clock={clock} to={next.start} />
         </div>
       </section>
     </OccurrenceContextMenu>

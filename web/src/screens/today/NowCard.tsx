@@ -12,8 +12,9 @@ import { OccurrenceContextMenu } from "../period/OccurrenceContextMenu";
 import { MISSING_SCHEDULE_COLOR } from "../period/useScheduleMap";
 import { FocusStrip } from "./FocusStrip";
 import { focusStore } from "../../focus";
-import { ProgressBar } from "./ProgressBar";
-import { elapsedShare, minutesLeft } from "./todayModel";
+import type { SecondClock } from "../../widget/widgetClock";
+import { SpanProgressBar } from "./ProgressBar";
+import { minutesLeft } from "./todayModel";
 
 const LAVENDER = "#c4b5fd";
 const cardClass = "relative flex min-h-[176px] flex-col gap-3 overflow-hidden rounded-2xl border border-glass bg-surface p-5";
@@ -22,7 +23,10 @@ export interface NowCardProps {
   current: Occurrence | null;
   breakNow: BreakGap | null;
   hasNext: boolean;
+  /** The moment, as of the last whole minute: what the card says changes by the minute. */
   now: Date;
+  /** The screen's second clock, for the bars and the focus timer. */
+  clock: SecondClock;
   schedules: ReadonlyMap<string, Schedule>;
   timeFormat: string;
 }
@@ -37,8 +41,8 @@ function NowLabel({ color, pulse }: { color?: string; pulse?: boolean }) {
 }
 
 /** What is going on now: the current occurrence, a break, or nothing. */
-export function NowCard({ current, breakNow, hasNext, now, schedules, timeFormat }: NowCardProps) {
-  if (current) return <CurrentCard occ={current} now={now} schedule={schedules.get(current.event.scheduleId)} timeFormat={timeFormat} />;
+export function NowCard({ current, breakNow, hasNext, now, clock, schedules, timeFormat }: NowCardProps) {
+  if (current) return <CurrentCard occ={current} now={now} clock={clock} schedule={schedules.get(current.event.scheduleId)} timeFormat={timeFormat} />;
   if (breakNow) {
     return (
       <section className={cardClass} aria-label={uiText.today.now}>
@@ -46,7 +50,7 @@ export function NowCard({ current, breakNow, hasNext, now, schedules, timeFormat
         <div className="text-[22px] font-medium tracking-tight text-lavender">{uiText.today.breakTitle}</div>
         <div className="text-[13px] text-muted">{formatTimeRange(breakNow.start, breakNow.end, timeFormat)}</div>
         <div className="mt-auto flex flex-col gap-2">
-          <ProgressBar share={elapsedShare(breakNow.start, breakNow.end, now)} color={LAVENDER} />
+          <SpanProgressBar clock={clock} start={breakNow.start} end={breakNow.end} color={LAVENDER} />
           <span className="text-[13px] text-muted">{uiText.today.left(minutesLeft(breakNow.end, now))}</span>
         </div>
       </section>
@@ -60,7 +64,7 @@ export function NowCard({ current, breakNow, hasNext, now, schedules, timeFormat
   );
 }
 
-function CurrentCard({ occ, now, schedule, timeFormat }: { occ: Occurrence; now: Date; schedule: Schedule | undefined; timeFormat: string }) {
+function CurrentCard({ occ, now, clock, schedule, timeFormat }: { occ: Occurrence; now: Date; clock: SecondClock; schedule: Schedule | undefined; timeFormat: string }) {
   const focus = focusStore((s) => s.focus);
   const focusWork = dataStore((s) => s.settings.focusWork);
   const focusBreak = dataStore((s) => s.settings.focusBreak);
@@ -88,11 +92,11 @@ function CurrentCard({ occ, now, schedule, timeFormat }: { occ: Occurrence; now:
         </div>
         <div className="relative mt-auto">
           {session ? (
-            <FocusStrip session={session} now={now} color={color} />
+            <FocusStrip session={session} clock={clock} color={color} />
           ) : (
             <div className="flex items-center gap-3">
               <div className="flex min-w-0 flex-1 flex-col gap-2">
-                <ProgressBar share={elapsedShare(occ.start, occ.end, now)} color={color} />
+                <SpanProgressBar clock={clock} start={occ.start} end={occ.end} color={color} />
                 <span className="text-[13px] text-muted">{uiText.today.left(minutesLeft(occ.end, now))}</span>
               </div>
               <Tooltip label={uiText.focus.startHint(focusWork, focusBreak)}>

@@ -38,6 +38,18 @@ describe("today", () => {
     expect($("[data-countdown]").textContent).toBe("1:14:50");
   });
 
+  it("moves on when an occurrence ends, though only the countdown follows every second", () => {
+    showAt(`${DAY}T10:59`, spans(lecture, seminar));
+    const opacities = () => $all("[data-occurrence]").map((r) => r.style.opacity);
+    act(() => vi.advanceTimersByTime(50_000));
+    expect($("[data-countdown]").textContent).toBe("30:10");
+    expect(opacities()).toEqual(["1", "1"]);
+    act(() => vi.advanceTimersByTime(10_000));
+    expect(opacities()).toEqual(["0.45", "1"]);
+    expect($('section[aria-label="Сейчас"]').textContent).toContain("ещё 30 мин");
+    expect($(`[data-break="B:${DAY}"]`).textContent).toContain("ещё 30 мин");
+  });
+
   it("shows the break in progress in the list and the now card", () => {
     showAt(`${DAY}T11:10`, spans(lecture, seminar));
     expect($(`[data-break="B:${DAY}"]`).textContent).toBe("11:00–11:30Сейчас перерыв · ещё 20 мин");
@@ -61,6 +73,26 @@ describe("today", () => {
   it("gives breaks of at least 5 minutes only", () => {
     showAt(`${DAY}T08:00`, spans(`${DAY}T09:00/${DAY}T10:00`, `${DAY}T09:30/${DAY}T11:00`, `${DAY}T11:03/${DAY}T12:00`, `${DAY}T12:05/${DAY}T13:00`));
     expect($all("[data-break]").map((b) => b.textContent)).toEqual(["12:00–12:05Перерыв · 5 мин"]);
+  });
+});
+
+describe("the day's list drawn in parts", () => {
+  it("settles when a break measures otherwise than the first one measured", () => {
+    // The break before a row carries the row's key: the two heights are kept apart.
+    let breakHeight = 35;
+    const rect = vi.spyOn(HTMLElement.prototype, "getBoundingClientRect").mockImplementation(function (this: HTMLElement) {
+      const height = this.hasAttribute("data-break") ? breakHeight : this.hasAttribute("data-occurrence") ? 60 : 0;
+      return new DOMRect(0, 0, 100, height);
+    });
+    try {
+      showAt(`${DAY}T08:00`, spans(lecture, seminar));
+      breakHeight = 36;
+      setData(spans(lecture, seminar, `${DAY}T14:00/${DAY}T15:00`));
+      expect($all("[data-occurrence]").map((r) => r.dataset.occurrence)).toEqual([`A:${DAY}`, `B:${DAY}`, `C:${DAY}`]);
+      expect($all("[data-break]").map((b) => b.dataset.break)).toEqual([`B:${DAY}`, `C:${DAY}`]);
+    } finally {
+      rect.mockRestore();
+    }
   });
 });
 

@@ -1,20 +1,21 @@
 import { addDays, startOfDay } from "date-fns";
-import { useCallback, useMemo } from "react";
+import { useCallback, useLayoutEffect, useMemo, useRef, useState } from "react";
 import { PageHeader } from "../../app/PageHeader";
 import { occurrencesIn, useOccurrences } from "../../app/useOccurrences";
 import { openOccurrenceEditor } from "../../flows/eventFlows";
 import { uiText } from "../../i18n/language";
 import type { Occurrence, Schedule } from "../../model/records";
 import { dataStore } from "../../store/dataStore";
-import { useNow } from "../../ui/hooks";
+import { ShapeHeights, drawnRuns, itemsIn, stackTops, useDrawnSpan, useFocusedKey, useFontsLoaded, withFocused } from "../../ui/listWindow";
 import { uiStore } from "../../ui/uiStore";
+import { createSecondClock, useClock } from "../../widget/widgetClock";
 import { findBreaks, type BreakGap } from "../period/dayTimeline";
 import { OccurrenceMenuArea } from "../period/OccurrenceContextMenu";
 import { PeriodControl } from "../period/PeriodControl";
 import { sameDay } from "../period/periodFunctions";
 import { MISSING_SCHEDULE_COLOR, useScheduleMap } from "../period/useScheduleMap";
 import { BreakRow } from "./BreakRow";
-import { DayRow } from "./DayRow";
+import { DayRow, dayRowShape } from "./DayRow";
 import { FreeDayPanel } from "./FreeDayPanel";
 import { NextCard } from "./NextCard";
 import { NowCard } from "./NowCard";
@@ -30,15 +31,21 @@ import {
   todayHeader,
 } from "./todayModel";
 
+const minuteOf = (ms: number) => Math.floor(ms / 60_000);
+
 /** The day screen: the cursor's day as a list with its breaks, and on today what is on now and next. */
 export default function TodayView() {
   const cursor = uiStore((s) => s.cursor);
   const timeFormat = dataStore((s) => s.settings.timeFormat);
   const schedules = useScheduleMap();
-  const now = useNow(1000);
+  // Each second redraws only the parts that read the clock (the countdown, the bars, the focus timer);
+  // the rest of the screen follows it by the minute, at which what it shows can change.
+  const [clock] = useState(() => createSecondClock());
+  const minute = useClock(clock, minuteOf);
+  const now = useMemo(() => new Date(clock.now()), [clock, minute]);
 
   // Everything below up to `isToday` depends on the day only, so the
-  // one-second clock re-runs none of it.
+  // clock re-runs none of it.
   const dayMs = startOfDay(cursor).getTime();
   const { day, nextMidnight, dayAfter } = useMemo(() => {
     const d = new Date(dayMs);
@@ -69,9 +76,10 @@ export default function TodayView() {
   const current = isToday ? (currentOccurrences(timed, now)[0] ?? null) : null;
   const next = isToday ? nextOccurrenceAfter(timed, now) : null;
   const breakNow = isToday ? breakInProgress(breaks, now) : null;
+  const [scroller, setScroller] = useState<HTMLDivElement | null>(null);
 
   return (
-    <div className="scroll h-full overflow-y-auto">
+    <div ref={setScroller} className="scroll h-full overflow-y-auto">
       <PageHeader title={header.title} subtitle={header.subtitle}>
         <PeriodControl view="today" />
       </PageHeader>
@@ -88,8 +96,8 @@ export default function TodayView() {
           <div className={isToday ? "grid gap-6 min-[1400px]:grid-cols-[minmax(0,1fr)_380px]" : ""}>
             {isToday && (
               <aside className="grid grid-cols-2 gap-4 self-start min-[1400px]:sticky min-[1400px]:top-4 min-[1400px]:order-2 min-[1400px]:grid-cols-1">
-                <NowCard current={current} breakNow={breakNow} hasNext={next !== null} now={now} schedules={schedules} timeFormat={timeFormat} />
-                <NextCard next={next} now={now} schedule={next ? schedules.get(next.event.scheduleId) : undefined} timeFormat={timeFormat} />
+                <NowCard current={current} breakNow={breakNow} hasNext={next !== null} now={now} clock={clock} schedules={schedules} timeFormat={timeFormat} />
+                <NextCard next={next} clock={clock} schedule={next ? schedules.get(next.event.scheduleId) : undefined} timeFormat={timeFormat} />
                 <div className="hidden min-[1400px]:block">
                   <TomorrowPanel day={day} following={tomorrow} schedules={schedules} timeFormat={timeFormat} />
                 </div>
@@ -99,7 +107,15 @@ export default function TodayView() {
               <div className="flex min-w-0 flex-col gap-6">
                 {allDay.length > 0 && <AllDayStrip list={allDay} schedules={schedules} />}
                 {timed.length > 0 && (
-                  <DayList timed={timed} breakBefore={breakBefore} now={now} isToday={isToday} schedules={schedules} timeFormat={timeFormat} />
+                  <DayList
+                    timed={timed}
+                    breakBefore={breakBefore}
+                    now={now}
+                    isToday={isToday}
+                    schedules={schedules}
+                    timeFormat={timeFormat}
+                    scroller={scroller}
+                  />
                 )}
               </div>
             </OccurrenceMenuArea>
@@ -147,37 +163,107 @@ interface DayListProps {
   isToday: boolean;
   schedules: ReadonlyMap<string, Schedule>;
   timeFormat: string;
+  /** The screen's scrolled area. */
+  scroller: HTMLElement | null;
 }
 
-function DayList({ timed, breakBefore, now, isToday, schedules, timeFormat }: DayListProps) {
+/** First guesses of the rows' heights, until a drawn one of each shape has been measured. */
+const DAY_GUESSES: Readonly<Record<string, number>> = { break: 33, "row:00": 60, "row:10": 78, "row:01": 78, "row:11": 96 };
+/** A row that comes into the list within this time of the list's change rises into place; one scrolled to later is just there. */
+const RISE_WINDOW_MS = 250;
+
+/**
+ * The day's timed rows, each after the break before it. Only the rows near
+ * the scroll view are in the document; a busy day has thousands.
+ */
+function DayList({ timed, breakBefore, now, isToday, schedules, timeFormat, scroller }: DayListProps) {
   const t = now.getTime();
+  const [list, setList] = useState<HTMLDivElement | null>(null);
+  const [sizes] = useState(() => new ShapeHeights(DAY_GUESSES));
+  const [measured, setMeasured] = useState(0);
+  const fontLoads = useFontsLoaded(sizes);
+  // When each row's key came into the list: rows new to it rise, as a freshly drawn list's do.
+  const cameAt = useRef(new Map<string, number>());
+  const arrived = useMemo(() => {
+    const at = performance.now();
+    const next = new Map<string, number>();
+    for (const o of timed) next.set(o.key, cameAt.current.get(o.key) ?? at);
+    return next;
+  }, [timed]);
+  // Kept once drawn: a render set aside and done again later must not date the rows' arrival, or they would not rise.
+  useLayoutEffect(() => {
+    cameAt.current = arrived;
+  }, [arrived]);
+  // `measured` and `fontLoads` stand for what `sizes` has learnt and forgotten.
+  const heights = useMemo(
+    () => timed.map((o) => (breakBefore.has(o.key) ? sizes.get("break", o.key) : 0) + sizes.get(dayRowShape(o), o.key)),
+    [timed, breakBefore, sizes, measured, fontLoads],
+  );
+  const tops = useMemo(() => stackTops(heights, 0), [heights]);
+  const span = useDrawnSpan(scroller, list, tops);
+  const focused = useFocusedKey(list, "data-occurrence");
+  const runs = useMemo(() => {
+    const [first, end] = itemsIn(tops, heights, span);
+    const keep = focused === null ? -1 : timed.findIndex((o) => o.key === focused);
+    return drawnRuns(withFocused(first, end, keep, timed.length), tops, timed.length, 0);
+  }, [tops, heights, span, focused, timed]);
+
+  useLayoutEffect(() => {
+    if (!list) return;
+    const byKey = new Map(timed.map((o) => [o.key, o]));
+    let changed = false;
+    for (const row of list.querySelectorAll<HTMLElement>("[data-occurrence]")) {
+      const occ = byKey.get(row.dataset.occurrence ?? "");
+      if (occ) changed = sizes.learn(dayRowShape(occ), occ.key, row.getBoundingClientRect().height) || changed;
+    }
+    for (const gap of list.querySelectorAll<HTMLElement>("[data-break]")) {
+      changed = sizes.learn("break", gap.dataset.break ?? "", gap.getBoundingClientRect().height) || changed;
+    }
+    if (changed) setMeasured((n) => n + 1);
+    // Not on every second's tick: what is drawn, and so its sizes, change only with these.
+  }, [list, runs, timed, sizes]);
+
+  const drawnAt = performance.now();
   return (
     <section className="flex flex-col">
       <h3 className="mb-2 text-[12px] font-medium uppercase tracking-wide text-muted">{uiText.today.day}</h3>
-      {timed.map((o, i) => {
-        const gap = breakBefore.get(o.key);
-        const live = isToday && gap !== undefined && gap.start.getTime() <= t && gap.end.getTime() > t;
-        return (
-          <div key={o.key}>
-            {gap && (
-              <BreakRow
-                gap={gap}
-                leftNow={live ? minutesLeft(gap.end, now) : null}
-                faded={isToday && gap.end.getTime() <= t}
-                timeFormat={timeFormat}
-              />
-            )}
-            <DayRow
-              occ={o}
-              index={i}
-              schedule={schedules.get(o.event.scheduleId)}
-              opacity={rowOpacity(o, now, isToday)}
-              current={isToday && o.start.getTime() <= t && o.end.getTime() > t}
-              timeFormat={timeFormat}
-            />
-          </div>
-        );
-      })}
+      <div
+        ref={setList}
+      >
+        {/* One flat list of keyed elements: a row keeps its element (and the focus) when the runs around it change. */}
+        {runs.flatMap((run) =>
+          "space" in run ? (
+            <div key={`space:${run.at}`} aria-hidden="true" style={{ height: run.space }} />
+          ) : (
+            timed.slice(run.from, run.to).map((o, j) => {
+              const i = run.from + j;
+              const gap = breakBefore.get(o.key);
+              const live = isToday && gap !== undefined && gap.start.getTime() <= t && gap.end.getTime() > t;
+              return (
+                <div key={o.key}>
+                  {gap && (
+                    <BreakRow
+                      gap={gap}
+                      leftNow={live ? minutesLeft(gap.end, now) : null}
+                      faded={isToday && gap.end.getTime() <= t}
+                      timeFormat={timeFormat}
+                    />
+                  )}
+                  <DayRow
+                    occ={o}
+                    index={i}
+                    rise={drawnAt - (arrived.get(o.key) ?? drawnAt) < RISE_WINDOW_MS}
+                    schedule={schedules.get(o.event.scheduleId)}
+                    opacity={rowOpacity(o, now, isToday)}
+                    current={isToday && o.start.getTime() <= t && o.end.getTime() > t}
+                    timeFormat={timeFormat}
+                  />
+                </div>
+              );
+            })
+          ),
+        )}
+      </div>
     </section>
   );
 }

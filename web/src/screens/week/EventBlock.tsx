@@ -6,6 +6,7 @@ import { isRecurring } from "../../model/recurrence";
 import { inkWithTag, type Dimming } from "../../ui/colors";
 import { isDone, sameOccurrence } from "../period/occurrenceState";
 import { blockGeometry, blockSize, type DragMode } from "./weekDrag";
+import { ruleClass } from "../../ui/ruleClass";
 import { slotClass, slotPlace } from "./slotPlace";
 import type { Segment, Slot } from "./weekLayout";
 
@@ -109,6 +110,12 @@ export const EventBlock = memo(function EventBlock(props: EventBlockProps) {
       : `flex overflow-hidden ${size === "tall" ? "flex-col gap-0.5 py-1" : size === "short" ? "items-center gap-1.5 py-1" : "items-center gap-1.5"}`;
   const place = slotClass(slot);
   const inline = place === null ? slotPlace(slot) : null;
+  // A one-line title sits in the middle of a short block, where a centred line would.
+  const paddingTop = oneLine ? (height - LINE_PX) / 2 : undefined;
+  // While dragged, the place changes with every step: inline then, not a class per step.
+  const topClass = drag ? null : ruleClass(`top:${geo.top}px`);
+  const heightClass = drag ? null : ruleClass(paddingTop === undefined ? `height:${height}px` : `height:${height}px;padding-top:${paddingTop}px`);
+  const inkClass = ruleClass(`background-color:${ink.fill};color:${ink.text}`);
   const titleText = <span className={size === "tall" ? "line-clamp-2" : "truncate"}>{occ.event.title}</span>;
   const title =
     done || repeat ? (
@@ -134,17 +141,18 @@ export const EventBlock = memo(function EventBlock(props: EventBlockProps) {
       data-occurrence={occ.key}
       className={`week-block absolute cursor-default touch-none select-none rounded-[8px] text-[12px] leading-tight outline-offset-1 ${
         inset ? "week-block-inset pl-1.5" : "px-1.5"
-      } ${flow} ${drag ? "z-20 opacity-80" : "z-10"} ${dim && !ink.filter ? "dimmed-80" : ""} ${place ?? ""}`}
+      } ${flow} ${drag ? "z-20 opacity-80" : "z-10"} ${dim && !ink.filter ? "dimmed-80" : ""} ${place ?? ""} ${topClass ?? ""} ${heightClass ?? ""} ${
+        inkClass ?? ""
+      }`}
       style={{
-        top: geo.top + (drag?.dy ?? 0),
-        height,
-        // A one-line title sits in the middle of a short block, where a centred line would.
-        paddingTop: oneLine ? (height - LINE_PX) / 2 : undefined,
+        top: topClass === null ? geo.top + (drag?.dy ?? 0) : undefined,
+        height: heightClass === null ? height : undefined,
+        paddingTop: heightClass === null ? paddingTop : undefined,
         left: inline?.left,
         width: inline?.width,
         transform: drag ? `translateX(${drag.dx}px)` : undefined,
-        backgroundColor: ink.fill,
-        color: ink.text,
+        backgroundColor: inkClass === null ? ink.fill : undefined,
+        color: inkClass === null ? ink.text : undefined,
         boxShadow: shadows || undefined,
         filter: ink.filter,
       }}

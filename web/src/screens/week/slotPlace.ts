@@ -1,29 +1,14 @@
 // A week block's place across its day column, calc(share% + 1px) from the left and
-// calc(share% - 3px) wide, as one class per slot shape in a style sheet of its own: the
+// calc(share% - 3px) wide, as one class per slot shape in the page's own style sheet: the
 // browser then parses each calc() once, not twice per block and render, which in a busy
 // week cost more than the rest of the block's style.
+import { ownSheet } from "../../ui/ruleClass";
 import type { Slot } from "./weekLayout";
 
 // Far more shapes than a week has: past it, blocks carry their place inline again.
 const MAX_SHAPES = 4096;
 
-let sheet: CSSStyleSheet | null | undefined;
 const shapes = new Map<string, string>();
-
-function ownSheet(): CSSStyleSheet | null {
-  if (sheet !== undefined) return sheet;
-  sheet = null;
-  try {
-    if (typeof document === "undefined" || !Array.isArray(document.adoptedStyleSheets)) return null;
-    const made = new CSSStyleSheet();
-    made.replaceSync("");
-    document.adoptedStyleSheets = [...document.adoptedStyleSheets, made];
-    sheet = made;
-  } catch {
-    // A browser without constructed style sheets: the places stay inline.
-  }
-  return sheet;
-}
 
 /** The left and width of a slot, as the style a block would carry inline. */
 export function slotPlace(slot: Slot): { left: string; width: string } {
