@@ -15,8 +15,9 @@ const ROUNDS = Number(process.env.BENCH_LOAD_ROUNDS ?? 5);
 // the same run, navigations alternated, and printed beside.
 const PEER = process.env.TRELVIK_PEER_BINARY;
 
-async function session(binary) {
-  const s = await Session.start({ env: freshEnv().env, binary });
+async function session(binary, env = freshEnv().env) {
+  const s = await Session.start({ env, binary });
+  s.env = env;
   await s.waitFor(() => s.execute("return !!window.__TRELVIK_DATA__ && window.__TRELVIK_DATA__.getState().ready"), { timeout: 30000 });
   return s;
 }
@@ -95,6 +96,22 @@ async function start(s, r) {
   }
 }
 
+// The program started afresh on the same data (a new host and web process, the
+// system's file cache warm): the first document's marks, with no page cache to
+// draw on as a navigation in a running process has.
+async function freshStart(binary, env, r) {
+  const s = await session(binary, env);
+  r.ready.push(await s.waitFor(() => s.execute(readyMark()), { timeout: 30000, interval: 50 }));
+  r.paint.push(await s.waitFor(() => s.execute(paintMark()), { timeout: 30000, interval: 50 }));
+  await s.stop();
+}
+
+async function freshStarts(...runs) {
+  const out = runs.map(() => ({ ready: [], paint: [] }));
+  for (let i = 0; i < ROUNDS; i++) for (let k = 0; k < runs.length; k++) await freshStart(runs[k].binary, runs[k].env, out[k]);
+  return out.map((r) => ({ ready: median(r.ready), paint: median(r.paint) }));
+}
+
 /** Medians of ROUNDS starts of each session, the sessions' starts alternated. */
 async function starts(...sessions) {
   const runs = sessions.map(() => ({ ready: [], paint: [], screen: [], cpu: [] }));
@@ -145,4 +162,10 @@ for (const [events, notes, goal] of [[500, 0, 150], [10000, 200, 400]]) {
   }
   await s.stop();
   if (peer) await peer.stop();
+  if (events === 500) {
+    const [f, fp] = await freshStarts({ binary: undefined, env: s.env }, ...(peer ? [{ binary: PEER, env: peer.env }] : []));
+    const beside = (x) => (fp ? `  (peer build: ${ms(fp[x])})` : "");
+    console.log(`program started afresh, document load to first paint (median of ${ROUNDS}): ${ms(f.paint)}  goal: -${beside("paint")}`);
+    console.log(`  and to data store ready with ${count} events: ${ms(f.ready)}  goal: -${beside("ready")}`);
+  }
 }
