@@ -5,7 +5,7 @@ import { mkdirSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { Session, freshEnv } from "../host/tests/e2e/webdriver.mjs";
 import { appPids, ownDisplay, pickInChooser } from "../host/tests/e2e/native.mjs";
-import { echoRoundTrip } from "./ipcEcho.mjs";
+import { cpuMs, echoRoundTrip } from "./ipcEcho.mjs";
 
 const MB = 1024 * 1024;
 const ms = (x) => `${x.toFixed(1)} ms`;
@@ -17,8 +17,14 @@ await s.waitFor(() => s.execute("return document.readyState === 'complete' && !!
 // The web extension carries long texts when it is loaded (beside the binary).
 console.log(`long texts go by: ${await s.execute("return window.__TRELVIK_IPC__.longTexts")}`);
 
+// The host and its web processes, whose CPU time is printed per call.
+const [hostPid] = appPids(fresh.root);
+const programPids = [hostPid, ...appPids(fresh.root, "WebKitWebProcess")];
+const cpuPerCall = (before, calls) => `CPU per call, host and web process: ${((cpuMs(programPids) - before) / calls).toFixed(0)} ms`;
+
 // Median of five calls of `cmd` made in the page, with what the last answer held.
 async function timed(label, goal, cmd, args) {
+  const before = cpuMs(programPids);
   const r = await s.executeAsync(
     `const done = arguments[arguments.length - 1];
      const [cmd, args] = arguments;
@@ -40,14 +46,15 @@ async function timed(label, goal, cmd, args) {
     [cmd, args],
   );
   if (r.error) throw new Error(`${label}: ${r.error}`);
-  console.log(`${label} (median of 5): ${ms(r.median)}  goal: ${goal}  [${r.check}]`);
+  console.log(`${label} (median of 5): ${ms(r.median)}  goal: ${goal}  [${r.check}; ${cpuPerCall(before, 5)}]`);
   return r.short;
 }
 
 // 1. Round trip: a 10 MB text to the host and back as an event.
 for (const mb of [1, 10]) {
+  const before = cpuMs(programPids);
   const r = await echoRoundTrip(s, mb);
-  console.log(`IPC round trip, ${mb} MB text to the host and back to the page as an event (median of 5): ${ms(r.median)}  goal: ${mb === 10 ? "at most 250 ms" : "-"}  [intact: ${r.intact}]`);
+  console.log(`IPC round trip, ${mb} MB text to the host and back to the page as an event (median of 5): ${ms(r.median)}  goal: ${mb === 10 ? "at most 250 ms" : "-"}  [intact: ${r.intact}; ${cpuPerCall(before, 5)}]`);
 }
 
 // 2. A 10 MB SQL answer: 10,000 rows of about 1 KB.
@@ -64,12 +71,11 @@ const dir = join(fresh.root, "files");
 mkdirSync(dir, { recursive: true });
 const file = join(dir, "big.txt");
 writeFileSync(file, "y".repeat(10 * MB - 12) + "ёжик");
-const [pid] = appPids(fresh.root);
 const picking = s.executeAsync(
   `const done = arguments[arguments.length - 1];
    window.__TRELVIK_IPC__.invoke("plugin:dialog|open", { options: { title: "Pick the file", multiple: false, directory: false } }).then(done, (e) => done({ error: String(e) }));`,
 );
-await pickInChooser("Pick the file", file, display.env, pid);
+await pickInChooser("Pick the file", file, display.env, hostPid);
 const picked = await picking;
 if (picked !== file) throw new Error(`the dialog answered ${JSON.stringify(picked)}`);
 await timed("10 MB file read through the file access, as bytes", "at most 150 ms", "plugin:fs|read_file", { path: file });

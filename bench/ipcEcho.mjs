@@ -1,3 +1,24 @@
+import { readdirSync, readFileSync } from "node:fs";
+
+// CPU time (ms) the processes `pids` have used so far, every thread counted:
+// beside a wall-clock figure it says how much of it was this program's own
+// work and how much waiting for a busy machine.
+export function cpuMs(pids) {
+  let ns = 0;
+  for (const pid of pids) {
+    let tasks = [];
+    try {
+      tasks = readdirSync(`/proc/${pid}/task`);
+    } catch {}
+    for (const task of tasks) {
+      try {
+        ns += Number(readFileSync(`/proc/${pid}/task/${task}/schedstat`, "utf8").split(" ")[0]);
+      } catch {}
+    }
+  }
+  return ns / 1e6;
+}
+
 // The IPC round trip a benchmark measures in a page of the real binary: a
 // text of `mb` MB sent to the host as an event and delivered back to the
 // page that listens. Answers the median of five and whether it came back whole.

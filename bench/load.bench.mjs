@@ -11,12 +11,13 @@ const ms = (x) => `${x.toFixed(0)} ms`;
 const median = (list) => [...list].sort((a, b) => a - b)[Math.floor(list.length / 2)];
 const ROUNDS = Number(process.env.BENCH_LOAD_ROUNDS ?? 5);
 
-// TRELVIK_PEER_BINARY names another build: its first paint is measured in
+// TRELVIK_PEER_BINARY names another build: its starts are measured in
 // the same run, navigations alternated, and printed beside.
 const PEER = process.env.TRELVIK_PEER_BINARY;
 
-async function session(binary) {
-  const s = await Session.start({ env: freshEnv().env, binary });
+async function session(binary, env = freshEnv().env) {
+  const s = await Session.start({ env, binary });
+  s.env = env;
   await s.waitFor(() => s.execute("return !!window.__TRELVIK_DATA__ && window.__TRELVIK_DATA__.getState().ready"), { timeout: 30000 });
   return s;
 }
@@ -95,6 +96,22 @@ async function start(s, r) {
   }
 }
 
+// The program started afresh on the same data (a new host and web process, the
+// system's file cache warm): the first document's marks, with no page cache to
+// draw on as a navigation in a running process has.
+async function freshStart(binary, env, r) {
+  const s = await session(binary, env);
+  r.ready.push(await s.waitFor(() => s.execute(readyMark()), { timeout: 30000, interval: 50 }));
+  r.paint.push(await s.waitFor(() => s.execute(paintMark()), { timeout: 30000, interval: 50 }));
+  await s.stop();
+}
+
+async function freshStarts(...runs) {
+  const out = runs.map(() => ({ ready: [], paint: [] }));
+  for (let i = 0; i < ROUNDS; i++) for (let k = 0; k < runs.length; k++) await freshStart(runs[k].binary, runs[k].env, out[k]);
+  return out.map((r) => ({ ready: median(r.ready), paint: median(r.paint) }));
+}
+
 /** Medians of ROUNDS starts of each session, the sessions' starts alternated. */
 async function starts(...sessions) {
   const runs = sessions.map(() => ({ ready: [], paint: [], screen: [], cpu: [] }));
@@ -125,23 +142,30 @@ async function eventsAnswer(s) {
 for (const [events, notes, goal] of [[500, 0, 150], [10000, 200, 400]]) {
   const s = await session();
   await fill(s, events, notes);
-  const peer = PEER && events === 500 ? await session(PEER) : null;
+  const peer = PEER ? await session(PEER) : null;
   if (peer) await fill(peer, events, notes);
   const [r, p] = await starts(s, ...(peer ? [peer] : []));
   const count = await s.execute("return window.__TRELVIK_DATA__.getState().events.length");
-  console.log(`page start to data store ready with ${count} events and ${notes} notes (median of ${ROUNDS}): ${ms(r.ready)}  goal: at most ${goal} ms`);
+  console.log(`page start to data store ready with ${count} events and ${notes} notes (median of ${ROUNDS}): ${ms(r.ready)}  goal: at most ${goal} ms${p ? `  (peer build: ${ms(p.ready)})` : ""}`);
   console.log(`  web process CPU per start, to the data and the first paint (median of ${ROUNDS}): ${ms(r.cpu)}  goal: -`);
   if (events === 10000) {
     const a = await eventsAnswer(s);
     if (a.error) throw new Error(a.error);
+    if (p) console.log(`  peer build: web process CPU per start ${ms(p.cpu)}`);
     console.log(`  of which the events' answer (${a.mb.toFixed(1)} MB compact), page to value (median of 5): ${ms(a.median)}  goal: -`);
   } else {
     // The first paint with text: the window's frame (title bar, sidebar) in its own font.
     const beside = (x) => (p ? `  (peer build: ${ms(p[x])})` : "");
     console.log(`document load to first paint, warm (median of ${ROUNDS}): ${ms(r.paint)}  goal: at most 250 ms${beside("paint")}`);
     if (r.screen >= 0) console.log(`  document load to the first screen drawn (median of ${ROUNDS}): ${ms(r.screen)}  goal: -${p && p.screen >= 0 ? beside("screen") : ""}`);
-    if (p) console.log(`  peer build: store ready ${ms(p.ready)}, web process CPU per start ${ms(p.cpu)}`);
+    if (p) console.log(`  peer build: web process CPU per start ${ms(p.cpu)}`);
   }
   await s.stop();
   if (peer) await peer.stop();
+  if (events === 500) {
+    const [f, fp] = await freshStarts({ binary: undefined, env: s.env }, ...(peer ? [{ binary: PEER, env: peer.env }] : []));
+    const beside = (x) => (fp ? `  (peer build: ${ms(fp[x])})` : "");
+    console.log(`program started afresh, document load to first paint (median of ${ROUNDS}): ${ms(f.paint)}  goal: -${beside("paint")}`);
+    console.log(`  and to data store ready with ${count} events: ${ms(f.ready)}  goal: -${beside("ready")}`);
+  }
 }

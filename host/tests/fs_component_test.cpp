@@ -91,6 +91,18 @@ TEST(FsComponent, ReadsAndWritesPickedFiles) {
   ASSERT_TRUE(bytes.value.is_binary()) << bytes.value.type_name();
   EXPECT_EQ(bytes.value.get_binary(), (json::binary_t::container_type{0, 1, 255, 127}));
   EXPECT_NE(bytes.thread, std::this_thread::get_id());  // read off the calling thread
+  // Read to its end, not to the size it had: an empty file, and one whose
+  // size says 0 while it holds more.
+  fsys::path empty = dir.path() / "empty", grows = "/proc/self/cmdline";
+  write_file(empty, "");
+  scope->allow(empty);
+  scope->allow(grows);
+  auto none = run(fs, {"read_file", shell::Payload::of({{"path", empty.string()}})});
+  ASSERT_TRUE(none.ok) << none.value;
+  EXPECT_TRUE(none.value.get_binary().empty());
+  auto more = run(fs, {"read_file", shell::Payload::of({{"path", grows.string()}})});
+  ASSERT_TRUE(more.ok) << more.value;
+  EXPECT_EQ(std::string(more.value.get_binary().begin(), more.value.get_binary().end()), read_file(grows));
 
   auto decoded = run(fs, {"read_text_file", shell::Payload::of({{"path", text.string()}})});
   ASSERT_TRUE(decoded.ok) << decoded.value;

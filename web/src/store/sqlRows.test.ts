@@ -187,6 +187,23 @@ describe("mapColumns", () => {
     expect(event).toMatchObject({ id: "e", title: "second", scheduleId: "", allDay: false, tags: [], remindMin: null });
     expect(mapColumns({ columns: [], rows: [] }, eventFrom)).toEqual([]);
   });
+
+  it("reads a text repeated in an answer once, and no record can change another's value through it", () => {
+    const rule = '{"kind":"weekly","days":[1,3],"interval":1}';
+    const columns = ["id", "recurrence", "tags", "summaries", "exceptions"];
+    const row = (id: string) => [id, rule, '["a",1,"b"]', '{"2026-01-05":"x"}', '["a",1,"b"]'];
+    const [a, b] = mapColumns({ columns, rows: [row("e1"), row("e2")] }, eventFrom);
+    expect(b).toMatchObject({ recurrence: { kind: "weekly", days: [1, 3], interval: 1 }, tags: ["a", "b"], exceptions: ["a", "b"], summaries: { "2026-01-05": "x" } });
+    expect(b!.recurrence).toBe(a!.recurrence);
+    for (const shared of [a!.recurrence, (a!.recurrence as { days: readonly number[] }).days, a!.tags, a!.summaries]) {
+      expect(Object.isFrozen(shared)).toBe(true);
+    }
+    expect(() => (a!.tags as string[]).push("c")).toThrow(TypeError);
+    // A later answer reads afresh: nothing is kept between loads.
+    const [later] = mapColumns({ columns, rows: [row("e3")] }, eventFrom);
+    expect(later!.recurrence).not.toBe(a!.recurrence);
+    expect(later!.recurrence).toEqual(a!.recurrence);
+  });
 });
 
 describe("settingsFromRows", () => {

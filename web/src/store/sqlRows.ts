@@ -73,15 +73,43 @@ function integer(value: unknown): number {
   return typeof value === "number" && Number.isFinite(value) ? value : 0;
 }
 
-// Most rows hold empty lists and maps: those need no parse (a fifth of the
-// load's mapping time at 10,000 events).
-function textList(json: unknown): string[] {
+// The rows of one answer repeat a few texts (a weekly rule, a set of tags):
+// while an answer is mapped, each text is read once and its value shared by
+// the rows that hold it. A shared value is frozen, so no record can change
+// another's through it (the types already say read-only).
+interface Readings {
+  readonly lists: Map<string, readonly string[]>;
+  readonly maps: Map<string, Readonly<Record<string, string>>>;
+  readonly rules: Map<string, Recurrence>;
+}
+let readings: Readings | null = null;
+
+function deepFreeze<T>(value: T): T {
+  if (typeof value === "object" && value !== null && !Object.isFrozen(value)) {
+    Object.freeze(value);
+    for (const inner of Object.values(value)) deepFreeze(inner);
+  }
+  return value;
+}
+
+function readOnce<T>(memo: Map<string, T> | undefined, json: unknown, read: (json: unknown) => T): T {
+  if (memo === undefined || typeof json !== "string") return read(json);
+  let value = memo.get(json);
+  if (value === undefined) {
+    value = deepFreeze(read(json));
+    memo.set(json, value);
+  }
+  return value;
+}
+
+// Most rows hold empty lists and maps: those need no parse.
+function readList(json: unknown): string[] {
   if (json === "[]") return [];
   const parsed = parseJsonOr(json, []);
   return Array.isArray(parsed) ? parsed.filter((v): v is string => typeof v === "string") : [];
 }
 
-function textMap(json: unknown): Record<string, string> {
+function readMap(json: unknown): Record<string, string> {
   if (json === "{}") return {};
   const parsed = parseJsonOr(json, {});
   if (typeof parsed !== "object" || parsed === null || Array.isArray(parsed)) return {};
@@ -90,12 +118,16 @@ function textMap(json: unknown): Record<string, string> {
 
 const NO_RULE: Recurrence = { kind: "none" };
 
-function recurrence(json: unknown): Recurrence {
+function readRule(json: unknown): Recurrence {
   if (json === '{"kind":"none"}') return { kind: "none" };
   const parsed = parseJsonOr(json, NO_RULE);
   // The expansion copes with any rule object; anything else is a one-off.
-  return typeof parsed === "object" && parsed !== null && !Array.isArray(parsed) ? (parsed as Recurrence) : NO_RULE;
+  return typeof parsed === "object" && parsed !== null && !Array.isArray(parsed) ? (parsed as Recurrence) : { kind: "none" };
 }
+
+const textList = (json: unknown): readonly string[] => readOnce(readings?.lists, json, readList);
+const textMap = (json: unknown): Readonly<Record<string, string>> => readOnce(readings?.maps, json, readMap);
+const recurrence = (json: unknown): Recurrence => readOnce(readings?.rules, json, readRule);
 
 /** A row's value by column name; undefined for a column the row lacks. */
 export type Cell = (column: string) => unknown;
@@ -113,10 +145,16 @@ export function mapColumns<T>(answer: SqlColumns, from: (cell: Cell) => T): T[] 
     const i = index.get(column);
     return i === undefined ? undefined : row[i];
   };
-  return answer.rows.map((values) => {
-    row = values;
-    return from(cell);
-  });
+  const outer = readings;
+  readings = { lists: new Map(), maps: new Map(), rules: new Map() };
+  try {
+    return answer.rows.map((values) => {
+      row = values;
+      return from(cell);
+    });
+  } finally {
+    readings = outer;
+  }
 }
 
 export function scheduleFrom(cell: Cell): Schedule {

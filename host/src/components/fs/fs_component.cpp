@@ -32,22 +32,37 @@ struct Fd {
 
 }  // namespace
 
-shell::Result<std::string> read_bytes(const fsys::path& p) {
+namespace {
+
+// Read straight into `out`, sized from the file's own size first: a 10 MB
+// file then costs the kernel's one copy, not a buffer's and a container's.
+template <class Bytes>
+shell::Status read_into(const fsys::path& p, Bytes& out) {
   Fd f{::open(p.c_str(), O_RDONLY | O_CLOEXEC)};
   if (f.fd < 0) return shell::err(failed("read", p, errno));
   struct stat st {};
   if (::fstat(f.fd, &st) != 0) return shell::err(failed("read", p, errno));
   if (!S_ISREG(st.st_mode)) return shell::err(failed("read", p, S_ISDIR(st.st_mode) ? EISDIR : EINVAL));
-  std::string out;
-  out.reserve(static_cast<std::size_t>(st.st_size));
-  char buf[64 * 1024];
+  // One byte more than the size, so a file that grew meanwhile is seen.
+  out.resize(static_cast<std::size_t>(st.st_size) + 1);
+  std::size_t at = 0;
   for (;;) {
-    ssize_t n = ::read(f.fd, buf, sizeof buf);
+    if (at == out.size()) out.resize(out.size() * 2);
+    ssize_t n = ::read(f.fd, out.data() + at, out.size() - at);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return shell::err(failed("read", p, errno));
     if (n == 0) break;
-    out.append(buf, static_cast<std::size_t>(n));
+    at += static_cast<std::size_t>(n);
   }
+  out.resize(at);
+  return shell::ok_status();
+}
+
+}  // namespace
+
+shell::Result<std::string> read_bytes(const fsys::path& p) {
+  std::string out;
+  if (auto s = read_into(p, out); !s) return shell::err(s.error());
   return out;
 }
 
@@ -101,11 +116,15 @@ void FsComponent::handle(shell::Invocation call) {
     if (!p) return responder->reject(p.error());
     bool text = call.command == "read_text_file";
     return worker_.post(responder, [responder, p = *p, text] {
-      auto bytes = read_bytes(p);
-      if (!bytes) return responder->reject(bytes.error());
-      if (text) return responder->resolve(decode_utf8(std::move(*bytes)));
+      if (text) {
+        auto bytes = read_bytes(p);
+        if (!bytes) return responder->reject(bytes.error());
+        return responder->resolve(decode_utf8(std::move(*bytes)));
+      }
       // Bytes stay bytes: the shell hands them to the page as an array buffer.
-      responder->resolve(json::binary(json::binary_t::container_type(bytes->begin(), bytes->end())));
+      json::binary_t::container_type bytes;
+      if (auto s = read_into(p, bytes); !s) return responder->reject(s.error());
+      responder->resolve(json::binary(std::move(bytes)));
     });
   }
   if (call.command == "write_text_file") {
