@@ -17,7 +17,7 @@ import { IconButton } from "../ui/kit/Button";
 import { ColorDot, SparkleMark } from "../ui/kit/marks";
 import { TooltipProvider } from "../ui/kit/Tooltip";
 import { useWidgetData, useWidgetWindow } from "./useWidgetPage";
-import { createSecondClock, MINUTE_MS, useClock, useClockMs, type SecondClock } from "./widgetClock";
+import { createSecondClock, useClock, useClockMs, type SecondClock } from "./widgetClock";
 import { WidgetFocusControl, type WidgetFocusControlProps } from "./WidgetFocusControl";
 import { cardOpacity, elapsedOf, FADE_DELAY_MS, NO_COLOR, widgetAgenda, widgetSize, type WidgetSize } from "./widgetModel";
 
@@ -159,7 +159,7 @@ export default function Widget() {
   useTheme();
   const [clock] = useState(() => createSecondClock());
   // Occurrences start and end on whole minutes, so the card holds for the minute.
-  const minute = useClock(clock, (ms) => Math.floor(ms / MINUTE_MS), false, MINUTE_MS);
+  const minute = useClock(clock, (ms) => Math.floor(ms / 60_000));
   const dayMs = startOfDay(minute * 60_000).getTime();
   useWidgetData(dayMs);
   const settings = useDataStore((s) => s.settings);
@@ -179,7 +179,7 @@ export default function Widget() {
   const faded = opacity < cardOpacity(settings.widgetOpacity, false, true);
   const pad = size === "s" ? "gap-2 p-3" : "gap-3 p-[14px]";
   // The layer out of sight keeps the moment it was hidden at, so it stops re-rendering every second.
-  const infoDay = useClock(clock, (ms) => startOfDay(ms).getTime(), hovered, MINUTE_MS);
+  const infoDay = useClock(clock, (ms) => startOfDay(ms).getTime(), hovered);
 
   return (
     <TooltipProvider delayDuration={500} skipDelayDuration={200}>
