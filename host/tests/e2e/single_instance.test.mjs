@@ -36,7 +36,9 @@ const visible = async (s) => (await s.invoke("plugin:window|is_visible", { label
 
 test("a second launch hands over, ends with 0 and the running instance shows its main window", async () => {
   const { env, root } = freshEnv();
-  const s = await started(env);
+  // Started hidden: a start's own show (the page's once ready, the host's a few
+  // seconds on) could otherwise land after the hide below.
+  const s = await started(env, ["--hidden"]);
   assert.ok(statSync(join(env.XDG_RUNTIME_DIR, "ru.qorv.trelvik.sock")).isSocket());
   for (const args of [["--hidden"], ["--anything", "a b"]]) {
     await s.invoke("plugin:window|hide", { label: "main" });
