@@ -1,7 +1,7 @@
 import { addDays, format } from "date-fns";
 import { useCallback, useMemo, useRef } from "react";
 import { PageHeader } from "../../app/PageHeader";
-import { useOccurrences } from "../../app/useOccurrences";
+import { useOccurrenceLists } from "../../app/useOccurrences";
 import { openOccurrenceEditor } from "../../flows/eventFlows";
 import { dateLocale } from "../../i18n/language";
 import { formatDate } from "../../model/dates";
@@ -32,13 +32,13 @@ export default function MonthView() {
     const days = monthGrid(new Date(firstMs), weekStart);
     return { grid: days, texts: days.map(formatDate), from: days[0], to: addDays(days[0], 42) };
   }, [firstMs, weekStart]);
-  const occurrences = useOccurrences(from, to);
+  const { lists: eventLists } = useOccurrenceLists(from, to);
   const shownLists = useRef<Map<string, Occurrence[]>>(new Map());
   const lists = useMemo(() => {
-    const next = keepUnchangedLists(shownLists.current, monthDayLists(occurrences));
+    const next = keepUnchangedLists(shownLists.current, monthDayLists(eventLists));
     shownLists.current = next;
     return next;
-  }, [occurrences]);
+  }, [eventLists]);
 
   const { drag, press, onPointerMove, onPointerUp, onPointerCancel } = useChipDrag();
   const onOpen = useCallback((occ: Occurrence) => openOccurrenceEditor(occ.event, occ.date), []);
