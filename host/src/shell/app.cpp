@@ -19,6 +19,7 @@
 #include "shell/args.hpp"
 #include "shell/extension_dir.hpp"
 #include "shell/fast_json.hpp"
+#include "shell/gl_free.hpp"
 #include "shell/ipc_message.hpp"
 #include "shell/page_text.hpp"
 #include "shell/sealed_text.hpp"
@@ -227,6 +228,7 @@ void App::trim_heap_soon() {
 App::App(Config config) : config_(std::move(config)) {
   limit_malloc_arenas();
   keep_large_buffers();
+  keep_gl_out_of_host();
   g_main_thread = g_thread_self();
   if (sodium_init() < 0) {
     std::fputs("libsodium could not start\n", stderr);

@@ -3,7 +3,8 @@
 // than at a memory check of its own.
 import { test, after } from "node:test";
 import assert from "node:assert/strict";
-import { Session, freshEnv } from "./webdriver.mjs";
+import { readFileSync } from "node:fs";
+import { Session, descendants, freshEnv } from "./webdriver.mjs";
 
 const started = [];
 after(async () => {
@@ -26,4 +27,21 @@ test("hiding the main window collects what the page has let go of, and the page 
   await s.waitFor(() => s.execute("return window.__probe.deref() === undefined"), { timeout: 2000, interval: 50 });
   assert.equal(await s.execute("return performance.timeOrigin"), origin);
   assert.equal(await s.execute("return window.__TRELVIK_DATA__.getState().ready"), true);
+});
+
+test("the host loads no GL driver, with the main window and the widget drawn", async () => {
+  const s = await Session.start({ env: freshEnv().env });
+  started.push(s);
+  await s.waitFor(() => s.execute("return window.__TRELVIK_DATA__?.getState().ready === true"), { timeout: 20000 });
+  await s.waitUntilShown();
+  assert.deepEqual(await s.invoke("toggle_widget"), { ok: null });
+  await s.handleOfPage("#widget", { timeout: 20000 });
+  await s.waitFor(() => s.execute("return document.querySelector('[data-widget-card]') !== null"), { timeout: 20000 });
+  const comm = (p) => readFileSync(`/proc/${p}/comm`, "utf8").trim();
+  const [host] = descendants(s.driver.pid).filter((p) => comm(p) === "trelvik");
+  const maps = readFileSync(`/proc/${host}/maps`, "utf8");
+  assert.doesNotMatch(maps, /libLLVM|_dri\.so|libGLX_mesa|libEGL_mesa/);
+  // The web process keeps its own display and still paints the pages.
+  const web = descendants(host).find((p) => comm(p) === "WebKitWebProces");
+  assert.match(readFileSync(`/proc/${web}/maps`, "utf8"), /libEGL_mesa/);
 });

@@ -1,8 +1,8 @@
 import * as ContextMenu from "@radix-ui/react-context-menu";
 import { Check } from "lucide-react";
-import { useMemo } from "react";
 import { uiText } from "../i18n/language";
-import { tagCounts } from "../model/statistics";
+import type { Event } from "../model/records";
+import { tagCounts, type TagCount } from "../model/statistics";
 import { dataStore, useDataStore } from "../store/dataStore";
 import { joinClassNames } from "../ui/classNames";
 import { scheduleColors, textOnColor } from "../ui/colors";
@@ -17,12 +17,31 @@ function setTagColor(tag: string, color: string | null): void {
   void dataStore.getState().updateSettings({ tagColors: color === null ? next : { ...next, [tag]: color } });
 }
 
+function sameCounts(a: readonly TagCount[], b: readonly TagCount[]): boolean {
+  return a.length === b.length && a.every(([tag, n], i) => tag === b[i][0] && n === b[i][1]);
+}
+
+let countedEvents: readonly Event[] | null = null;
+let shownCounts: readonly TagCount[] = [];
+
+/**
+ * The tags and their counts, the very same list while they stay the same: a
+ * save that changes an event's title or time leaves the panel as it is.
+ */
+function countsOf(events: readonly Event[]): readonly TagCount[] {
+  if (events !== countedEvents) {
+    countedEvents = events;
+    const next = tagCounts(events);
+    if (!sameCounts(shownCounts, next)) shownCounts = next;
+  }
+  return shownCounts;
+}
+
 /** Tag chips that filter every screen; a right click picks the tag's colour. */
 export function TagFilterPanel() {
-  const events = useDataStore((s) => s.events);
+  const counts = useDataStore((s) => countsOf(s.events));
   const tagColors = useDataStore((s) => s.settings.tagColors);
   const filter = uiStore((s) => s.tagFilter);
-  const counts = useMemo(() => tagCounts(events), [events]);
   if (counts.length === 0) return null;
   const colorOf = (tag: string): string | undefined => {
     const c = tagColors && Object.hasOwn(tagColors, tag) ? tagColors[tag] : undefined;

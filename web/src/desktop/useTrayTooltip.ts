@@ -10,6 +10,7 @@ import { useEffect } from "react";
 import { uiText } from "../i18n/language";
 import { invoke } from "../platform/bridge";
 import { dataStore, visibleEvents } from "../store/dataStore";
+import { afterNextFrame } from "../ui/afterNextFrame";
 import { composeTrayTooltip } from "./trayTooltip";
 
 export const TOOLTIP_REFRESH_MS = 30_000;
@@ -30,35 +31,6 @@ export function sendTrayTooltip(focusLine: FocusLineSource = noFocus, now: Date 
     text: uiText,
   });
   void invoke("set_tray_tooltip", { text }).catch(() => undefined);
-}
-
-/**
- * Runs `task` once the next frame is painted: a timer set from the frame
- * callback fires after the paint, so the screen's redraw of the same change
- * does not wait for it. Without frames (a hidden page, tests) a plain task.
- */
-function afterNextFrame(task: () => void): { cancel(): void } {
-  let timer: ReturnType<typeof setTimeout> | null = null;
-  if (typeof requestAnimationFrame !== "function") {
-    timer = setTimeout(task, 0);
-    return { cancel: () => clearTimeout(timer ?? undefined) };
-  }
-  // A page that is not drawn gets no frames: the timer stands in after a while.
-  const fallback = setTimeout(() => {
-    cancelAnimationFrame(frame);
-    task();
-  }, 250);
-  const frame = requestAnimationFrame(() => {
-    clearTimeout(fallback);
-    timer = setTimeout(task, 0);
-  });
-  return {
-    cancel: () => {
-      cancelAnimationFrame(frame);
-      clearTimeout(fallback);
-      if (timer !== null) clearTimeout(timer);
-    },
-  };
 }
 
 /** Starts the updates; answers their end. */

@@ -251,6 +251,11 @@ export function expandEvents(events: readonly Event[], from: Date, to: Date): Oc
  * list order. Titles are compared only among occurrences that start together,
  * which are few, so the whole is about linear in the occurrences.
  */
+/** How `expandEvents` orders the titles of occurrences that start together. */
+export function compareTitles(a: string, b: string): number {
+  return collator.compare(a, b);
+}
+
 export function mergeExpansions(events: readonly Event[], lists: readonly (readonly Occurrence[])[]): Occurrence[] {
   let n = 0;
   for (const list of lists) n += list.length;

@@ -81,6 +81,11 @@ function lookUp(entries: Map<unknown, Entry>, event: Event, from: Date, to: Date
 
 /** `expandEvents`, with each event's occurrences remembered for the range. */
 export function expandEventsRemembered(events: readonly Event[], from: Date, to: Date): Occurrence[] {
+  return mergeExpansions(events, eventListsRemembered(events, from, to));
+}
+
+/** Each event's occurrences in the range, remembered: an unchanged event gives the very list it gave before. */
+export function eventListsRemembered(events: readonly Event[], from: Date, to: Date): (readonly Occurrence[])[] {
   const key = `${from.getTime()}/${to.getTime()}`;
   const entries = entriesOf(key);
   const lists = events.map((e) => lookUp(entries, e, from, to));
@@ -94,5 +99,5 @@ export function expandEventsRemembered(events: readonly Event[], from: Date, to:
     }
     ranges.set(key, kept);
   }
-  return mergeExpansions(events, lists);
+  return lists;
 }

@@ -92,11 +92,12 @@ const NO_TAGS: readonly string[] = [];
 function tagLookup(): (event: Event) => readonly string[] {
   const lists = new Map<Event, readonly string[]>();
   return (event) => {
+    const tags = event.tags;
+    if (!Array.isArray(tags) || tags.length === 0) return NO_TAGS;
+    // One tag cannot repeat: the record's own list serves, with no set or entry made for it.
+    if (tags.length === 1) return tags;
     let list = lists.get(event);
-    if (list === undefined) {
-      list = Array.isArray(event.tags) && event.tags.length > 0 ? tagsOf(event) : NO_TAGS;
-      lists.set(event, list);
-    }
+    if (list === undefined) lists.set(event, (list = tagsOf(event)));
     return list;
   };
 }
@@ -164,42 +165,94 @@ export function summarizeOccurrences(occurrences: readonly Occurrence[]): Occurr
   return summarizeWith(occurrences, doneLookup(), tagLookup());
 }
 
-/** Booked milliseconds of the timed occurrences, overlapping or touching ones merged. */
-function bookedMs(occurrences: readonly Occurrence[]): number {
-  const starts: number[] = [];
-  const ends: number[] = [];
+/** The timed occurrences' spans, overlapping or touching ones merged: start, end, start, end… by start. */
+function bookedBlocks(occurrences: readonly Occurrence[]): number[] {
+  const spans: number[] = [];
+  for (const o of occurrences) if (!o.event.allDay) spans.push(o.start.getTime(), o.end.getTime());
+  return mergeBlocks(spans);
+}
+
+function mergeBlocks(spans: readonly number[]): number[] {
+  const n = spans.length / 2;
   let sorted = true;
-  for (const o of occurrences) {
-    if (o.event.allDay) continue;
-    const start = o.start.getTime();
-    if (starts.length > 0 && start < starts[starts.length - 1]) sorted = false;
-    starts.push(start);
-    ends.push(o.end.getTime());
-  }
+  for (let k = 1; k < n && sorted; k++) if (spans[2 * k] < spans[2 * k - 2]) sorted = false;
   // Expanded lists come sorted by start already; sort only what is not.
   let order: ArrayLike<number> | null = null;
   if (!sorted) {
-    const idx = Array.from(starts, (_, i) => i);
-    idx.sort((a, b) => starts[a] - starts[b]);
+    const idx = Array.from({ length: n }, (_, i) => i);
+    idx.sort((a, b) => spans[2 * a] - spans[2 * b]);
     order = idx;
   }
-  let total = 0;
+  const blocks: number[] = [];
   let blockStart = -1;
   let blockEnd = -1;
-  for (let k = 0; k < starts.length; k++) {
+  for (let k = 0; k < n; k++) {
     const i = order === null ? k : order[k];
-    const start = starts[i];
-    const end = ends[i];
+    const start = spans[2 * i];
+    const end = spans[2 * i + 1];
     if (start > blockEnd) {
-      if (blockEnd > blockStart) total += blockEnd - blockStart;
+      if (blockEnd > blockStart) blocks.push(blockStart, blockEnd);
       blockStart = start;
       blockEnd = end;
     } else if (end > blockEnd) {
       blockEnd = end;
     }
   }
-  if (blockEnd > blockStart) total += blockEnd - blockStart;
+  if (blockEnd > blockStart) blocks.push(blockStart, blockEnd);
+  return blocks;
+}
+
+function blocksMs(blocks: readonly number[]): number {
+  let total = 0;
+  for (let k = 0; k < blocks.length; k += 2) total += blocks[k + 1] - blocks[k];
   return total;
+}
+
+/**
+ * What a summary is made of, for one run of occurrences: the parts of runs
+ * kept apart (the agenda's days) join into the summary of them all without
+ * reading their occurrences again.
+ */
+export interface SummaryParts {
+  readonly count: number;
+  readonly done: number;
+  /** Booked spans, merged: start, end, start, end… by start. */
+  readonly blocks: readonly number[];
+  readonly tags: ReadonlyMap<string, number>;
+}
+
+export function summaryParts(
+  occurrences: readonly Occurrence[],
+  isDone: (o: Occurrence) => boolean = doneLookup(),
+  tagsOfEvent: (event: Event) => readonly string[] = tagLookup(),
+): SummaryParts {
+  const tags = new Map<string, number>();
+  let done = 0;
+  for (const o of occurrences) {
+    if (isDone(o)) done += 1;
+    for (const tag of tagsOfEvent(o.event)) tags.set(tag, (tags.get(tag) ?? 0) + 1);
+  }
+  return { count: occurrences.length, done, blocks: bookedBlocks(occurrences), tags };
+}
+
+/** Booked minutes of one run's parts. */
+export function partsMinutes(parts: SummaryParts): number {
+  return Math.round(blocksMs(parts.blocks) / MINUTE_MS);
+}
+
+/** The summary of the runs the parts were made of, taken together. */
+export function joinSummaries(parts: readonly SummaryParts[]): OccurrenceSummary {
+  const tags = new Map<string, number>();
+  const spans: number[] = [];
+  let count = 0;
+  let done = 0;
+  for (const p of parts) {
+    count += p.count;
+    done += p.done;
+    for (const b of p.blocks) spans.push(b);
+    for (const [tag, n] of p.tags) tags.set(tag, (tags.get(tag) ?? 0) + n);
+  }
+  return { count, minutes: Math.round(blocksMs(mergeBlocks(spans)) / MINUTE_MS), done, tags: byCountThenTag(tags).slice(0, 3) };
 }
 
 function summarizeWith(
@@ -207,19 +260,7 @@ function summarizeWith(
   isDone: (o: Occurrence) => boolean,
   tagsOfEvent: (event: Event) => readonly string[],
 ): OccurrenceSummary {
-  const total = bookedMs(occurrences);
-  const tagCount = new Map<string, number>();
-  let done = 0;
-  for (const o of occurrences) {
-    if (isDone(o)) done += 1;
-    for (const tag of tagsOfEvent(o.event)) tagCount.set(tag, (tagCount.get(tag) ?? 0) + 1);
-  }
-  return {
-    count: occurrences.length,
-    minutes: Math.round(total / MINUTE_MS),
-    done,
-    tags: byCountThenTag(tagCount).slice(0, 3),
-  };
+  return joinSummaries([summaryParts(occurrences, isDone, tagsOfEvent)]);
 }
 
 function normalWeekStart(weekStart: number): number {

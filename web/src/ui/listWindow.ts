@@ -91,11 +91,6 @@ export function withFocused(from: number, to: number, focused: number, count: nu
   return [...set].sort((a, b) => a - b);
 }
 
-/** One item's own figure per shape: a list's row and the mark before it may share the row's key. */
-function itemKey(shape: string, item: string): string {
-  return `${shape}\u0000${item}`;
-}
-
 /**
  * Heights of items by their shape, learnt from the drawn items: items of one
  * shape are drawn alike, so one measured item stands for all the others; an
@@ -103,13 +98,17 @@ function itemKey(shape: string, item: string): string {
  */
 export class ShapeHeights {
   private readonly byShape = new Map<string, number>();
-  private readonly byItem = new Map<string, number>();
+  /** Items whose height differs from their shape's, by shape. */
+  private readonly byItem = new Map<string, Map<string, number>>();
   private readonly stale = new Set<string>();
+  /** Counts the changes of any figure: what was worked out from an earlier count is out of date. */
+  revision = 0;
 
   constructor(private readonly guesses: Readonly<Record<string, number>>) {}
 
   get(shape: string, item: string): number {
-    return this.byItem.get(itemKey(shape, item)) ?? this.byShape.get(shape) ?? this.guesses[shape] ?? 0;
+    // Asked of every item of a long list at each layout: no key text made for it.
+    return this.byItem.get(shape)?.get(item) ?? this.byShape.get(shape) ?? this.guesses[shape] ?? 0;
   }
 
   /**
@@ -119,6 +118,7 @@ export class ShapeHeights {
   forget(): void {
     for (const shape of this.byShape.keys()) this.stale.add(shape);
     this.byItem.clear();
+    this.revision++;
   }
 
   /** Records a drawn item's height; true when that changes a figure in use. jsdom's zero sizes are no measure. */
@@ -130,10 +130,15 @@ export class ShapeHeights {
       this.byShape.set(shape, height);
       this.stale.delete(shape);
     }
-    const key = itemKey(shape, item);
-    if ((known ?? height) === height) this.byItem.delete(key);
-    else this.byItem.set(key, height);
-    return this.get(shape, item) !== before || (known === undefined && (this.guesses[shape] ?? 0) !== height);
+    let items = this.byItem.get(shape);
+    if ((known ?? height) === height) items?.delete(item);
+    else {
+      if (!items) this.byItem.set(shape, (items = new Map()));
+      items.set(item, height);
+    }
+    const changed = this.get(shape, item) !== before || (known === undefined && (this.guesses[shape] ?? 0) !== height);
+    if (changed) this.revision++;
+    return changed;
   }
 }
 

@@ -8,6 +8,7 @@
 
 #include "components/opener/url_scope.hpp"
 #include "shell/args.hpp"
+#include "shell/gl_free.hpp"
 
 namespace opener {
 
@@ -69,6 +70,9 @@ shell::Result<std::string> read_one_path(const shell::Payload& p, const std::str
 void open_in_default_app(const std::string& uri, Done done) {
   g_autoptr(GAppLaunchContext) launch = nullptr;
   if (GdkDisplay* d = gdk_display_get_default()) launch = G_APP_LAUNCH_CONTEXT(gdk_display_get_app_launch_context(d));
+  if (!launch) launch = g_app_launch_context_new();
+  // The browser or viewer opened keeps its own GL.
+  for (const std::string& name : shell::variables_set_for_host()) g_app_launch_context_unsetenv(launch, name.c_str());
   auto boxed = std::make_unique<Done>(std::move(done));
   g_app_info_launch_default_for_uri_async(uri.c_str(), launch, nullptr, launch_done, boxed.release());
 }

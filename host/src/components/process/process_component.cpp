@@ -9,6 +9,7 @@
 #include "components/process/executable.hpp"
 #include "components/process/handover.hpp"
 #include "components/single_instance/single_instance.hpp"
+#include "shell/gl_free.hpp"
 
 namespace process {
 
@@ -36,6 +37,8 @@ namespace {
   // The new process waits for WebKit's processes of this one, which write
   // what the pages stored once this process has ended.
   g_auto(GStrv) envp = g_environ_setenv(g_get_environ(), kAwaitVariable, pid_list(live_children()).c_str(), TRUE);
+  // The new process sets these itself, and must know they were its own.
+  for (const std::string& name : shell::variables_set_for_host()) envp = g_environ_unsetenv(envp, name.c_str());
   g_autoptr(GError) error = nullptr;
   // A session of its own: whatever ends this process's group when it exits
   // (the launcher that started it) must not take the new process with it.

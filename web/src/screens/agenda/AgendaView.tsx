@@ -1,11 +1,11 @@
 import { format } from "date-fns";
-import { useCallback, useLayoutEffect, useMemo, useState } from "react";
+import { useCallback, useLayoutEffect, useMemo, useRef, useState } from "react";
 import { PageHeader } from "../../app/PageHeader";
-import { useOccurrences } from "../../app/useOccurrences";
+import { useOccurrenceLists } from "../../app/useOccurrences";
 import { dateLocale, uiText } from "../../i18n/language";
 import { formatDate, parseDate } from "../../model/dates";
 import type { Occurrence, Schedule } from "../../model/records";
-import { summarizeOccurrences } from "../../model/statistics";
+import { joinSummaries } from "../../model/statistics";
 import { dataStore } from "../../store/dataStore";
 import { useNow } from "../../ui/hooks";
 import { Button } from "../../ui/kit/Button";
@@ -17,8 +17,20 @@ import { PeriodControl } from "../period/PeriodControl";
 import { capitalizeFirst, sameDay } from "../period/periodFunctions";
 import { MISSING_SCHEDULE_COLOR, useScheduleMap } from "../period/useScheduleMap";
 import { AgendaRow } from "./AgendaRow";
-import { AGENDA_STEP_DAYS, agendaGroups, agendaRange, agendaSpanText, type AgendaGroup } from "./agendaModel";
-import { AGENDA_GUESSES, agendaLayout, dayMinutes, dayShape, drawnAgenda, rowShape, type AgendaLayout, type RowPiece } from "./agendaWindow";
+import { agendaDays, findInDays, type AgendaDays } from "./agendaDays";
+import { AGENDA_STEP_DAYS, agendaRange, agendaSpanText, type AgendaGroup } from "./agendaModel";
+import {
+  AGENDA_GUESSES,
+  agendaLayout,
+  dayMinutes,
+  dayShape,
+  drawnAgenda,
+  groupParts,
+  rowShape,
+  type AgendaLayout,
+  type DayPiece,
+  type RowPiece,
+} from "./agendaWindow";
 
 /**
  * The coming weeks from the cursor's day, grouped by day; grows four weeks at
@@ -35,15 +47,20 @@ export default function AgendaView() {
 
   const dayMs = new Date(cursor.getFullYear(), cursor.getMonth(), cursor.getDate()).getTime();
   const range = useMemo(() => agendaRange(new Date(dayMs), lengthDays), [dayMs, lengthDays]);
-  const occurrences = useOccurrences(range.from, range.to);
-  const groups = useMemo(() => agendaGroups(occurrences, range.from), [occurrences, range]);
+  const { events, lists } = useOccurrenceLists(range.from, range.to);
+  // Mended from the days before: a save rebuilds only the days it touches.
+  const shownDays = useRef<AgendaDays | null>(null);
+  const groups = useMemo(() => {
+    const days = agendaDays(shownDays.current, events, lists, range.from, range.to);
+    shownDays.current = days;
+    return days.groups;
+  }, [events, lists, range]);
   const subtitle = useMemo(() => {
     const span = agendaSpanText(range);
-    return occurrences.length > 0 ? `${span} · ${uiText.summary(summarizeOccurrences(occurrences), true)}` : span;
-  }, [range, occurrences]);
+    return groups.length > 0 ? `${span} · ${uiText.summary(joinSummaries(groups.map(groupParts)), true)}` : span;
+  }, [range, groups]);
   const selected = useMemo(() => new Set(selection.map((o) => o.key)), [selection]);
-  const byKey = useMemo(() => new Map(occurrences.map((o) => [o.key, o])), [occurrences]);
-  const lookup = useCallback((key: string) => byKey.get(key), [byKey]);
+  const lookup = useCallback((key: string) => findInDays(groups, key), [groups]);
 
   const [scroller, setScroller] = useState<HTMLDivElement | null>(null);
   const [list, setList] = useState<HTMLDivElement | null>(null);
@@ -60,8 +77,8 @@ export default function AgendaView() {
   const drawn = useMemo(() => drawnAgenda(layout, span, focused), [layout, span, focused]);
 
   useLayoutEffect(() => {
-    if (list && learnSizes(list, layout, byKey, todayDate, sizes)) setMeasured((n) => n + 1);
-  }, [list, drawn, layout, byKey, todayDate, sizes]);
+    if (list && learnSizes(list, layout, drawnRows(layout, drawn), todayDate, sizes)) setMeasured((n) => n + 1);
+  }, [list, drawn, layout, todayDate, sizes]);
 
   return (
     <div ref={setScroller} className="scroll h-full overflow-y-auto">
@@ -104,6 +121,17 @@ export default function AgendaView() {
       </OccurrenceMenuArea>
     </div>
   );
+}
+
+/** The drawn rows' occurrences by key. */
+function drawnRows(layout: AgendaLayout, drawn: readonly DayPiece[]): Map<string, Occurrence> {
+  const byKey = new Map<string, Occurrence>();
+  for (const piece of drawn) {
+    if ("space" in piece) continue;
+    const items = layout.groups[piece.day].items;
+    for (const row of piece.rows) if (!("space" in row)) for (let i = row.from; i < row.to; i++) byKey.set(items[i].key, items[i]);
+  }
+  return byKey;
 }
 
 /** Measures the drawn days' labels and rows; true when one differs from the layout. */

@@ -1,6 +1,6 @@
 // The agenda's window of days from the cursor and its grouping by day.
 import { addDays, format, startOfDay, type Locale } from "date-fns";
-import { formatDate } from "../../model/dates";
+import { dayStart, formatDate, localDayNumber } from "../../model/dates";
 import type { Occurrence } from "../../model/records";
 import { dateLocale } from "../../i18n/language";
 
@@ -32,13 +32,29 @@ export function agendaGroups(occurrences: readonly Occurrence[], rangeStart: Dat
   const groups: AgendaGroup[] = [];
   const byDate = new Map<string, AgendaGroup>();
   const firstDay = formatDate(rangeStart);
+  const fromMs = rangeStart.getTime();
+  // The last day met, as [dayFrom, dayTo): occurrences come by start, so most need no date text made.
+  let dayFrom = 0;
+  let dayTo = 0;
+  let group: AgendaGroup | undefined;
   for (const occ of occurrences) {
-    const date = occ.start.getTime() < rangeStart.getTime() ? firstDay : formatDate(occ.start);
-    let group = byDate.get(date);
-    if (!group) {
-      group = { date, items: [] };
-      byDate.set(date, group);
-      groups.push(group);
+    const start = occ.start.getTime();
+    if (group === undefined || start < dayFrom || start >= dayTo) {
+      let date = firstDay;
+      if (start < fromMs) {
+        // Begun before the range: on its first day, whatever its own date is.
+        [dayFrom, dayTo] = [Number.NEGATIVE_INFINITY, fromMs];
+      } else {
+        date = formatDate(occ.start);
+        const day = localDayNumber(occ.start);
+        [dayFrom, dayTo] = [dayStart(day).getTime(), dayStart(day + 1).getTime()];
+      }
+      group = byDate.get(date);
+      if (!group) {
+        group = { date, items: [] };
+        byDate.set(date, group);
+        groups.push(group);
+      }
     }
     group.items.push(occ);
   }

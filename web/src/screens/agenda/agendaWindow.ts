@@ -2,7 +2,7 @@
 // few weeks of busy schedules make tens of thousands of rows, of which a
 // screen shows a dozen.
 import type { Occurrence } from "../../model/records";
-import { summarizeOccurrences } from "../../model/statistics";
+import { partsMinutes, summaryParts, type SummaryParts } from "../../model/statistics";
 import { drawnRuns, itemsIn, stackTops, withFocused, type ShapeHeights, type Span } from "../../ui/listWindow";
 import { summaryLine } from "../period/occurrenceState";
 import type { AgendaGroup } from "./agendaModel";
@@ -44,24 +44,39 @@ export interface AgendaLayout {
   readonly rowTops: readonly Float64Array[];
 }
 
+// Worked out once per day's group: a mended agenda keeps the groups of the days a change did not touch.
+const partsByGroup = new WeakMap<AgendaGroup, SummaryParts>();
+const rowsByGroup = new WeakMap<AgendaGroup, { readonly revision: number; readonly heights: readonly number[]; readonly tops: Float64Array }>();
+
+/** A day's summary parts: its count, booked spans and tags. */
+export function groupParts(group: AgendaGroup): SummaryParts {
+  let parts = partsByGroup.get(group);
+  if (!parts) partsByGroup.set(group, (parts = summaryParts(group.items)));
+  return parts;
+}
+
 export function agendaLayout(groups: readonly AgendaGroup[], minutes: readonly number[], todayDate: string, sizes: ShapeHeights): AgendaLayout {
   const heights: number[] = [];
-  const rowHeights: number[][] = [];
+  const rowHeights: (readonly number[])[] = [];
   const rowTops: Float64Array[] = [];
   groups.forEach((g, i) => {
-    const rows = g.items.map((o) => sizes.get(rowShape(o), o.key));
-    const tops = stackTops(rows, 0, BOX_BORDER);
-    rowHeights.push(rows);
-    rowTops.push(tops);
+    let rows = rowsByGroup.get(g);
+    if (rows?.revision !== sizes.revision) {
+      const list = g.items.map((o) => sizes.get(rowShape(o), o.key));
+      rows = { revision: sizes.revision, heights: list, tops: stackTops(list, 0, BOX_BORDER) };
+      rowsByGroup.set(g, rows);
+    }
+    rowHeights.push(rows.heights);
+    rowTops.push(rows.tops);
     const label = sizes.get(dayShape(g.date === todayDate, minutes[i]), g.date);
-    heights.push(Math.max(label, tops[rows.length] + BOX_BORDER));
+    heights.push(Math.max(label, rows.tops[rows.heights.length] + BOX_BORDER));
   });
   return { groups, minutes, heights, tops: stackTops(heights, DAY_GAP), rowHeights, rowTops };
 }
 
 /** Booked minutes of each day, for its label. */
 export function dayMinutes(groups: readonly AgendaGroup[]): number[] {
-  return groups.map((g) => summarizeOccurrences(g.items).minutes);
+  return groups.map((g) => partsMinutes(groupParts(g)));
 }
 
 /** Drawn rows of a day, [from, to), or empty space of the rows left out. */

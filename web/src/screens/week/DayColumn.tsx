@@ -49,6 +49,8 @@ export interface DayColumnProps {
   onDoubleClickDay(e: MouseEvent<HTMLElement>, day: ShownDay): void;
 }
 
+const IN_VIEW_MARGIN_PX = HOUR_PX / 4;
+
 const gridLines = `repeating-linear-gradient(to bottom, transparent 0, transparent ${HOUR_PX - 1}px, var(--c-line) ${HOUR_PX - 1}px, var(--c-line) ${HOUR_PX}px)`;
 
 /**
@@ -124,10 +126,10 @@ function sameCounts(before: number, after: number): HiddenCounts {
 }
 
 /**
- * True when the segment's block lies in the window or within an hour of it: a scroll right
- * after a change, before the pass that draws the rest, still finds its blocks drawn.
+ * True when the segment's block lies in the window or within a quarter of an hour of it:
+ * the rest follows a frame later, so a wider margin would only add blocks to the first frame.
  */
 function inWindow(seg: Segment, w: GridWindow): boolean {
   const { top, height } = blockGeometry(seg.startMin, seg.endMin);
-  return top + height >= w.top - HOUR_PX && top <= w.top + w.height + HOUR_PX;
+  return top + height >= w.top - IN_VIEW_MARGIN_PX && top <= w.top + w.height + IN_VIEW_MARGIN_PX;
 }

@@ -1,5 +1,5 @@
 import { Check, Repeat } from "lucide-react";
-import { memo, type PointerEvent as ReactPointerEvent } from "react";
+import { memo, type CSSProperties, type PointerEvent as ReactPointerEvent } from "react";
 import { formatTimeRange } from "../../model/dates";
 import type { Occurrence } from "../../model/records";
 import { isRecurring } from "../../model/recurrence";
@@ -116,6 +116,15 @@ export const EventBlock = memo(function EventBlock(props: EventBlockProps) {
   const topClass = drag ? null : ruleClass(`top:${geo.top}px`);
   const heightClass = drag ? null : ruleClass(paddingTop === undefined ? `height:${height}px` : `height:${height}px;padding-top:${paddingTop}px`);
   const inkClass = ruleClass(`background-color:${ink.fill};color:${ink.text}`);
+  // Only what the classes cannot give: React writes every key it is handed, an unset one too.
+  let style: CSSProperties | undefined;
+  if (topClass === null) (style ??= {}).top = geo.top + (drag?.dy ?? 0);
+  if (heightClass === null) Object.assign((style ??= {}), paddingTop === undefined ? { height } : { height, paddingTop });
+  if (inline) Object.assign((style ??= {}), inline);
+  if (drag) (style ??= {}).transform = `translateX(${drag.dx}px)`;
+  if (inkClass === null) Object.assign((style ??= {}), { backgroundColor: ink.fill, color: ink.text });
+  if (shadows) (style ??= {}).boxShadow = shadows;
+  if (ink.filter) (style ??= {}).filter = ink.filter;
   const titleText = <span className={size === "tall" ? "line-clamp-2" : "truncate"}>{occ.event.title}</span>;
   const title =
     done || repeat ? (
@@ -144,18 +153,7 @@ export const EventBlock = memo(function EventBlock(props: EventBlockProps) {
       } ${flow} ${drag ? "z-20 opacity-80" : "z-10"} ${dim && !ink.filter ? "dimmed-80" : ""} ${place ?? ""} ${topClass ?? ""} ${heightClass ?? ""} ${
         inkClass ?? ""
       }`}
-      style={{
-        top: topClass === null ? geo.top + (drag?.dy ?? 0) : undefined,
-        height: heightClass === null ? height : undefined,
-        paddingTop: heightClass === null ? paddingTop : undefined,
-        left: inline?.left,
-        width: inline?.width,
-        transform: drag ? `translateX(${drag.dx}px)` : undefined,
-        backgroundColor: inkClass === null ? ink.fill : undefined,
-        color: inkClass === null ? ink.text : undefined,
-        boxShadow: shadows || undefined,
-        filter: ink.filter,
-      }}
+      style={style}
       onPointerDown={(e) => onPress(e, seg, onResizeEdge(e) ? "resize" : "move")}
       onPointerMove={showResizeCursor}
       onDoubleClick={(e) => e.stopPropagation()}

@@ -1,8 +1,9 @@
 import { format } from "date-fns";
-import { useCallback, useDeferredValue, useLayoutEffect, useMemo, useRef, useState, type MouseEvent } from "react";
+import { startTransition, useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState, type MouseEvent } from "react";
 import { openNewEvent, openOccurrenceEditor } from "../../flows/eventFlows";
 import { dateLocale } from "../../i18n/language";
 import type { Occurrence, Schedule } from "../../model/records";
+import { afterNextFrame } from "../../ui/afterNextFrame";
 import { sameDay } from "../period/periodFunctions";
 import { OccurrenceMenuArea } from "../period/OccurrenceContextMenu";
 import { BlockTip, useBlockTip } from "./BlockTip";
@@ -82,10 +83,16 @@ export function WeekGrid(props: WeekGridProps) {
 
   // When the week's blocks change, the first pass draws those in view (and
   // those already drawn) in the days that changed, and a second,
-  // interruptible one all the others: a week of hundreds shows at once, and
-  // every block is in the document right after.
-  const settledColumns = useDeferredValue(columns);
+  // interruptible one all the others once that frame is painted: a week of
+  // hundreds shows at once, and every block is in the document right after.
+  // Started at once, the second pass would run before the frame or inside it.
+  const [settledColumns, setSettledColumns] = useState(columns);
   const partial = settledColumns === columns ? null : viewport.current;
+  useEffect(() => {
+    if (settledColumns === columns) return;
+    const due = afterNextFrame(() => startTransition(() => setSettledColumns(columns)));
+    return due.cancel;
+  }, [columns, settledColumns]);
 
   const pointer = useGridPointer({ days, startHour, visibleMinutes, columnWidth: measure });
   const { move } = pointer;

@@ -5,6 +5,7 @@ import { expandEvents } from "../../model/expansion";
 import { at, makeEvent } from "../../model/testEvents";
 import { requireTimeZone, TEST_ZONE } from "../../model/testZone";
 import { dataStore } from "../../store/dataStore";
+import { afterNextFrame } from "../../ui/afterNextFrame";
 import { uiStore } from "../../ui/uiStore";
 import { button, click } from "../../ui/testRender";
 import { $, $all, dblclick, pointer, renderView, resetViews, setCursor, setData, settle, spans, yOf } from "../testViews";
@@ -60,8 +61,8 @@ describe("what the grid draws", () => {
     expect($("h1").textContent).toBe("23 фев. – 1 мар. 2026");
   });
 
-  it("after a change, also draws the blocks far outside the scrolled part", () => {
-    // A scroller 300 px high at the top: 22:00 lies far below what it shows.
+  it("after a change, draws the blocks in view first and those far outside it once that frame is painted", async () => {
+    // A scroller 300 px high at the top: 12:00 and 22:00 lie far below what it shows.
     Object.defineProperty(HTMLElement.prototype, "clientHeight", {
       configurable: true,
       get(this: HTMLElement) {
@@ -70,9 +71,14 @@ describe("what the grid draws", () => {
     });
     try {
       show([]);
-      $("[data-week-grid]").scrollTop = 0;
+      const grid = $("[data-week-grid]");
+      grid.scrollTop = 0;
+      act(() => grid.dispatchEvent(new Event("scroll")));
       setData(spans("2026-03-04T01:00/2026-03-04T02:00", "2026-03-04T22:00/2026-03-04T23:00", "2026-03-06T12:00/2026-03-06T13:00"));
-      expect($all("[data-occurrence]").map((b) => b.dataset.occurrence)).toEqual(["A:2026-03-04", "B:2026-03-04", "C:2026-03-06"]);
+      const drawn = () => $all("[data-occurrence]").map((b) => b.dataset.occurrence);
+      expect(drawn()).toEqual(["A:2026-03-04"]);
+      await act(() => new Promise<void>((resolve) => afterNextFrame(resolve)));
+      expect(drawn()).toEqual(["A:2026-03-04", "B:2026-03-04", "C:2026-03-06"]);
     } finally {
       // Back to the one jsdom defines on Element.
       delete (HTMLElement.prototype as { clientHeight?: number }).clientHeight;
