@@ -5,7 +5,7 @@ import { mkdirSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { Session, freshEnv } from "../host/tests/e2e/webdriver.mjs";
 import { appPids, ownDisplay, pickInChooser } from "../host/tests/e2e/native.mjs";
-import { cpuMs, echoRoundTrip } from "./ipcEcho.mjs";
+import { cpuMs, echoRoundTrip, faults } from "./ipcEcho.mjs";
 
 const MB = 1024 * 1024;
 const ms = (x) => `${x.toFixed(1)} ms`;
@@ -20,11 +20,17 @@ console.log(`long texts go by: ${await s.execute("return window.__TRELVIK_IPC__.
 // The host and its web processes, whose CPU time is printed per call.
 const [hostPid] = appPids(fresh.root);
 const programPids = [hostPid, ...appPids(fresh.root, "WebKitWebProcess")];
-const cpuPerCall = (before, calls) => `CPU per call, host and web process: ${((cpuMs(programPids) - before) / calls).toFixed(0)} ms`;
+// CPU time and page faults per call, from figures read before the calls.
+const usage = () => ({ cpu: cpuMs(programPids), hostFaults: faults([hostPid]), webFaults: faults(programPids.slice(1)) });
+const cpuPerCall = (before, calls) => {
+  const now = usage();
+  const per = (k) => ((now[k] - before[k]) / calls).toFixed(0);
+  return `CPU per call, host and web process: ${per("cpu")} ms; page faults per call: host ${per("hostFaults")}, web process ${per("webFaults")}`;
+};
 
 // Median of five calls of `cmd` made in the page, with what the last answer held.
 async function timed(label, goal, cmd, args) {
-  const before = cpuMs(programPids);
+  const before = usage();
   const r = await s.executeAsync(
     `const done = arguments[arguments.length - 1];
      const [cmd, args] = arguments;
@@ -52,7 +58,7 @@ async function timed(label, goal, cmd, args) {
 
 // 1. Round trip: a 10 MB text to the host and back as an event.
 for (const mb of [1, 10]) {
-  const before = cpuMs(programPids);
+  const before = usage();
   const r = await echoRoundTrip(s, mb);
   console.log(`IPC round trip, ${mb} MB text to the host and back to the page as an event (median of 5): ${ms(r.median)}  goal: ${mb === 10 ? "at most 250 ms" : "-"}  [intact: ${r.intact}; ${cpuPerCall(before, 5)}]`);
 }

@@ -19,6 +19,21 @@ export function cpuMs(pids) {
   return ns / 1e6;
 }
 
+// Page faults the processes `pids` have taken so far (minor and major): on
+// this kind of machine each costs microseconds, so fresh memory touched per
+// call shows here before it shows in the wall-clock figure.
+export function faults(pids) {
+  let n = 0;
+  for (const pid of pids) {
+    try {
+      // Fields after the command's closing parenthesis: minflt is the 8th, majflt the 10th.
+      const f = readFileSync(`/proc/${pid}/stat`, "latin1").split(") ")[1].split(" ");
+      n += Number(f[7]) + Number(f[9]);
+    } catch {}
+  }
+  return n;
+}
+
 // The IPC round trip a benchmark measures in a page of the real binary: a
 // text of `mb` MB sent to the host as an event and delivered back to the
 // page that listens. Answers the median of five and whether it came back whole.

@@ -140,6 +140,32 @@ TEST(Backups, ReadRefusesTextThatIsNotUtf8) {
   EXPECT_NE(r.error().find("UTF-8"), std::string::npos) << r.error();
 }
 
+// What a backup may hold is what GLib's validator has always let through:
+// strict UTF-8, and no NUL.
+TEST(Backups, ReadTakesStrictUtf8WithoutNul) {
+  TempDir data;
+  struct Case {
+    std::string bytes;
+    bool ok;
+  } cases[] = {
+      {"", true},
+      {"{\"a\":\"\xD0\xB6\xF0\x9F\x98\x80\"}", true},  // two- and four-byte sequences
+      {std::string(300000, 'y') + "\xD1\x91", true},      // longer than any read buffer, ends in a sequence
+      {std::string("a\0b", 3), false},                    // NUL
+      {"\xED\xA0\x80", false},                           // a surrogate
+      {"\xC0\xAF", false},                                // overlong
+      {"\xF4\x90\x80\x80", false},                        // beyond U+10FFFF
+      {"ab\xE2\x82", false},                              // cut short at the end
+  };
+  for (const Case& c : cases) {
+    write_file(data.path() / "backups" / "trelvik-2026-10-27.json", c.bytes);
+    auto r = trelvik::read_backup_body(data.path(), "trelvik-2026-10-27.json");
+    ASSERT_EQ(r.ok(), c.ok) << testing::PrintToString(c.bytes.substr(0, 16));
+    if (c.ok) EXPECT_EQ(*r, c.bytes);
+    else EXPECT_NE(r.error().find("is not UTF-8 text"), std::string::npos) << r.error();
+  }
+}
+
 TEST(Backups, FailedWriteLeavesTheEarlierBackupAndOnlyATemporaryFile) {
   TempDir data;
   fs::path dir = data.path() / "backups";

@@ -9,7 +9,9 @@
 
 #include <glib.h>
 
+#include "components/fs/fs_component.hpp"
 #include "lib/data_dir.hpp"
+#include "shell/fast_json.hpp"
 
 namespace fs = std::filesystem;
 
@@ -189,14 +191,21 @@ shell::Result<std::string> read_backup_body(const fs::path& data_dir, std::strin
   if (!is_readable_backup_name(name)) return shell::err("bad name");
   if (data_dir.empty()) return shell::err("cannot determine the data folder");
   fs::path path = backups_dir(data_dir) / std::string(name);
-  g_autofree gchar* contents = nullptr;
-  gsize length = 0;
-  g_autoptr(GError) error = nullptr;
-  if (!g_file_get_contents(path.c_str(), &contents, &length, &error)) return shell::err(error->message);
-  if (!g_utf8_validate(contents, static_cast<gssize>(length), nullptr)) {
+  // Read straight into the answer's text: a second 10 MB buffer made each
+  // read touch twice the fresh memory.
+  auto text = fs_access::read_bytes(path);
+  if (!text) {
+    // The failure in GLib's words, as the page has always been told it.
+    g_autofree gchar* contents = nullptr;
+    g_autoptr(GError) error = nullptr;
+    if (!g_file_get_contents(path.c_str(), &contents, nullptr, &error)) return shell::err(error->message);
+    return shell::err(text.error());
+  }
+  // Valid UTF-8 without NUL, as GLib's check has always read it.
+  if (!shell::is_utf8(*text) || text->find('\0') != std::string::npos) {
     return shell::err(path_text(path) + " is not UTF-8 text");
   }
-  return std::string(contents, length);
+  return std::move(*text);
 }
 
 shell::Result<nlohmann::json> write_backup(std::string_view date, std::string_view content) {

@@ -191,6 +191,21 @@ constexpr int kMallocArenas = 2;
 
 void limit_malloc_arenas() { mallopt(M_ARENA_MAX, kMallocArenas); }
 
+// A long text or answer (a 10 MB backup, file or emitted text) passes through
+// buffers of megabytes. By default glibc maps each such buffer on its own and
+// unmaps it when freed, or hands a freed heap top over 2x that size back, so
+// the next call faulted every page in again: some 5,000 page faults and most
+// of the host's CPU time per 10 MB call. Kept in the heap up to glibc's
+// ceiling for such buffers, the next call reuses them; the trim after the
+// pages' last quiet moment gives them back as before.
+constexpr int kHeapBufferMost = 32 << 20;
+constexpr int kHeapTopKept = 2 * kHeapBufferMost;
+
+void keep_large_buffers() {
+  mallopt(M_MMAP_THRESHOLD, kHeapBufferMost);
+  mallopt(M_TRIM_THRESHOLD, kHeapTopKept);
+}
+
 // Answers of megabytes leave freed pages inside the host's heap that glibc
 // keeps (measured 14-15 MiB after a start with 10,000 events); they go back
 // once the pages have been quiet for a moment.
@@ -212,6 +227,7 @@ void App::trim_heap_soon() {
 
 App::App(Config config) : config_(std::move(config)) {
   limit_malloc_arenas();
+  keep_large_buffers();
   keep_gl_out_of_host();
   g_main_thread = g_thread_self();
   if (sodium_init() < 0) {
