@@ -32,6 +32,22 @@ export default function MonthView() {
     const days = monthGrid(new Date(firstMs), weekStart);
     return { grid: days, texts: days.map(formatDate), from: days[0], to: addDays(days[0], 42) };
   }, [firstMs, weekStart]);
+  // The weekday names change with the week start only, not with the events.
+  const weekdays = useMemo(
+    () => (
+      <div className="grid shrink-0 grid-cols-7 pb-2">
+        {grid.slice(0, 7).map((d) => {
+          const wd = d.getDay();
+          return (
+            <span key={wd} className={`px-2 text-[12px] ${wd === 0 || wd === 6 ? "text-faint" : "text-muted"}`}>
+              {capitalizeFirst(format(d, "EEEEEE", { locale: dateLocale }))}
+            </span>
+          );
+        })}
+      </div>
+    ),
+    [grid],
+  );
   const { lists: eventLists } = useOccurrenceLists(from, to);
   const shownLists = useRef<Map<string, Occurrence[]>>(new Map());
   const lists = useMemo(() => {
@@ -61,16 +77,7 @@ export default function MonthView() {
         <PeriodControl view="month" />
       </PageHeader>
       <div className="flex min-h-0 flex-1 flex-col px-8 pb-6">
-        <div className="grid shrink-0 grid-cols-7 pb-2">
-          {grid.slice(0, 7).map((d) => {
-            const wd = d.getDay();
-            return (
-              <span key={wd} className={`px-2 text-[12px] ${wd === 0 || wd === 6 ? "text-faint" : "text-muted"}`}>
-                {capitalizeFirst(format(d, "EEEEEE", { locale: dateLocale }))}
-              </span>
-            );
-          })}
-        </div>
+        {weekdays}
         <OccurrenceMenuArea lookup={lookup}>
           <div
             className="grid min-h-0 flex-1 grid-cols-7 grid-rows-6 overflow-hidden rounded-xl border border-line"
