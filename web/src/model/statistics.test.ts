@@ -1,7 +1,7 @@
 import { describe, expect, it } from "vitest";
 import { expandEvents } from "./expansion";
 import type { Event, Occurrence } from "./records";
-import { matchesTagFilter, periodBreakdown, scheduleProgress, summarizeOccurrences, tagCounts } from "./statistics";
+import { joinSummaries, matchesTagFilter, partsMinutes, periodBreakdown, scheduleProgress, summarizeOccurrences, summaryParts, tagCounts } from "./statistics";
 import { at, makeEvent } from "./testEvents";
 import { TEST_ZONE, requireTimeZone } from "./testZone";
 
@@ -38,6 +38,24 @@ describe("summarizeOccurrences", () => {
       makeEvent({ id: `t${++nextId}`, tags, recurrence: { kind: "daily", interval: 1, until: `2026-03-0${1 + days}` } });
     const summary = summarizeOccurrences(occurrencesOf([tagged(["b", "a"], 3), tagged(["c"], 1), tagged(["d", "d"], 2)]));
     expect(summary.tags).toEqual([["a", 3], ["b", 3], ["d", 2]]);
+  });
+});
+
+describe("joinSummaries", () => {
+  it("gives the summary of the runs taken together: a span across two runs counted once, tags and marks added up", () => {
+    const all = occurrencesOf([
+      slot("09:00", "11:00", { tags: ["a"], done: ["2026-03-02"] }),
+      slot("10:00", "12:00", { tags: ["a", "b"] }),
+      slot("11:30", "13:00", { tags: ["b"] }),
+      slot("00:00", "23:59", { allDay: true, tags: ["c"] }),
+      slot("15:00", "15:00"),
+    ]);
+    for (let cut = 0; cut <= all.length; cut++) {
+      const parts = [summaryParts(all.slice(0, cut)), summaryParts(all.slice(cut))];
+      expect(joinSummaries(parts), `cut at ${cut}`).toEqual(summarizeOccurrences(all));
+    }
+    // A run's own minutes: the timed 9:00 to 13:00, merged.
+    expect(partsMinutes(summaryParts(all))).toBe(240);
   });
 });
 
