@@ -10,8 +10,9 @@
 // left out. The time to the DOM laid out is printed beside it, and the
 // Today tick is timed to laid out. "From nothing" stores fresh copies of the
 // records each round, so no cache kept from the round before flatters it.
-// The week draws the blocks in view first and the others in a second pass:
-// both times are printed. A few renders more run under the browser's
+// The week draws the blocks in view first and the others in a second pass
+// once that frame is painted: both times are printed, and how many blocks the
+// first frame holds beside how many of them the scrolled grid shows. A few renders more run under the browser's
 // tracing, and their main-thread time is printed by kind (script, style,
 // layout, paint).
 // Goals: the 300-occurrence week under 25 ms and a drag step under 16 ms,
@@ -110,6 +111,29 @@ async function renderRounds(view, count, days, firstDayOffset) {
         for (let i = 0; i < 50; i++) await task();
         const expected = all();
         window.__benchEvents = events;
+        // What the timed frame holds: the blocks drawn in it, and how many of those the scrolled grid shows.
+        let first = null;
+        if (grid) {
+          const store = window.__TRELVIK_DATA__;
+          store.setState({ events: [] });
+          await task();
+          await new Promise((resolve) => requestAnimationFrame(() => task().then(resolve)));
+          first = await new Promise((resolve) =>
+            requestAnimationFrame(() => {
+              store.setState({ events: structuredClone(events) });
+              queueMicrotask(() => {
+                const view = grid.getBoundingClientRect();
+                const blocks = [...grid.querySelectorAll("[data-occurrence]")];
+                const seen = blocks.filter((b) => {
+                  const box = b.getBoundingClientRect();
+                  return box.bottom > view.top && box.top < view.bottom;
+                }).length;
+                resolve({ drawn: blocks.length, seen });
+              });
+            }),
+          );
+          for (let i = 0; i < 50 && all() < expected; i++) await task();
+        }
         const { full, fullLayout, complete, one } = await window.__benchStoreRounds(events, rounds, 0, () => all() >= expected, true);
         const drag = [];
         // Steps of a block dragged down a quarter of an hour (one snap) at a time, then back up.
@@ -134,7 +158,7 @@ async function renderRounds(view, count, days, firstDayOffset) {
           block.dispatchEvent(new PointerEvent("pointercancel", { bubbles: true, pointerId: 1 }));
           await task();
         }
-        return { full, fullLayout, complete, one, floor, drag, shown: all() };
+        return { full, fullLayout, complete, one, floor, drag, shown: all(), first };
       },
       { count, days, firstDayOffset, rounds: ROUNDS, dragSteps: view === "week" ? DRAG_STEPS : 0 },
     );
@@ -191,7 +215,8 @@ try {
     const ratio = stats(week.full).median / stats(week.floor).median;
     const goal = count === 300 ? "; goal under 25 ms" : " (no goal at this size)";
     console.log(
-      `Week, ${count} occurrences (${week.shown} blocks drawn): render to painted (the blocks in view) ${fmt(stats(week.full))}${goal}; ` +
+      `Week, ${count} occurrences (${week.shown} blocks drawn; ${week.first.drawn} in the first frame, ${week.first.seen} of them in view): ` +
+        `render to painted (the blocks in view) ${fmt(stats(week.full))}${goal}; ` +
         `to laid out ${fmt(stats(week.fullLayout))}; every block in the document ${fmt(stats(week.complete))}; one event changed ${fmt(stats(week.one))}; ` +
         `${count} bare boxes by hand ${fmt(stats(week.floor))} (render ${ratio.toFixed(1)}× that)`,
     );

@@ -2,7 +2,7 @@ import { describe, expect, it } from "vitest";
 import { ruText } from "../i18n/ru";
 import { at, makeEvent } from "../model/testEvents";
 import type { Event } from "../model/records";
-import { composeTrayTooltip, cutUtf16 } from "./trayTooltip";
+import { composeTrayTooltip, cutUtf16, scanTooltipDay } from "./trayTooltip";
 
 const lecture = makeEvent({ id: "a", title: "Лекция", start: "2026-03-02T10:00", end: "2026-03-02T14:00" });
 const seminar = makeEvent({ id: "b", title: "Семинар", start: "2026-03-02T14:00", end: "2026-03-02T15:30" });
@@ -47,6 +47,20 @@ describe("composeTrayTooltip", () => {
     expect(text.length).toBe(126);
     expect(text.endsWith("😀")).toBe(true);
     expect(/[\ud800-\udbff]$/.test(text)).toBe(false);
+  });
+});
+
+describe("scanTooltipDay's until: the first moment the text can change", () => {
+  const daily = makeEvent({ id: "e", title: "Зарядка", start: "2026-02-01T10:30", end: "2026-02-01T11:30", recurrence: { kind: "daily", interval: 1 } });
+  it.each([
+    ["during one, before the next: the current one's end", [lecture, seminar], "2026-03-02T11:00", "2026-03-02T14:00"],
+    ["at an end that is also a start: the new current one's end", [lecture, seminar, tomorrow], "2026-03-02T14:00", "2026-03-02T15:30"],
+    ["before anything: the first start", [seminar, lecture], "2026-03-02T08:00", "2026-03-02T10:00"],
+    ["only tomorrow's left: midnight, when the two days move on", [tomorrow], "2026-03-02T20:00", "2026-03-03T00:00"],
+    ["nothing: midnight", [allDay], "2026-03-02T12:00", "2026-03-03T00:00"],
+    ["a daily series: its end today", [daily], "2026-03-02T11:00", "2026-03-02T11:30"],
+  ])("%s", (_name, events, now, until) => {
+    expect(scanTooltipDay(events, at(now)).until).toBe(at(until).getTime());
   });
 });
 

@@ -41,7 +41,18 @@ function before(a: Occurrence, ai: number, b: Occurrence | null, bi: number): bo
   return c !== 0 ? c < 0 : ai < bi;
 }
 
-export function composeTrayTooltip({ events, now, timeFormat, focusLine, text }: TooltipInput): string {
+/**
+ * What the tooltip shows of the events at `now`: the current and the next
+ * occurrence of today and tomorrow, and `until`, the first moment either can
+ * change (an occurrence's start or end, or the next day).
+ */
+export interface TooltipDay {
+  readonly current: Occurrence | null;
+  readonly next: Occurrence | null;
+  readonly until: number;
+}
+
+export function scanTooltipDay(events: readonly Event[], now: Date): TooltipDay {
   const today = localDayNumber(now);
   const from = dayStart(today);
   const to = dayStart(today + 2);
@@ -50,6 +61,7 @@ export function composeTrayTooltip({ events, now, timeFormat, focusLine, text }:
   let next: Occurrence | null = null;
   let currentAt = 0;
   let nextAt = 0;
+  let until = dayStart(today + 1).getTime();
   // Wall-clock texts order like their moments: most events are ruled out
   // by two comparisons, without being read.
   const fromText = formatDateTime(from);
@@ -61,17 +73,26 @@ export function composeTrayTooltip({ events, now, timeFormat, focusLine, text }:
     if (r?.kind === "none" ? event.end < fromText : typeof r?.until === "string" && r.until < fromDay) return;
     for (const o of expandEvent(event, from, to)) {
       const s = o.start.getTime();
-      if (s <= t && t < o.end.getTime()) {
+      const e = o.end.getTime();
+      if (s > t) until = Math.min(until, s);
+      else if (e > t) until = Math.min(until, e);
+      if (s <= t && t < e) {
         if (before(o, i, current, currentAt)) [current, currentAt] = [o, i];
       } else if (s > t && before(o, i, next, nextAt)) [next, nextAt] = [o, i];
     }
   });
+  return { current, next, until };
+}
+
+export function tooltipText(day: TooltipDay, { timeFormat, focusLine, text }: Omit<TooltipInput, "events" | "now">): string {
   const lines = [text.app.name];
-  const cur = current as Occurrence | null;
-  const nxt = next as Occurrence | null;
   if (focusLine !== null) lines.push(focusLine);
-  else if (cur) lines.push(text.tray.now(cur.event.title, formatTime(cur.end, timeFormat)));
+  else if (day.current) lines.push(text.tray.now(day.current.event.title, formatTime(day.current.end, timeFormat)));
   else lines.push(text.tray.free);
-  if (nxt) lines.push(text.tray.next(nxt.event.title, formatTime(nxt.start, timeFormat)));
+  if (day.next) lines.push(text.tray.next(day.next.event.title, formatTime(day.next.start, timeFormat)));
   return cutUtf16(lines.join("\n"));
+}
+
+export function composeTrayTooltip({ events, now, ...rest }: TooltipInput): string {
+  return tooltipText(scanTooltipDay(events, now), rest);
 }

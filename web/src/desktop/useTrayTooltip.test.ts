@@ -5,6 +5,10 @@ import { at, makeEvent } from "../model/testEvents";
 const invoke = vi.fn(async (..._: unknown[]) => undefined);
 vi.mock("../platform/bridge", () => ({ invoke: (...args: unknown[]) => invoke(...args) }));
 
+const expansion = await vi.importActual<typeof import("../model/expansion")>("../model/expansion");
+const expandEvent = vi.fn(expansion.expandEvent);
+vi.mock("../model/expansion", async (original) => ({ ...(await original<object>()), expandEvent: (...args: Parameters<typeof expandEvent>) => expandEvent(...args) }));
+
 const { dataStore } = await import("../store/dataStore");
 const { startTrayTooltip } = await import("./useTrayTooltip");
 
@@ -85,5 +89,29 @@ describe("the tray tooltip's updates", () => {
     await vi.advanceTimersByTimeAsync(60_000);
     dataStore.setState({ events: [] });
     expect(sentTexts()).toHaveLength(2);
+  });
+  it("read the events again only once the text can change, a change of them or the clock set back", async () => {
+    const seminar = makeEvent({ id: "b", title: "Семинар", scheduleId: "s1", start: "2026-03-02T11:00", end: "2026-03-02T12:00" });
+    dataStore.setState({ events: [lecture, seminar] });
+    const stop = startTrayTooltip();
+    onTestFinished(stop);
+    const reads = () => expandEvent.mock.calls.length;
+    const first = reads();
+    expect(first).toBeGreaterThan(0);
+    await vi.advanceTimersByTimeAsync(29 * 60_000);
+    expect(reads()).toBe(first);
+    expect(sentTexts().at(-1)).toBe("Trelvik\nСейчас свободно\nДалее: Лекция в 10:00");
+    // 10:00: the lecture begins.
+    await vi.advanceTimersByTimeAsync(60_000);
+    expect(reads()).toBeGreaterThan(first);
+    expect(sentTexts().at(-1)).toBe("Trelvik\nСейчас: Лекция до 11:00\nДалее: Семинар в 11:00");
+    const during = reads();
+    vi.setSystemTime(at("2026-03-02T09:40"));
+    await vi.advanceTimersByTimeAsync(30_000);
+    expect(sentTexts().at(-1)).toBe("Trelvik\nСейчас свободно\nДалее: Лекция в 10:00");
+    expect(reads()).toBeGreaterThan(during);
+    dataStore.setState({ events: [{ ...lecture, title: "Экзамен" }, seminar] });
+    await vi.advanceTimersByTimeAsync(0);
+    expect(sentTexts().at(-1)).toBe("Trelvik\nСейчас свободно\nДалее: Экзамен в 10:00");
   });
 });

@@ -9,9 +9,9 @@
 import { useEffect } from "react";
 import { uiText } from "../i18n/language";
 import { invoke } from "../platform/bridge";
-import { dataStore, visibleEvents } from "../store/dataStore";
+import { dataStore, visibleEvents, type DataState } from "../store/dataStore";
 import { afterNextFrame } from "../ui/afterNextFrame";
-import { composeTrayTooltip } from "./trayTooltip";
+import { scanTooltipDay, tooltipText, type TooltipDay } from "./trayTooltip";
 
 export const TOOLTIP_REFRESH_MS = 30_000;
 
@@ -20,12 +20,25 @@ export type FocusLineSource = (now: Date) => string | null;
 
 const noFocus: FocusLineSource = () => null;
 
+// The last reading of the events, kept until its current or next occurrence
+// can change: the refresh every 30 s would otherwise expand every series
+// again (some 8 MiB of garbage and up to 60 ms with 10,000 events) for the
+// same text.
+let kept: { events: DataState["events"]; schedules: DataState["schedules"]; at: number; day: TooltipDay } | null = null;
+
+function tooltipDay(state: DataState, now: Date): TooltipDay {
+  const t = now.getTime();
+  if (kept && kept.events === state.events && kept.schedules === state.schedules && kept.at <= t && t < kept.day.until)
+    return kept.day;
+  const day = scanTooltipDay(visibleEvents(state), now);
+  kept = { events: state.events, schedules: state.schedules, at: t, day };
+  return day;
+}
+
 export function sendTrayTooltip(focusLine: FocusLineSource = noFocus, now: Date = new Date()): void {
   const state = dataStore.getState();
   if (!state.ready) return;
-  const text = composeTrayTooltip({
-    events: visibleEvents(state),
-    now,
+  const text = tooltipText(tooltipDay(state, now), {
     timeFormat: state.settings.timeFormat,
     focusLine: focusLine(now),
     text: uiText,

@@ -5,7 +5,7 @@
 // layout). The order within a day is the merged expansion's: by start, then
 // title, then the events' places in the list.
 import { formatDate } from "../../model/dates";
-import { compareTitles, mergeExpansions } from "../../model/expansion";
+import { compareTitles } from "../../model/expansion";
 import type { Event, Occurrence } from "../../model/records";
 import { agendaGroups, type AgendaGroup } from "./agendaModel";
 
@@ -40,7 +40,7 @@ export function agendaDays(
     places.set(e.id, i);
   });
   const fresh = (): AgendaDays => {
-    const groups = agendaGroups(mergeExpansions(events, lists), from);
+    const groups = agendaGroups(events, lists, from);
     return { fromMs: from.getTime(), toMs: to.getTime(), lists: byId, places, groups: previous ? keepUnchangedGroups(previous.groups, groups) : groups };
   };
   // Two events with one id would make one entry of two.

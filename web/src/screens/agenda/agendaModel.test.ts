@@ -1,7 +1,8 @@
 import { enUS, ru } from "date-fns/locale";
 import { describe, expect, it } from "vitest";
 import { formatDateTime } from "../../model/dates";
-import { expandEvents } from "../../model/expansion";
+import { expandEvent, expandEvents } from "../../model/expansion";
+import type { Event } from "../../model/records";
 import { at, makeEvent } from "../../model/testEvents";
 import { requireTimeZone, TEST_ZONE } from "../../model/testZone";
 import { AGENDA_STEP_DAYS, agendaGroups, agendaRange, agendaSpanText } from "./agendaModel";
@@ -29,17 +30,13 @@ describe("agendaRange", () => {
 
 describe("agendaGroups", () => {
   const range = agendaRange(at("2026-03-04T12:00"), 28);
-  const occurrences = expandEvents(
-    [
-      makeEvent({ id: "night", title: "N", start: "2026-03-03T23:00", end: "2026-03-04T01:00" }),
-      makeEvent({ id: "morning", title: "M", start: "2026-03-04T09:00", end: "2026-03-04T10:00" }),
-      makeEvent({ id: "weekly", title: "W", start: "2026-03-05T18:00", end: "2026-03-05T19:00", recurrence: { kind: "weekly", days: [4], interval: 1 } }),
-      makeEvent({ id: "allDay", title: "A", start: "2026-03-05T00:00", end: "2026-03-05T23:59", allDay: true }),
-    ],
-    range.from,
-    range.to,
-  );
-  const groups = agendaGroups(occurrences, range.from);
+  const groupsOf = (events: Event[]) => agendaGroups(events, events.map((e) => expandEvent(e, range.from, range.to)), range.from);
+  const groups = groupsOf([
+    makeEvent({ id: "night", title: "N", start: "2026-03-03T23:00", end: "2026-03-04T01:00" }),
+    makeEvent({ id: "morning", title: "M", start: "2026-03-04T09:00", end: "2026-03-04T10:00" }),
+    makeEvent({ id: "weekly", title: "W", start: "2026-03-05T18:00", end: "2026-03-05T19:00", recurrence: { kind: "weekly", days: [4], interval: 1 } }),
+    makeEvent({ id: "allDay", title: "A", start: "2026-03-05T00:00", end: "2026-03-05T23:59", allDay: true }),
+  ]);
 
   it("lists an occurrence from the night before under the first day", () => {
     expect(groups[0]).toMatchObject({ date: "2026-03-04" });
@@ -56,7 +53,21 @@ describe("agendaGroups", () => {
     ]);
   });
 
+  it("orders each day as the merged expansion does, ties on start by title and then by place", () => {
+    const events = Array.from({ length: 40 }, (_, i) =>
+      makeEvent({
+        id: `e${i}`,
+        title: ["b", "A", "a", "B", "c"][i % 5],
+        start: `2026-03-${String(4 + (i % 3)).padStart(2, "0")}T${i % 4 === 0 ? "08" : "09"}:00`,
+        end: `2026-03-${String(4 + (i % 3)).padStart(2, "0")}T10:00`,
+        recurrence: i % 2 === 0 ? { kind: "daily", interval: 2 } : { kind: "none" },
+      }),
+    );
+    const merged = expandEvents(events, range.from, range.to).map((o) => o.key);
+    expect(groupsOf(events).flatMap((g) => g.items.map((o) => o.key))).toEqual(merged);
+  });
+
   it("gives nothing for no occurrences", () => {
-    expect(agendaGroups([], range.from)).toEqual([]);
+    expect(groupsOf([])).toEqual([]);
   });
 });

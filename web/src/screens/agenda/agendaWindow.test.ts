@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { expandEvents } from "../../model/expansion";
+import { expandEvent } from "../../model/expansion";
 import { at, makeEvent } from "../../model/testEvents";
 import { requireTimeZone, TEST_ZONE } from "../../model/testZone";
 import { ShapeHeights } from "../../ui/listWindow";
@@ -23,7 +23,7 @@ const events = [
   ),
   makeEvent({ id: "free", title: "F", start: "2026-03-20T00:00", end: "2026-03-20T23:59", allDay: true }),
 ];
-const groups = agendaGroups(expandEvents(events, range.from, range.to), range.from);
+const groups = agendaGroups(events, events.map((e) => expandEvent(e, range.from, range.to)), range.from);
 const layout = agendaLayout(groups, dayMinutes(groups), "2026-03-04", new ShapeHeights({ "row:1": 57, "row:2": 65, "day:11": 124, "day:01": 98, "day:00": 78 }));
 
 /** Every piece's height laid out, as the document stacks them. */

@@ -1,7 +1,7 @@
 import { addDays, format } from "date-fns";
 import { useCallback, useMemo, useRef } from "react";
 import { PageHeader } from "../../app/PageHeader";
-import { useOccurrences } from "../../app/useOccurrences";
+import { useOccurrenceLists } from "../../app/useOccurrences";
 import { openOccurrenceEditor } from "../../flows/eventFlows";
 import { dateLocale } from "../../i18n/language";
 import { formatDate } from "../../model/dates";
@@ -32,13 +32,29 @@ export default function MonthView() {
     const days = monthGrid(new Date(firstMs), weekStart);
     return { grid: days, texts: days.map(formatDate), from: days[0], to: addDays(days[0], 42) };
   }, [firstMs, weekStart]);
-  const occurrences = useOccurrences(from, to);
+  // The weekday names change with the week start only, not with the events.
+  const weekdays = useMemo(
+    () => (
+      <div className="grid shrink-0 grid-cols-7 pb-2">
+        {grid.slice(0, 7).map((d) => {
+          const wd = d.getDay();
+          return (
+            <span key={wd} className={`px-2 text-[12px] ${wd === 0 || wd === 6 ? "text-faint" : "text-muted"}`}>
+              {capitalizeFirst(format(d, "EEEEEE", { locale: dateLocale }))}
+            </span>
+          );
+        })}
+      </div>
+    ),
+    [grid],
+  );
+  const { lists: eventLists } = useOccurrenceLists(from, to);
   const shownLists = useRef<Map<string, Occurrence[]>>(new Map());
   const lists = useMemo(() => {
-    const next = keepUnchangedLists(shownLists.current, monthDayLists(occurrences));
+    const next = keepUnchangedLists(shownLists.current, monthDayLists(eventLists));
     shownLists.current = next;
     return next;
-  }, [occurrences]);
+  }, [eventLists]);
 
   const { drag, press, onPointerMove, onPointerUp, onPointerCancel } = useChipDrag();
   const onOpen = useCallback((occ: Occurrence) => openOccurrenceEditor(occ.event, occ.date), []);
@@ -61,16 +77,7 @@ export default function MonthView() {
         <PeriodControl view="month" />
       </PageHeader>
       <div className="flex min-h-0 flex-1 flex-col px-8 pb-6">
-        <div className="grid shrink-0 grid-cols-7 pb-2">
-          {grid.slice(0, 7).map((d) => {
-            const wd = d.getDay();
-            return (
-              <span key={wd} className={`px-2 text-[12px] ${wd === 0 || wd === 6 ? "text-faint" : "text-muted"}`}>
-                {capitalizeFirst(format(d, "EEEEEE", { locale: dateLocale }))}
-              </span>
-            );
-          })}
-        </div>
+        {weekdays}
         <OccurrenceMenuArea lookup={lookup}>
           <div
             className="grid min-h-0 flex-1 grid-cols-7 grid-rows-6 overflow-hidden rounded-xl border border-line"

@@ -1,7 +1,7 @@
 // @vitest-environment jsdom
 import { describe, expect, it } from "vitest";
 import { formatDateTime } from "../../model/dates";
-import { expandEvents } from "../../model/expansion";
+import { expandEvent, expandEvents } from "../../model/expansion";
 import type { Event } from "../../model/records";
 import { at, makeEvent } from "../../model/testEvents";
 import { requireTimeZone, TEST_ZONE } from "../../model/testZone";
@@ -10,11 +10,12 @@ import { cellChips, dayOfElement, dropRange, keepUnchangedLists, monthDayLists }
 requireTimeZone(TEST_ZONE);
 
 const expand = (events: Event[]) => expandEvents(events, at("2026-02-23"), at("2026-04-06"));
+const expandEach = (events: Event[]) => events.map((e) => expandEvent(e, at("2026-02-23"), at("2026-04-06")));
 const ids = (lists: Map<string, { event: Event }[]>, day: string) => (lists.get(day) ?? []).map((o) => o.event.id);
 
 describe("monthDayLists", () => {
   const lists = monthDayLists(
-    expand([
+    expandEach([
       makeEvent({ id: "late", title: "B", start: "2026-03-04T22:00", end: "2026-03-05T01:00" }),
       makeEvent({ id: "allDay5", title: "Y", start: "2026-03-05T00:00", end: "2026-03-05T23:59", allDay: true }),
       makeEvent({ id: "toMidnight", title: "C", start: "2026-03-06T22:00", end: "2026-03-07T00:00" }),
@@ -24,6 +25,8 @@ describe("monthDayLists", () => {
       makeEvent({ id: "long", title: "L", start: "2026-03-12T00:00", end: "2026-03-14T23:59", allDay: true }),
       makeEvent({ id: "tieB", title: "Tb", start: "2026-03-16T09:00", end: "2026-03-16T10:00" }),
       makeEvent({ id: "tieA", title: "Ta", start: "2026-03-16T09:00", end: "2026-03-16T09:30" }),
+      makeEvent({ id: "sameB", title: "S", start: "2026-03-17T09:00", end: "2026-03-17T10:00" }),
+      makeEvent({ id: "sameA", title: "S", start: "2026-03-17T09:00", end: "2026-03-17T09:30" }),
     ]),
   );
   it.each([
@@ -36,13 +39,39 @@ describe("monthDayLists", () => {
     ["a multi-day event is on its middle day", "2026-03-13", ["long"]],
     ["…and its last", "2026-03-14", ["long"]],
     ["equal starts keep the expansion order (by title)", "2026-03-16", ["tieA", "tieB"]],
+    ["…and equal titles the events' order", "2026-03-17", ["sameB", "sameA"]],
   ])("%s", (_name, day, expected) => {
     expect(ids(lists, day)).toEqual(expected);
   });
 
   it("stops after 42 days of a very long occurrence", () => {
-    const long = monthDayLists(expand([makeEvent({ id: "x", start: "2026-02-23T10:00", end: "2026-06-01T10:00" })]));
+    const long = monthDayLists(expandEach([makeEvent({ id: "x", start: "2026-02-23T10:00", end: "2026-06-01T10:00" })]));
     expect(long.size).toBe(42);
+  });
+
+  it("gives each day the merged expansion's order, all-day first", () => {
+    // Few starts and titles, so that most entries tie on both.
+    const events = Array.from({ length: 60 }, (_, i) =>
+      makeEvent({
+        id: `e${i}`,
+        title: ["B", "a", "A", "b"][i % 4],
+        start: `2026-03-${String(1 + (i % 5)).padStart(2, "0")}T${i % 3 === 0 ? "09" : "10"}:00`,
+        end: `2026-03-${String(1 + (i % 5)).padStart(2, "0")}T${i % 7 === 0 ? "23:59" : "11:00"}`,
+        allDay: i % 11 === 0,
+        recurrence: i % 2 === 0 ? { kind: "daily", interval: 3 } : { kind: "none" },
+      }),
+    );
+    const merged = expand(events);
+    const byDays = monthDayLists(expandEach(events));
+    for (const [day, list] of byDays) {
+      const keys = new Set(list.map((o) => o.key));
+      const touching = merged.filter((o) => keys.has(o.key));
+      const expected = [...touching.filter((o) => o.event.allDay), ...touching.filter((o) => !o.event.allDay)];
+      // Off their first day, earlier starts come first.
+      expected.sort((a, b) => Number(b.event.allDay) - Number(a.event.allDay) || a.start.getTime() - b.start.getTime());
+      expect(list.map((o) => o.key), day).toEqual(expected.map((o) => o.key));
+    }
+    expect(byDays.size).toBeGreaterThan(20);
   });
 });
 

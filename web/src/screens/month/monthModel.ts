@@ -1,6 +1,7 @@
 // What the month grid shows in each cell, and where a dropped chip goes.
 import { addDays, differenceInCalendarDays } from "date-fns";
 import { dateTextOfDay, dayStart, localDayNumber, parseDate } from "../../model/dates";
+import { compareTitles } from "../../model/expansion";
 import type { Occurrence } from "../../model/records";
 
 export const MAX_CHIPS = 3;
@@ -8,13 +9,16 @@ export const MONTH_DRAG_THRESHOLD_PX = 4;
 const GRID_DAYS = 42;
 
 /**
- * Occurrences by the "yyyy-MM-dd" of every day they touch. An occurrence
- * ending exactly at midnight is not on the day that begins then; a
- * zero-length one is on its own day. Each list: all-day first, then by
- * start, otherwise in the order given.
+ * Occurrences by the "yyyy-MM-dd" of every day they touch, from each event's
+ * own list (events in the list's order). An occurrence ending exactly at
+ * midnight is not on the day that begins then; a zero-length one is on its
+ * own day. Each list: all-day first, then by start, then in the order of the
+ * merged expansion (title, then the event's place). Built straight from the
+ * events' lists: a month's days hold a few dozen each, so sorting them costs
+ * less than merging the whole month first.
  */
-export function monthDayLists(occurrences: readonly Occurrence[]): Map<string, Occurrence[]> {
-  const lists = new Map<string, Occurrence[]>();
+export function monthDayLists(lists: readonly (readonly Occurrence[])[]): Map<string, Occurrence[]> {
+  const days = new Map<string, Occurrence[]>();
   // By day numbers, each day's list and midnight made once: most
   // occurrences end on their first day, and that costs two look-ups.
   const byDay = new Map<number, Occurrence[]>();
@@ -24,32 +28,32 @@ export function monthDayLists(occurrences: readonly Occurrence[]): Map<string, O
     if (list) return void list.push(occ);
     const fresh = [occ];
     byDay.set(day, fresh);
-    lists.set(dateTextOfDay(day), fresh);
+    days.set(dateTextOfDay(day), fresh);
   };
   const midnight = (day: number) => {
     let ms = midnights.get(day);
     if (ms === undefined) midnights.set(day, (ms = dayStart(day).getTime()));
     return ms;
   };
-  for (const occ of occurrences) {
-    const first = localDayNumber(occ.start);
-    const end = occ.end.getTime();
-    add(first, occ);
-    for (let i = 1; i < GRID_DAYS && midnight(first + i) < end; i++) add(first + i, occ);
+  for (const list of lists) {
+    for (const occ of list) {
+      const first = localDayNumber(occ.start);
+      const end = occ.end.getTime();
+      add(first, occ);
+      for (let i = 1; i < GRID_DAYS && midnight(first + i) < end; i++) add(first + i, occ);
+    }
   }
-  // The expansion's order is by start already: most lists need no sort.
-  for (const list of lists.values()) if (!inDayOrder(list)) list.sort(dayOrder);
-  return lists;
+  // Added in the events' order, and the sort is stable: equal entries keep it.
+  for (const list of days.values()) if (list.length > 1) list.sort(dayOrder);
+  return days;
 }
 
-// All-day first, then by start; Array.prototype.sort is stable, so equal entries keep the given order.
 function dayOrder(a: Occurrence, b: Occurrence): number {
-  return Number(b.event.allDay) - Number(a.event.allDay) || a.start.getTime() - b.start.getTime();
-}
-
-function inDayOrder(list: readonly Occurrence[]): boolean {
-  for (let i = 1; i < list.length; i++) if (dayOrder(list[i - 1], list[i]) > 0) return false;
-  return true;
+  return (
+    Number(b.event.allDay) - Number(a.event.allDay) ||
+    a.start.getTime() - b.start.getTime() ||
+    (a.event === b.event ? 0 : compareTitles(a.event.title, b.event.title))
+  );
 }
 
 /**

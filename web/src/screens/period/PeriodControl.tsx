@@ -1,4 +1,5 @@
 import { ChevronLeft, ChevronRight } from "lucide-react";
+import { memo } from "react";
 import { uiText } from "../../i18n/language";
 import { useNow } from "../../ui/hooks";
 import { Button, IconButton } from "../../ui/kit/Button";
@@ -16,8 +17,11 @@ function tip(label: string, key: string) {
   );
 }
 
-/** Previous, today and next: moves the UI store's cursor by the view's period. */
-export function PeriodControl({ view }: { view: PeriodView }) {
+/**
+ * Previous, today and next: moves the UI store's cursor by the view's period.
+ * It reads the cursor itself, so a screen drawn again for its events leaves it be.
+ */
+export const PeriodControl = memo(function PeriodControl({ view }: { view: PeriodView }) {
   const cursor = uiStore((s) => s.cursor);
   const setCursor = uiStore((s) => s.setCursor);
   // Once a minute is enough for "is the cursor on today" to follow midnight.
@@ -42,4 +46,4 @@ export function PeriodControl({ view }: { view: PeriodView }) {
       </Tooltip>
     </div>
   );
-}
+});

@@ -141,6 +141,25 @@ export const EventBlock = memo(function EventBlock(props: EventBlockProps) {
       {range}
     </span>
   );
+  const dot = tagColor && (
+    <span className="absolute right-1 top-1 size-1.5 rounded-full" style={{ backgroundColor: tag, boxShadow: ink.ring }} aria-hidden="true" />
+  );
+  // A title alone is the block's text itself: React then makes no text node of its own for it.
+  const content =
+    (bare || inset) && !dot ? (
+      occ.event.title
+    ) : (
+      <>
+        {bare || inset ? occ.event.title : title}
+        {time}
+        {showLocation && (
+          <span className="truncate text-[10.5px]" style={{ color: ink.muted }}>
+            {location}
+          </span>
+        )}
+        {dot}
+      </>
+    );
   return (
     <div
       role="button"
@@ -161,16 +180,7 @@ export const EventBlock = memo(function EventBlock(props: EventBlockProps) {
         if (e.key === "Enter") onOpen(occ);
       }}
     >
-      {bare || inset ? occ.event.title : title}
-      {time}
-      {showLocation && (
-        <span className="truncate text-[10.5px]" style={{ color: ink.muted }}>
-          {location}
-        </span>
-      )}
-      {tagColor && (
-        <span className="absolute right-1 top-1 size-1.5 rounded-full" style={{ backgroundColor: tag, boxShadow: ink.ring }} aria-hidden="true" />
-      )}
+      {content}
     </div>
   );
 }, sameBlock);
