@@ -21,11 +21,12 @@ console.log(`long texts go by: ${await s.execute("return window.__TRELVIK_IPC__.
 const [hostPid] = appPids(fresh.root);
 const programPids = [hostPid, ...appPids(fresh.root, "WebKitWebProcess")];
 // CPU time and page faults per call, from figures read before the calls.
-const usage = () => ({ cpu: cpuMs(programPids), hostFaults: faults([hostPid]), webFaults: faults(programPids.slice(1)) });
+const webPids = programPids.slice(1);
+const usage = () => ({ host: cpuMs([hostPid]), web: cpuMs(webPids), hostFaults: faults([hostPid]), webFaults: faults(webPids) });
 const cpuPerCall = (before, calls) => {
   const now = usage();
   const per = (k) => ((now[k] - before[k]) / calls).toFixed(0);
-  return `CPU per call, host and web process: ${per("cpu")} ms; page faults per call: host ${per("hostFaults")}, web process ${per("webFaults")}`;
+  return `CPU per call: host ${per("host")} ms, web process ${per("web")} ms; page faults per call: host ${per("hostFaults")}, web process ${per("webFaults")}`;
 };
 
 // Median of five calls of `cmd` made in the page, with what the last answer held.

@@ -201,10 +201,15 @@ void limit_malloc_arenas() { mallopt(M_ARENA_MAX, kMallocArenas); }
 constexpr int kHeapBufferMost = 32 << 20;
 constexpr int kHeapTopKept = 2 * kHeapBufferMost;
 
+}  // namespace
+
 void keep_large_buffers() {
-  mallopt(M_MMAP_THRESHOLD, kHeapBufferMost);
-  mallopt(M_TRIM_THRESHOLD, kHeapTopKept);
+  // glibc refuses a threshold above its ceiling and keeps its own: say so.
+  if (!mallopt(M_MMAP_THRESHOLD, kHeapBufferMost) || !mallopt(M_TRIM_THRESHOLD, kHeapTopKept))
+    std::fputs("large buffers are not kept between calls: the C library refused the heap settings\n", stderr);
 }
+
+namespace {
 
 // Answers of megabytes leave freed pages inside the host's heap that glibc
 // keeps (measured 14-15 MiB after a start with 10,000 events); they go back

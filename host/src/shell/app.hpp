@@ -29,6 +29,11 @@ namespace shell {
 
 class Window;
 
+// Buffers of megabytes (long texts and answers) stay in the heap when freed,
+// so the next call reuses their pages instead of faulting fresh ones in; the
+// trim after a quiet moment gives them back. Set once, before any thread.
+void keep_large_buffers();
+
 struct Rgba {
   unsigned char r = 0, g = 0, b = 0, a = 255;
 };

@@ -209,14 +209,17 @@ std::string App::ipc_script(std::string_view label) const {
   }
   // Bytes, and a long text, come as an object of their own, the rest as
   // JSON text; a long one of either as a list of pieces, or (by the pipe)
-  // named by the answer and sent ahead of it.
+  // named by the answer and sent ahead of it, long JSON already read.
   function answered(answer) {
     if (typeof answer === "object" && !Array.isArray(answer)) {
       if (has(answer, "pipe")) return aheadAnswer(answer.pipe).then(answered);
+      if (has(answer, "parsed")) return outcome(answer.parsed);
       if (has(answer, "bytes")) return answer.bytes instanceof ArrayBuffer ? answer.bytes : unbase64(joined(answer.bytes));
       return joined(answer.text);
     }
-    var r = JSON.parse(joined(answer));
+    return outcome(JSON.parse(joined(answer)));
+  }
+  function outcome(r) {
     if (has(r, "err")) throw r.err;
     return r.ok;
   }

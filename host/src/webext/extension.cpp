@@ -116,8 +116,35 @@ JSCValue* page_value(JSCContext* ctx, bool bytes, GVariant* value, GUnixFDList* 
   return out;
 }
 
+// A long JSON answer read by the engine's own JSON reader here, as {parsed}:
+// handed to the page as pieces it would be copied into page strings, joined
+// into one and only then read (twice the fresh memory, which was most of the
+// time such an answer took). Null when the text cannot be read so (a NUL, at
+// which the reader would stop; a text that is not JSON): the caller then
+// hands it on as text, and the page's own JSON.parse says what is wrong.
+JSCValue* parsed_answer(JSCContext* ctx, GVariant* value, GUnixFDList* fds) {
+  int fd = fds ? g_unix_fd_list_get(fds, g_variant_get_handle(value), nullptr) : -1;
+  if (fd < 0) return nullptr;
+  shell::SealedText mapped;
+  std::string error;
+  bool ok = mapped.map(fd, shell::kSealedTextCap, error);
+  close(fd);
+  if (!ok || mapped.view().find('\0') != std::string_view::npos) return nullptr;
+  std::string text(mapped.view());  // the reader takes a C string
+  JSCValue* parsed = jsc_value_new_from_json(ctx, text.c_str());
+  if (!parsed) {
+    jsc_context_clear_exception(ctx);
+    return nullptr;
+  }
+  JSCValue* o = jsc_value_new_object(ctx, nullptr, nullptr);
+  jsc_value_object_set_property(o, "parsed", parsed);
+  g_object_unref(parsed);
+  return o;
+}
+
 // The host's answer as the page's IPC script reads it: JSON text as a
-// string, a text as {text}, bytes as {bytes: ArrayBuffer}.
+// string (a long one already read, as {parsed}), a text as {text}, bytes
+// as {bytes: ArrayBuffer}.
 JSCValue* answer_value(JSCContext* ctx, GVariant* params, GUnixFDList* fds, std::string& error) {
   const char* kind = nullptr;
   g_autoptr(GVariant) value = nullptr;
@@ -127,6 +154,9 @@ JSCValue* answer_value(JSCContext* ctx, GVariant* params, GUnixFDList* fds, std:
     return nullptr;
   }
   bool bytes = std::strcmp(kind, "bytes") == 0;
+  if (std::strcmp(kind, "json") == 0 && g_variant_is_of_type(value, G_VARIANT_TYPE_HANDLE)) {
+    if (JSCValue* parsed = parsed_answer(ctx, value, fds)) return parsed;
+  }
   JSCValue* v = page_value(ctx, bytes, value, fds, error);
   if (!v || std::strcmp(kind, "json") == 0) return v;
   JSCValue* o = jsc_value_new_object(ctx, nullptr, nullptr);

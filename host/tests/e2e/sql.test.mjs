@@ -67,6 +67,34 @@ test("bad statements are refused and the connection stays usable", async () => {
   assert.deepEqual(ok, { ok: [{ n: 1 }] });
 });
 
+// Answers of 64 KB and more come over the web extension, read there by the
+// engine's JSON reader: each must be what JSON.parse of the same text gives.
+test("long answers arrive as the page's own JSON reader would read them", async () => {
+  const r = await s.executeAsync(`const done = arguments[0];
+    const ipc = window.__TRELVIK_IPC__;
+    const rows = (n) => "WITH RECURSIVE r(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM r WHERE i < " + n + ") ";
+    const text = "ё😀\\u0000</script>\\u2028\\"\\\\" + "z".repeat(300);
+    (async () => {
+      const out = { path: ipc.longTexts };
+      const a = await ipc.invoke("plugin:sql|select", { db: "${db}", values: ["p", text],
+        query: rows(300) + 'SELECT i, $1 AS "__proto__", $2 AS t, 9007199254740993 AS big, 0.1 AS f, 1e300 AS e, -0.0 AS z, NULL AS empty FROM r' });
+      const row = a[299];
+      out.rows = a.length;
+      // The host writes a row's columns in name order.
+      const want = JSON.stringify({ ["__proto__"]: "p", big: 9007199254740992, e: 1e300, empty: null, f: 0.1, i: 300, t: text, z: 0 });
+      out.values = JSON.stringify(row) === want || JSON.stringify(row).slice(0, 200);
+      // "__proto__" as the row's own key, not its prototype.
+      out.ownProto = Object.getPrototypeOf(row) === Object.prototype && Object.getOwnPropertyNames(row).includes("__proto__");
+      const cyrillic = await ipc.invoke("plugin:sql|select", { db: "${db}", values: [], query: rows(4000) + "SELECT 'жёлтый лист' AS t FROM r" });
+      out.cyrillic = cyrillic.length === 4000 && cyrillic.every((x) => x.t === "жёлтый лист");
+      // A long refusal rejects the call with its text, as a short one does.
+      const name = "x".repeat(70000);
+      out.refusal = await ipc.invoke("plugin:sql|select", { db: "${db}", values: [], query: "SELECT " + name }).then(() => "answered", (e) => typeof e === "string" && e.includes(name));
+      done(out);
+    })().catch((e) => done({ error: String(e) }));`);
+  assert.deepEqual(r, { path: "extension", rows: 300, values: true, ownProto: true, cyrillic: true, refusal: true });
+});
+
 test("deleting a schedule removes its events", async () => {
   await s.invoke("plugin:sql|execute", { db, query: "DELETE FROM schedules WHERE id = $1", values: ["s1"] });
   const left = await s.invoke("plugin:sql|select", { db, query: "SELECT COUNT(*) AS n FROM events WHERE id = $1", values: ["e1"] });
