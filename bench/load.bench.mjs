@@ -79,11 +79,16 @@ function webProcessCpu(s) {
   return ticks * 10; // USER_HZ is 100
 }
 
+/** The marks of the document the session shows now: the store ready, then the first paint. */
+async function readMarks(s, r) {
+  r.ready.push(await s.waitFor(() => s.execute(readyMark()), { timeout: 30000, interval: 50 }));
+  r.paint.push(await s.waitFor(() => s.execute(paintMark()), { timeout: 30000, interval: 50 }));
+}
+
 async function start(s, r) {
   const before = webProcessCpu(s);
   await s.navigate("trelvik://localhost/index.html");
-  r.ready.push(await s.waitFor(() => s.execute(readyMark()), { timeout: 30000, interval: 50 }));
-  r.paint.push(await s.waitFor(() => s.execute(paintMark()), { timeout: 30000, interval: 50 }));
+  await readMarks(s, r);
   r.cpu.push(webProcessCpu(s) - before);
   if (s.marksScreen !== false) {
     try {
@@ -101,8 +106,7 @@ async function start(s, r) {
 // draw on as a navigation in a running process has.
 async function freshStart(binary, env, r) {
   const s = await session(binary, env);
-  r.ready.push(await s.waitFor(() => s.execute(readyMark()), { timeout: 30000, interval: 50 }));
-  r.paint.push(await s.waitFor(() => s.execute(paintMark()), { timeout: 30000, interval: 50 }));
+  await readMarks(s, r);
   await s.stop();
 }
 

@@ -1,6 +1,6 @@
 // The main window's root: the frame (title bar, sidebar, main area), the
 // shared dialogs and the start-up sequence.
-import { startTransition, Suspense, useEffect, useLayoutEffect, useRef, useState } from "react";
+import { startTransition, Suspense, useEffect, useLayoutEffect, useState } from "react";
 import { useDesktopSettingsSync } from "../desktop/useDesktopSettingsSync";
 import { useTheme } from "../desktop/useTheme";
 import { useTrayTooltip } from "../desktop/useTrayTooltip";
@@ -8,20 +8,19 @@ import { SelectionBar } from "../flows/SelectionBar";
 import { focusTrayText, useFocusTick } from "../focus";
 import { uiText } from "../i18n/language";
 import { useAutoBackup } from "../io/useAutoBackup";
-import { currentWindow, invoke } from "../platform/bridge";
 import { configureNotifications } from "../platform/notifications";
 import { notificationPrefsFrom, useDailyDigest, useReminders } from "../reminders";
-import { dataStore, initDataStore, useDataStore } from "../store/dataStore";
+import { dataStore, useDataStore } from "../store/dataStore";
 import { ConfirmDialog } from "../ui/ConfirmDialog";
+import { afterNextFrame } from "../ui/afterNextFrame";
 import { useLatch } from "../ui/hooks";
 import { TooltipProvider } from "../ui/kit/Tooltip";
 import { SeriesDialog } from "../ui/SeriesDialog";
 import { SnackbarStack } from "../ui/SnackbarStack";
 import { uiStore } from "../ui/uiStore";
 import { useUpdateChecks } from "../updates/useUpdateChecks";
-import { moduleComponent, prepareModule, preloadModules, screenNames } from "./screens";
+import { moduleComponent, prepareModule, screenNames } from "./screens";
 import { Sidebar } from "./Sidebar";
-import { runReadySteps } from "./startup";
 import { TitleBar } from "./TitleBar";
 import { useKeyboardShortcuts } from "./useKeyboardShortcuts";
 import { ViewSwitch } from "./ViewSwitch";
@@ -39,35 +38,6 @@ const firstScreen = prepareModule(screenNames[uiStore.getState().view]).then(() 
 
 /** Performance mark of the first screen's drawing (benchmarks read it). */
 export const FIRST_SCREEN_MARK = "first-screen";
-
-function browserStorage(): Storage | null {
-  try {
-    return globalThis.localStorage ?? null;
-  } catch {
-    return null;
-  }
-}
-
-/** Start-up: the data store once, then the ready steps once it has loaded or failed. */
-function useStartup(): void {
-  const ready = useDataStore((s) => s.ready);
-  const started = useRef(false);
-  useEffect(() => {
-    void initDataStore();
-  }, []);
-  useEffect(() => {
-    if (!ready || started.current) return;
-    started.current = true;
-    return runReadySteps({
-      invoke: (command, args) => invoke(command, args),
-      currentWindow,
-      preload: () => preloadModules(),
-      storage: browserStorage,
-      language: dataStore.getState().settings.language,
-      reload: () => location.reload(),
-    });
-  }, [ready]);
-}
 
 function RecoveryFallback({ error }: { error: string }) {
   return (
@@ -133,17 +103,34 @@ function LatchedModule({ name, wanted }: { name: string; wanted: boolean }) {
   ) : null;
 }
 
-export function MainApp() {
-  useKeyboardShortcuts();
-  useStartup();
+/**
+ * The page's background duties. Mounted once the frame has been painted
+ * and the data is in: the first reminder scan and the tray's text each
+ * expand every event (some 100 ms each at 10,000 events), and run in the
+ * frame's effects they came before its first paint.
+ */
+function BackgroundDuties() {
   useReminders();
   useDailyDigest();
-  useFocusTick();
-  useTheme();
-  useDesktopSettingsSync();
   useTrayTooltip(focusTrayText);
   useUpdateChecks();
   useAutoBackup();
+  return null;
+}
+
+function usePainted(): boolean {
+  const [painted, setPainted] = useState(false);
+  useEffect(() => afterNextFrame(() => setPainted(true)).cancel, []);
+  return painted;
+}
+
+export function MainApp() {
+  useKeyboardShortcuts();
+  useFocusTick();
+  useTheme();
+  useDesktopSettingsSync();
+  const painted = usePainted();
+  const ready = useDataStore((s) => s.ready);
   const zen = uiStore((s) => s.zen);
   const editorWanted = uiStore((s) => s.editor !== null);
   const paletteWanted = uiStore((s) => s.palette);
@@ -166,6 +153,7 @@ export function MainApp() {
       <SelectionBar />
       <LatchedModule name="FreeTimeDialog" wanted={freeTimeWanted} />
       <SnackbarStack />
+      {painted && ready && <BackgroundDuties />}
     </TooltipProvider>
   );
 }

@@ -1,10 +1,9 @@
 import { Eye, EyeOff, Plus } from "lucide-react";
-import { useRef } from "react";
 import { openNewEvent } from "../flows/eventFlows";
 import { uiText } from "../i18n/language";
 import { useDataStore, dataStore } from "../store/dataStore";
 import { joinClassNames } from "../ui/classNames";
-import { SlidingHighlight, useSlidingHighlight } from "../ui/controls/SlidingHighlight";
+import { SlidingHighlight } from "../ui/controls/SlidingHighlight";
 import { Tooltip } from "../ui/kit/Tooltip";
 import { uiStore } from "../ui/uiStore";
 import { navItems } from "./navItems";
@@ -18,8 +17,6 @@ export function layerCount(n: number): string {
 export function Sidebar() {
   const view = uiStore((s) => s.view);
   const schedules = useDataStore((s) => s.schedules);
-  const nav = useRef<HTMLElement>(null);
-  const { box, animate } = useSlidingHighlight(nav, '[aria-current="page"]', view);
 
   return (
     <aside className="scroll flex w-[240px] shrink-0 flex-col gap-5 overflow-y-auto border-r border-line px-3 py-4">
@@ -33,10 +30,10 @@ export function Sidebar() {
         <span className="font-mono text-[10px] opacity-60">Ctrl N</span>
       </button>
 
-      <nav ref={nav} className="relative flex flex-col gap-0.5">
+      <nav className="relative flex flex-col gap-0.5">
         <SlidingHighlight
-          box={box}
-          animate={animate}
+          selector='[aria-current="page"]'
+          value={view}
           className="rounded-[10px] bg-hover before:absolute before:top-1 before:bottom-1 before:left-0 before:w-0.5 before:rounded-full before:bg-lavender"
         />
         {navItems.map((item) => {

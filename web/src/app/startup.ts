@@ -1,5 +1,6 @@
 // What the main window's page does once its data store is ready (or failed).
 import { checkMainWindowLanguage, type TrayLabels } from "../i18n/languageCheck";
+import { currentWindow, invoke } from "../platform/bridge";
 
 export const PRELOAD_DELAY_MS = 800;
 export const WIDGET_PREPARE_DELAY_MS = 3000;
@@ -60,4 +61,24 @@ export function runReadySteps(deps: StartupDeps): () => void {
     }, 0),
   );
   return () => timers.forEach(clearTimeout);
+}
+
+function browserStorage(): Storage | null {
+  try {
+    return globalThis.localStorage ?? null;
+  } catch {
+    return null;
+  }
+}
+
+/** The main window's ready steps, with `language` the setting as loaded. */
+export function runMainReadySteps(language: string, preload: () => void): () => void {
+  return runReadySteps({
+    invoke: (command, args) => invoke(command, args),
+    currentWindow,
+    preload,
+    storage: browserStorage,
+    language,
+    reload: () => location.reload(),
+  });
 }

@@ -23,10 +23,19 @@ export const rootLoaders: RootLoaders = {
   main: () => {
     // The data loads while the main window's code is fetched and first drawn,
     // not after: the screens wait on both (measured ~350 ms earlier warm).
+    // The ready steps (the window's show among them) follow the data, not
+    // the frame's first drawing: a window started afresh is hidden until
+    // that show, and its first paint waited for it.
     getRepository({ readAll: true }).catch(() => undefined);
-    void import("../store/dataStore").then((m) => m.initDataStore());
+    const store = import("../store/dataStore");
+    const app = import("./App");
+    void store.then(async (m) => {
+      await m.initDataStore();
+      const { runMainReadySteps } = await import("./startup");
+      runMainReadySteps(m.dataStore.getState().settings.language, () => void app.then((a) => a.preloadModules()).catch(() => undefined));
+    });
     void import("../platform/memoryRelease").then((m) => m.startMemoryRelease());
-    return import("./App");
+    return app;
   },
 };
 

@@ -128,7 +128,7 @@ function occurrenceOn(event: Event, a: Anchor, day: number): Occurrence {
 
 // An occurrence [s, e) overlaps the range [from, to); one of no length counts
 // when it falls inside.
-function overlapsRange(s: number, e: number, fromMs: number, toMs: number): boolean {
+export function overlapsRange(s: number, e: number, fromMs: number, toMs: number): boolean {
   return (e > fromMs && s < toMs) || (e === s && s >= fromMs && s < toMs);
 }
 

@@ -1,5 +1,5 @@
 import { addDays, format, startOfDay } from "date-fns";
-import { useMemo } from "react";
+import { useCallback, useMemo } from "react";
 import { occurrencesIn, useOccurrences } from "../../app/useOccurrences";
 import { dateLocale, uiText } from "../../i18n/language";
 import { summarizeOccurrences } from "../../model/statistics";
@@ -12,7 +12,7 @@ import { FocusCard } from "./FocusCard";
 import { cardPlace } from "./HomeCard";
 import { FreeSlotsCard, LinksCard, ProgressCard, RecentNotesCard, TodayPlanCard, WeekChartCard } from "./HomeCards";
 import { HeroCard } from "./HeroCard";
-import { dayLists, eventsNear, homeFreeSlots, homeLinks, laterOccurrences, minuteOf, NEXT_DAYS, progressRows, recentNotes, weekLists } from "./homeModel";
+import { dayLists, eventsNear, homeFreeSlots, homeLinks, laterOccurrences, minuteOf, NEXT_DAYS, occurrencesWithin, progressRows, recentNotes, weekLists } from "./homeModel";
 
 const spans = {
   hero: "col-span-6 lg:col-span-4",
@@ -51,13 +51,16 @@ export default function HomeView() {
 
   const weekStart = settings.weekStart;
   const week = useMemo(() => weekRange(day, weekStart), [day, weekStart]);
-  const today = useOccurrences(day, tomorrow);
+  const weekEnd = useMemo(() => new Date(week.end.getTime() + 1), [week]);
+  const weekOccurrences = useOccurrences(week.start, weekEnd);
   const tagFilter = uiStore((s) => s.tagFilter);
-  const later = useMemo(
-    () => laterOccurrences((from, to) => occurrencesIn(schedules, events, tagFilter, from, to), tomorrow, horizon),
-    [schedules, events, tagFilter, tomorrow, horizon],
+  // Days inside the week are cut from its occurrences; others are expanded.
+  const expand = useCallback(
+    (from: Date, to: Date) => occurrencesWithin(weekOccurrences, week.start, weekEnd, from, to) ?? occurrencesIn(schedules, events, tagFilter, from, to),
+    [weekOccurrences, week, weekEnd, schedules, events, tagFilter],
   );
-  const weekOccurrences = useOccurrences(week.start, new Date(week.end.getTime() + 1));
+  const today = useMemo(() => expand(day, tomorrow), [expand, day, tomorrow]);
+  const later = useMemo(() => laterOccurrences(expand, tomorrow, horizon), [expand, tomorrow, horizon]);
   const weekDays = useMemo(() => Array.from({ length: 7 }, (_, i) => addDays(week.start, i)), [week]);
 
   const dayList = useMemo(() => dayLists(today, later, minute), [today, later, minute]);

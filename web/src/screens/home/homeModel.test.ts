@@ -5,7 +5,7 @@ import { expandEvents } from "../../model/expansion";
 import { at, makeEvent } from "../../model/testEvents";
 import { requireTimeZone, TEST_ZONE } from "../../model/testZone";
 import { scheduleProgress } from "../../model/statistics";
-import { cachedScheduleProgress, dayLists, eventsNear, formatMinutesLeft, homeFreeSlots, laterOccurrences, weekLists } from "./homeModel";
+import { cachedScheduleProgress, dayLists, eventsNear, formatMinutesLeft, homeFreeSlots, laterOccurrences, occurrencesWithin, weekLists } from "./homeModel";
 
 beforeAll(() => requireTimeZone(TEST_ZONE));
 
@@ -131,6 +131,40 @@ describe("the shortcuts of the minute's lists give what the full computations gi
     const sparseExpand = (from: Date, to: Date) => expandEvents(sparse, from, to);
     expect(dayLists([], laterOccurrences(sparseExpand, tomorrow, horizon), at("2026-03-04T23:00")).next).toEqual(
       dayLists([], sparseExpand(tomorrow, horizon), at("2026-03-04T23:00")).next,
+    );
+  });
+});
+
+describe("days cut from the week's occurrences", () => {
+  // Monday 2 March to Monday 9 March 2026; the cut must equal an expansion of the day itself.
+  const weekFrom = at("2026-03-02");
+  const weekTo = at("2026-03-09");
+  const events = [
+    ev("late", "23:30-23:30", { start: "2026-03-03T23:30", end: "2026-03-04T01:00" }),
+    ev("midnight", "00:00-00:00", { start: "2026-03-05T00:00", end: "2026-03-05T00:00" }),
+    ev("ends-at-midnight", "22:00-00:00", { end: "2026-03-05T00:00" }),
+    ev("daily", "09:00-10:00", { start: "2026-02-20T09:00", end: "2026-02-20T10:00", recurrence: { kind: "daily", interval: 1 }, exceptions: ["2026-03-05"] }),
+    ev("same", "09:00-09:30"),
+    ev("all", "00:00-23:59", { allDay: true }),
+    ev("long", "12:00-12:00", { start: "2026-03-01T12:00", end: "2026-03-06T12:00" }),
+  ];
+  const week = expandEvents(events, weekFrom, weekTo);
+
+  it.each([
+    ["2026-03-04", "2026-03-05"],
+    ["2026-03-05", "2026-03-06"],
+    ["2026-03-02", "2026-03-03"],
+    ["2026-03-08", "2026-03-09"],
+    ["2026-03-05", "2026-03-12"],
+  ])("[%s, %s)", (from, to) => {
+    const cut = occurrencesWithin(week, weekFrom, weekTo, at(from), at(to));
+    if (at(to) > weekTo) expect(cut).toBeNull();
+    else expect(cut?.map((o) => o.key)).toEqual(expandEvents(events, at(from), at(to)).map((o) => o.key));
+  });
+
+  it("finds something on the cut days", () => {
+    expect(occurrencesWithin(week, weekFrom, weekTo, at("2026-03-04"), at("2026-03-05"))?.map((o) => o.event.id)).toEqual(
+      expect.arrayContaining(["late", "ends-at-midnight", "daily", "same", "all", "long"]),
     );
   });
 });

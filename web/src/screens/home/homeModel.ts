@@ -6,7 +6,7 @@ import { addDays, startOfDay } from "date-fns";
 import { uiText } from "../../i18n/language";
 import type { Dictionary } from "../../i18n";
 import { DAY_MS, MINUTE_MS, localDayNumber, parseDateTime, wallClockOf } from "../../model/dates";
-import { expandEvent } from "../../model/expansion";
+import { expandEvent, overlapsRange } from "../../model/expansion";
 import { findFreeSlots, workingHours, type FreeSlot } from "../../model/freeSlots";
 import type { Event, Link, Note, Occurrence, Schedule, Settings } from "../../model/records";
 import { readRule } from "../../model/recurrence";
@@ -65,6 +65,20 @@ export function dayLists(today: readonly Occurrence[], later: readonly Occurrenc
     left: ahead.length,
     planRows: ahead.length > 0 ? ahead.slice(0, PLAN_ROWS) : timed.slice(-PLAN_DONE_ROWS),
   };
+}
+
+/**
+ * The occurrences of [from, to) cut from those of a wider range [wideFrom,
+ * wideTo) in their order, the same list an expansion of [from, to) gives;
+ * null when the range is not inside the wider one. The home screen cuts its
+ * days from the week it has expanded anyway, instead of expanding every
+ * event again per day (some 40 ms per day at 10,000 events).
+ */
+export function occurrencesWithin(wide: readonly Occurrence[], wideFrom: Date, wideTo: Date, from: Date, to: Date): Occurrence[] | null {
+  const fromMs = from.getTime();
+  const toMs = to.getTime();
+  if (!(fromMs >= wideFrom.getTime() && toMs <= wideTo.getTime())) return null;
+  return wide.filter((o) => overlapsRange(o.start.getTime(), o.end.getTime(), fromMs, toMs));
 }
 
 /**

@@ -1,7 +1,7 @@
-import { useRef, type ReactNode } from "react";
+import type { ReactNode } from "react";
 import * as Tabs from "@radix-ui/react-tabs";
 import { joinClassNames } from "../classNames";
-import { SlidingHighlight, useSlidingHighlight } from "./SlidingHighlight";
+import { SlidingHighlight } from "./SlidingHighlight";
 
 export interface SegmentOption<V extends string | number = string> {
   readonly value: V;
@@ -21,11 +21,9 @@ const row = "relative inline-flex items-center rounded-full border border-glass 
 
 /** A pill row of choices; every click reports, also on the active option. */
 export function SegmentedControl<V extends string | number>({ value, options, onChange, className, label }: SegmentedControlProps<V>) {
-  const ref = useRef<HTMLDivElement>(null);
-  const { box, animate } = useSlidingHighlight(ref, '[aria-checked="true"]', value);
   return (
-    <div ref={ref} role="radiogroup" aria-label={label} className={joinClassNames(row, className)}>
-      <SlidingHighlight box={box} animate={animate} className="rounded-full bg-fg" />
+    <div role="radiogroup" aria-label={label} className={joinClassNames(row, className)}>
+      <SlidingHighlight selector='[aria-checked="true"]' value={value} className="rounded-full bg-fg" />
       {options.map((o) => {
         const active = o.value === value;
         return (
@@ -62,11 +60,9 @@ export interface TabsListProps {
 
 /** Triggers for the UI primitives' tabs container, which reports the change. */
 export function TabsList({ value, items, className }: TabsListProps) {
-  const ref = useRef<HTMLDivElement>(null);
-  const { box, animate } = useSlidingHighlight(ref, '[data-state="active"]', value);
   return (
-    <Tabs.List ref={ref} className={joinClassNames(row, "mb-5", className)}>
-      <SlidingHighlight box={box} animate={animate} className="rounded-full bg-fg" />
+    <Tabs.List className={joinClassNames(row, "mb-5", className)}>
+      <SlidingHighlight selector='[data-state="active"]' value={value} className="rounded-full bg-fg" />
       {items.map((item) => (
         <Tabs.Trigger
           key={item.value}

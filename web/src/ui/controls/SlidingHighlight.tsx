@@ -1,6 +1,6 @@
 // A box that slides under the active child of a row: segmented controls, tab
 // lists and the sidebar's navigation.
-import { useLayoutEffect, useState, type RefObject } from "react";
+import { useLayoutEffect, useRef, useState, type RefObject } from "react";
 import { joinClassNames } from "../classNames";
 
 export interface HighlightBox {
@@ -21,12 +21,13 @@ function sameBox(a: HighlightBox | null, b: HighlightBox | null): boolean {
 }
 
 /**
- * The active child's place in the container, measured again when the value
- * changes, the container is resized and the page's fonts have loaded. The
- * first placement does not slide: animate turns true one frame later.
+ * The active child's place in the box's own row (its parent element),
+ * measured again when the value changes, the row is resized and the page's
+ * fonts have loaded. The first placement does not slide: animate turns true
+ * one frame later.
  */
-export function useSlidingHighlight(
-  container: RefObject<HTMLElement | null>,
+function useSlidingHighlight(
+  self: RefObject<HTMLElement | null>,
   selector: string,
   value: unknown,
 ): { box: HighlightBox | null; animate: boolean } {
@@ -34,21 +35,22 @@ export function useSlidingHighlight(
   const [animate, setAnimate] = useState(false);
 
   useLayoutEffect(() => {
+    // The row's own ref is not attached yet when a child's layout effect runs: the box finds its row itself.
+    const row = self.current?.parentElement ?? null;
     const update = () => {
-      const next = measure(container.current, selector);
+      const next = measure(row, selector);
       setBox((prev) => (sameBox(prev, next) ? prev : next));
     };
     update();
     let live = true;
-    const el = container.current;
-    const observer = typeof ResizeObserver === "undefined" || !el ? null : new ResizeObserver(update);
-    if (el) observer?.observe(el);
+    const observer = typeof ResizeObserver === "undefined" || !row ? null : new ResizeObserver(update);
+    if (row) observer?.observe(row);
     void document.fonts?.ready.then(() => live && update());
     return () => {
       live = false;
       observer?.disconnect();
     };
-  }, [container, selector, value]);
+  }, [self, selector, value]);
 
   useLayoutEffect(() => {
     if (typeof requestAnimationFrame === "undefined") return;
@@ -60,22 +62,33 @@ export function useSlidingHighlight(
 }
 
 export interface SlidingHighlightProps {
-  box: HighlightBox | null;
-  animate: boolean;
+  /** Finds the active child in the row the box is drawn in. */
+  selector: string;
+  /** The row's value: the box moves when it changes. */
+  value: unknown;
   className?: string;
 }
 
-export function SlidingHighlight({ box, animate, className }: SlidingHighlightProps) {
-  if (!box) return null;
+/**
+ * The box keeps its place as its own state: each measure (the first one
+ * before the first paint, then the fonts, the first frame, each resize)
+ * draws the box alone, not the row with every child in it. It stays in the
+ * document, hidden while nothing is active, so that it can find its row.
+ */
+export function SlidingHighlight({ selector, value, className }: SlidingHighlightProps) {
+  const self = useRef<HTMLSpanElement>(null);
+  const { box, animate } = useSlidingHighlight(self, selector, value);
   return (
     <span
+      ref={self}
       aria-hidden="true"
+      hidden={box === null}
       className={joinClassNames(
         "pointer-events-none absolute left-0 top-0",
         animate && "transition-[transform,width,height] duration-200 ease-out-expo",
         className,
       )}
-      style={{ transform: `translate(${box.x}px, ${box.y}px)`, width: box.w, height: box.h }}
+      style={box ? { transform: `translate(${box.x}px, ${box.y}px)`, width: box.w, height: box.h } : undefined}
     />
   );
 }

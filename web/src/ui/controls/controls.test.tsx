@@ -1,11 +1,12 @@
 // @vitest-environment jsdom
 import { act, useState } from "react";
-import { afterEach, beforeAll, describe, expect, it, vi } from "vitest";
+import { afterAll, afterEach, beforeAll, describe, expect, it, vi } from "vitest";
 import { uiText } from "../../i18n";
 import { Modal } from "../kit/Modal";
 import { button, cleanup, click, render } from "../testRender";
 import { DateField } from "./DateField";
 import { NumberStepper } from "./NumberStepper";
+import { SegmentedControl } from "./SegmentedControl";
 import { Select } from "./Select";
 import { TagInput } from "./TagInput";
 import { TimePicker } from "./TimePicker";
@@ -257,5 +258,28 @@ describe("Select", () => {
     cleanup();
     render(<Select value={7} options={[{ value: 5, label: "5 min" }]} onChange={onChange} label="r" placeholder="—" />);
     expect(document.querySelector('button[aria-label="r"]')!.textContent).toBe("—");
+  });
+});
+
+describe("SegmentedControl highlight", () => {
+  // jsdom lays nothing out: each option reports its place from its text.
+  const kept = (["offsetLeft", "offsetWidth"] as const).map((name) => [name, Object.getOwnPropertyDescriptor(HTMLElement.prototype, name)] as const);
+  afterAll(() => {
+    for (const [name, d] of kept) if (d) Object.defineProperty(HTMLElement.prototype, name, d);
+  });
+  beforeAll(() => {
+    const place = (el: HTMLElement) => (el.getAttribute("role") === "radio" ? Number(el.textContent?.replace(/\D/g, "") || 0) : 0);
+    Object.defineProperty(HTMLElement.prototype, "offsetLeft", { configurable: true, get() { return place(this) * 50; } });
+    Object.defineProperty(HTMLElement.prototype, "offsetWidth", { configurable: true, get() { return place(this) > 0 ? 40 : 0; } });
+  });
+
+  it("sits under the chosen option and follows a new choice", () => {
+    const options = [1, 2, 3].map((n) => ({ value: n, label: `o${n}` }));
+    const { container, rerender } = render(<SegmentedControl value={2} options={options} onChange={() => undefined} />);
+    const box = () => container.querySelector<HTMLElement>("span[aria-hidden]");
+    expect(box()?.style.transform).toBe("translate(100px, 0px)");
+    expect(box()?.style.width).toBe("40px");
+    rerender(<SegmentedControl value={3} options={options} onChange={() => undefined} />);
+    expect(box()?.style.transform).toBe("translate(150px, 0px)");
   });
 });

@@ -4,7 +4,7 @@ export { DatePicker, type DatePickerProps } from "./DatePicker";
 export { NumberStepper, type NumberStepperProps } from "./NumberStepper";
 export { SegmentedControl, TabsList, type SegmentedControlProps, type SegmentOption, type TabsListItem, type TabsListProps } from "./SegmentedControl";
 export { Select, type SelectOption, type SelectProps } from "./Select";
-export { SlidingHighlight, useSlidingHighlight, type HighlightBox, type SlidingHighlightProps } from "./SlidingHighlight";
+export { SlidingHighlight, type HighlightBox, type SlidingHighlightProps } from "./SlidingHighlight";
 export { TagInput, type TagInputProps } from "./TagInput";
 export { TimePicker, type TimePickerProps } from "./TimePicker";
 export {
