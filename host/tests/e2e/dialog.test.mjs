@@ -7,7 +7,7 @@ import assert from "node:assert/strict";
 import { mkdirSync, readFileSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { Session, freshEnv } from "./webdriver.mjs";
-import { appPids, isDialog, isViewable, ownDisplay, pickInChooser, send, sleep, transientFor, waitForDialog, waitUntil, windowsNamed, windowsOf } from "./native.mjs";
+import { appPids, isDialog, isViewable, ownDisplay, pickInChooser, send, sleep, transientFor, waitForDialog, waitUntil, windowRole, windowsNamed, windowsOf } from "./native.mjs";
 
 let s, display, env, root, pid;
 before(async () => {
@@ -46,7 +46,8 @@ test("a file picked in the open dialog can be read, its neighbours cannot", asyn
     options: { title: "Pick a backup", multiple: false, directory: false, filters: [{ name: "JSON", extensions: ["json"] }] },
   });
   const chooser = await waitForDialog("Pick a backup", env, pid);
-  const main = windowsNamed("Trelvik", env, pid).find((id) => !isDialog(id, env));
+  // By role: the day's plan may be showing in the toast window, named the same.
+  const main = windowsNamed("Trelvik", env, pid).find((id) => windowRole(id, env) === "main");
   assert.equal(transientFor(chooser, env), main, "the chooser belongs to the calling window");
   await pickInChooser("Pick a backup", picked, env, pid);
   assert.deepEqual(await answer(call), { ok: picked });

@@ -83,6 +83,15 @@ export function isDialog(id, env) {
   }
 }
 
+/** The window's role ("main", "widget", "toast"), or "" when it has none. */
+export function windowRole(id, env) {
+  try {
+    return x(["xprop", "-id", id, "WM_WINDOW_ROLE"], env).match(/"(.*)"/)?.[1] ?? "";
+  } catch {
+    return "";
+  }
+}
+
 /** The id of the window `id` is a dialog of, as a decimal text, or null. */
 export function transientFor(id, env) {
   try {

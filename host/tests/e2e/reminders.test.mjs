@@ -8,7 +8,7 @@ import { execFileSync, spawn } from "node:child_process";
 import { join } from "node:path";
 import { Session, freshEnv } from "./webdriver.mjs";
 import { startMock } from "./dbus_mock.mjs";
-import { appPids, isViewable, ownDisplay, waitUntil, windowsNamed, windowsOf } from "./native.mjs";
+import { appPids, isViewable, ownDisplay, waitUntil, windowRole, windowsNamed, windowsOf } from "./native.mjs";
 
 let display;
 before(async () => {
@@ -52,17 +52,9 @@ function dbDone(env, eventId) {
   return execFileSync("/usr/bin/python3", ["-c", script, db, eventId], { encoding: "utf8" }).trim();
 }
 
-function role(id, env) {
-  try {
-    return execFileSync("xprop", ["-id", id, "WM_WINDOW_ROLE"], { env, encoding: "utf8" }).match(/"(.*)"/)?.[1] ?? "";
-  } catch {
-    return "";
-  }
-}
-
 const toastWindow = (env) => {
   const [pid] = appPids(env.HOME);
-  return pid ? windowsOf(pid, env).find((id) => role(id, env) === "toast") : undefined;
+  return pid ? windowsOf(pid, env).find((id) => windowRole(id, env) === "toast") : undefined;
 };
 
 const activeWindow = (env) => execFileSync("xdotool", ["getactivewindow"], { env, encoding: "utf8" }).trim();
