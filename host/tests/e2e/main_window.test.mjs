@@ -6,7 +6,7 @@ import { execFileSync, spawn } from "node:child_process";
 import { mkdirSync } from "node:fs";
 import { join } from "node:path";
 import { Session, freshEnv } from "./webdriver.mjs";
-import { ownDisplay, waitUntil, windowsNamed } from "./native.mjs";
+import { ownDisplay, waitUntil, windowRole, windowsNamed } from "./native.mjs";
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 const ready = (s) => s.waitFor(() => s.execute("return document.readyState === 'complete' && !!window.__TRELVIK_IPC__"));
@@ -46,7 +46,8 @@ test("the main window is frameless, centred at 1240 x 800 and no smaller than 98
   try {
     await ready(s);
     await s.waitFor(() => visible(s), { timeout: 8000 });
-    const id = execFileSync("xdotool", ["search", "--name", "^Trelvik$"], { encoding: "utf8" }).trim().split("\n").pop();
+    // By role: the day's plan may be showing in the toast window, named the same.
+    const id = windowsNamed("Trelvik").find((w) => windowRole(w) === "main");
     const info = execFileSync("xwininfo", ["-id", id], { encoding: "utf8" });
     const num = (label) => Number(info.match(new RegExp(`${label}:\\s+(-?\\d+)`))[1]);
     assert.equal(num("Width"), 1240);

@@ -7,7 +7,7 @@ import { spawn } from "node:child_process";
 import { existsSync } from "node:fs";
 import { join } from "node:path";
 import { BINARY, Session, freshEnv } from "./webdriver.mjs";
-import { alive, appPids, cmdline, isViewable, waitUntil, windowsNamed } from "./native.mjs";
+import { alive, appPids, cmdline, isViewable, waitUntil, windowRole, windowsNamed } from "./native.mjs";
 
 const started = [];
 
@@ -57,7 +57,7 @@ test("restart starts the program again with the same arguments, keeps what was j
   const second = await launch(env);
   assert.equal(second.status, 0, second.stderr);
   await waitUntil(() => appPids(root).length === 1, 5000, "the second launch to end");
-  await waitUntil(() => windowsNamed("Trelvik", undefined, next).some((id) => isViewable(id)), 10000, "the main window to show");
+  await waitUntil(() => windowsNamed("Trelvik", undefined, next).some((id) => windowRole(id) === "main" && isViewable(id)), 10000, "the main window to show");
   assert.ok(alive(next));
 
   // Looked at from a new start: the value reached the disk before the old process ended.
