@@ -3,6 +3,7 @@
 // height, the scroll position and the scroll bar stay those of the whole list.
 import { useLayoutEffect, useMemo, useRef, useState } from "react";
 import { flushSync } from "react-dom";
+import { partitionPoint } from "./partitionPoint";
 
 /** A stretch of a list in its own pixels, from the top of its first item. */
 export interface Span {
@@ -29,22 +30,10 @@ export function stackTops(heights: readonly number[], gap: number, start = 0): F
 export function itemsIn(tops: Float64Array, heights: readonly number[], span: Span): [number, number] {
   const n = heights.length;
   // First item whose bottom is below the span's top.
-  let lo = 0;
-  let hi = n;
-  while (lo < hi) {
-    const mid = (lo + hi) >> 1;
-    if (tops[mid] + heights[mid] > span.top) hi = mid;
-    else lo = mid + 1;
-  }
-  const first = lo;
+  const first = partitionPoint(n, (i) => tops[i] + heights[i] <= span.top);
   // First item from there whose top is at or below the span's bottom.
-  hi = n;
-  while (lo < hi) {
-    const mid = (lo + hi) >> 1;
-    if (tops[mid] < span.bottom) lo = mid + 1;
-    else hi = mid;
-  }
-  return [first, Math.max(first, lo)];
+  const end = first + partitionPoint(n - first, (i) => tops[first + i] < span.bottom);
+  return [first, end];
 }
 
 /** A run of drawn items [from, to), or the space of the left-out items from `at` on. */

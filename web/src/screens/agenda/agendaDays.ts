@@ -7,6 +7,7 @@
 import { formatDate } from "../../model/dates";
 import { compareTitles } from "../../model/expansion";
 import type { Event, Occurrence } from "../../model/records";
+import { partitionPoint } from "../../ui/partitionPoint";
 import { agendaGroups, type AgendaGroup } from "./agendaModel";
 
 /** Past this many changed events a fresh merge is cheaper than mending the days. */
@@ -110,14 +111,7 @@ export function agendaDays(
 
 /** The index after the last item that does not come after `o`. */
 function afterEqual(items: readonly Occurrence[], o: Occurrence, order: (a: Occurrence, b: Occurrence) => number): number {
-  let lo = 0;
-  let hi = items.length;
-  while (lo < hi) {
-    const mid = (lo + hi) >> 1;
-    if (order(items[mid], o) <= 0) lo = mid + 1;
-    else hi = mid;
-  }
-  return lo;
+  return partitionPoint(items.length, (i) => order(items[i], o) <= 0);
 }
 
 /** The new groups, each that holds the very occurrences of the day's previous group replaced by it. */

@@ -4,6 +4,7 @@
 import { addDays } from "date-fns";
 import { formatDate } from "../../model/dates";
 import type { Occurrence } from "../../model/records";
+import { partitionPoint } from "../../ui/partitionPoint";
 
 /** The grid's constants, in CSS pixels and minutes. */
 export const HOUR_PX = 64;
@@ -145,13 +146,7 @@ export function layoutColumns(segments: readonly Segment[]): Map<string, Slot> {
   let clusterEnd = -Infinity;
 
   const columnFreeBeside = (column: readonly Segment[], seg: Segment): boolean => {
-    let lo = 0;
-    let hi = column.length;
-    while (lo < hi) {
-      const mid = (lo + hi) >> 1;
-      if (visualEnd(column[mid]) <= seg.startMin) lo = mid + 1;
-      else hi = mid;
-    }
+    const lo = partitionPoint(column.length, (i) => visualEnd(column[i]) <= seg.startMin);
     // The first one that ends after the segment starts must also start after it ends.
     return lo === column.length || column[lo].startMin >= visualEnd(seg);
   };
