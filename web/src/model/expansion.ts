@@ -245,17 +245,17 @@ export function expandEvents(events: readonly Event[], from: Date, to: Date): Oc
   return mergeExpansions(events, events.map((e) => expandEvent(e, from, to)));
 }
 
+/** How `expandEvents` orders the titles of occurrences that start together. */
+export function compareTitles(a: string, b: string): number {
+  return collator.compare(a, b);
+}
+
 /**
  * The per-event lists of `expandEvent` (the i-th of the i-th event) in the
  * order of `expandEvents`: by start, then title in the locale's order, then
  * list order. Titles are compared only among occurrences that start together,
  * which are few, so the whole is about linear in the occurrences.
  */
-/** How `expandEvents` orders the titles of occurrences that start together. */
-export function compareTitles(a: string, b: string): number {
-  return collator.compare(a, b);
-}
-
 export function mergeExpansions(events: readonly Event[], lists: readonly (readonly Occurrence[])[]): Occurrence[] {
   let n = 0;
   for (const list of lists) n += list.length;
