@@ -129,6 +129,9 @@ describe("what the grid draws", () => {
     expect([drawn(), block().children.length]).toEqual([{ text: "A", check: false, dot: false }, 0]);
     act(() => dataStore.setState({ events: [{ ...plain, tags: ["study"] }] }));
     expect(drawn()).toEqual({ text: "A", check: false, dot: true });
+    // The same nodes take a new title and a new dot colour (#30A46C, dimmed as the block has ended).
+    act(() => dataStore.setState({ events: [{ ...plain, title: "A2", tags: ["study"] }], settings: { ...dataStore.getState().settings, tagColors: { study: "#30A46C" } } }));
+    expect([drawn().text, block().querySelector<HTMLElement>(".rounded-full")?.style.backgroundColor]).toEqual(["A2", "rgb(87, 115, 102)"]);
   });
 
   it("has no all-day row without all-day occurrences", () => {

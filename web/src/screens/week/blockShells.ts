@@ -1,23 +1,24 @@
 // The elements of a day column's blocks, made and updated by the column itself rather than
 // one component each: a busy week draws hundreds of them in one frame, and a component per
 // block cost more script than the rest of the frame's work on them.
-import { contentNodes } from "./blockContent";
+import { makeContent, updateContent, type BlockContent } from "./blockContent";
 import type { BlockView } from "./blockView";
 
 /** The strip at a block's bottom that resizes it. */
 const RESIZE_PX = 8;
 
-/** One block's element and the view it was last given. */
+/** One block's element, the view it was last given and the content made for it, if any. */
 export interface BlockShell {
   readonly el: HTMLDivElement;
   view: BlockView | null;
+  content: BlockContent | null;
 }
 
 export function newShell(): BlockShell {
   const el = document.createElement("div");
   el.setAttribute("role", "button");
   el.tabIndex = 0;
-  return { el, view: null };
+  return { el, view: null, content: null };
 }
 
 /** Writes what differs between the view the element shows and the given one. */
@@ -32,10 +33,15 @@ export function applyView(shell: BlockShell, view: BlockView): void {
   const style = el.style as unknown as Record<string, string>;
   if (was) for (const name of Object.keys(was.style)) if (!(name in view.style)) style[name] = "";
   for (const [name, value] of Object.entries(view.style)) if (was?.style[name] !== value) style[name] = value;
-  // A view is made again only when what the block shows may differ: content of more than its
-  // title is then made again too.
-  if (view.parts) el.replaceChildren(...contentNodes(view.parts));
-  else if (was?.text !== view.text) el.textContent = view.text;
+  if (view.parts) {
+    if (!shell.content || !updateContent(shell.content, view.parts)) {
+      shell.content = makeContent(view.parts);
+      el.replaceChildren(...shell.content.nodes);
+    }
+  } else if (was?.text !== view.text) {
+    shell.content = null;
+    el.textContent = view.text;
+  }
   shell.view = view;
 }
 
