@@ -1,9 +1,10 @@
-import { memo, useLayoutEffect, useRef, type MouseEvent, type PointerEvent as ReactPointerEvent } from "react";
+import { memo, useLayoutEffect, useRef, type KeyboardEvent, type MouseEvent, type PointerEvent as ReactPointerEvent } from "react";
 import type { Occurrence, Schedule } from "../../model/records";
 import { firstTagColor } from "../../ui/colors";
 import { MISSING_SCHEDULE_COLOR } from "../period/useScheduleMap";
 import { CreatePreview } from "./CreatePreview";
-import { EventBlock, type BlockDragView } from "./EventBlock";
+import { applyView, blockOf, newShell, onResizeEdge, placeShells, showResizeCursor, type BlockShell } from "./blockShells";
+import { blockView, sameBlockInput, type BlockDragView, type BlockInput, type BlockView } from "./blockView";
 import { HiddenHoursCounter } from "./HiddenHoursCounter";
 import { blockGeometry, type DragMode } from "./weekDrag";
 import { HOUR_PX, segmentId, type HiddenCounts, type Segment, type ShownDay, type Slot } from "./weekLayout";
@@ -61,44 +62,77 @@ const gridLines = `repeating-linear-gradient(to bottom, transparent 0, transpare
 export const DayColumn = memo(function DayColumn(props: DayColumnProps) {
   const { day, column, before, after, tint, startHour, columnWidth, schedules, tagColors, timeFormat, selected, nowMs, lineTop, drag, create, partial } =
     props;
-  // The blocks this column has drawn: kept in a pass that draws the part in view first.
-  const drawn = useRef<ReadonlySet<string>>(new Set());
-  const drawnNow = new Set<string>();
+  // The blocks this column shows, by segment id, as last committed: kept in a pass that draws
+  // the part in view first, and their views kept while what they show is the same.
+  const shown = useRef<ReadonlyMap<string, Shown>>(new Map());
+  const layer = useRef<HTMLDivElement>(null);
+  const next = new Map<string, Shown>();
+  for (const seg of column?.segments ?? []) {
+    const id = segmentId(seg);
+    const slot = column?.slots.get(id);
+    if (!slot) continue;
+    const old = shown.current.get(id);
+    if (partial && !old && !inWindow(seg, partial)) continue;
+    const input: BlockInput = {
+      seg,
+      slot,
+      columnWidth,
+      color: schedules.get(seg.occ.event.scheduleId)?.color ?? MISSING_SCHEDULE_COLOR,
+      tagColor: firstTagColor(seg.occ.event.tags, tagColors),
+      timeFormat,
+      selected: selected.has(seg.occ.key),
+      ended: seg.occ.end.getTime() <= nowMs,
+      drag: drag && drag.key === seg.occ.key ? drag.view : null,
+    };
+    const view = old && sameBlockInput(old.input, input) ? old.view : blockView(input);
+    next.set(id, { seg, input, view, shell: old?.shell ?? null });
+  }
   useLayoutEffect(() => {
-    drawn.current = drawnNow;
+    const was = shown.current;
+    const gone = [...was].filter(([id, e]) => e.shell && next.get(id)?.shell !== e.shell).map(([, e]) => e.shell!);
+    const shells = [...next.values()].map((e) => {
+      e.shell ??= newShell();
+      applyView(e.shell, e.view);
+      return e.shell;
+    });
+    if (layer.current) placeShells(layer.current, shells, gone);
+    shown.current = next;
   });
+  const blockAt = (target: EventTarget | null) => {
+    const el = blockOf(target, layer.current);
+    for (const e of el ? shown.current.values() : []) if (e.shell?.el === el) return { el, seg: e.seg };
+    return null;
+  };
+  const onPointerDown = (e: ReactPointerEvent<HTMLElement>) => {
+    const hit = blockAt(e.target);
+    if (hit) props.onPressBlock(e, hit.seg, onResizeEdge(hit.el, e.clientY) ? "resize" : "move");
+    else props.onPressColumn(e, day.index);
+  };
+  const onPointerMove = (e: ReactPointerEvent<HTMLElement>) => {
+    if (e.buttons !== 0) return;
+    const hit = blockAt(e.target);
+    if (hit) showResizeCursor(hit.el, e.clientY);
+  };
+  const onDoubleClick = (e: MouseEvent<HTMLElement>) => {
+    // A double-click on a block does nothing.
+    if (blockAt(e.target)) e.stopPropagation();
+    else props.onDoubleClickDay(e, day);
+  };
+  const onKeyDown = (e: KeyboardEvent<HTMLElement>) => {
+    const hit = e.key === "Enter" ? blockAt(e.target) : null;
+    if (hit) props.onOpen(hit.seg.occ);
+  };
   return (
     <div
       data-day-column={day.text}
       className="relative border-l border-line"
       style={{ backgroundImage: gridLines, backgroundColor: tint, touchAction: "none" }}
-      onPointerDown={(e) => props.onPressColumn(e, day.index)}
-      onDoubleClick={(e) => props.onDoubleClickDay(e, day)}
+      onPointerDown={onPointerDown}
+      onPointerMove={onPointerMove}
+      onDoubleClick={onDoubleClick}
+      onKeyDown={onKeyDown}
     >
-      {column?.segments.map((seg) => {
-        const id = segmentId(seg);
-        const slot = column.slots.get(id);
-        if (!slot) return null;
-        if (partial && !drawn.current.has(id) && !inWindow(seg, partial)) return null;
-        drawnNow.add(id);
-        const color = schedules.get(seg.occ.event.scheduleId)?.color ?? MISSING_SCHEDULE_COLOR;
-        return (
-          <EventBlock
-            key={id}
-            seg={seg}
-            slot={slot}
-            columnWidth={columnWidth}
-            color={color}
-            tagColor={firstTagColor(seg.occ.event.tags, tagColors)}
-            timeFormat={timeFormat}
-            selected={selected.has(seg.occ.key)}
-            ended={seg.occ.end.getTime() <= nowMs}
-            drag={drag && drag.key === seg.occ.key ? drag.view : null}
-            onPress={props.onPressBlock}
-            onOpen={props.onOpen}
-          />
-        );
-      })}
+      <div ref={layer} className="contents" />
       <HiddenHoursCounter counts={sameCounts(before, after)} day={day.date} />
       {create && <CreatePreview day={day.date} from={create.from} to={create.to} startHour={startHour} timeFormat={timeFormat} />}
       {lineTop !== null && (
@@ -110,6 +144,14 @@ export const DayColumn = memo(function DayColumn(props: DayColumnProps) {
     </div>
   );
 });
+
+/** A block the column shows: its segment, what its view was worked out from, the view and its element (made at the commit). */
+interface Shown {
+  readonly seg: Segment;
+  readonly input: BlockInput;
+  readonly view: BlockView;
+  shell: BlockShell | null;
+}
 
 // One counts object per pair, so the memoised counter is not drawn again for equal counts.
 const counts = new Map<string, HiddenCounts>();

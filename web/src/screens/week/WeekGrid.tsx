@@ -8,7 +8,7 @@ import { sameDay } from "../period/periodFunctions";
 import { OccurrenceMenuArea } from "../period/OccurrenceContextMenu";
 import { BlockTip, useBlockTip } from "./BlockTip";
 import { DayColumn, type DayColumnData, type GridWindow } from "./DayColumn";
-import type { BlockDragView } from "./EventBlock";
+import type { BlockDragView } from "./blockView";
 import { useGridPointer, type MoveState } from "./useGridPointer";
 import { applyDrag, createRange, dayDeltaOf, doubleClickMinute, initialScrollTop, nowLineTop } from "./weekDrag";
 import { GUTTER_PX, HOUR_PX, type HiddenCounts, type ShownDay } from "./weekLayout";

@@ -8,7 +8,7 @@ import { dataStore } from "../../store/dataStore";
 import { afterNextFrame } from "../../ui/afterNextFrame";
 import { uiStore } from "../../ui/uiStore";
 import { button, click } from "../../ui/testRender";
-import { $, $all, dblclick, pointer, renderView, resetViews, setCursor, setData, settle, spans, yOf } from "../testViews";
+import { $, $all, dblclick, pointer, pressKey, renderView, resetViews, setCursor, setData, settle, spans, yOf } from "../testViews";
 import WeekView from "./WeekView";
 
 beforeAll(() => requireTimeZone(TEST_ZONE));
@@ -118,6 +118,22 @@ describe("what the grid draws", () => {
     expect(block.querySelector(".line-clamp-2") !== null).toBe(clamped);
   });
 
+  it("a block's marks and tag dot come and go with its event, its title alone left as its text", () => {
+    const [plain] = spans("2026-03-04T10:00/2026-03-04T11:00");
+    const marked = { ...plain, done: ["2026-03-04"], tags: ["study"] };
+    show([marked], { tagColors: { study: "#E5484D" } });
+    const block = () => $('[data-occurrence="A:2026-03-04"]');
+    const drawn = () => ({ text: block().textContent, check: block().querySelector("svg.lucide-check") !== null, dot: block().querySelector(".rounded-full") !== null });
+    expect(drawn()).toEqual({ text: "A", check: true, dot: true });
+    act(() => dataStore.setState({ events: [plain] }));
+    expect([drawn(), block().children.length]).toEqual([{ text: "A", check: false, dot: false }, 0]);
+    act(() => dataStore.setState({ events: [{ ...plain, tags: ["study"] }] }));
+    expect(drawn()).toEqual({ text: "A", check: false, dot: true });
+    // The same nodes take a new title and a new dot colour (#30A46C, dimmed as the block has ended).
+    act(() => dataStore.setState({ events: [{ ...plain, title: "A2", tags: ["study"] }], settings: { ...dataStore.getState().settings, tagColors: { study: "#30A46C" } } }));
+    expect([drawn().text, block().querySelector<HTMLElement>(".rounded-full")?.style.backgroundColor]).toEqual(["A2", "rgb(87, 115, 102)"]);
+  });
+
   it("has no all-day row without all-day occurrences", () => {
     show(spans("2026-03-04T10:00/2026-03-04T11:00"));
     expect(document.querySelector("[data-all-day-row]")).toBeNull();
@@ -132,6 +148,14 @@ describe("pressing and dragging a block", () => {
     pointer(block(), "pointerdown", 10, 100);
     pointer(block(), "pointermove", 14, 96);
     pointer(block(), "pointerup", 14, 96);
+    expect(editor()).toMatchObject({ id: "A", occurrenceDate: "2026-03-04" });
+  });
+
+  it("Enter on a focused block opens the editor; other keys do nothing", () => {
+    show(spans("2026-03-04T10:00/2026-03-04T11:00"));
+    pressKey(block(), " ");
+    expect(editor()).toBeNull();
+    pressKey(block(), "Enter");
     expect(editor()).toMatchObject({ id: "A", occurrenceDate: "2026-03-04" });
   });
 
