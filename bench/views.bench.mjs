@@ -17,10 +17,12 @@
 // layout, paint).
 // Goals: the 300-occurrence week under 25 ms and a drag step under 16 ms,
 // the 2,000-occurrence month under 30 ms, a Today tick under 4 ms.
+// BENCH_VIEWS=month (or week, today, agenda; a comma list) runs only those parts.
 import { clockTicks } from "./clockTicks.mjs";
 
 const { installStoreTiming, launchBuiltPage, stats, fmt, traceStages, fmtStages } = await import("../web/bench/builtPage.mjs");
 
+const PARTS = process.env.BENCH_VIEWS?.split(",").map((p) => p.trim()) ?? ["week", "month", "today", "agenda"];
 const ROUNDS = 15;
 const DRAG_STEPS = 40;
 const STAGE_ROUNDS = 5;
@@ -210,7 +212,7 @@ async function todayTicks() {
 const { loadavg, cpus } = await import("node:os");
 console.log(`(load average ${loadavg()[0].toFixed(1)} on ${cpus().length} processors while measuring)`);
 try {
-  for (const count of [300, 2000]) {
+  for (const count of PARTS.includes("week") ? [300, 2000] : []) {
     const week = await renderRounds("week", count, 7, 0);
     const ratio = stats(week.full).median / stats(week.floor).median;
     const goal = count === 300 ? "; goal under 25 ms" : " (no goal at this size)";
@@ -223,21 +225,25 @@ try {
     console.log(`Week, ${count} occurrences, where a render's time goes (main thread, mean of ${STAGE_ROUNDS}): ${fmtStages(week.stages)}`);
     if (count === 300) console.log(`Week, 300 occurrences, a block dragged: ${week.drag.length} steps, ${fmt(stats(week.drag))}; goal under 16 ms`);
   }
-  const month = await renderRounds("month", 2000, 42, -7);
-  console.log(
+  const month = PARTS.includes("month") && (await renderRounds("month", 2000, 42, -7));
+  if (month) console.log(
     `Month, 2,000 occurrences (${month.shown} chips drawn): render to painted ${fmt(stats(month.full))}; goal under 30 ms; ` +
       `to laid out ${fmt(stats(month.fullLayout))}; one event changed ${fmt(stats(month.one))}`,
   );
-  console.log(`Month, 2,000 occurrences, where a render's time goes (main thread, mean of ${STAGE_ROUNDS}): ${fmtStages(month.stages)}`);
-  const today = await todayTicks();
-  const tick = stats(today.tick);
-  const idle = stats(today.idle);
-  console.log(
-    `Today, one-second tick with 2,040 occurrences loaded (countdown ${today.countdown}): ${fmt(tick)}; ` +
-      `the clock's own step ${fmt(idle)}; tick minus step ${(tick.median - idle.median).toFixed(1)} ms; goal under 4 ms`,
-  );
-  const { agendaRender } = await import("./agendaRender.mjs");
-  await agendaRender(openView);
+  if (month) console.log(`Month, 2,000 occurrences, where a render's time goes (main thread, mean of ${STAGE_ROUNDS}): ${fmtStages(month.stages)}`);
+  if (PARTS.includes("today")) {
+    const today = await todayTicks();
+    const tick = stats(today.tick);
+    const idle = stats(today.idle);
+    console.log(
+      `Today, one-second tick with 2,040 occurrences loaded (countdown ${today.countdown}): ${fmt(tick)}; ` +
+        `the clock's own step ${fmt(idle)}; tick minus step ${(tick.median - idle.median).toFixed(1)} ms; goal under 4 ms`,
+    );
+  }
+  if (PARTS.includes("agenda")) {
+    const { agendaRender } = await import("./agendaRender.mjs");
+    await agendaRender(openView);
+  }
 } finally {
   await closeAll();
 }

@@ -9,12 +9,35 @@ import {
   parseDateTime,
   roundToStep,
   shiftDate,
+  wallClockOf,
 } from "./dates";
 import { TEST_ZONE, requireTimeZone } from "./testZone";
 
 requireTimeZone(TEST_ZONE);
 
 const at = (h: number, m: number) => new Date(2026, 2, 2, h, m);
+
+// Texts that are no real local date-time.
+const UNREADABLE = [
+  "2026-02-29T10:00", // not a leap year
+  "2026-03-01 10:00",
+  "2026-13-01T10:00",
+  "2026-04-31T10:00",
+  "2026-03-01T24:00",
+  "2026-03-01T10:60",
+  "2026-3-1T9:30",
+  "2026-03-01T10:00:00",
+  "1900-02-29T10:00", // a century without a leap day
+  "2026-03-01T1a:00",
+  "2026-03-01T10:0 ",
+  "+026-03-01T10:00",
+  "2026+03-01T10:00",
+  "2026-03-01t10:00",
+  "2026-03-01T10-00",
+  "２０２６-03-01T10:00", // digits of another script
+  "",
+  "garbage",
+];
 
 describe("parseDateTime", () => {
   it.each([
@@ -26,26 +49,7 @@ describe("parseDateTime", () => {
     expect(parseDateTime(text).getTime()).toBe(moment.getTime());
   });
 
-  it.each([
-    "2026-02-29T10:00", // not a leap year
-    "2026-03-01 10:00",
-    "2026-13-01T10:00",
-    "2026-04-31T10:00",
-    "2026-03-01T24:00",
-    "2026-03-01T10:60",
-    "2026-3-1T9:30",
-    "2026-03-01T10:00:00",
-    "1900-02-29T10:00", // a century without a leap day
-    "2026-03-01T1a:00",
-    "2026-03-01T10:0 ",
-    "+026-03-01T10:00",
-    "2026+03-01T10:00",
-    "2026-03-01t10:00",
-    "2026-03-01T10-00",
-    "２０２６-03-01T10:00", // digits of another script
-    "",
-    "garbage",
-  ])("gives an invalid moment for %j", (text) => {
+  it.each(UNREADABLE)("gives an invalid moment for %j", (text) => {
     expect(Number.isNaN(parseDateTime(text).getTime())).toBe(true);
   });
 
@@ -57,6 +61,34 @@ describe("parseDateTime", () => {
     for (const text of ["2026-03-02T09:30", "1999-12-31T23:59", "2026-10-25T02:30"]) {
       expect(formatDateTime(parseDateTime(text))).toBe(text);
     }
+  });
+});
+
+describe("wallClockOf", () => {
+  // The wall clock as UTC milliseconds, by the Date object's own calendar.
+  const utc = (y: number, mo: number, d: number, h: number, mi: number) => {
+    const t = new Date(0);
+    t.setUTCFullYear(y, mo, d);
+    t.setUTCHours(h, mi, 0, 0);
+    return t.getTime();
+  };
+  it.each([
+    ["2026-03-02T09:30", utc(2026, 2, 2, 9, 30)],
+    ["2024-02-29T23:59", utc(2024, 1, 29, 23, 59)],
+    ["2000-02-29T12:00", utc(2000, 1, 29, 12, 0)],
+    ["2100-03-01T00:00", utc(2100, 2, 1, 0, 0)],
+    ["1969-12-31T23:59", utc(1969, 11, 31, 23, 59)],
+    ["1600-02-29T06:15", utc(1600, 1, 29, 6, 15)],
+    ["0099-01-01T00:00", utc(99, 0, 1, 0, 0)],
+    ["0000-03-01T00:00", utc(0, 2, 1, 0, 0)],
+    ["0000-01-01T00:00", utc(0, 0, 1, 0, 0)],
+    ["9999-12-31T23:59", utc(9999, 11, 31, 23, 59)],
+  ])("reads %s", (text, wall) => {
+    expect(wallClockOf(text)).toBe(wall);
+  });
+
+  it.each(UNREADABLE)("is NaN for %j", (text) => {
+    expect(wallClockOf(text)).toBeNaN();
   });
 });
 

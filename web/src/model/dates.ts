@@ -135,17 +135,6 @@ export function momentOfWall(wall: number): number {
   return localMoment(t.getUTCFullYear(), t.getUTCMonth(), t.getUTCDate(), t.getUTCHours(), t.getUTCMinutes()).getTime();
 }
 
-/**
- * A date-time text read once: the wall clock it names, in UTC milliseconds, and the local
- * moment, in milliseconds; null when unreadable. For readers that need both.
- */
-export function readDateTime(text: string): { readonly wall: number; readonly local: number } | null {
-  const f = readFields(text, true);
-  if (!f) return null;
-  const wall = utcMs(f.y, f.mo, f.d, f.h, f.mi);
-  return { wall, local: momentOfWall(wall) };
-}
-
 /** "yyyy-MM-dd" of the moment's local day; throws on an invalid moment. */
 export function formatDate(moment: Date): string {
   assertValid(moment);
@@ -192,10 +181,33 @@ export function roundToStep(value: number, step: number): number {
 
 // ---- wall-clock arithmetic shared by the model ----
 
-/** Wall clock of a date-time text as UTC milliseconds; NaN when unreadable. */
+/**
+ * Wall clock of a date-time text as UTC milliseconds; NaN when unreadable. The checks of
+ * readFields without a record of the fields, and the day by arithmetic: the expansion reads
+ * both texts of thousands of fresh records on a load.
+ */
 export function wallClockOf(text: string): number {
-  const f = readFields(text, true);
-  return f ? utcMs(f.y, f.mo, f.d, f.h, f.mi) : Number.NaN;
+  if (typeof text !== "string" || text.length !== 16) return Number.NaN;
+  if (text.charCodeAt(4) !== 45 || text.charCodeAt(7) !== 45 || text.charCodeAt(10) !== 84 || text.charCodeAt(13) !== 58) {
+    return Number.NaN;
+  }
+  const y = digitsAt(text, 0, 4);
+  const mo = digitsAt(text, 5, 2) - 1;
+  const d = digitsAt(text, 8, 2);
+  const h = digitsAt(text, 11, 2);
+  const mi = digitsAt(text, 14, 2);
+  if (y < 0 || h < 0 || mi < 0 || mo < 0 || mo > 11 || d < 1 || d > daysInMonth(y, mo) || h > 23 || mi > 59) return Number.NaN;
+  return civilDay(y, mo, d) * DAY_MS + h * 3_600_000 + mi * MINUTE_MS;
+}
+
+/** Days since 1970-01-01 of a proleptic Gregorian date (years from 0; month 0-based), as utcMs gives. */
+function civilDay(y: number, mo: number, d: number): number {
+  // Years counted from March, so that the leap day is the last of its year.
+  const year = mo < 2 ? y - 1 : y;
+  const era = Math.floor(year / 400);
+  const yearOfEra = year - era * 400;
+  const dayOfYear = Math.floor((153 * ((mo + 10) % 12) + 2) / 5) + d - 1;
+  return era * 146_097 + yearOfEra * 365 + Math.floor(yearOfEra / 4) - Math.floor(yearOfEra / 100) + dayOfYear - 719_468;
 }
 
 /** Date-time text of a wall clock in UTC milliseconds. */

@@ -8,8 +8,9 @@ import {
   formatDate,
   localDayNumber,
   localMoment,
-  readDateTime,
+  momentOfWall,
   steadyDayOffset,
+  wallClockOf,
   weekdayOfDay,
 } from "./dates";
 import type { Event, Occurrence } from "./records";
@@ -25,9 +26,6 @@ const collator = new Intl.Collator();
 
 /** Where an event's wall clock starts and how long it runs. */
 export interface Anchor {
-  readonly y: number;
-  readonly mo: number;
-  readonly d: number;
   /** Day number (days since 1970-01-01) of the start day. */
   readonly day: number;
   /** Minutes after midnight of the start. */
@@ -53,23 +51,15 @@ function anchorOf(event: Event): Anchor | null {
 /** The anchor of a record's two texts, read afresh (not remembered). */
 export function readAnchor(event: Event): Anchor | null {
   // Each text read once, for its wall clock and its local moment.
-  const start = readDateTime(event.start);
-  const end = readDateTime(event.end);
-  if (start === null || end === null) return null;
+  const startWall = wallClockOf(event.start);
+  const endWall = wallClockOf(event.end);
+  if (Number.isNaN(startWall) || Number.isNaN(endWall)) return null;
+  const startMs = momentOfWall(startWall);
   // The length as it passed on the event's own day, daylight-saving change
   // included; every occurrence lasts exactly as long.
-  const duration = Math.max(0, end.local - start.local);
-  const day = Math.floor(start.wall / DAY_MS);
-  const first = new Date(day * DAY_MS);
-  return {
-    y: first.getUTCFullYear(),
-    mo: first.getUTCMonth(),
-    d: first.getUTCDate(),
-    day,
-    minute: (start.wall - day * DAY_MS) / MINUTE_MS,
-    duration,
-    startMs: start.local,
-  };
+  const duration = Math.max(0, momentOfWall(endWall) - startMs);
+  const day = Math.floor(startWall / DAY_MS);
+  return { day, minute: (startWall - day * DAY_MS) / MINUTE_MS, duration, startMs };
 }
 
 /**
@@ -80,18 +70,12 @@ export function readAnchor(event: Event): Anchor | null {
  */
 export function makeOccurrence(event: Event, day: Date, eventStart: Date, duration: number): Occurrence {
   const dayNumber = localDayNumber(day);
-  const y = day.getFullYear();
-  const mo = day.getMonth();
-  const d = day.getDate();
   const minute = eventStart.getHours() * 60 + eventStart.getMinutes();
   const anchor: Anchor = {
-    y,
-    mo,
-    d,
     day: dayNumber,
     minute,
     duration: Math.max(0, duration),
-    startMs: localMoment(y, mo, d, 0, minute).getTime(),
+    startMs: localMoment(day.getFullYear(), day.getMonth(), day.getDate(), 0, minute).getTime(),
   };
   return occurrenceOn(event, anchor, dayNumber);
 }
@@ -117,13 +101,19 @@ function occurrenceOn(event: Event, a: Anchor, day: number): Occurrence {
   const offset = day - a.day;
   const steady = steadyDayOffset(day);
   const start =
-    offset === 0 ? new Date(a.startMs) : steady !== null ? new Date(day * DAY_MS + a.minute * MINUTE_MS - steady) : localMoment(a.y, a.mo, a.d + offset, 0, a.minute);
+    offset === 0 ? new Date(a.startMs) : steady !== null ? new Date(day * DAY_MS + a.minute * MINUTE_MS - steady) : localMomentOfDay(day, a.minute);
   const end = a.duration === 0 ? start : new Date(start.getTime() + a.duration);
   // A start pushed forward by a clock gap may land on the next day, whose
   // date it then takes; a day without a clock change has no gap.
   const onTime = steady !== null || start.getHours() * 60 + start.getMinutes() === a.minute;
   const date = onTime ? dayText(day) : formatDate(start);
   return { key: `${event.id}:${date}`, event, date, start, end };
+}
+
+/** The local moment of a wall-clock minute of a day number, through the Date constructor. */
+function localMomentOfDay(day: number, minute: number): Date {
+  const t = new Date(day * DAY_MS);
+  return localMoment(t.getUTCFullYear(), t.getUTCMonth(), t.getUTCDate(), 0, minute);
 }
 
 // An occurrence [s, e) overlaps the range [from, to); one of no length counts

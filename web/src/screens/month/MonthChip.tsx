@@ -1,8 +1,8 @@
 import { Check } from "lucide-react";
-import { memo, type PointerEvent as ReactPointerEvent } from "react";
+import { memo, type CSSProperties, type PointerEvent as ReactPointerEvent } from "react";
 import { formatTime } from "../../model/dates";
 import type { Occurrence } from "../../model/records";
-import { inkWithTag, type Dimming } from "../../ui/colors";
+import { inkWithTag, type Dimming, type Ink } from "../../ui/colors";
 import { ruleClass } from "../../ui/ruleClass";
 import { isDone } from "../period/occurrenceState";
 
@@ -41,12 +41,7 @@ export const MonthChip = memo(function MonthChip({ occ, color, tagColor, timeFor
       className={`flex h-[19px] w-full min-w-0 cursor-default touch-none select-none items-center gap-1 rounded-[5px] px-1.5 text-[11px] leading-none ${
         dim && !ink.filter ? "dimmed-85" : ""
       } ${inkClass ?? ""}`}
-      style={{
-        backgroundColor: inkClass === null ? ink.fill : undefined,
-        color: inkClass === null ? ink.text : undefined,
-        opacity: dragging ? 0.4 : undefined,
-        filter: ink.filter,
-      }}
+      style={inlineStyle(ink, inkClass, dragging)}
       onPointerDown={(e) => onPress(e, occ)}
       onClick={(e) => e.stopPropagation()}
       onKeyDown={(e) => {
@@ -55,7 +50,7 @@ export const MonthChip = memo(function MonthChip({ occ, color, tagColor, timeFor
         onOpen(occ);
       }}
     >
-      {!occ.event.allDay && <span className="shrink-0 font-mono opacity-80">{formatTime(occ.start, timeFormat)}</span>}
+      {!occ.event.allDay && <span className="shrink-0 font-mono text-current/80">{formatTime(occ.start, timeFormat)}</span>}
       {isDone(occ) && <Check size={10} strokeWidth={3} className="shrink-0" aria-hidden="true" />}
       <span className="min-w-0 flex-1 truncate">{occ.event.title}</span>
       {tagColor && (
@@ -64,3 +59,17 @@ export const MonthChip = memo(function MonthChip({ occ, color, tagColor, timeFor
     </div>
   );
 });
+
+/**
+ * What the chip must set inline, or nothing: a month of chips with every
+ * value unset would still write each property on each new element.
+ */
+function inlineStyle(ink: Ink, inkClass: string | null, dragging: boolean): CSSProperties | undefined {
+  if (inkClass !== null && !dragging && ink.filter === undefined) return undefined;
+  return {
+    backgroundColor: inkClass === null ? ink.fill : undefined,
+    color: inkClass === null ? ink.text : undefined,
+    opacity: dragging ? 0.4 : undefined,
+    filter: ink.filter,
+  };
+}

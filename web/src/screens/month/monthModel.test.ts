@@ -5,7 +5,7 @@ import { expandEvent, expandEvents } from "../../model/expansion";
 import type { Event } from "../../model/records";
 import { at, makeEvent } from "../../model/testEvents";
 import { requireTimeZone, TEST_ZONE } from "../../model/testZone";
-import { cellChips, dayOfElement, dropRange, keepUnchangedLists, monthDayLists } from "./monthModel";
+import { cellChips, dayOfElement, dropRange, keepUnchangedLists, MAX_CHIPS, monthDayLists } from "./monthModel";
 
 requireTimeZone(TEST_ZONE);
 
@@ -49,7 +49,7 @@ describe("monthDayLists", () => {
     expect(long.size).toBe(42);
   });
 
-  it("gives each day the merged expansion's order, all-day first", () => {
+  it("begins each day with the first three of the merged expansion's order, all-day first, and holds all the others", () => {
     // Few starts and titles, so that most entries tie on both.
     const events = Array.from({ length: 60 }, (_, i) =>
       makeEvent({
@@ -69,9 +69,12 @@ describe("monthDayLists", () => {
       const expected = [...touching.filter((o) => o.event.allDay), ...touching.filter((o) => !o.event.allDay)];
       // Off their first day, earlier starts come first.
       expected.sort((a, b) => Number(b.event.allDay) - Number(a.event.allDay) || a.start.getTime() - b.start.getTime());
-      expect(list.map((o) => o.key), day).toEqual(expected.map((o) => o.key));
+      const keysOf = (l: { key: string }[]) => l.map((o) => o.key);
+      expect(keysOf(list.slice(0, MAX_CHIPS)), day).toEqual(keysOf(expected.slice(0, MAX_CHIPS)));
+      expect(keysOf(list).sort(), day).toEqual(keysOf(expected).sort());
     }
     expect(byDays.size).toBeGreaterThan(20);
+    expect([...byDays.values()].filter((l) => l.length > MAX_CHIPS + 3).length).toBeGreaterThan(10);
   });
 });
 

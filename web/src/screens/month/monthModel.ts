@@ -12,40 +12,78 @@ const GRID_DAYS = 42;
  * Occurrences by the "yyyy-MM-dd" of every day they touch, from each event's
  * own list (events in the list's order). An occurrence ending exactly at
  * midnight is not on the day that begins then; a zero-length one is on its
- * own day. Each list: all-day first, then by start, then in the order of the
- * merged expansion (title, then the event's place). Built straight from the
- * events' lists: a month's days hold a few dozen each, so sorting them costs
- * less than merging the whole month first.
+ * own day. Each list begins with the day's first MAX_CHIPS in order: all-day
+ * first, then by start, then in the order of the merged expansion (title,
+ * then the event's place); the others follow in no set order, as a cell only
+ * counts them. Built straight from the events' lists, and no list sorted
+ * whole: a month's days hold a few dozen each, of which a cell shows three.
  */
 export function monthDayLists(lists: readonly (readonly Occurrence[])[]): Map<string, Occurrence[]> {
   const days = new Map<string, Occurrence[]>();
-  // By day numbers, each day's list and midnight made once: most
-  // occurrences end on their first day, and that costs two look-ups.
+  // By an occurrence's date (the day its start falls on), its day's list and the
+  // midnight that ends that day: most occurrences end there, and that costs one look-up.
+  const firstDays = new Map<string, FirstDay>();
   const byDay = new Map<number, Occurrence[]>();
-  const midnights = new Map<number, number>();
-  const add = (day: number, occ: Occurrence) => {
-    const list = byDay.get(day);
-    if (list) return void list.push(occ);
-    const fresh = [occ];
-    byDay.set(day, fresh);
-    days.set(dateTextOfDay(day), fresh);
-  };
-  const midnight = (day: number) => {
-    let ms = midnights.get(day);
-    if (ms === undefined) midnights.set(day, (ms = dayStart(day).getTime()));
-    return ms;
+  const listOf = (day: number) => {
+    let list = byDay.get(day);
+    if (list === undefined) {
+      list = [];
+      byDay.set(day, list);
+      days.set(dateTextOfDay(day), list);
+    }
+    return list;
   };
   for (const list of lists) {
     for (const occ of list) {
-      const first = localDayNumber(occ.start);
+      let first = firstDays.get(occ.date);
+      if (first === undefined) {
+        const day = localDayNumber(occ.start);
+        first = { day, list: listOf(day), end: dayStart(day + 1).getTime() };
+        firstDays.set(occ.date, first);
+      }
+      first.list.push(occ);
       const end = occ.end.getTime();
-      add(first, occ);
-      for (let i = 1; i < GRID_DAYS && midnight(first + i) < end; i++) add(first + i, occ);
+      if (end <= first.end) continue;
+      for (let i = 1; i < GRID_DAYS && dayStart(first.day + i).getTime() < end; i++) listOf(first.day + i).push(occ);
     }
   }
-  // Added in the events' order, and the sort is stable: equal entries keep it.
-  for (const list of days.values()) if (list.length > 1) list.sort(dayOrder);
+  for (const list of days.values()) orderFront(list, MAX_CHIPS);
   return days;
+}
+
+interface FirstDay {
+  readonly day: number;
+  readonly list: Occurrence[];
+  /** The midnight that ends the day, in milliseconds. */
+  readonly end: number;
+}
+
+/**
+ * Puts the list's first `count` in the day's order at its front, in that
+ * order; equal entries keep the list's order. The others go after them.
+ */
+export function orderFront(list: Occurrence[], count: number): void {
+  if (list.length <= count) {
+    // The sort is stable: equal entries keep the list's order.
+    if (list.length > 1) list.sort(dayOrder);
+    return;
+  }
+  const front: Occurrence[] = [];
+  const rest: Occurrence[] = [];
+  for (const occ of list) {
+    // Most entries come after the last of the front: one comparison each.
+    if (front.length === count && dayOrder(occ, front[count - 1]) >= 0) {
+      rest.push(occ);
+      continue;
+    }
+    let at = front.length;
+    while (at > 0 && dayOrder(occ, front[at - 1]) < 0) at--;
+    front.splice(at, 0, occ);
+    if (front.length > count) rest.push(front.pop() as Occurrence);
+  }
+  let k = 0;
+  for (const occ of front) list[k++] = occ;
+  for (const occ of rest) list[k++] = occ;
 }
 
 function dayOrder(a: Occurrence, b: Occurrence): number {
