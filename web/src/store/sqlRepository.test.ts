@@ -176,7 +176,7 @@ describe("load", () => {
   it.each([
     ["none", []],
     ["a few", [1, 2, 3]],
-    ["each side of every bound", [2499, 2500, 2501, 5000, 5001, 7500, 7501]],
+    ["each side of every bound", [1, ...Array.from({ length: EVENT_PARTS - 1 }, (_, k) => (k + 1) * EVENT_PART_ROWIDS).flatMap((b) => [b, b + 1])]],
     ["gaps and rowids past the last bound", [7, 4000, 9000, 1_000_000]],
   ])("reads every event once, in rowid order, in parts by rowid: %s", async (_what, rowids) => {
     const shuffled = [...rowids].reverse();
