@@ -2,7 +2,15 @@ import { beforeEach, describe, expect, it } from "vitest";
 import { defaultSettings, type DataSet, type Link, type Note, type Schedule } from "../model/records";
 import { makeEvent } from "../model/testEvents";
 import { DatabaseOpenError, type Repository } from "./repository";
-import { createSqlRepository, openDatabase, rangeEventsStatement, sqlRepositoryOver } from "./sqlRepository";
+import {
+  EVENT_PART_ROWIDS,
+  EVENT_PARTS,
+  createSqlRepository,
+  eventPartStatements,
+  openDatabase,
+  rangeEventsStatement,
+  sqlRepositoryOver,
+} from "./sqlRepository";
 import { FakeSqlDatabase, fakeComponent } from "./testSql";
 
 function schedule(i: number): Schedule {
@@ -153,7 +161,7 @@ describe("load", () => {
     db.rows.set("SELECT * FROM schedules ORDER BY position, created_at", [
       { id: "s1", name: "A", color: "#000000", icon: "", visible: 1, position: 0, created_at: "t" },
     ]);
-    db.rows.set("SELECT * FROM events", [{ id: "e1", schedule_id: "s1", title: "T", start: "a", end: "b", all_day: 0, recurrence: "{", tags: "[", exceptions: "[]", done: "[]", summaries: "{}", remind_min: null, source_key: null, created_at: "c", updated_at: "d", location: "", note: "", url: "" }]);
+    db.setEvents([{ id: "e1", schedule_id: "s1", title: "T", start: "a", end: "b", all_day: 0, recurrence: "{", tags: "[", exceptions: "[]", done: "[]", summaries: "{}", remind_min: null, source_key: null, created_at: "c", updated_at: "d", location: "", note: "", url: "" }]);
     db.rows.set("SELECT * FROM links ORDER BY position, created_at", [{ id: "l1", title: "L", url: "u", schedule_id: null, position: 0, created_at: "t" }]);
     db.rows.set("SELECT * FROM notes ORDER BY updated_at DESC", [{ id: "n1", title: "", schedule_id: null, content: "", created_at: "a", updated_at: "b" }]);
     db.rows.set("SELECT key, value FROM settings", [{ key: "weekStart", value: "0" }, { key: "foo", value: "1" }]);
@@ -163,6 +171,25 @@ describe("load", () => {
     expect(data.links).toHaveLength(1);
     expect(data.notes).toHaveLength(1);
     expect(data.settings).toEqual({ ...defaultSettings, weekStart: 0 });
+  });
+
+  it.each([
+    ["none", []],
+    ["a few", [1, 2, 3]],
+    ["each side of every bound", [1, ...Array.from({ length: EVENT_PARTS - 1 }, (_, k) => (k + 1) * EVENT_PART_ROWIDS).flatMap((b) => [b, b + 1])]],
+    ["gaps and rowids past the last bound", [7, 4000, 9000, 1_000_000]],
+  ])("reads every event once, in rowid order, in parts by rowid: %s", async (_what, rowids) => {
+    const shuffled = [...rowids].reverse();
+    db.setEvents(shuffled.map((r) => ({ id: `e${r}` })), shuffled);
+    const data = await sqlRepositoryOver(db).load();
+    expect(data.events.map((e) => e.id)).toEqual(rowids.map((r) => `e${r}`));
+    expect(db.asked.filter((q) => q.startsWith("SELECT * FROM events"))).toHaveLength(EVENT_PARTS);
+  });
+
+  it("covers every rowid with one part and no more", () => {
+    const parts = eventPartStatements();
+    const holds = (rowid: number) => parts.filter((p) => rowid > Number(p.values[0]) && (p.values[1] === undefined || rowid <= Number(p.values[1]))).length;
+    for (const rowid of [1, EVENT_PART_ROWIDS, EVENT_PART_ROWIDS + 1, EVENT_PARTS * EVENT_PART_ROWIDS, 2 ** 53]) expect(holds(rowid)).toBe(1);
   });
 });
 
@@ -220,14 +247,14 @@ describe("openDatabase", () => {
 
   it("asks for the data set with the load and the check, and the first load answers it", async () => {
     db.rows.set("PRAGMA quick_check", [{ quick_check: "ok" }]);
-    db.rows.set("SELECT * FROM events", [{ id: "e1", title: "before" }]);
+    db.setEvents([{ id: "e1", title: "before" }]);
     let release = () => {};
     const component = fakeComponent(db, () => new Promise<void>((r) => (release = r)));
     const opening = createSqlRepository(component, true);
     await Promise.resolve();
     // All of it is on its way while the load is still unanswered: one round trip.
     expect(db.asked).toEqual([
-      "SELECT * FROM events",
+      ...eventPartStatements().map((p) => p.query),
       "SELECT * FROM schedules ORDER BY position, created_at",
       "SELECT * FROM links ORDER BY position, created_at",
       "SELECT * FROM notes ORDER BY updated_at DESC",
@@ -236,16 +263,16 @@ describe("openDatabase", () => {
     ]);
     release();
     const repository = await opening;
-    db.rows.set("SELECT * FROM events", [{ id: "e2", title: "after" }]);
+    db.setEvents([{ id: "e2", title: "after" }]);
     expect((await repository.load()).events.map((e) => e.id)).toEqual(["e1"]);
-    expect(db.asked).toHaveLength(6);
+    expect(db.asked).toHaveLength(EVENT_PARTS + 5);
     // Only the first: a later load reads the database again.
     expect((await repository.load()).events.map((e) => e.id)).toEqual(["e2"]);
   });
 
   it("drops the data set read ahead when the check, asked after it, fails", async () => {
     db.rows.set("PRAGMA quick_check", [{ quick_check: "Page 3 is never used" }]);
-    db.rows.set("SELECT * FROM events", [{ id: "e1" }]);
+    db.setEvents([{ id: "e1" }]);
     const component = fakeComponent(db);
     await expect(createSqlRepository(component, true)).rejects.toThrow(new DatabaseOpenError("Page 3 is never used"));
     expect(component.closes).toBe(1);
@@ -262,9 +289,9 @@ describe("openDatabase", () => {
     ["a replaced data set", (r: Repository) => r.replaceAll({ schedules: [], events: [], links: [], notes: [], settings: defaultSettings })],
   ])("reads afresh at the first load after %s", async (_what, write) => {
     db.rows.set("PRAGMA quick_check", [{ quick_check: "ok" }]);
-    db.rows.set("SELECT * FROM events", [{ id: "e1" }]);
+    db.setEvents([{ id: "e1" }]);
     const repository = await createSqlRepository(fakeComponent(db), true);
-    db.rows.set("SELECT * FROM events", [{ id: "e2" }]);
+    db.setEvents([{ id: "e2" }]);
     await write(repository);
     expect((await repository.load()).events.map((e) => e.id)).toEqual(["e2"]);
   });

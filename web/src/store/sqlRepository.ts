@@ -88,12 +88,29 @@ export async function openDatabase(sql: SqlComponent): Promise<SqlDatabase> {
   return (await openWith(sql, async () => undefined)).db;
 }
 
+// The events in parts by rowid, all asked for at once: the host reads and
+// writes out a part while the page reads and maps the one before, where
+// one answer of 10,000 rows went through those steps one after another.
+// The bounds are fixed, so a write between two parts can neither repeat
+// nor skip a row, and the parts in order are the table in rowid order, as
+// one scan of it gives; rowids past the last bound all go in the last part.
+export const EVENT_PART_ROWIDS = 2500;
+export const EVENT_PARTS = 4;
+
+export function eventPartStatements(): SqlStatement[] {
+  return Array.from({ length: EVENT_PARTS }, (_, k) =>
+    k === EVENT_PARTS - 1
+      ? { query: "SELECT * FROM events WHERE rowid > $1", values: [k * EVENT_PART_ROWIDS] }
+      : { query: "SELECT * FROM events WHERE rowid > $1 AND rowid <= $2", values: [k * EVENT_PART_ROWIDS, (k + 1) * EVENT_PART_ROWIDS] },
+  );
+}
+
 async function loadAll(db: SqlDatabase): Promise<DataSet> {
   // The compact form: at 10,000 events the keys of every row object
   // made up some half of the answer, and each row is mapped only once.
   // The events first: the largest answer starts on its way soonest.
-  const [events, schedules, links, notes, settings] = await Promise.all([
-    db.selectColumns("SELECT * FROM events"),
+  const events = Promise.all(eventPartStatements().map((s) => db.selectColumns(s.query, s.values).then((part) => mapColumns(part, eventFrom))));
+  const [schedules, links, notes, settings] = await Promise.all([
     db.selectColumns(SCHEDULES_QUERY),
     db.selectColumns("SELECT * FROM links ORDER BY position, created_at"),
     db.selectColumns("SELECT * FROM notes ORDER BY updated_at DESC"),
@@ -101,7 +118,7 @@ async function loadAll(db: SqlDatabase): Promise<DataSet> {
   ]);
   return {
     schedules: mapColumns(schedules, scheduleFrom),
-    events: mapColumns(events, eventFrom),
+    events: (await events).flat(),
     links: mapColumns(links, linkFrom),
     notes: mapColumns(notes, noteFrom),
     settings: settingsFromRows(settings),

@@ -13,12 +13,12 @@ import {
   scheduleFrom,
   settingsFromRows,
   sqlValuesList,
-  type Cell,
+  type RowReader,
 } from "./sqlRows";
 
 /** One row object through the compact form the store loads. */
 const fromRow =
-  <T>(from: (cell: Cell) => T) =>
+  <T>(from: RowReader<T>) =>
   (row: Record<string, unknown>): T =>
     mapColumns({ columns: Object.keys(row), rows: [Object.values(row)] }, from)[0]!;
 const eventFromRow = fromRow(eventFrom);

@@ -129,91 +129,97 @@ const textList = (json: unknown): readonly string[] => readOnce(readings?.lists,
 const textMap = (json: unknown): Readonly<Record<string, string>> => readOnce(readings?.maps, json, readMap);
 const recurrence = (json: unknown): Recurrence => readOnce(readings?.rules, json, readRule);
 
-/** A row's value by column name; undefined for a column the row lacks. */
-export type Cell = (column: string) => unknown;
+/** A column's place in the rows of an answer; -1 for a column the answer lacks. */
+export type ColumnAt = (column: string) => number;
 
 /**
- * Records straight from the compact form: the column positions are looked
- * up once, and one reader serves every row. Of two columns with one name the
- * later wins, as in a row object.
+ * What reads the rows of one answer into records: given where each column
+ * is, it answers the reader of a row. The places are looked up once an
+ * answer, not once a value (a start with 10,000 events reads 180,000).
  */
-export function mapColumns<T>(answer: SqlColumns, from: (cell: Cell) => T): T[] {
+export type RowReader<T> = (at: ColumnAt) => (row: readonly unknown[]) => T;
+
+/** Records straight from the compact form. Of two columns with one name the later wins, as in a row object. */
+export function mapColumns<T>(answer: SqlColumns, reader: RowReader<T>): T[] {
   const index = new Map<string, number>();
   answer.columns.forEach((name, i) => index.set(name, i));
-  let row: readonly unknown[] = [];
-  const cell: Cell = (column) => {
-    const i = index.get(column);
-    return i === undefined ? undefined : row[i];
-  };
+  const read = reader((column) => index.get(column) ?? -1);
   const outer = readings;
   readings = { lists: new Map(), maps: new Map(), rules: new Map() };
   try {
-    return answer.rows.map((values) => {
-      row = values;
-      return from(cell);
-    });
+    const { rows } = answer;
+    const out: T[] = new Array<T>(rows.length);
+    for (let i = 0; i < rows.length; i++) out[i] = read(rows[i]!);
+    return out;
   } finally {
     readings = outer;
   }
 }
 
-export function scheduleFrom(cell: Cell): Schedule {
-  return {
-    id: text(cell("id")),
-    name: text(cell("name")),
-    color: text(cell("color")),
-    icon: text(cell("icon")),
-    visible: flag(cell("visible"), true),
-    position: integer(cell("position")),
-    createdAt: text(cell("created_at")),
-  };
-}
+export const scheduleFrom: RowReader<Schedule> = (at) => {
+  const [id, name, color, icon, visible, position, createdAt] = scheduleColumns.split(", ").map(at);
+  return (row) => ({
+    id: text(row[id!]),
+    name: text(row[name!]),
+    color: text(row[color!]),
+    icon: text(row[icon!]),
+    visible: flag(row[visible!], true),
+    position: integer(row[position!]),
+    createdAt: text(row[createdAt!]),
+  });
+};
 
-export function eventFrom(cell: Cell): Event {
-  const remind = cell("remind_min");
-  return {
-    id: text(cell("id")),
-    scheduleId: text(cell("schedule_id")),
-    title: text(cell("title")),
-    start: text(cell("start")),
-    end: text(cell("end")),
-    allDay: flag(cell("all_day"), false),
-    recurrence: recurrence(cell("recurrence")),
-    location: text(cell("location")),
-    note: text(cell("note")),
-    url: text(cell("url")),
-    tags: textList(cell("tags")),
-    exceptions: textList(cell("exceptions")),
-    done: textList(cell("done")),
-    summaries: textMap(cell("summaries")),
-    remindMin: typeof remind === "number" && Number.isFinite(remind) ? remind : null,
-    sourceKey: textOrNull(cell("source_key")),
-    createdAt: text(cell("created_at")),
-    updatedAt: text(cell("updated_at")),
+export const eventFrom: RowReader<Event> = (at) => {
+  const [id, scheduleId, title, start, end, allDay, rule, location, note, url, tags, exceptions, done, summaries, remindMin, sourceKey, createdAt, updatedAt] =
+    eventColumns.split(", ").map(at);
+  return (row) => {
+    const remind = row[remindMin!];
+    return {
+      id: text(row[id!]),
+      scheduleId: text(row[scheduleId!]),
+      title: text(row[title!]),
+      start: text(row[start!]),
+      end: text(row[end!]),
+      allDay: flag(row[allDay!], false),
+      recurrence: recurrence(row[rule!]),
+      location: text(row[location!]),
+      note: text(row[note!]),
+      url: text(row[url!]),
+      tags: textList(row[tags!]),
+      exceptions: textList(row[exceptions!]),
+      done: textList(row[done!]),
+      summaries: textMap(row[summaries!]),
+      remindMin: typeof remind === "number" && Number.isFinite(remind) ? remind : null,
+      sourceKey: textOrNull(row[sourceKey!]),
+      createdAt: text(row[createdAt!]),
+      updatedAt: text(row[updatedAt!]),
+    };
   };
-}
+};
 
-export function linkFrom(cell: Cell): Link {
-  return {
-    id: text(cell("id")),
-    title: text(cell("title")),
-    url: text(cell("url")),
-    scheduleId: textOrNull(cell("schedule_id")),
-    position: integer(cell("position")),
-    createdAt: text(cell("created_at")),
-  };
-}
+export const linkFrom: RowReader<Link> = (at) => {
+  const [id, title, url, scheduleId, position, createdAt] = linkColumns.split(", ").map(at);
+  return (row) => ({
+    id: text(row[id!]),
+    title: text(row[title!]),
+    url: text(row[url!]),
+    scheduleId: textOrNull(row[scheduleId!]),
+    position: integer(row[position!]),
+    createdAt: text(row[createdAt!]),
+  });
+};
 
-export function noteFrom(cell: Cell): Note {
-  return {
-    id: text(cell("id")),
-    title: text(cell("title")),
-    scheduleId: textOrNull(cell("schedule_id")),
-    content: text(cell("content")),
-    createdAt: text(cell("created_at")),
-    updatedAt: text(cell("updated_at")),
-  };
-}
+export const noteFrom: RowReader<Note> = (at) => {
+  const [id, title, scheduleId, content, createdAt, updatedAt] = noteColumns.split(", ").map(at);
+  return (row) => ({
+    id: text(row[id!]),
+    title: text(row[title!]),
+    scheduleId: textOrNull(row[scheduleId!]),
+    content: text(row[content!]),
+    createdAt: text(row[createdAt!]),
+    updatedAt: text(row[updatedAt!]),
+  });
+};
 
 function kindOf(value: unknown): string {
   return Array.isArray(value) ? "array" : value === null ? "null" : typeof value;
