@@ -51,13 +51,13 @@ const STOPS = Array.from({ length: REACH / STEP + 1 }, (_, i) => ({
 const GRADIENT = `radial-gradient(circle ${REACH}px at center, ${STOPS.map((s) => `color-mix(in srgb, var(--glow) ${s.percent}%, transparent) ${s.at}px`).join(", ")})`;
 
 /** The glow's box and picture for a colour, placed in the card (which clips it). */
-export function glowStyle(color: string): CSSProperties {
+export function glowStyle(color: string): CSSProperties & { readonly "--glow": string } {
   return {
     left: CENTRE.x - REACH,
     top: CENTRE.y - REACH,
     width: 2 * REACH,
     height: 2 * REACH,
     backgroundImage: GRADIENT,
-    ["--glow" as string]: color,
+    "--glow": color,
   };
 }
