@@ -3,8 +3,11 @@
 // main window, with the widget and a toast open too, and after a long idle.
 //   xvfb-run -a -s "-screen 0 1920x1080x24" dbus-run-session -- node bench/memory.bench.mjs
 // BENCH_IDLE_MS shortens the idle wait (default ten minutes); BENCH_EVENTS
-// changes the number of events.
+// changes the number of events; TRELVIK_PEER_BINARY names another build,
+// whose whole run goes first, in a process of its own, printed beside.
+import { execFileSync } from "node:child_process";
 import { readFileSync } from "node:fs";
+import { fileURLToPath } from "node:url";
 import { Session, freshEnv } from "../host/tests/e2e/webdriver.mjs";
 import { privateKiB, pssKiB, treePss } from "./processTree.mjs";
 
@@ -22,6 +25,8 @@ const SETTLE_MS = 3000;
 const STILL_KIB = 2048;
 const SETTLE_MAX_MS = 60000;
 const CHECK_MS = 30000;
+const PEER = process.env.TRELVIK_PEER_BINARY;
+const label = PEER ? "this build: " : "";
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 const mib = (kib) => `${(kib / 1024).toFixed(1)} MiB`;
@@ -103,6 +108,16 @@ function treeCpuSeconds(parent) {
 
 const ready = (s) => s.waitFor(() => s.execute("return window.__TRELVIK_DATA__?.getState().ready === true"), { timeout: 60000 });
 
+if (PEER) {
+  const peer = execFileSync(process.execPath, [fileURLToPath(import.meta.url)], {
+    env: { ...process.env, TRELVIK_BINARY: PEER, TRELVIK_PEER_BINARY: "" },
+    encoding: "utf8",
+    stdio: ["ignore", "pipe", "inherit"],
+    maxBuffer: 1 << 24,
+  });
+  for (const line of peer.trimEnd().split("\n")) console.log(`peer: ${line}`);
+}
+
 const s = await Session.start({ env: freshEnv().env });
 try {
   await ready(s);
@@ -178,21 +193,22 @@ try {
   const share = (seconds) => `${((seconds * 1000) / IDLE_MS * 100).toFixed(2)}%`;
   const cpuEach = [...cpuAfter].filter(([p]) => !p.startsWith("WebKitWebDriver")).map(([p, t]) => [p.replace(/ \d+$/, ""), t - (cpuBefore.get(p) ?? 0)]);
   const cpu = cpuEach.reduce((sum, [, t]) => sum + t, 0);
-  const idle = await measure(s);
+  // Read as the figures before it, a whole check interval on: at once it can land on a spike between two checks.
+  const idle = await measure(s, Date.now());
   const growth = idle.kib - all.kib;
   const ownGrowth = idle.own - all.own;
 
-  console.log(`memory with ${loaded} events, after start: ${started.text}`);
+  console.log(`${label}memory with ${loaded} events, after start: ${started.text}`);
   const late = `${(CHECK_MS + SETTLE_MS) / 1000} s after the last screen or window, then settled`;
-  console.log(`memory, main window used (${screens} screens visited), ${late}: ${used.text} (goal: at most 250 MiB)`);
-  console.log(`  the same at once: ${usedAtOnce.text}`);
-  console.log(`  largest there: ${used.largest}`);
-  console.log(`memory, with the widget and a toast open too, ${late}: ${all.text} (goal: at most 300 MiB)`);
-  console.log(`  the same at once: ${allAtOnce.text}`);
+  console.log(`${label}memory, main window used (${screens} screens visited), ${late}: ${used.text} (goal: at most 250 MiB)`);
+  console.log(`${label}  the same at once: ${usedAtOnce.text}`);
+  console.log(`${label}  largest there: ${used.largest}`);
+  console.log(`${label}memory, with the widget and a toast open too, ${late}: ${all.text} (goal: at most 300 MiB)`);
+  console.log(`${label}  the same at once: ${allAtOnce.text}`);
   console.log(
-    `memory after ${(IDLE_MS / 60000).toFixed(1)} min idle: ${idle.text}; ${growth >= 0 ? "+" : ""}${mib(growth)} against before the idle, private ${ownGrowth >= 0 ? "+" : ""}${mib(ownGrowth)} (goal: no growth); CPU meanwhile ${share(cpu)} of one core (${cpuEach.map(([p, t]) => `${p} ${share(t)}`).join(", ")}; goal: next to none)`,
+    `${label}memory after ${(IDLE_MS / 60000).toFixed(1)} min idle, read as the figures above: ${idle.text}; ${growth >= 0 ? "+" : ""}${mib(growth)} against before the idle, private ${ownGrowth >= 0 ? "+" : ""}${mib(ownGrowth)} (goal: no growth); CPU meanwhile ${share(cpu)} of one core (${cpuEach.map(([p, t]) => `${p} ${share(t)}`).join(", ")}; goal: next to none)`,
   );
-  console.log(`  the idle's course, tree MiB PSS / private / the largest process's mappings, every ${CHECK_MS / 1000} s: ${course.join(" ")}`);
+  console.log(`${label}  the idle's course, tree MiB PSS / private / the largest process's mappings, every ${CHECK_MS / 1000} s: ${course.join(" ")}`);
 } finally {
   await s.stop();
 }

@@ -13,13 +13,15 @@ export function pssKiB(pid) {
 }
 
 /**
- * Memory no other process shares (private clean and dirty). PSS moves when
- * another program sharing the same libraries starts or ends; this does not.
+ * Memory this process alone has written (private dirty). PSS moves when
+ * another program sharing the same libraries starts or ends, and so does
+ * private clean: a library's pages count there while no other process maps
+ * them (some 50 MiB of WebKit's). This does not.
  */
 export function privateKiB(pid) {
   try {
-    const text = readFileSync(`/proc/${pid}/smaps_rollup`, "utf8");
-    return [...text.matchAll(/^Private_(?:Clean|Dirty):\s+(\d+) kB/gm)].reduce((sum, m) => sum + Number(m[1]), 0);
+    const m = readFileSync(`/proc/${pid}/smaps_rollup`, "utf8").match(/^Private_Dirty:\s+(\d+) kB/m);
+    return m ? Number(m[1]) : 0;
   } catch {
     return 0;
   }

@@ -11,6 +11,7 @@ import { $, $all, SCHEDULE } from "../screens/testViews";
 import { dataStore } from "../store/dataStore";
 import { button, cleanup, click, render } from "../ui/testRender";
 import Widget from "./Widget";
+import { NO_COLOR } from "./widgetModel";
 
 beforeAll(() => requireTimeZone(TEST_ZONE));
 
@@ -64,6 +65,7 @@ describe("what the widget shows", () => {
     expect($("[data-countdown]").textContent).toBe("1:45:00");
     act(() => vi.advanceTimersByTime(5000));
     expect($("[data-countdown]").textContent).toBe("1:44:55");
+    expect($("[data-glow]").style.getPropertyValue("--glow")).toBe(SCHEDULE.color);
   });
 
   it("at 23:30 with only tomorrow 09:00 ahead: free, a break, and 9:30:00", () => {
@@ -72,6 +74,7 @@ describe("what the widget shows", () => {
     expect(card().textContent).toContain(`${uiText.widget.untilNext}`);
     expect($('[data-layer="info"]').textContent).toContain("Далее · 09:00");
     expect($("[data-countdown]").textContent).toBe("9:30:00");
+    expect($("[data-glow]").style.getPropertyValue("--glow")).toBe(NO_COLOR);
   });
 
   it("with nothing today or tomorrow says so twice, with the hover hint; all-day events do not count", () => {

@@ -19,6 +19,7 @@ import { TooltipProvider } from "../ui/kit/Tooltip";
 import { useWidgetData, useWidgetWindow } from "./useWidgetPage";
 import { createSecondClock, useClock, useClockMs, type SecondClock } from "./widgetClock";
 import { WidgetFocusControl, type WidgetFocusControlProps } from "./WidgetFocusControl";
+import { glowStyle } from "./widgetGlow";
 import { cardOpacity, elapsedOf, FADE_DELAY_MS, NO_COLOR, widgetAgenda, widgetSize, type WidgetSize } from "./widgetModel";
 
 const EASE = "cubic-bezier(0.22, 1, 0.36, 1)";
@@ -193,7 +194,7 @@ export default function Widget() {
           className={`relative flex flex-col overflow-hidden rounded-[14px] border border-glass bg-raised ${pad}`}
           style={{ opacity, transition: `opacity 600ms ${EASE} ${faded ? FADE_DELAY_MS : 0}ms` }}
         >
-          <div className="pointer-events-none absolute -left-10 -top-12 size-32 rounded-full opacity-30 blur-2xl" style={{ backgroundColor: current ? color : NO_COLOR }} />
+          <div data-glow className="pointer-events-none absolute" style={glowStyle(current ? color : NO_COLOR)} />
           <div className="relative flex flex-col gap-1">
             <Header current={current} color={color} hovered={hovered} clickThrough={clickThrough} clock={clock} />
             <div {...drag} className={`truncate font-medium ${size === "s" ? "text-[13px]" : "text-[15px]"}`}>
