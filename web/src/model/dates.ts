@@ -58,21 +58,45 @@ function digitsAt(text: string, from: number, count: number): number {
 }
 
 // Exactly "yyyy-MM-ddTHH:mm" (or "yyyy-MM-dd" without the time), ASCII digits,
-// a real calendar day; read character by character, as the expansion reads
-// every event's texts on each render.
-function readFields(text: unknown, withTime: boolean): Fields | null {
-  if (typeof text !== "string" || text.length !== (withTime ? 16 : 10)) return null;
-  if (text.charCodeAt(4) !== 45 || text.charCodeAt(7) !== 45) return null; // "-"
-  if (withTime && (text.charCodeAt(10) !== 84 || text.charCodeAt(13) !== 58)) return null; // "T", ":"
+// a real calendar day; read character by character and answered as its wall
+// clock in UTC milliseconds (NaN when unreadable), without a record of the
+// fields: the expansion reads both texts of thousands of fresh records on a load.
+function readWall(text: unknown, withTime: boolean): number {
+  if (typeof text !== "string" || text.length !== (withTime ? 16 : 10)) return Number.NaN;
+  if (text.charCodeAt(4) !== 45 || text.charCodeAt(7) !== 45) return Number.NaN; // "-"
+  if (withTime && (text.charCodeAt(10) !== 84 || text.charCodeAt(13) !== 58)) return Number.NaN; // "T", ":"
   const y = digitsAt(text, 0, 4);
   const mo = digitsAt(text, 5, 2) - 1;
   const d = digitsAt(text, 8, 2);
   const h = withTime ? digitsAt(text, 11, 2) : 0;
   const mi = withTime ? digitsAt(text, 14, 2) : 0;
-  if (y < 0 || h < 0 || mi < 0) return null;
-  if (mo < 0 || mo > 11 || d < 1 || d > daysInMonth(y, mo)) return null;
-  if (h > 23 || mi > 59) return null;
-  return { y, mo, d, h, mi };
+  if (y < 0 || h < 0 || mi < 0) return Number.NaN;
+  if (mo < 0 || mo > 11 || d < 1 || d > daysInMonth(y, mo)) return Number.NaN;
+  if (h > 23 || mi > 59) return Number.NaN;
+  return civilDay(y, mo, d) * DAY_MS + h * 3_600_000 + mi * MINUTE_MS;
+}
+
+/** Days since 1970-01-01 of a proleptic Gregorian date (years from 0; month 0-based), as utcMs gives. */
+function civilDay(y: number, mo: number, d: number): number {
+  // Years counted from March, so that the leap day is the last of its year.
+  const year = mo < 2 ? y - 1 : y;
+  const era = Math.floor(year / 400);
+  const yearOfEra = year - era * 400;
+  const dayOfYear = Math.floor((153 * ((mo + 10) % 12) + 2) / 5) + d - 1;
+  return era * 146_097 + yearOfEra * 365 + Math.floor(yearOfEra / 4) - Math.floor(yearOfEra / 100) + dayOfYear - 719_468;
+}
+
+/** The fields of a text that readWall accepts; null when it does not. */
+function readFields(text: unknown, withTime: boolean): Fields | null {
+  if (Number.isNaN(readWall(text, withTime))) return null;
+  const t = text as string;
+  return {
+    y: digitsAt(t, 0, 4),
+    mo: digitsAt(t, 5, 2) - 1,
+    d: digitsAt(t, 8, 2),
+    h: withTime ? digitsAt(t, 11, 2) : 0,
+    mi: withTime ? digitsAt(t, 14, 2) : 0,
+  };
 }
 
 function pad2(n: number): string {
@@ -94,7 +118,7 @@ export function formatDateTime(moment: Date): string {
 
 /** True for a real local date-time "yyyy-MM-dd'T'HH:mm" (2026-02-30T10:00 and 10:75 are not). */
 export function isDateTimeText(value: unknown): value is string {
-  return readFields(value, true) !== null;
+  return !Number.isNaN(readWall(value, true));
 }
 
 /** The local moment a date-time text names, or an invalid moment. */
@@ -181,33 +205,9 @@ export function roundToStep(value: number, step: number): number {
 
 // ---- wall-clock arithmetic shared by the model ----
 
-/**
- * Wall clock of a date-time text as UTC milliseconds; NaN when unreadable. The checks of
- * readFields without a record of the fields, and the day by arithmetic: the expansion reads
- * both texts of thousands of fresh records on a load.
- */
+/** Wall clock of a date-time text as UTC milliseconds; NaN when unreadable. */
 export function wallClockOf(text: string): number {
-  if (typeof text !== "string" || text.length !== 16) return Number.NaN;
-  if (text.charCodeAt(4) !== 45 || text.charCodeAt(7) !== 45 || text.charCodeAt(10) !== 84 || text.charCodeAt(13) !== 58) {
-    return Number.NaN;
-  }
-  const y = digitsAt(text, 0, 4);
-  const mo = digitsAt(text, 5, 2) - 1;
-  const d = digitsAt(text, 8, 2);
-  const h = digitsAt(text, 11, 2);
-  const mi = digitsAt(text, 14, 2);
-  if (y < 0 || h < 0 || mi < 0 || mo < 0 || mo > 11 || d < 1 || d > daysInMonth(y, mo) || h > 23 || mi > 59) return Number.NaN;
-  return civilDay(y, mo, d) * DAY_MS + h * 3_600_000 + mi * MINUTE_MS;
-}
-
-/** Days since 1970-01-01 of a proleptic Gregorian date (years from 0; month 0-based), as utcMs gives. */
-function civilDay(y: number, mo: number, d: number): number {
-  // Years counted from March, so that the leap day is the last of its year.
-  const year = mo < 2 ? y - 1 : y;
-  const era = Math.floor(year / 400);
-  const yearOfEra = year - era * 400;
-  const dayOfYear = Math.floor((153 * ((mo + 10) % 12) + 2) / 5) + d - 1;
-  return era * 146_097 + yearOfEra * 365 + Math.floor(yearOfEra / 4) - Math.floor(yearOfEra / 100) + dayOfYear - 719_468;
+  return readWall(text, true);
 }
 
 /** Date-time text of a wall clock in UTC milliseconds. */
@@ -218,8 +218,7 @@ export function wallClockText(ms: number): string {
 
 /** Days since 1970-01-01 of a date text; NaN when unreadable. */
 export function dayNumberOf(text: string): number {
-  const f = readFields(text, false);
-  return f ? utcMs(f.y, f.mo, f.d) / DAY_MS : Number.NaN;
+  return readWall(text, false) / DAY_MS;
 }
 
 export function dateTextOfDay(day: number): string {
