@@ -4,7 +4,13 @@
 // store marks its ready point; the figures are that mark's time from the
 // navigation's start.
 import { readFileSync } from "node:fs";
+import { register } from "node:module";
 import { Session, descendants, freshEnv } from "../host/tests/e2e/webdriver.mjs";
+
+// The store's own statements for the events' parts, from its source, so the
+// figure below times what a start asks for.
+register("../web/e2e/ts-hooks.mjs", import.meta.url);
+const { eventPartStatements } = await import("../web/src/store/sqlRepository.ts");
 
 const db = "sqlite:trelvik.db";
 const ms = (x) => `${x.toFixed(0)} ms`;
@@ -124,28 +130,26 @@ async function starts(...sessions) {
 }
 
 // The largest single cost of the load: the events' answers, timed in the
-// page. The store asks for the events in four parts by rowid (2,500 rowids
-// each, the last part open-ended) all at once; the figure is the time to the
-// last part's value.
+// page. The store asks for the events in parts by rowid all at once; the
+// figure is the time to the last part's value.
 async function eventsAnswer(s) {
   return s.executeAsync(
     `const done = arguments[arguments.length - 1];
+     const parts = arguments[0];
      const ipc = window.__TRELVIK_IPC__;
-     const part = (k) => k === 3
-       ? { query: "SELECT * FROM events WHERE rowid > $1", values: [k * 2500] }
-       : { query: "SELECT * FROM events WHERE rowid > $1 AND rowid <= $2", values: [k * 2500, (k + 1) * 2500] };
      (async () => {
        const runs = [];
        let size = 0;
        for (let i = 0; i < 5; i++) {
          const t = performance.now();
-         const parts = await Promise.all([0, 1, 2, 3].map((k) => ipc.invoke("plugin:sql|select", { db: "sqlite:trelvik.db", ...part(k), form: "columns" })));
+         const answers = await Promise.all(parts.map((part) => ipc.invoke("plugin:sql|select", { db: "sqlite:trelvik.db", ...part, form: "columns" })));
          runs.push(performance.now() - t);
-         size = parts.reduce((n, a) => n + JSON.stringify(a).length, 0);
+         size = answers.reduce((n, a) => n + JSON.stringify(a).length, 0);
        }
        runs.sort((a, b) => a - b);
        done({ median: runs[2], mb: size / 1048576 });
      })().catch((e) => done({ error: String(e) }));`,
+    [eventPartStatements()],
   );
 }
 
@@ -162,7 +166,7 @@ for (const [events, notes, goal] of [[500, 0, 150], [10000, 200, 400]]) {
     const a = await eventsAnswer(s);
     if (a.error) throw new Error(a.error);
     if (p) console.log(`  peer build: web process CPU per start ${ms(p.cpu)}`);
-    console.log(`  of which the events' answers (${a.mb.toFixed(1)} MB compact, four parts asked at once), page to the last value (median of 5): ${ms(a.median)}  goal: -`);
+    console.log(`  of which the events' answers (${a.mb.toFixed(1)} MB compact, ${eventPartStatements().length} parts asked at once), page to the last value (median of 5): ${ms(a.median)}  goal: -`);
   } else {
     // The first paint with text: the window's frame (title bar, sidebar) in its own font.
     const beside = (x) => (p ? `  (peer build: ${ms(p[x])})` : "");
