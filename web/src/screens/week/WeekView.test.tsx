@@ -115,7 +115,7 @@ describe("what the grid draws", () => {
     show(spans("2026-03-04T10:00/2026-03-04T11:00").map((e) => ({ ...e, title })));
     const block = $('[data-occurrence="A:2026-03-04"]');
     expect(block.textContent).toBe(title);
-    expect(block.querySelector(".line-clamp-2") !== null).toBe(clamped);
+    expect(block.querySelector(".clip-lines-2") !== null).toBe(clamped);
   });
 
   it("a block's marks and tag dot come and go with its event, its title alone left as its text", () => {

@@ -61,10 +61,10 @@ export function makeContent(parts: BlockParts): BlockContent {
   if (parts.bareTitle) {
     nodes.push(title);
   } else {
-    const titleText = span(tall ? "line-clamp-2" : "truncate", null);
+    const titleText = span(tall ? "clip-lines-2" : "clip-line", null);
     titleText.append(title);
     if (done || repeat) {
-      const line = span(`flex min-w-0 items-center gap-1 ${tall ? "" : "truncate"}`, null);
+      const line = span(`flex min-w-0 items-center gap-1 ${tall ? "" : "clip-line"}`, null);
       if (done && marks) line.append(marks.done.cloneNode(true));
       line.append(titleText);
       if (repeat && marks) line.append(marks.repeat.cloneNode(true));
@@ -73,8 +73,8 @@ export function makeContent(parts: BlockParts): BlockContent {
       nodes.push(titleText);
     }
   }
-  const range = parts.range === null ? null : span("truncate font-mono text-[10.5px]", parts.range, { color: parts.muted });
-  const location = parts.location === null ? null : span("truncate text-[10.5px]", parts.location, { color: parts.muted });
+  const range = parts.range === null ? null : span("clip-line font-mono text-[10.5px]", parts.range, { color: parts.muted });
+  const location = parts.location === null ? null : span("clip-line text-[10.5px]", parts.location, { color: parts.muted });
   let dot: HTMLSpanElement | null = null;
   if (parts.dot) {
     dot = span("absolute right-1 top-1 size-1.5 rounded-full", null, { backgroundColor: parts.dot.fill ?? "", boxShadow: parts.dot.ring });

@@ -109,10 +109,10 @@ export function blockView(input: BlockInput): BlockView {
   // A tall block with its title alone lays out as a plain box: no flex line for one child.
   const alone = size === "tall" && titleOnly;
   const flow = oneLine
-    ? "truncate"
+    ? "clip-line"
     : alone
-      ? "overflow-hidden py-1"
-      : `flex overflow-hidden ${size === "tall" ? "flex-col gap-0.5 py-1" : size === "short" ? "items-center gap-1.5 py-1" : "items-center gap-1.5"}`;
+      ? "overflow-clip py-1"
+      : `flex overflow-clip ${size === "tall" ? "flex-col gap-0.5 py-1" : size === "short" ? "items-center gap-1.5 py-1" : "items-center gap-1.5"}`;
   const place = slotClass(slot);
   const inline = place === null ? slotPlace(slot) : null;
   // A one-line title sits in the middle of a short block, where a centred line would.
