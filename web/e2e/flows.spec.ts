@@ -24,11 +24,18 @@ async function focusBackInEditor(app: App) {
   await app.page.waitForFunction(() => document.querySelector('[role="dialog"]')?.contains(document.activeElement) === true);
 }
 
+/** Types a time into the picker named `label` and waits until the picker has closed and given the focus back to its trigger. */
 async function setTime(app: App, label: string, typed: string) {
   await app.page.getByRole("button", { name: label, exact: true }).click();
   const box = app.page.getByRole("textbox", { name: label, exact: true });
   await box.fill(typed);
   await box.press("Enter");
+  // The focus comes back a task after the popup has gone; another picker
+  // opened before that loses the focus to this trigger and closes again.
+  await app.page.waitForFunction(
+    (name) => document.activeElement?.tagName === "BUTTON" && document.activeElement.getAttribute("aria-label") === name,
+    label,
+  );
 }
 
 describe("creating an event", () => {
@@ -139,7 +146,6 @@ describe("editing a series", () => {
       await page.locator('[data-occurrence="series:2026-03-04"]').click();
       await dialog(page, "Событие").waitFor();
       await setTime(app, "Начало", "9");
-      await focusBackInEditor(app);
       await page.keyboard.press("Control+Enter");
       await dialog(page, "Повторяющееся событие").getByRole("button", { name: "Отмена" }).click();
       await dialog(page, "Событие").waitFor();

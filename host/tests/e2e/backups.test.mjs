@@ -83,8 +83,14 @@ async function recoveryScreen(env) {
 /** Clicks a choice on the recovery screen and answers the process that the restart started. */
 async function chooseAndRestart(s, root, text) {
   const [old] = appPids(root);
-  assert.ok(await clickButton(s, text), `the button ${text}`);
+  assert.ok((await buttonTexts(s)).includes(text), `the button ${text}`);
+  // The click ends this process, and its end may reach the driver before the
+  // script's answer does; the driver then answers the pending call with a bare
+  // unknown error. So the answer is read once the process has ended.
+  const clicked = clickButton(s, text).catch((e) => e);
   await waitUntil(() => !alive(old), 15000, "the old process to end");
+  const answer = await clicked;
+  if (answer !== true) assert.equal(String(answer), "Error: unknown error: ", "the click's answer, lost only to the process's end");
   return waitUntil(() => appPids(root).find((p) => p !== old), 15000, "the restarted process");
 }
 

@@ -17,10 +17,9 @@ before(async () => {
 });
 after(() => display?.stop());
 
-async function start(env) {
-  const s = await Session.start({ env });
-  await s.waitFor(() => s.execute("const d = window.__TRELVIK_DATA__; return !!d && d.getState().ready"), { timeout: 20000 });
-  return s;
+function start(env) {
+  return Session.startReady({ env }, (s) =>
+    s.waitFor(() => s.execute("const d = window.__TRELVIK_DATA__; return !!d && d.getState().ready"), { timeout: 20000 }));
 }
 
 /** A schedule and an event starting in five minutes (inside the default lead of ten), in the given style. */

@@ -7,13 +7,13 @@ import { startTrayHost } from "./tray_host.mjs";
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
-async function started(env) {
-  const s = await Session.start({ env });
-  await s.waitFor(() => s.execute("return document.readyState === 'complete' && !!window.__TRELVIK_IPC__"));
-  // The page sends its own tray labels just before it shows the window, so
-  // once it is shown those labels can no longer overwrite a test's.
-  await s.waitUntilShown();
-  return s;
+function started(env) {
+  return Session.startReady({ env }, async (s) => {
+    await s.waitFor(() => s.execute("return document.readyState === 'complete' && !!window.__TRELVIK_IPC__"));
+    // The page sends its own tray labels just before it shows the window, so
+    // once it is shown those labels can no longer overwrite a test's.
+    await s.waitUntilShown();
+  });
 }
 
 const visible = async (s) => (await s.invoke("plugin:window|is_visible", {})).ok;

@@ -116,9 +116,11 @@ async function start(endpoint) {
     TRELVIK_UPDATE_PUBKEY: b64(ours.pub),
     TRELVIK_UPDATE_CA: join(place, "ca.pem"),
   });
-  const s = await Session.start({ env });
-  await s.waitFor(() => s.execute("return document.readyState === 'complete' && !!window.__TRELVIK_IPC__"), { timeout: 15000 });
-  const [pid] = await waitUntil(() => appPids(root).length && appPids(root), 10000, "the program");
+  let pid;
+  const s = await Session.startReady({ env }, async (s) => {
+    await s.waitFor(() => s.execute("return document.readyState === 'complete' && !!window.__TRELVIK_IPC__"), { timeout: 15000 });
+    [pid] = await waitUntil(() => appPids(root).length && appPids(root), 10000, "the program");
+  });
   return { s, env, root, pid };
 }
 

@@ -81,10 +81,31 @@ export class Session {
         await sleep(50);
       }
     }
-    const res = await s.raw("POST", "/session", {
-      capabilities: { alwaysMatch: { "webkitgtk:browserOptions": { binary, args } } },
-    });
-    s.id = res.sessionId;
+    try {
+      const res = await s.raw("POST", "/session", {
+        capabilities: { alwaysMatch: { "webkitgtk:browserOptions": { binary, args } } },
+      });
+      s.id = res.sessionId;
+    } catch (e) {
+      // Nobody gets this session to end: a driver left running keeps the test file from ending.
+      await s.stop();
+      throw e;
+    }
+    return s;
+  }
+
+  /**
+   * Starts a session and waits in `ready` for what the test needs first; when
+   * that fails the session is ended here, as the caller never got it to end.
+   */
+  static async startReady(options, ready) {
+    const s = await Session.start(options);
+    try {
+      await ready(s);
+    } catch (e) {
+      await s.stop();
+      throw e;
+    }
     return s;
   }
 
