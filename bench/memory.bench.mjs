@@ -2,8 +2,9 @@
 // 10,000 events loaded: after start, after visiting every screen of the
 // main window, with the widget and a toast open too, and after a long idle.
 //   xvfb-run -a -s "-screen 0 1920x1080x24" dbus-run-session -- node bench/memory.bench.mjs
-// BENCH_IDLE_MS shortens the idle wait (default ten minutes); BENCH_EVENTS
-// changes the number of events; TRELVIK_PEER_BINARY names another build,
+// BENCH_IDLE_MS shortens the idle wait (default ten minutes); BENCH_SAMPLE_MS
+// sets how often the idle's course is read (default every memory check);
+// BENCH_EVENTS changes the number of events; TRELVIK_PEER_BINARY names another build,
 // whose whole run goes first, in a process of its own, printed beside.
 import { execFileSync } from "node:child_process";
 import { readFileSync } from "node:fs";
@@ -25,6 +26,7 @@ const SETTLE_MS = 3000;
 const STILL_KIB = 2048;
 const SETTLE_MAX_MS = 60000;
 const CHECK_MS = 30000;
+const SAMPLE_MS = Number(process.env.BENCH_SAMPLE_MS ?? CHECK_MS);
 const PEER = process.env.TRELVIK_PEER_BINARY;
 const label = PEER ? "this build: " : "";
 
@@ -71,6 +73,31 @@ function mappingCount(pid) {
   } catch {
     return 0;
   }
+}
+
+/**
+ * A process's private memory by kind of mapping: the C heap, executable
+ * anonymous memory (the script engine's compiled code), other anonymous
+ * memory (the engine's own allocators and heaps, threads' malloc arenas),
+ * files; what grows over the idle tells whose memory it is.
+ */
+function privateByKind(pid) {
+  const by = { heap: 0, code: 0, anonymous: 0, files: 0 };
+  let kind = "anonymous";
+  try {
+    for (const line of readFileSync(`/proc/${pid}/smaps`, "utf8").split("\n")) {
+      const head = line.match(/^[0-9a-f]+-[0-9a-f]+ (\S+) \S+ \S+ (\d+)\s*(.*)$/);
+      if (head) {
+        const [, perms, inode, path] = head;
+        kind = path === "[heap]" ? "heap" : inode !== "0" ? "files" : perms.includes("x") ? "code" : "anonymous";
+      }
+      const dirty = line.match(/^Private_Dirty:\s+(\d+) kB/);
+      if (dirty) by[kind] += Number(dirty[1]);
+    }
+  } catch {
+    // gone meanwhile
+  }
+  return by;
 }
 
 /** The largest shares of one process's PSS, by what is mapped (a file, the heap, anonymous memory). */
@@ -178,18 +205,29 @@ try {
 
   // The idle's course, one reading per memory check: a steady climb is a
   // leak, a saw is WebKit's checks giving back what was collected.
+  const nodes = () => s.execute("return document.getElementsByTagName('*').length");
+  const nodesBefore = await nodes();
+  const kindsBefore = new Map(treePss(s.driver.pid).pids.map((p) => [p, privateByKind(p)]));
   const cpuBefore = treeCpuSeconds(s.driver.pid);
   const course = [];
+  // Each process's private memory on its own: which one grows, and whether it stops.
+  const each = new Map();
   const idleEnd = Date.now() + IDLE_MS;
   while (Date.now() < idleEnd) {
-    await sleep(Math.min(CHECK_MS, idleEnd - Date.now()));
+    await sleep(Math.min(SAMPLE_MS, idleEnd - Date.now()));
     const pids = treePss(s.driver.pid).pids.filter((p) => name(p) !== "WebKitWebDriver");
     const pss = pids.reduce((sum, p) => sum + pssKiB(p), 0);
     const own = pids.reduce((sum, p) => sum + privateKiB(p), 0);
     const web = pids.reduce((a, p) => (pssKiB(p) > pssKiB(a) ? p : a), pids[0]);
     course.push(`${(pss / 1024).toFixed(0)}/${(own / 1024).toFixed(0)}/${mappingCount(web)}`);
+    for (const p of pids) {
+      const key = `${name(p)} ${p}`;
+      each.set(key, [...(each.get(key) ?? []), privateKiB(p)]);
+    }
   }
   const cpuAfter = treeCpuSeconds(s.driver.pid);
+  const nodesAfter = await nodes();
+  const kindsAfter = new Map([...kindsBefore.keys()].map((p) => [p, privateByKind(p)]));
   const share = (seconds) => `${((seconds * 1000) / IDLE_MS * 100).toFixed(2)}%`;
   const cpuEach = [...cpuAfter].filter(([p]) => !p.startsWith("WebKitWebDriver")).map(([p, t]) => [p.replace(/ \d+$/, ""), t - (cpuBefore.get(p) ?? 0)]);
   const cpu = cpuEach.reduce((sum, [, t]) => sum + t, 0);
@@ -208,7 +246,19 @@ try {
   console.log(
     `${label}memory after ${(IDLE_MS / 60000).toFixed(1)} min idle, read as the figures above: ${idle.text}; ${growth >= 0 ? "+" : ""}${mib(growth)} against before the idle, private ${ownGrowth >= 0 ? "+" : ""}${mib(ownGrowth)} (goal: no growth); CPU meanwhile ${share(cpu)} of one core (${cpuEach.map(([p, t]) => `${p} ${share(t)}`).join(", ")}; goal: next to none)`,
   );
-  console.log(`${label}  the idle's course, tree MiB PSS / private / the largest process's mappings, every ${CHECK_MS / 1000} s: ${course.join(" ")}`);
+  console.log(`${label}  the idle's course, tree MiB PSS / private / the largest process's mappings, every ${SAMPLE_MS / 1000} s: ${course.join(" ")}`);
+  console.log(`${label}  the main window's elements before and after the idle: ${nodesBefore}, ${nodesAfter}`);
+  for (const [key, kib] of each) {
+    const change = kib[kib.length - 1] - kib[0];
+    console.log(`${label}  ${key} private MiB, every ${SAMPLE_MS / 1000} s (${change >= 0 ? "+" : ""}${mib(change)}): ${kib.map((k) => (k / 1024).toFixed(1)).join(" ")}`);
+    const pid = Number(key.split(" ").pop());
+    const before = kindsBefore.get(pid);
+    const after = kindsAfter.get(pid);
+    if (before && after) {
+      const text = Object.keys(before).map((k) => `${k} ${mib(before[k])} → ${mib(after[k])}`).join(", ");
+      console.log(`${label}    by kind, at the idle's start and end: ${text}`);
+    }
+  }
 } finally {
   await s.stop();
 }

@@ -30,7 +30,7 @@ export function dueReminders(
   occurrences: readonly Occurrence[],
   now: number,
   defaultLead: number,
-  notified: ReadonlySet<string>,
+  notified: Pick<ReadonlySet<string>, "has">,
 ): Occurrence[] {
   return occurrences.filter((o) => {
     const lead = reminderLead(o.event, defaultLead);

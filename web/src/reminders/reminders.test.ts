@@ -6,7 +6,7 @@ import { at, makeEvent } from "../model/testEvents";
 import type { NotificationActionPayload } from "../platform/notifications";
 import { DIGEST_STORAGE_KEY } from "./reminderRules";
 import { checkDailyDigest, type DigestDeps } from "./useDailyDigest";
-import { startReminders, type ReminderDeps } from "./useReminders";
+import { RemindedOccurrences, startReminders, type ReminderDeps } from "./useReminders";
 
 const study: Schedule = { id: "s1", name: "Учёба", color: "#a5e8f5", icon: "📚", visible: true, position: 0, createdAt: "" };
 const hidden: Schedule = { ...study, id: "s2", name: "Скрытое", visible: false };
@@ -47,8 +47,10 @@ function reminders(w: World) {
     },
     text: ruText.notify,
   };
-  const stop = startReminders(deps);
+  const reminded = new RemindedOccurrences();
+  const stop = startReminders(deps, reminded);
   return {
+    reminded,
     sent,
     marks,
     snackbars,
@@ -190,6 +192,19 @@ describe("answers", () => {
     r.answer("snooze", "later");
     await vi.advanceTimersByTimeAsync(600_000);
     expect(r.sent.map((s) => s.key)).toEqual(["a:2026-03-02"]);
+    r.stop();
+  });
+
+  it("keeps only yesterday's and today's reminders over days in the tray, and an evening's can be snoozed past midnight", async () => {
+    vi.setSystemTime(at("2026-03-02T00:00"));
+    const w = world([lecture({ start: "2026-03-02T23:50", end: "2026-03-02T23:59", recurrence: { kind: "daily", interval: 1 } })]);
+    const r = reminders(w);
+    await vi.advanceTimersByTimeAsync(8 * 24 * 60 * 60_000 + 30_000);
+    expect(r.sent.map((s) => s.key)).toEqual(Array.from({ length: 8 }, (_, i) => `a:2026-03-${String(2 + i).padStart(2, "0")}`));
+    expect(r.reminded.size).toBe(1);
+    r.answer("snooze", "a", "2026-03-09");
+    await vi.advanceTimersByTimeAsync(300_000);
+    expect(r.sent.at(-1)).toEqual({ title: "Лекция", body: "Уже идёт — с 23:50", key: "a:2026-03-09" });
     r.stop();
   });
 

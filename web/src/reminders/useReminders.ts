@@ -3,7 +3,7 @@
 import { useEffect } from "react";
 import type { Dictionary } from "../i18n/dictionary";
 import { uiText } from "../i18n/language";
-import { DAY_MS, MINUTE_MS, parseDate } from "../model/dates";
+import { DAY_MS, formatDate, MINUTE_MS, parseDate } from "../model/dates";
 import { expandEvent, expandEvents } from "../model/expansion";
 import { occurrenceKey, type Event, type Occurrence } from "../model/records";
 import {
@@ -105,7 +105,11 @@ function candidatesFor(state: Pick<DataState, "schedules" | "events" | "settings
 }
 
 /** One scan: the occurrences of visible schedules due now, in start order. */
-export function dueNow(state: Pick<DataState, "schedules" | "events" | "settings">, now: number, notified: ReadonlySet<string>): Occurrence[] {
+export function dueNow(
+  state: Pick<DataState, "schedules" | "events" | "settings">,
+  now: number,
+  notified: Pick<ReadonlySet<string>, "has">,
+): Occurrence[] {
   const { lead, list } = candidatesFor(state, now);
   if (lead <= 0) return [];
   const from = new Date(now);
@@ -116,14 +120,43 @@ export function dueNow(state: Pick<DataState, "schedules" | "events" | "settings
   return dueReminders(expandEvents(near, from, to), now, state.settings.notifyBeforeMin, notified);
 }
 
+/**
+ * The occurrences this page has reminded, by key: the scan skips them and a
+ * snooze finds them. The program stays in the tray for days, so those dated
+ * before yesterday go (they can never be due again); yesterday's stay, for a
+ * reminder of the evening snoozed past midnight.
+ */
+export class RemindedOccurrences {
+  private readonly byKey = new Map<string, Occurrence>();
+  private keptFrom = "";
+
+  get size(): number {
+    return this.byKey.size;
+  }
+  has(key: string): boolean {
+    return this.byKey.has(key);
+  }
+  get(key: string): Occurrence | undefined {
+    return this.byKey.get(key);
+  }
+  add(occurrence: Occurrence): void {
+    this.byKey.set(occurrence.key, occurrence);
+  }
+  /** Forgets the occurrences dated before the day before `now`'s, once a day. */
+  forgetOld(now: Date): void {
+    const from = formatDate(new Date(now.getFullYear(), now.getMonth(), now.getDate() - 1));
+    if (from === this.keptFrom) return;
+    this.keptFrom = from;
+    for (const [key, o] of this.byKey) if (o.date < from) this.byKey.delete(key);
+  }
+}
+
 /** Starts the scan, the answer handler and the snoozes; answers the clean-up. */
-export function startReminders(deps: ReminderDeps = defaultReminderDeps()): () => void {
-  const notified = new Set<string>();
-  const reminded = new Map<string, Occurrence>();
+export function startReminders(deps: ReminderDeps = defaultReminderDeps(), reminded = new RemindedOccurrences()): () => void {
   let stopped = false;
 
   const send = (occurrence: Occurrence) => {
-    reminded.set(occurrence.key, occurrence);
+    reminded.add(occurrence);
     const { schedules, settings } = deps.state();
     const schedule = schedules.find((s) => s.id === occurrence.event.scheduleId);
     const n = reminderNotice(occurrence, schedule, Date.now(), settings.timeFormat, deps.text);
@@ -133,10 +166,9 @@ export function startReminders(deps: ReminderDeps = defaultReminderDeps()): () =
   const scan = () => {
     const state = deps.state();
     if (!state.ready) return;
-    for (const o of dueNow(state, Date.now(), notified)) {
-      notified.add(o.key);
-      send(o);
-    }
+    const now = Date.now();
+    reminded.forgetOld(new Date(now));
+    for (const o of dueNow(state, now, reminded)) send(o);
   };
 
   // A snooze comes back only for an occurrence that still exists and is not
