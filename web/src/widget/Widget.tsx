@@ -13,14 +13,17 @@ import { invoke } from "../platform/bridge";
 import { formatCountdown } from "../screens/period/dayTimeline";
 import { scheduleColor, useScheduleMap } from "../screens/period/useScheduleMap";
 import { useDataStore } from "../store/dataStore";
+import { glow } from "../ui/glow";
 import { IconButton } from "../ui/kit/Button";
 import { ColorDot, SparkleMark } from "../ui/kit/marks";
 import { TooltipProvider } from "../ui/kit/Tooltip";
 import { useWidgetData, useWidgetWindow } from "./useWidgetPage";
 import { createSecondClock, useClock, useClockMs, type SecondClock } from "./widgetClock";
 import { WidgetFocusControl, type WidgetFocusControlProps } from "./WidgetFocusControl";
-import { glowStyle } from "./widgetGlow";
 import { cardOpacity, elapsedOf, FADE_DELAY_MS, NO_COLOR, widgetAgenda, widgetSize, type WidgetSize } from "./widgetModel";
+
+// A 128 px disc under a blur of 40 px, its centre 24 px in and 16 px down.
+const glowStyle = glow({ radius: 64, blur: 40, opacity: 0.3, centre: { x: 24, y: 16 }, from: "left" });
 
 const EASE = "cubic-bezier(0.22, 1, 0.36, 1)";
 const drag = { "data-drag-region": "" } as const;

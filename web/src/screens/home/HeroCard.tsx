@@ -6,6 +6,7 @@ import { dateLocale, uiText } from "../../i18n/language";
 import { formatTimeRange } from "../../model/dates";
 import type { Occurrence, Schedule } from "../../model/records";
 import { joinClassNames } from "../../ui/classNames";
+import { glow } from "../../ui/glow";
 import { Button } from "../../ui/kit/Button";
 import { OccurrenceContextMenu } from "../period/OccurrenceContextMenu";
 import { sameDay } from "../period/periodFunctions";
@@ -13,6 +14,8 @@ import { cardPanel } from "./HomeCard";
 import { elapsedShare, formatMinutesLeft } from "./homeModel";
 
 const LAVENDER = "#c4b5fd";
+// A 288 px disc under a blur of 64 px, its centre 80 px in from the right and 48 px down.
+const glowStyle = glow({ radius: 144, blur: 64, opacity: 0.3, centre: { x: 80, y: 48 }, from: "right" });
 
 export interface HeroCardProps {
   current: Occurrence | null;
@@ -58,7 +61,7 @@ export function HeroCard({ current, next, now, schedules, timeFormat, className,
         }}
         className={joinClassNames(cardPanel, "h-full min-h-[260px] gap-3 outline-none focus-visible:border-lavender")}
       >
-        <div className="pointer-events-none absolute -top-24 -right-16 size-72 rounded-full opacity-30 blur-3xl" style={{ backgroundColor: color }} />
+        <div className="pointer-events-none absolute" style={glowStyle(color)} />
         <div className="relative flex items-center gap-2 text-[12px] font-medium text-muted">
           <span className={joinClassNames("size-2 rounded-full", isCurrent && "animate-pulse")} style={{ backgroundColor: color }} />
           <span className="uppercase tracking-wide">{isCurrent ? uiText.today.now : uiText.home.nowFree}</span>

@@ -5,6 +5,7 @@ import { uiText } from "../../i18n/language";
 import { formatTimeRange } from "../../model/dates";
 import type { Occurrence, Schedule } from "../../model/records";
 import { dataStore } from "../../store/dataStore";
+import { glow } from "../../ui/glow";
 import { Button } from "../../ui/kit/Button";
 import { Tooltip } from "../../ui/kit/Tooltip";
 import type { BreakGap } from "../period/dayTimeline";
@@ -17,6 +18,8 @@ import { SpanProgressBar } from "./ProgressBar";
 import { minutesLeft } from "./todayModel";
 
 const LAVENDER = "#c4b5fd";
+// A 192 px disc under a blur of 64 px, its centre 56 px in from the right and 32 px down.
+const glowStyle = glow({ radius: 96, blur: 64, opacity: 0.25, centre: { x: 56, y: 32 }, from: "right" });
 const cardClass = "relative flex min-h-[176px] flex-col gap-3 overflow-hidden rounded-2xl border border-glass bg-surface p-5";
 
 export interface NowCardProps {
@@ -77,7 +80,7 @@ function CurrentCard({ occ, now, clock, schedule, timeFormat }: { occ: Occurrenc
   return (
     <OccurrenceContextMenu occ={occ}>
       <section role="button" tabIndex={0} aria-label={occ.event.title} className={`${cardClass} cursor-default text-left`} onClick={open} onKeyDown={onKey}>
-        <div className="pointer-events-none absolute -right-10 -top-16 size-48 rounded-full opacity-25 blur-3xl" style={{ backgroundColor: color }} />
+        <div className="pointer-events-none absolute" style={glowStyle(color)} />
         <div className="relative flex items-center gap-2">
           <NowLabel color={color} pulse />
           <span className="ml-auto flex min-w-0 items-center gap-1 truncate text-[12px] text-muted">
