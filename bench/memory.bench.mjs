@@ -10,6 +10,7 @@ import { execFileSync } from "node:child_process";
 import { readFileSync } from "node:fs";
 import { fileURLToPath } from "node:url";
 import { Session, freshEnv } from "../host/tests/e2e/webdriver.mjs";
+import { addBenchEvents } from "./benchEvents.mjs";
 import { privateKiB, pssKiB, treePss } from "./processTree.mjs";
 
 const EVENTS = Number(process.env.BENCH_EVENTS ?? 10000);
@@ -151,23 +152,9 @@ try {
   await s.waitUntilShown();
   // The import below takes long on a busy machine.
   await s.cmd("POST", "/timeouts", { script: 300000 });
-  // Ten schedules of events spread over the month, a third weekly and a third daily series.
   const added = await s.executeAsync(
     `const [count, done] = arguments;
-     const store = window.__TRELVIK_DATA__.getState();
-     (async () => {
-       const ids = [];
-       for (let i = 0; i < 10; i++) ids.push((await store.addSchedule({ name: "Bench " + i })).id);
-       const drafts = [];
-       for (let i = 0; i < count; i++) {
-         const day = String(1 + (i % 28)).padStart(2, "0");
-         const recurrence = i % 3 === 0 ? { kind: "weekly", days: [1, 3], interval: 1 } : i % 3 === 1 ? { kind: "daily", interval: 2 } : { kind: "none" };
-         drafts.push({ scheduleId: ids[i % 10], title: "Event " + i, start: "2026-12-" + day + "T09:00", end: "2026-12-" + day + "T10:30",
-           allDay: false, recurrence, location: "", note: "", url: "", tags: ["bench"], exceptions: [], done: [], summaries: {},
-           remindMin: null, sourceKey: null });
-       }
-       return store.importEvents(drafts);
-     })().then(done, (e) => done(String(e)));`,
+     (${addBenchEvents})(count).then(done, (e) => done(String(e)));`,
     [EVENTS],
   );
   if (added !== EVENTS) throw new Error(`import answered ${added}`);

@@ -6,6 +6,7 @@
 // keeps per tick shows here the same.
 //   cd web && npm run build && node bench/idle.bench.mjs
 const { launchBuiltPage } = await import("./builtPage.mjs");
+const { addBenchEvents } = await import("../../bench/benchEvents.mjs");
 
 const EVENTS = Number(process.env.BENCH_EVENTS ?? 10000);
 const MINUTES = 60;
@@ -24,20 +25,7 @@ async function idleCourse(browser, url, lastView) {
   await page.clock.install({ time: NOW });
   await page.goto(`${url}/index.html${lastView === "widget" ? "#widget" : ""}`);
   await page.waitForFunction(() => window.__TRELVIK_DATA__?.getState().ready === true);
-  // The memory bench's events: ten schedules, a third weekly and a third daily series.
-  await page.evaluate(async (count) => {
-    const store = window.__TRELVIK_DATA__.getState();
-    const ids = [];
-    for (let i = 0; i < 10; i++) ids.push((await store.addSchedule({ name: "Bench " + i })).id);
-    const drafts = [];
-    for (let i = 0; i < count; i++) {
-      const day = String(1 + (i % 28)).padStart(2, "0");
-      const recurrence = i % 3 === 0 ? { kind: "weekly", days: [1, 3], interval: 1 } : i % 3 === 1 ? { kind: "daily", interval: 2 } : { kind: "none" };
-      drafts.push({ scheduleId: ids[i % 10], title: "Event " + i, start: `2026-12-${day}T09:00`, end: `2026-12-${day}T10:30`, allDay: false,
-        recurrence, location: "", note: "", url: "", tags: ["bench"], exceptions: [], done: [], summaries: {}, remindMin: null, sourceKey: null });
-    }
-    await store.importEvents(drafts);
-  }, EVENTS);
+  await page.evaluate(addBenchEvents, EVENTS);
   if (lastView !== "widget") {
     const screens = await page.evaluate(() => document.querySelectorAll("nav button").length);
     for (let i = 0; i < screens; i++) {
