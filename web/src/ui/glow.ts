@@ -58,9 +58,16 @@ function scaledBesselI0(x: number): number {
 
 /**
  * The style of a glow of `shape` for a colour, placed in the card (which
- * clips it). The gradient is worked out once here, not at each render.
+ * clips it). The gradient is worked out at the first glow drawn and kept, not
+ * at each render, nor as the module loads: a start that shows no glow spends
+ * nothing on it.
  */
 export function glow(shape: GlowShape): (color: string) => GlowStyle {
+  let box: CSSProperties | null = null;
+  return (color) => ({ ...(box ??= glowBox(shape)), "--glow": color });
+}
+
+function glowBox(shape: GlowShape): CSSProperties {
   const sigma = engineBlurDeviation(shape.blur);
   // Past the disc by three deviations the blur adds nothing one can see.
   const reach = Math.floor(shape.radius + 3 * sigma);
@@ -68,12 +75,11 @@ export function glow(shape: GlowShape): (color: string) => GlowStyle {
     const percent = +(shape.opacity * 100 * blurredDisc(i * STEP, shape.radius, sigma)).toFixed(2);
     return `color-mix(in srgb, var(--glow) ${percent}%, transparent) ${i * STEP}px`;
   });
-  const box = {
+  return {
     [shape.from]: shape.centre.x - reach,
     top: shape.centre.y - reach,
     width: 2 * reach,
     height: 2 * reach,
     backgroundImage: `radial-gradient(circle ${reach}px at center, ${stops.join(", ")})`,
   };
-  return (color) => ({ ...box, "--glow": color });
 }
