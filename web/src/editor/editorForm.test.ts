@@ -7,6 +7,7 @@ import {
   eventToForm,
   formDurationMin,
   formToEvent,
+  patchForm,
   templateFromForm,
   validationKey,
   type EditorForm,
@@ -50,10 +51,14 @@ describe("formToEvent", () => {
     expect(saved(patch)).toMatchObject({ start, end });
   });
 
-  it("keeps the span of an event over several days, also when its times change", () => {
+  it("keeps the span of an event over several days until a time or all day changes", () => {
     const long = draftOf({ start: "2026-03-04T10:00", end: "2026-03-06T12:00" });
-    expect(saved({}, long)).toMatchObject({ start: "2026-03-04T10:00", end: "2026-03-06T12:00" });
-    expect(saved({ endTime: "09:00", date: "2026-03-05" }, long)).toMatchObject({ start: "2026-03-05T10:00", end: "2026-03-07T09:00" });
+    const edited = (patch: Partial<EditorForm>) => formToEvent(patchForm(eventToForm(long, schedules), patch), long);
+    expect(edited({ title: "Renamed", date: "2026-03-05" })).toMatchObject({ start: "2026-03-05T10:00", end: "2026-03-07T12:00" });
+    expect(edited({ endTime: "12:00" })).toMatchObject({ end: "2026-03-06T12:00" });
+    expect(edited({ endTime: "09:00", date: "2026-03-05" })).toMatchObject({ start: "2026-03-05T10:00", end: "2026-03-06T09:00" });
+    expect(edited({ startTime: "11:00" })).toMatchObject({ start: "2026-03-04T11:00", end: "2026-03-04T12:00" });
+    expect(edited({ allDay: true })).toMatchObject({ start: "2026-03-04T00:00", end: "2026-03-04T23:59" });
     const allDay = draftOf({ start: "2026-03-04T00:00", end: "2026-03-05T23:59", allDay: true });
     expect(saved({}, allDay)).toMatchObject({ start: "2026-03-04T00:00", end: "2026-03-05T23:59" });
   });
@@ -120,5 +125,14 @@ describe("duration, templates and validation", () => {
     [1, "Title", null],
   ])("with %d schedules and the title %j the message is %s", (count, title, key) => {
     expect(validationKey(form({ title }), count)).toBe(key);
+  });
+
+  it.each([
+    [{ endTime: "24:00" }, "badTimes"],
+    [{ date: "2026-02-30" }, "badTimes"],
+    [{ startTime: "", allDay: true }, null],
+    [{ title: "", endTime: "24:00" }, "needTitle"],
+  ])("%j gives the message %s", (patch, key) => {
+    expect(validationKey(form({ title: "Title", ...patch }), 1)).toBe(key);
   });
 });

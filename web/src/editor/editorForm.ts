@@ -29,9 +29,21 @@ export interface EditorForm {
   /**
    * Calendar days from the start's day to the end's day. The form shows one
    * day and two times; an event that spans several days (imported or dragged)
-   * keeps its span instead of being cut to its first day.
+   * keeps its span while its times and all day are left alone, so changing
+   * its title does not cut it to its first day.
    */
   readonly spanDays: number;
+}
+
+/**
+ * The form with a change applied. Once a time or all day changes, the stored
+ * span no longer means anything: the form is one day again, and the end moves
+ * to the next day only when it is not after the start.
+ */
+export function patchForm(form: EditorForm, patch: Partial<EditorForm>): EditorForm {
+  const next = { ...form, ...patch };
+  const retimed = next.startTime !== form.startTime || next.endTime !== form.endTime || next.allDay !== form.allDay;
+  return retimed && next.spanDays !== 0 ? { ...next, spanDays: 0 } : next;
 }
 
 function rule(value: unknown): { kind: RepeatKind; days: number[]; interval: number; until: string } {
@@ -173,12 +185,13 @@ export function applyTemplateToForm(form: EditorForm, template: Template): Edito
   };
 }
 
-export type ValidationKey = "needSchedule" | "needTitle" | null;
+export type ValidationKey = "needSchedule" | "needTitle" | "badTimes" | null;
 
-/** The message that blocks saving: no schedule at all wins over an empty title. */
+/** The message that blocks saving: no schedule at all wins over an empty title, which wins over unreadable times. */
 export function validationKey(form: EditorForm, scheduleCount: number): ValidationKey {
   if (scheduleCount === 0) return "needSchedule";
   if (form.title.trim() === "") return "needTitle";
+  if (!formTimesValid(form)) return "badTimes";
   return null;
 }
 

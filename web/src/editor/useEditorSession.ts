@@ -15,9 +15,9 @@ import {
   applyTemplateToForm,
   eventToForm,
   formMoments,
-  formTimesValid,
   formToEvent,
   hasOptionalFields,
+  patchForm,
   templateFromForm,
   validationKey,
   type EditorForm,
@@ -55,10 +55,11 @@ export function useEditorSession(target: EditorTarget, keepFocus: () => void = (
   const busy = useRef(false);
 
   // The ref is updated at once, so a save pressed in the same event as a change sees it.
-  const update = (patch: Partial<EditorForm>) => {
-    formRef.current = { ...formRef.current, ...patch };
-    setForm(formRef.current);
+  const replace = (next: EditorForm) => {
+    formRef.current = next;
+    setForm(next);
   };
+  const update = (patch: Partial<EditorForm>) => replace(patchForm(formRef.current, patch));
   const setMarks = (patch: Partial<{ done: boolean; summary: string }>) => {
     marksRef.current = { ...marksRef.current, ...patch };
     if (patch.done !== undefined) setDone(patch.done);
@@ -68,7 +69,6 @@ export function useEditorSession(target: EditorTarget, keepFocus: () => void = (
   const isNew = target.id === null;
   const onOccurrence = target.id !== null && target.draft.recurrence?.kind !== "none" && target.occurrenceDate !== undefined;
   const validation = validationKey(form, schedules.length);
-  const timesValid = formTimesValid(form);
 
   const conflicts = useMemo(() => {
     const span = formMoments(form);
@@ -79,7 +79,7 @@ export function useEditorSession(target: EditorTarget, keepFocus: () => void = (
   const closeIfCurrent = () => {
     if (uiStore.getState().editor === target) uiStore.getState().closeEditor();
   };
-  const blocked = (f: EditorForm) => validationKey(f, dataStore.getState().schedules.length) !== null || !formTimesValid(f);
+  const blocked = (f: EditorForm) => validationKey(f, dataStore.getState().schedules.length) !== null;
 
   /** Runs one action at a time: a second press while one is under way does nothing. */
   const once = async (action: () => Promise<void>) => {
@@ -135,7 +135,8 @@ export function useEditorSession(target: EditorTarget, keepFocus: () => void = (
       closeIfCurrent();
     });
 
-  const applyTemplate = (template: Template) => update(applyTemplateToForm(formRef.current, template));
+  // A template sets the end and its span itself.
+  const applyTemplate = (template: Template) => replace(applyTemplateToForm(formRef.current, template));
 
   return {
     target,
@@ -155,7 +156,6 @@ export function useEditorSession(target: EditorTarget, keepFocus: () => void = (
     suggestions,
     conflictText: conflictNotice(conflicts, timeFormat),
     message: attempted && validation !== null ? uiText.event[validation] : null,
-    timesInvalid: attempted && !timesValid,
     save,
     saveAsTemplate,
     duplicate,

@@ -144,6 +144,7 @@ export const enText = {
     open: "Open",
     needTitle: "A title is required",
     needSchedule: "Create a schedule first",
+    badTimes: "The date or time cannot be read: pick them again",
     done: "Done",
     thisDay: "this day",
     conflicts: "Overlaps with",
