@@ -42,6 +42,12 @@ export function DatePicker({ selected, onSelect, min, weekStart }: DatePickerPro
   }, [focusDay]);
 
   const days = calendarDays(month, firstDay);
+  // The focused day moves with the shown month (the same day number, or the
+  // month's last day), so the grid always holds the one day Tab reaches.
+  const showMonth = (step: number) => {
+    setMonth(addMonths(month, step));
+    setFocusDay(addMonths(focusDay, step));
+  };
   const onKeyDown = (e: KeyboardEvent<HTMLDivElement>) => {
     const next = movedFocus(focusDay, e.key);
     if (next) {
@@ -58,13 +64,13 @@ export function DatePicker({ selected, onSelect, min, weekStart }: DatePickerPro
   return (
     <div className="w-[268px] select-none">
       <div className="mb-2 flex items-center justify-between">
-        <button type="button" aria-label={uiText.period.prev} className={navButton} onClick={() => setMonth((m) => addMonths(m, -1))}>
+        <button type="button" aria-label={uiText.period.prev} className={navButton} onClick={() => showMonth(-1)}>
           <ChevronLeft size={16} />
         </button>
         <span className="text-[13px] font-medium" aria-live="polite">
           {upperFirst(format(month, "LLLL yyyy", { locale: dateLocale }))}
         </span>
-        <button type="button" aria-label={uiText.period.next} className={navButton} onClick={() => setMonth((m) => addMonths(m, 1))}>
+        <button type="button" aria-label={uiText.period.next} className={navButton} onClick={() => showMonth(1)}>
           <ChevronRight size={16} />
         </button>
       </div>

@@ -3,24 +3,16 @@ import { act, useState } from "react";
 import { afterAll, afterEach, beforeAll, describe, expect, it, vi } from "vitest";
 import { uiText } from "../../i18n";
 import { Modal } from "../kit/Modal";
-import { button, cleanup, click, render } from "../testRender";
+import { button, cleanup, click, render, stubPopupMeasures } from "../testRender";
 import { DateField } from "./DateField";
+import { DatePicker } from "./DatePicker";
 import { NumberStepper } from "./NumberStepper";
 import { SegmentedControl } from "./SegmentedControl";
 import { Select } from "./Select";
 import { TagInput } from "./TagInput";
 import { TimePicker } from "./TimePicker";
 
-beforeAll(() => {
-  // jsdom lacks what the popups measure with.
-  globalThis.ResizeObserver ??= class {
-    observe() {}
-    unobserve() {}
-    disconnect() {}
-  } as unknown as typeof ResizeObserver;
-  Element.prototype.scrollIntoView ??= () => undefined;
-  Element.prototype.hasPointerCapture ??= () => false;
-});
+beforeAll(stubPopupMeasures);
 afterEach(cleanup);
 
 /** Types into a controlled input the way a browser does: the value, then an input event. */
@@ -247,6 +239,29 @@ describe("DateField", () => {
     const trigger = document.querySelector('button[aria-label="d"]')!;
     expect(trigger.getAttribute("aria-invalid")).toBe("true");
     expect(trigger.textContent).toBe("2025-02-30");
+  });
+});
+
+describe("DatePicker", () => {
+  const tabbable = () => [...document.querySelectorAll('[role="gridcell"][tabindex="0"]')].map((d) => d.getAttribute("data-day"));
+
+  it("keeps one day of the shown month tabbable after the month arrows, and the keys go on from it", () => {
+    render(<DatePicker selected={new Date(2025, 2, 5)} onSelect={() => undefined} weekStart={1} />);
+    expect(tabbable()).toEqual(["2025-03-05"]);
+    click(button(uiText.period.next));
+    click(button(uiText.period.next));
+    expect(tabbable()).toEqual(["2025-05-05"]);
+    click(button(uiText.period.prev));
+    expect(tabbable()).toEqual(["2025-04-05"]);
+    key(document.querySelector('[tabindex="0"]'), "ArrowRight");
+    expect(document.activeElement?.getAttribute("data-day")).toBe("2025-04-06");
+    expect(tabbable()).toEqual(["2025-04-06"]);
+  });
+
+  it("moves the tabbable day to the last day of a shorter month", () => {
+    render(<DatePicker selected={new Date(2025, 0, 31)} onSelect={() => undefined} weekStart={1} />);
+    click(button(uiText.period.next));
+    expect(tabbable()).toEqual(["2025-02-28"]);
   });
 });
 
