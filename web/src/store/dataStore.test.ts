@@ -209,6 +209,17 @@ describe("undo and redo", () => {
     expect(f.actions().events.map((e) => e.id)).not.toContain(a.id);
   });
 
+  it("takes the undo or redo button off a snackbar once another step follows, keeping its text", async () => {
+    const { a, b } = await scheduleWithEvents();
+    await f.actions().deleteEvent(a.id);
+    await f.actions().deleteEvent(b.id);
+    expect(f.toastsWithActions().slice(-2)).toEqual(["Удалено", "Удалено [Отменить]"]);
+    await f.actions().undo();
+    expect(f.toastsWithActions()).toEqual(["Удалено", "Удалено", "Отменено: удаление события [Повторить]"]);
+    await f.actions().updateSchedule(a.scheduleId, { name: "Renamed" });
+    expect(f.toastsWithActions()).toEqual(["Удалено", "Удалено", "Отменено: удаление события"]);
+  });
+
   it("keeps only the newest 50 steps", async () => {
     const s = await f.actions().addSchedule({ name: "v0" });
     for (let i = 1; i <= 51; i++) await f.actions().updateSchedule(s.id, { name: `v${i}` });

@@ -28,7 +28,7 @@ import { persist, persistChecked, persistReporting, stampRecord } from "./persis
 import { getRepository } from "./repository";
 import { initStore, type InitOptions } from "./initStore";
 import { applyPendingRestore } from "../io/backupRecovery";
-import { historyFor, undoHistory, undoStepAction, whenStepRecorded } from "./history";
+import { historyFor, redoStepAction, undoHistory, undoStepAction, whenStepRecorded } from "./history";
 
 export { persist, stampRecord } from "./persist";
 export { buildSeedData } from "./seed";
@@ -318,13 +318,7 @@ export const dataStore = create<DataStoreState>()((set, get) => {
         return;
       }
       await applySnapshot(entry.before);
-      // Redo only while this step is still the next one to redo.
-      showSnackbar(uiText.history.undone(entry.label), {
-        label: uiText.history.redo,
-        run: () => {
-          if (undoHistory.future[undoHistory.future.length - 1] === entry) void get().redo();
-        },
-      });
+      showSnackbar(uiText.history.undone(entry.label), redoStepAction(entry, () => get().redo()));
     },
 
     redo: async () => {

@@ -2,6 +2,7 @@
 // and writing a snapshot back on undo and redo.
 import { uiText } from "../i18n/language";
 import type { Event, Link, Schedule } from "../model/records";
+import type { SnackbarAction } from "../ui/uiStore";
 import { diffById } from "./listEdits";
 import { persist } from "./persist";
 import { UndoHistory, sameSnapshot, type HistoryEntry, type HistorySnapshot } from "./undoHistory";
@@ -32,18 +33,37 @@ function snapshotOf(state: Lists): HistorySnapshot {
 // undo button is bound to that step, not to whatever is newest later.
 let waitingForStep: Array<(step: HistoryEntry | null) => void> = [];
 
-/**
- * A snackbar's undo button for one step: it undoes the step only while it is
- * still the newest; when other steps came after it, it does nothing rather
- * than take back another change. The one place that decides it.
- */
-export function undoStepAction(step: HistoryEntry | null, undo: () => Promise<void>, label: string = uiText.toast.undo) {
+/** A snackbar button that acts only while `current` holds, and goes once a change of the steps ends that. */
+function historyAction(label: string, current: () => boolean, act: () => Promise<void>): SnackbarAction {
   return {
     label,
     run: () => {
-      if (step !== null && undoHistory.past[undoHistory.past.length - 1] === step) void undo();
+      if (current()) void act();
+    },
+    watch: (lapsed) => {
+      if (!current()) {
+        lapsed();
+        return () => undefined;
+      }
+      return undoHistory.subscribe(() => {
+        if (!current()) lapsed();
+      });
     },
   };
+}
+
+/**
+ * A snackbar's undo button for one step: it undoes the step only while it is
+ * still the newest; once other steps come after it, it goes rather than take
+ * back another change. The one place that decides it.
+ */
+export function undoStepAction(step: HistoryEntry | null, undo: () => Promise<void>, label: string = uiText.toast.undo): SnackbarAction {
+  return historyAction(label, () => step !== null && undoHistory.past.at(-1) === step, undo);
+}
+
+/** The redo button after an undo: it redoes the step only while it is the next one to redo. */
+export function redoStepAction(step: HistoryEntry, redo: () => Promise<void>): SnackbarAction {
+  return historyAction(uiText.history.redo, () => undoHistory.future.at(-1) === step, redo);
 }
 
 /** Runs `fn` with the undo step of the action now running, once it is recorded (null: none). */

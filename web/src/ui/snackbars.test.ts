@@ -57,4 +57,43 @@ describe("snackbars", () => {
     vi.advanceTimersByTime(2000);
     expect(texts()).toEqual([]);
   });
+
+  it("a lapsing action loses its button but keeps its text and its 6 s, one lapsed at once gets 3 s; a removed snackbar stops watching", () => {
+    let lapse = () => undefined as void;
+    const stops: string[] = [];
+    const lapsing = (name: string, atOnce = false) => ({
+      label: "Undo",
+      run: vi.fn(),
+      watch: (lapsed: () => void) => {
+        if (atOnce) lapsed();
+        else lapse = lapsed;
+        return () => stops.push(name);
+      },
+    });
+    const shown = () => store.getState().toasts.map((t) => (t.action ? `${t.text} [${t.action.label}]` : t.text));
+
+    showSnackbar("gone at once", lapsing("first", true), store);
+    expect(shown()).toEqual(["gone at once"]);
+    expect(stops).toEqual(["first"]);
+    showSnackbar("deleted", lapsing("second"), store);
+    expect(shown()).toEqual(["gone at once", "deleted [Undo]"]);
+    vi.advanceTimersByTime(1000);
+    lapse();
+    expect(shown()).toEqual(["gone at once", "deleted"]);
+    expect(stops).toEqual(["first", "second"]);
+    vi.advanceTimersByTime(1999); // the one without a button from the start leaves at 3 s
+    expect(shown()).toEqual(["gone at once", "deleted"]);
+    vi.advanceTimersByTime(1);
+    expect(shown()).toEqual(["deleted"]);
+    vi.advanceTimersByTime(2999);
+    expect(shown()).toEqual(["deleted"]);
+    vi.advanceTimersByTime(1);
+    expect(shown()).toEqual([]);
+
+    showSnackbar("dismissed", lapsing("third"), store);
+    dismissSnackbar(store.getState().toasts[0].id, store);
+    showSnackbar("pushed out", lapsing("fourth"), store);
+    for (const t of ["a", "b", "c"]) showSnackbar(t, undefined, store);
+    expect(stops).toEqual(["first", "second", "third", "fourth"]);
+  });
 });

@@ -48,6 +48,12 @@ export interface SeriesRequest {
 export interface SnackbarAction {
   readonly label: string;
   run(): void;
+  /**
+   * For an action that can lapse (an undo once other steps followed): calls
+   * `lapsed` when it no longer does what its label says, at once when that is
+   * so already; answers the function that stops watching.
+   */
+  watch?(lapsed: () => void): () => void;
 }
 
 export interface Snackbar {
