@@ -153,6 +153,15 @@ describe("parseIcs", () => {
     expect(d.exceptions).toEqual(["2026-10-28", "2026-10-29", "2026-10-31", "2026-11-01"]);
   });
 
+  it.each([
+    ["FREQ=MONTHLY;BYMONTHDAY=27"],
+    ["FREQ=YEARLY"],
+    ["FREQ=HOURLY"],
+  ])("reads %s with excluded dates, its first one among them, as an event that still shows", (rule) => {
+    const d = one("DTSTART:20261027T090000", `RRULE:${rule}`, "EXDATE:20261027T090000,20261127T090000");
+    expect([d.start, d.recurrence, d.exceptions]).toEqual(["2026-10-27T09:00", { kind: "none" }, []]);
+  });
+
   it("counts changed occurrences, events without a usable start and impossible dates as skipped", () => {
     const text = [
       "BEGIN:VCALENDAR",

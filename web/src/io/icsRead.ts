@@ -405,7 +405,9 @@ export function icsEventToDraft(lines: readonly IcsContentLine[], scheduleId: st
     note: unescapeIcsText(first(lines, "DESCRIPTION")?.value ?? ""),
     url: first(lines, "URL")?.value ?? "",
     tags: tagsOf(lines),
-    exceptions: exceptionsOf(lines),
+    // A rule read as a single event (monthly, yearly) leaves that event alone:
+    // an excluded first date would hide it for good.
+    exceptions: recurrence.kind === "none" ? [] : exceptionsOf(lines),
     sourceKey: uid.trim() === "" ? null : `ics:${uid}`,
   });
 }
