@@ -92,6 +92,13 @@ describe("recurrence", () => {
   ])("%s from %s", (rule, dtstart, recurrence) => {
     expect(parseIcsRecurrence(rule, start(dtstart))).toEqual(recurrence);
   });
+
+  it("ends a zoned series by its UTC UNTIL on that zone's clock, across its clock change", () => {
+    // 09:00 in Berlin is 11:00 in Moscow in winter, but the last start (summer time) is 07:00 UTC, 10:00 in Moscow.
+    const berlin = parseIcsDateTime("20260302T090000", "Europe/Berlin");
+    expect(berlin && parseIcsRecurrence("FREQ=WEEKLY;BYDAY=MO;UNTIL=20260427T070000Z", berlin)).toEqual({ kind: "weekly", days: [1], interval: 1, until: "2026-04-27" });
+    expect(berlin && parseIcsRecurrence("FREQ=WEEKLY;BYDAY=MO;UNTIL=20260427T065959Z", berlin)).toEqual({ kind: "weekly", days: [1], interval: 1, until: "2026-04-26" });
+  });
 });
 
 describe("parseIcs", () => {

@@ -29,6 +29,13 @@ export interface IcsDateTime {
    * weekdays move with it.
    */
   readonly dayShift: number;
+  /** A time in a named zone: its wall clock as written (as UTC ms), and that zone's instant of any wall clock. */
+  readonly zoned?: ZonedClock;
+}
+
+export interface ZonedClock {
+  readonly wall: number;
+  readonly instantOf: (wall: number) => number | null;
 }
 
 export const ICS_WEEKDAYS: readonly string[] = ["SU", "MO", "TU", "WE", "TH", "FR", "SA"];
@@ -234,17 +241,23 @@ export function parseIcsDateTime(value: string, tzid?: string, zones?: IcsZoneRe
   if (h > 23 || mi > 59 || s > 60) return null;
   const writtenDay = utcMs(y, mo - 1, d) / DAY_MS;
   let moment: Date;
+  let zoned: ZonedClock | undefined;
   if (m[7] === "Z") moment = new Date(utcMs(y, mo - 1, d, h, mi));
   else if (tzid === undefined) moment = localMoment(y, mo - 1, d, h, mi);
   else {
     const wall = utcMs(y, mo - 1, d, h, mi);
     const zone = zoneOf(tzid);
     const defined = zone === null && zones !== undefined ? zones(tzid, wall) : null;
-    if (zone !== null) moment = new Date(zonedInstant(zone, tzid, wall));
-    else moment = defined === null ? localMoment(y, mo - 1, d, h, mi) : new Date(defined);
+    if (zone !== null) {
+      moment = new Date(zonedInstant(zone, tzid, wall));
+      zoned = { wall, instantOf: (w) => zonedInstant(zone, tzid, w) };
+    } else if (defined !== null && zones !== undefined) {
+      moment = new Date(defined);
+      zoned = { wall, instantOf: (w) => zones(tzid, w) };
+    } else moment = localMoment(y, mo - 1, d, h, mi);
   }
   if (Number.isNaN(moment.getTime())) return null;
-  return { moment, allDay: false, dayShift: localDayNumber(moment) - writtenDay };
+  return { moment, allDay: false, dayShift: localDayNumber(moment) - writtenDay, ...(zoned ? { zoned } : {}) };
 }
 
 const DURATION = /^[+-]?P(?:(\d+)W)?(?:(\d+)D)?(?:T(?:(\d+)H)?(?:(\d+)M)?(?:(\d+)S)?)?$/;
@@ -276,15 +289,34 @@ function lastCountedDay(rule: Recurrence, startDay: number, count: number): numb
 }
 
 /**
+ * The local day of the last occurrence of a series in a named zone that does
+ * not start after `until`: its occurrences keep their time on that zone's
+ * clock, so one after a clock change starts an hour earlier or later than the
+ * first one did.
+ */
+function zonedUntil(until: number, start: IcsDateTime, zoned: ZonedClock): string {
+  const offset = zoned.wall - start.moment.getTime();
+  const time = ((zoned.wall % DAY_MS) + DAY_MS) % DAY_MS;
+  const startsAt = (day: number): number => zoned.instantOf(day * DAY_MS + time) ?? day * DAY_MS + time - offset;
+  // The day by the start's offset, then corrected across a clock change.
+  let day = Math.floor((until + offset - time) / DAY_MS);
+  for (let i = 0; i < 2 && startsAt(day + 1) <= until; i++) day++;
+  for (let i = 0; i < 2 && startsAt(day) > until; i++) day--;
+  return dateTextOfDay(day + start.dayShift);
+}
+
+/**
  * The last date of a series from its UNTIL. A date-time UNTIL (Google and
  * others write it in UTC) is taken in local time, and its day counts only
  * when the series' start time is not later than it: an UNTIL of
- * 20131025T035959Z ends an evening series in Moscow on 24 October.
+ * 20131025T035959Z ends an evening series in Moscow on 24 October. For a
+ * start in a named zone the comparison is made on that zone's clock.
  */
 function untilOf(value: string, start: IcsDateTime): string | undefined {
   const read = parseIcsDateTime(value);
   if (read !== null) {
     if (read.allDay || start.allDay) return formatDate(read.moment);
+    if (start.zoned) return zonedUntil(read.moment.getTime(), start, start.zoned);
     const startMinute = start.moment.getHours() * 60 + start.moment.getMinutes();
     const untilMinute = read.moment.getHours() * 60 + read.moment.getMinutes();
     const day = localDayNumber(read.moment) - (startMinute > untilMinute ? 1 : 0);

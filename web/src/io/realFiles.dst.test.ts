@@ -18,6 +18,9 @@ describe("Windows zones defined in the file, read in Berlin", () => {
       // New York is on summer time from 8 March, Berlin only from 29 March: 20:00 there is 01:00 here, the next day.
       ["Call New York", "2026-03-21T01:00", "2026-03-21T01:30", ["2026-03-28"]],
     ]);
-    expect(drafts[3].recurrence).toEqual({ kind: "weekly", days: [6], interval: 1, until: "2026-04-04" });
+    expect(drafts.slice(2).map((d) => d.recurrence)).toEqual([
+      { kind: "weekly", days: [1], interval: 1, until: "2026-04-27" },
+      { kind: "weekly", days: [6], interval: 1, until: "2026-04-04" },
+    ]);
   });
 });

@@ -49,7 +49,8 @@ describe("calendars of other programs", () => {
       // 10:00 in Berlin's winter (UTC+1) and summer (UTC+2) time.
       ["Quartalsplanung", "2026-01-15T12:00", "2026-01-15T13:00", { kind: "none" }, []],
       ["Sommerfest Planung", "2026-07-15T11:00", "2026-07-15T12:30", { kind: "none" }, []],
-      ["Jour fixe", "2026-03-02T11:00", "2026-03-02T11:30", { kind: "weekly", days: [1], interval: 1, until: "2026-03-23" }, ["2026-03-16"]],
+      // Its UNTIL is the last start, 09:00 in summer time: 10:00 in Moscow, an hour before the first start here.
+      ["Jour fixe", "2026-03-02T11:00", "2026-03-02T11:30", { kind: "weekly", days: [1], interval: 1, until: "2026-04-27" }, ["2026-03-16"]],
       // Friday 20:00 in New York's summer time (UTC−4) is Saturday 03:00 in Moscow, and so is the excluded date.
       ["Call New York", "2026-03-21T03:00", "2026-03-21T03:30", { kind: "weekly", days: [6], interval: 1, until: "2026-04-04" }, ["2026-03-28"]],
     ]);
