@@ -24,7 +24,7 @@ const namespaceSizes: Record<string, number> = {
   app: 1, window: 3, nav: 21, period: 3, today: 17, week: 4, month: 1, event: 46, menu: 7,
   confirm: 10, series: 4, schedules: 16, stats: 20, notes: 42, home: 22, focus: 22, sel: 10,
   copyWeek: 5, tpl: 7, free: 8, agenda: 2, links: 27, io: 57, settings: 68, keys: 12,
-  palette: 26, widget: 7, notify: 12, history: 21, toast: 4, update: 12, recovery: 9,
+  palette: 26, widget: 7, notify: 12, history: 21, toast: 4, update: 13, recovery: 9,
   picker: 4, crash: 3, common: 5, backup: 3, tray: 6, colors: 12, "": 3,
 };
 

@@ -635,6 +635,7 @@ export const enText = {
     error: "Could not check: no network or no releases",
     available: (v) => `Version ${v} is available`,
     installing: (pct) => `Downloading the update… ${pct}%`,
+    installFailed: (why) => `Could not install the update: ${why}`,
     check: "Check",
     install: "Update",
     later: "Later",

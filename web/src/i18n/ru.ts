@@ -640,6 +640,7 @@ export const ruText = {
     error: "Не удалось проверить: нет сети или релизов",
     available: (v: string) => `Доступна версия ${v}`,
     installing: (pct: number) => `Загружаем обновление… ${pct}%`,
+    installFailed: (why: string) => `Не удалось установить обновление: ${why}`,
     check: "Проверить",
     install: "Обновить",
     later: "Позже",

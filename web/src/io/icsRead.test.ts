@@ -92,6 +92,13 @@ describe("recurrence", () => {
   ])("%s from %s", (rule, dtstart, recurrence) => {
     expect(parseIcsRecurrence(rule, start(dtstart))).toEqual(recurrence);
   });
+
+  it("ends a zoned series by its UTC UNTIL on that zone's clock, across its clock change", () => {
+    // 09:00 in Berlin is 11:00 in Moscow in winter, but the last start (summer time) is 07:00 UTC, 10:00 in Moscow.
+    const berlin = parseIcsDateTime("20260302T090000", "Europe/Berlin");
+    expect(berlin && parseIcsRecurrence("FREQ=WEEKLY;BYDAY=MO;UNTIL=20260427T070000Z", berlin)).toEqual({ kind: "weekly", days: [1], interval: 1, until: "2026-04-27" });
+    expect(berlin && parseIcsRecurrence("FREQ=WEEKLY;BYDAY=MO;UNTIL=20260427T065959Z", berlin)).toEqual({ kind: "weekly", days: [1], interval: 1, until: "2026-04-26" });
+  });
 });
 
 describe("parseIcs", () => {
@@ -151,6 +158,15 @@ describe("parseIcs", () => {
       "EXDATE:20261030T223000Z",
     );
     expect(d.exceptions).toEqual(["2026-10-28", "2026-10-29", "2026-10-31", "2026-11-01"]);
+  });
+
+  it.each([
+    ["FREQ=MONTHLY;BYMONTHDAY=27"],
+    ["FREQ=YEARLY"],
+    ["FREQ=HOURLY"],
+  ])("reads %s with excluded dates, its first one among them, as an event that still shows", (rule) => {
+    const d = one("DTSTART:20261027T090000", `RRULE:${rule}`, "EXDATE:20261027T090000,20261127T090000");
+    expect([d.start, d.recurrence, d.exceptions]).toEqual(["2026-10-27T09:00", { kind: "none" }, []]);
   });
 
   it("counts changed occurrences, events without a usable start and impossible dates as skipped", () => {

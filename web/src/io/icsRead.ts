@@ -29,9 +29,23 @@ export interface IcsDateTime {
    * weekdays move with it.
    */
   readonly dayShift: number;
+  /** A time in a named zone: its wall clock as written (as UTC ms), and that zone's instant of any wall clock. */
+  readonly zoned?: ZonedClock;
+}
+
+export interface ZonedClock {
+  readonly wall: number;
+  readonly instantOf: (wall: number) => number | null;
 }
 
 export const ICS_WEEKDAYS: readonly string[] = ["SU", "MO", "TU", "WE", "TH", "FR", "SA"];
+
+/**
+ * The instant (UTC ms) of a wall clock (given as UTC ms) in a zone that the
+ * calendar defines itself with a VTIMEZONE, or null when it defines none of
+ * that name.
+ */
+export type IcsZoneReader = (tzid: string, wall: number) => number | null;
 
 /**
  * Calls `visit` with every unfolded line's upper-cased name and a function
@@ -208,10 +222,11 @@ function daysIn(y: number, m: number): number {
 
 /**
  * A DATE or DATE-TIME value: a date alone is all-day at local midnight; "Z"
- * is UTC; a TZID naming an IANA zone is that zone's wall clock; anything
- * else is local wall-clock time. Impossible dates and times give null.
+ * is UTC; a TZID naming an IANA zone, or a zone the calendar defines, is that
+ * zone's wall clock; anything else is local wall-clock time. Impossible dates
+ * and times give null.
  */
-export function parseIcsDateTime(value: string, tzid?: string): IcsDateTime | null {
+export function parseIcsDateTime(value: string, tzid?: string, zones?: IcsZoneReader): IcsDateTime | null {
   const m = DATE_TIME.exec(value.trim());
   if (!m) return null;
   const y = Number(m[1]);
@@ -226,16 +241,23 @@ export function parseIcsDateTime(value: string, tzid?: string): IcsDateTime | nu
   if (h > 23 || mi > 59 || s > 60) return null;
   const writtenDay = utcMs(y, mo - 1, d) / DAY_MS;
   let moment: Date;
+  let zoned: ZonedClock | undefined;
   if (m[7] === "Z") moment = new Date(utcMs(y, mo - 1, d, h, mi));
+  else if (tzid === undefined) moment = localMoment(y, mo - 1, d, h, mi);
   else {
-    const zone = tzid === undefined ? null : zoneOf(tzid);
-    moment =
-      zone === null || tzid === undefined
-        ? localMoment(y, mo - 1, d, h, mi)
-        : new Date(zonedInstant(zone, tzid, utcMs(y, mo - 1, d, h, mi)));
+    const wall = utcMs(y, mo - 1, d, h, mi);
+    const zone = zoneOf(tzid);
+    const defined = zone === null && zones !== undefined ? zones(tzid, wall) : null;
+    if (zone !== null) {
+      moment = new Date(zonedInstant(zone, tzid, wall));
+      zoned = { wall, instantOf: (w) => zonedInstant(zone, tzid, w) };
+    } else if (defined !== null && zones !== undefined) {
+      moment = new Date(defined);
+      zoned = { wall, instantOf: (w) => zones(tzid, w) };
+    } else moment = localMoment(y, mo - 1, d, h, mi);
   }
   if (Number.isNaN(moment.getTime())) return null;
-  return { moment, allDay: false, dayShift: localDayNumber(moment) - writtenDay };
+  return { moment, allDay: false, dayShift: localDayNumber(moment) - writtenDay, ...(zoned ? { zoned } : {}) };
 }
 
 const DURATION = /^[+-]?P(?:(\d+)W)?(?:(\d+)D)?(?:T(?:(\d+)H)?(?:(\d+)M)?(?:(\d+)S)?)?$/;
@@ -267,15 +289,34 @@ function lastCountedDay(rule: Recurrence, startDay: number, count: number): numb
 }
 
 /**
+ * The local day of the last occurrence of a series in a named zone that does
+ * not start after `until`: its occurrences keep their time on that zone's
+ * clock, so one after a clock change starts an hour earlier or later than the
+ * first one did.
+ */
+function zonedUntil(until: number, start: IcsDateTime, zoned: ZonedClock): string {
+  const offset = zoned.wall - start.moment.getTime();
+  const time = ((zoned.wall % DAY_MS) + DAY_MS) % DAY_MS;
+  const startsAt = (day: number): number => zoned.instantOf(day * DAY_MS + time) ?? day * DAY_MS + time - offset;
+  // The day by the start's offset, then corrected across a clock change.
+  let day = Math.floor((until + offset - time) / DAY_MS);
+  for (let i = 0; i < 2 && startsAt(day + 1) <= until; i++) day++;
+  for (let i = 0; i < 2 && startsAt(day) > until; i++) day--;
+  return dateTextOfDay(day + start.dayShift);
+}
+
+/**
  * The last date of a series from its UNTIL. A date-time UNTIL (Google and
  * others write it in UTC) is taken in local time, and its day counts only
  * when the series' start time is not later than it: an UNTIL of
- * 20131025T035959Z ends an evening series in Moscow on 24 October.
+ * 20131025T035959Z ends an evening series in Moscow on 24 October. For a
+ * start in a named zone the comparison is made on that zone's clock.
  */
 function untilOf(value: string, start: IcsDateTime): string | undefined {
   const read = parseIcsDateTime(value);
   if (read !== null) {
     if (read.allDay || start.allDay) return formatDate(read.moment);
+    if (start.zoned) return zonedUntil(read.moment.getTime(), start, start.zoned);
     const startMinute = start.moment.getHours() * 60 + start.moment.getMinutes();
     const untilMinute = read.moment.getHours() * 60 + read.moment.getMinutes();
     const day = localDayNumber(read.moment) - (startMinute > untilMinute ? 1 : 0);
@@ -331,16 +372,16 @@ function first(lines: readonly IcsContentLine[], name: string): IcsContentLine |
   return undefined;
 }
 
-function readTime(line: IcsContentLine | undefined): IcsDateTime | null {
-  return line === undefined ? null : parseIcsDateTime(line.value, line.params.TZID);
+function readTime(line: IcsContentLine | undefined, zones: IcsZoneReader | undefined): IcsDateTime | null {
+  return line === undefined ? null : parseIcsDateTime(line.value, line.params.TZID, zones);
 }
 
-function exceptionsOf(lines: readonly IcsContentLine[]): string[] {
+function exceptionsOf(lines: readonly IcsContentLine[], zones: IcsZoneReader | undefined): string[] {
   const dates = new Set<string>();
   for (const line of lines) {
     if (line.name !== "EXDATE") continue;
     for (const piece of line.value.split(",")) {
-      const read = parseIcsDateTime(piece.trim(), line.params.TZID);
+      const read = parseIcsDateTime(piece.trim(), line.params.TZID, zones);
       if (read) dates.add(formatDate(read.moment));
     }
   }
@@ -360,12 +401,12 @@ function tagsOf(lines: readonly IcsContentLine[]): string[] {
 }
 
 /** The draft of one VEVENT's lines, or null when it cannot be one (a changed occurrence, no usable start). */
-export function icsEventToDraft(lines: readonly IcsContentLine[], scheduleId: string): EventDraft | null {
+export function icsEventToDraft(lines: readonly IcsContentLine[], scheduleId: string, zones?: IcsZoneReader): EventDraft | null {
   if (first(lines, "RECURRENCE-ID")) return null;
-  const start = readTime(first(lines, "DTSTART"));
+  const start = readTime(first(lines, "DTSTART"), zones);
   if (start === null) return null;
   const allDay = start.allDay;
-  const dtend = readTime(first(lines, "DTEND"));
+  const dtend = readTime(first(lines, "DTEND"), zones);
   const duration = first(lines, "DURATION");
   let startText: string;
   let endText: string;
@@ -405,7 +446,9 @@ export function icsEventToDraft(lines: readonly IcsContentLine[], scheduleId: st
     note: unescapeIcsText(first(lines, "DESCRIPTION")?.value ?? ""),
     url: first(lines, "URL")?.value ?? "",
     tags: tagsOf(lines),
-    exceptions: exceptionsOf(lines),
+    // A rule read as a single event (monthly, yearly) leaves that event alone:
+    // an excluded first date would hide it for good.
+    exceptions: recurrence.kind === "none" ? [] : exceptionsOf(lines, zones),
     sourceKey: uid.trim() === "" ? null : `ics:${uid}`,
   });
 }
@@ -424,7 +467,7 @@ function nameOf(line: string): string {
 }
 
 /** The events of a calendar text as drafts of the given schedule. Never throws. */
-export function parseIcs(text: string, scheduleId: string): IcsParseResult {
+export function parseIcs(text: string, scheduleId: string, zones?: IcsZoneReader): IcsParseResult {
   const drafts: EventDraft[] = [];
   let skipped = 0;
   let calendarName: string | null = null;
@@ -449,7 +492,7 @@ export function parseIcs(text: string, scheduleId: string): IcsParseResult {
           return;
         }
         if (line.value.trim().toUpperCase() === "VEVENT") {
-          const draft = icsEventToDraft(current, scheduleId);
+          const draft = icsEventToDraft(current, scheduleId, zones);
           if (draft) drafts.push(draft);
           else skipped++;
           current = null;
@@ -465,4 +508,53 @@ export function parseIcs(text: string, scheduleId: string): IcsParseResult {
     console.error(failure);
   }
   return { drafts, skipped, calendarName };
+}
+
+/**
+ * The VTIMEZONE components whose TZID names no IANA zone (Outlook and
+ * Exchange write Windows names such as "W. Europe Standard Time"), as their
+ * unfolded text by TZID; the first definition of a name wins.
+ */
+export function zoneDefinitions(text: string): Map<string, string> {
+  const found = new Map<string, string>();
+  if (!/BEGIN:VTIMEZONE/i.test(text)) return found;
+  let block: string[] | null = null;
+  let tzid = "";
+  scanIcsLines(String(text), (name, raw) => {
+    if (name !== "BEGIN" && block === null) return;
+    const line = parseIcsContentLine(raw());
+    if (line === null) return;
+    const value = line.value.trim();
+    if (block === null) {
+      if (value.toUpperCase() === "VTIMEZONE") {
+        block = [raw()];
+        tzid = "";
+      }
+      return;
+    }
+    block.push(raw());
+    if (line.name === "TZID" && tzid === "") tzid = value;
+    else if (line.name === "END" && value.toUpperCase() === "VTIMEZONE") {
+      if (tzid !== "" && zoneOf(tzid) === null && !found.has(tzid)) found.set(tzid, block.join("\r\n"));
+      block = null;
+    }
+  });
+  return found;
+}
+
+/**
+ * `parseIcs` of a whole calendar file, its times in the zones it defines
+ * itself; the reader of those definitions (and its library) is loaded only
+ * for a file that holds one. Never throws.
+ */
+export async function parseIcsFile(text: string, scheduleId: string): Promise<IcsParseResult> {
+  let zones: IcsZoneReader | undefined;
+  try {
+    const definitions = zoneDefinitions(text);
+    if (definitions.size > 0) zones = (await import("./icsZones")).zoneReader(definitions);
+  } catch (failure) {
+    // Without the definitions those times read as local time.
+    console.error(failure);
+  }
+  return parseIcs(text, scheduleId, zones);
 }

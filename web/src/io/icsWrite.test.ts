@@ -1,6 +1,7 @@
 import ICAL from "ical.js";
 import { beforeAll, describe, expect, it } from "vitest";
 import type { Event, Schedule } from "../model/records";
+import { expandEvent } from "../model/expansion";
 import { makeEvent } from "../model/testEvents";
 import { requireTimeZone, TEST_ZONE } from "../model/testZone";
 import { parseIcs } from "./icsRead";
@@ -68,11 +69,11 @@ describe("buildIcs", () => {
       "UID:t2@trelvik", "DTSTART;VALUE=DATE:20261028", "DTEND;VALUE=DATE:20261031", "SUMMARY:",
       "RRULE:FREQ=WEEKLY;INTERVAL=2;BYDAY=WE,FR;UNTIL=20261231", "EXDATE;VALUE=DATE:20261111",
       "UID:t3@trelvik", "RRULE:FREQ=DAILY;INTERVAL=1;UNTIL=20261130T235959", "EXDATE:20261029T070000", "EXDATE:20261028T070000",
-      "RRULE:FREQ=WEEKLY;INTERVAL=1",
     ]));
     expect(all.filter((l) => l.startsWith("CATEGORIES"))).toHaveLength(3);
-    expect(all.filter((l) => l.startsWith("EXDATE"))).toHaveLength(4);
-    expect(all.some((l) => l.includes("BYDAY=;") || l.endsWith("BYDAY="))).toBe(false);
+    // Rules and excluded dates of the two series only.
+    expect(all.filter((l) => l.startsWith("RRULE"))).toHaveLength(2);
+    expect(all.filter((l) => l.startsWith("EXDATE"))).toHaveLength(3);
   });
 
   it("lets no text or identity start a line of its own", () => {
@@ -88,7 +89,7 @@ describe("buildIcs", () => {
       ["Лекция, часть 1", "2026-10-27T09:00", "2026-10-27T10:30", false, "Ауд. 214", "Взять\nтетрадь", "https://example.com/x", ["Учёба", "история"], [], { kind: "none" }, "ics:abc"],
       ["Без названия", "2026-10-28T00:00", "2026-10-30T23:59", true, "", "", "", [], ["2026-11-11"], { kind: "weekly", days: [3, 5], interval: 2, until: "2026-12-31" }, "ics:t2@trelvik"],
       ["Бег", "2026-10-27T07:00", "2026-10-27T08:00", false, "", "", "", [], ["2026-10-28", "2026-10-29"], { kind: "daily", interval: 1, until: "2026-11-30" }, "ics:t3@trelvik"],
-      ["Без дней", "2026-10-27T07:00", "2026-10-27T08:00", false, "", "", "", ["Учёба"], ["2026-10-20"], { kind: "weekly", days: [2], interval: 1 }, "ics:t4@trelvik"],
+      ["Без дней", "2026-10-27T07:00", "2026-10-27T08:00", false, "", "", "", ["Учёба"], [], { kind: "none" }, "ics:t4@trelvik"],
       ["Один", "2026-10-27T07:00", "2026-10-27T08:00", false, "", "", "", ["Учёба"], [], { kind: "none" }, "ics:t5@trelvik"],
     ]);
   });
@@ -109,6 +110,12 @@ describe("buildIcs", () => {
     for (let next = expansion.next(); next && dates.length < 4; next = expansion.next()) dates.push(next.toString());
     expect(dates).toEqual(["2026-10-28", "2026-10-30", "2026-11-13", "2026-11-25"]);
     expect(vevents[1].getAllProperties("exdate").map((p) => String(p.getFirstValue()))).toEqual(["2026-11-11"]);
+    // A weekly rule without days has its start alone, here and there.
+    const noDays = new ICAL.RecurExpansion({ component: vevents[3], dtstart: new ICAL.Event(vevents[3]).startDate });
+    const once: string[] = [];
+    for (let next = noDays.next(); next && once.length < 3; next = noDays.next()) once.push(next.toString());
+    expect(once).toEqual(["2026-10-27T07:00:00"]);
+    expect(expandEvent(events[3], new Date(2026, 9, 1), new Date(2027, 0, 1)).map((o) => o.date)).toEqual(["2026-10-27"]);
     // An X- property is of unknown type to it, so its value stays escaped.
     expect(component.getFirstPropertyValue("x-wr-calname")).toBe("Мой\\, календарь");
   });

@@ -81,11 +81,11 @@ function eventLines(event: Event, scheduleNames: ReadonlyMap<string, string>, st
   if (categories.length > 0) lines.push(`CATEGORIES:${categories.map(escapeIcsText).join(",")}`);
 
   const rule = event.recurrence;
-  if (rule.kind === "daily" || rule.kind === "weekly") {
+  // A weekly rule without days has its start as its only occurrence, so it is
+  // written as a single event: an RRULE without BYDAY would repeat every week.
+  if (rule.kind === "daily" || (rule.kind === "weekly" && rule.days.length > 0)) {
     let text = `RRULE:FREQ=${rule.kind === "daily" ? "DAILY" : "WEEKLY"};INTERVAL=${rule.interval}`;
-    // A weekly rule without days repeats on the start's weekday, which is
-    // also how a reader takes a rule without BYDAY; an empty BYDAY is invalid.
-    if (rule.kind === "weekly" && rule.days.length > 0) text += `;BYDAY=${rule.days.map((d) => ICS_WEEKDAYS[d]).join(",")}`;
+    if (rule.kind === "weekly") text += `;BYDAY=${rule.days.map((d) => ICS_WEEKDAYS[d]).join(",")}`;
     if (rule.until) text += `;UNTIL=${icsDate(rule.until)}${event.allDay ? "" : "T235959"}`;
     lines.push(text);
     for (const date of event.exceptions) {

@@ -2,7 +2,7 @@
 // becomes one.
 import { classifyImport, type ImportClassification } from "./classify";
 import { parseDelimited } from "./delimited";
-import { parseIcs } from "./icsRead";
+import { parseIcsFile } from "./icsRead";
 import { readSpreadsheet } from "./spreadsheet";
 import { guessColumnRoles, parseTableRows, type ImportColumnRole, type ImportRowError, type Table } from "./tableParse";
 import { decodeText } from "./textBytes";
@@ -37,7 +37,7 @@ export async function fileSource(kind: FileKind, name: string, bytes: Uint8Array
   if (kind === "xlsx") return { kind: "table", table: (await readSpreadsheet(bytes)).table, name: baseName(name, kind) };
   const text = decodeText(bytes);
   if (kind === "csv") return { kind: "table", table: parseDelimited(text), name: baseName(name, kind) };
-  const { drafts, skipped, calendarName } = parseIcs(text, "");
+  const { drafts, skipped, calendarName } = await parseIcsFile(text, "");
   return { kind: "ics", drafts, skipped, name: calendarName ?? baseName(name, kind) };
 }
 

@@ -2,12 +2,14 @@
 import { readFileSync } from "node:fs";
 import { beforeAll, describe, expect, it } from "vitest";
 import { requireTimeZone, TEST_ZONE } from "../model/testZone";
-import { parseIcs } from "./icsRead";
+import { parseIcs, parseIcsFile, zoneDefinitions } from "./icsRead";
 import { decodeText } from "./textBytes";
 
 beforeAll(() => requireTimeZone(TEST_ZONE));
 
-const read = (name: string) => parseIcs(decodeText(readFileSync(new URL(`./fixtures/${name}`, import.meta.url))), "");
+const text = (name: string) => decodeText(readFileSync(new URL(`./fixtures/${name}`, import.meta.url)));
+const read = (name: string) => parseIcs(text(name), "");
+const readFile = (name: string) => parseIcsFile(text(name), "");
 
 describe("calendars of other programs", () => {
   it("Google Calendar: a New York series in Moscow time, ending before the UTC UNTIL", () => {
@@ -34,9 +36,30 @@ describe("calendars of other programs", () => {
     ]);
   });
 
-  it("Exchange: a Windows zone name is no IANA zone and reads as local time", () => {
-    const { drafts } = read("timezone_same_start.ics");
-    expect(drafts.map((d) => [d.title, d.start, d.end])).toEqual([["Test 4", "2017-02-24T12:00", "2017-02-24T12:30"]]);
+  it("Exchange: a Windows zone name reads by the VTIMEZONE that defines it", async () => {
+    const { drafts } = await readFile("timezone_same_start.ics");
+    // 12:00 Pacific Standard Time (UTC−8) is 23:00 in Moscow.
+    expect(drafts.map((d) => [d.title, d.start, d.end])).toEqual([["Test 4", "2017-02-24T23:00", "2017-02-24T23:30"]]);
+  });
+
+  it("Outlook: Windows zones in winter and summer time, with their series and excluded dates", async () => {
+    const { drafts, calendarName } = await readFile("outlook_windows_zones.ics");
+    expect(calendarName).toBe("Kalender");
+    expect(drafts.map((d) => [d.title, d.start, d.end, d.recurrence, d.exceptions])).toEqual([
+      // 10:00 in Berlin's winter (UTC+1) and summer (UTC+2) time.
+      ["Quartalsplanung", "2026-01-15T12:00", "2026-01-15T13:00", { kind: "none" }, []],
+      ["Sommerfest Planung", "2026-07-15T11:00", "2026-07-15T12:30", { kind: "none" }, []],
+      // Its UNTIL is the last start, 09:00 in summer time: 10:00 in Moscow, an hour before the first start here.
+      ["Jour fixe", "2026-03-02T11:00", "2026-03-02T11:30", { kind: "weekly", days: [1], interval: 1, until: "2026-04-27" }, ["2026-03-16"]],
+      // Friday 20:00 in New York's summer time (UTC−4) is Saturday 03:00 in Moscow, and so is the excluded date.
+      ["Call New York", "2026-03-21T03:00", "2026-03-21T03:30", { kind: "weekly", days: [6], interval: 1, until: "2026-04-04" }, ["2026-03-28"]],
+    ]);
+  });
+
+  it("looks for zone definitions only where a TZID names no IANA zone", () => {
+    const names = (name: string) => [...zoneDefinitions(text(name)).keys()];
+    expect(names("issue_112_missing_tzinfo_on_exdate.ics")).toEqual([]);
+    expect(names("outlook_windows_zones.ics")).toEqual(["W. Europe Standard Time", "Eastern Standard Time"]);
   });
 
   it("non-ASCII texts and UTC times", () => {

@@ -146,12 +146,22 @@ describe("install", () => {
     expect([a, b]).toEqual([[100], [100]]);
   });
 
-  it("shows a failure started from the snackbar or the toast", async () => {
+  it.each([
+    ["a signature mismatch", "signature does not match the update key"],
+    ["an executable the user cannot write", "cannot write beside /usr/bin/trelvik: Permission denied"],
+  ])("says that the install failed and why, for %s", async (_name, hostError) => {
     updater.release = { version: "1.2.0" };
-    updater.installError = "signature does not match";
+    updater.installError = hostError;
     await flow.installPending();
-    expect(snackbars()).toEqual(["Загружаем обновление… 0%", "Не удалось проверить: нет сети или релизов"]);
+    expect(snackbars()).toEqual(["Загружаем обновление… 0%", `Не удалось установить обновление: ${hostError}`]);
     expect(ipc.commands()).not.toContain("plugin:process|restart");
+  });
+
+  it("gives the message of a failure thrown on the page side", async () => {
+    ipc.answer = (cmd) =>
+      cmd === "plugin:updater|check" ? { version: "1.2.0" } : cmd === "plugin:updater|download_and_install" ? Promise.reject(new Error("download stopped")) : null;
+    await flow.installPending();
+    expect(snackbars()).toContain("Не удалось установить обновление: download stopped");
   });
 
   it("checks first when nothing is pending, and does nothing when there is no update", async () => {

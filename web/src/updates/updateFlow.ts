@@ -3,6 +3,7 @@
 // verifies the package; the page decides when and tells the person.
 import { uiText } from "../i18n/language";
 import { isDesktopShell, UPDATE_INSTALL } from "../platform/bridge";
+import { errorMessage } from "../store/openErrors";
 import { showSnackbar } from "../ui/snackbars";
 
 export const SILENT_CHECK_DELAY_MS = 15_000;
@@ -145,7 +146,8 @@ export async function installPending(): Promise<void> {
     });
   } catch (error) {
     console.error(error);
-    showSnackbar(uiText.update.error);
+    // The host's text says why (a signature mismatch, a folder it cannot write).
+    showSnackbar(uiText.update.installFailed(errorMessage(error)));
   }
 }
 
