@@ -29,8 +29,8 @@ const namespaceSizes: Record<string, number> = {
 };
 
 describe("the two dictionaries", () => {
-  it("hold the same 562 entries", () => {
-    expect(ru.size).toBe(562);
+  it("hold the same 563 entries", () => {
+    expect(ru.size).toBe(563);
     expect([...en.keys()].sort()).toEqual([...ru.keys()].sort());
   });
 
