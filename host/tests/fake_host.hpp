@@ -70,6 +70,10 @@ class FakeHost : public trelvik::HostApi {
     op("hide", l);
     if (auto it = windows.find(l); it != windows.end()) it->second.visible = it->second.focused = false;
   }
+  void minimize(std::string_view l) override {
+    op("minimize", l);
+    if (auto it = windows.find(l); it != windows.end()) it->second.minimized = true;
+  }
   void unminimize(std::string_view l) override {
     op("unminimize", l);
     if (auto it = windows.find(l); it != windows.end()) it->second.minimized = false;

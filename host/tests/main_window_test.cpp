@@ -90,26 +90,30 @@ TEST(MainWindow, FocusSetsTheFlagOnlyForMain) {
   EXPECT_TRUE(state.main_focused);
 }
 
-TEST(MainWindow, CloseGoesToTheTrayOrQuits) {
-  {
+TEST(MainWindow, CloseGoesToTheTrayMinimisesWithoutOneOrQuits) {
+  struct Case {
+    bool close_to_tray, tray_shown;
+    std::vector<std::string> log;
+    int exit_code;
+  } cases[] = {
+      {true, true, {"save_window_state", "hide main"}, -1},
+      // Nothing would show a hidden window again: it stays on the taskbar.
+      {true, false, {"minimize main"}, -1},
+      {false, true, {"save_window_state", "exit 0"}, 0},
+      {false, false, {"save_window_state", "exit 0"}, 0},
+  };
+  for (const Case& c : cases) {
     FakeHost host;
     trelvik::AppState state;
     host.windows["main"] = {true, false, true};
+    state.close_to_tray = c.close_to_tray;
+    state.tray_shown = c.tray_shown;
     bool prevent = false;
     trelvik::on_main_window_event(host, state, "main", MainWindowEvent::CloseRequested, &prevent);
-    EXPECT_TRUE(prevent);
-    EXPECT_EQ(host.log, (std::vector<std::string>{"save_window_state", "hide main"}));
-    EXPECT_EQ(host.exit_code, -1);
-  }
-  {
-    FakeHost host;
-    trelvik::AppState state;
-    state.close_to_tray = false;
-    bool prevent = false;
-    trelvik::on_main_window_event(host, state, "main", MainWindowEvent::CloseRequested, &prevent);
-    EXPECT_TRUE(prevent);  // the exit, not the close, ends the window
-    EXPECT_TRUE(state.quitting);
-    EXPECT_EQ(host.exit_code, 0);
+    EXPECT_TRUE(prevent);  // quitting too: the exit, not the close, ends the window
+    EXPECT_EQ(host.log, c.log) << c.close_to_tray << c.tray_shown;
+    EXPECT_EQ(host.exit_code, c.exit_code);
+    EXPECT_EQ(state.quitting, !c.close_to_tray);
   }
   {
     FakeHost host;

@@ -282,20 +282,28 @@ struct FakeWatcher {
 };
 
 TEST_F(TrayBus, TheIconRegistersWithAWatcherThatIsThereOrComesLater) {
+  // Each change of whether a tray host shows the icon, as the close of the
+  // main window reads it.
+  std::vector<bool> shown;
+  TrayOptions o;
+  o.on_shown = [&](bool now) { shown.push_back(now); };
   {
     auto early = std::make_unique<FakeWatcher>();
-    make();
+    make(std::move(o));
     ASSERT_TRUE(spin_until([&] { return !early->registered.empty(); }));
     EXPECT_EQ(early->registered, (std::vector<std::string>{tray->bus_name()}));
     EXPECT_TRUE(spin_until([&] { return tray->registered(); }));
+    EXPECT_EQ(shown, std::vector<bool>{true});
   }
   // The watcher went away (a panel restart); the icon waits and offers
   // itself again to the next one.
   ASSERT_TRUE(spin_until([&] { return !tray->registered(); }));
+  EXPECT_EQ(shown, (std::vector<bool>{true, false}));
   FakeWatcher late;
   ASSERT_TRUE(spin_until([&] { return !late.registered.empty(); }));
   EXPECT_EQ(late.registered, (std::vector<std::string>{tray->bus_name()}));
   EXPECT_TRUE(spin_until([&] { return tray->registered(); }));
+  EXPECT_EQ(shown, (std::vector<bool>{true, false, true}));
 }
 
 TEST(TrayIcon, PremultipliedPixelsBecomeStraightAlphaInNetworkOrder) {

@@ -1,10 +1,15 @@
 // The updater's checks with real minisign signatures: key pairs are made by
 // the minisign program in a temporary folder for each test.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <map>
+#include <optional>
 #include <sstream>
 
 #include <sodium.h>
@@ -275,6 +280,92 @@ TEST(UpdaterInstall, ReplacesTheExecutableWholeAndLeavesNoTemporaryFile) {
   auto missing = replace_executable(dir.path() / "gone" / "trelvik", "x");
   ASSERT_FALSE(missing);
   EXPECT_FALSE(fs::exists(dir.path() / "gone"));
+}
+
+// Makes a file or folder one this process may not write, for as long as it
+// lives. Permission bits do not bind root, so as root it is made immutable,
+// which the kernel refuses every write to; a file system without that flag
+// cannot give root such a path, and the test is skipped.
+class Unwritable {
+ public:
+  explicit Unwritable(const fs::path& p) : path_(p) {
+    if (::geteuid() != 0) {
+      struct stat st{};
+      ::stat(p.c_str(), &st);
+      mode_ = st.st_mode & 07777;
+      made_ = ::chmod(p.c_str(), mode_ & ~0222) == 0;
+      return;
+    }
+    int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return;
+    int flags = 0;
+    if (::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0) {
+      flags |= FS_IMMUTABLE_FL;
+      made_ = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    }
+    ::close(fd);
+  }
+  ~Unwritable() {
+    if (!made_) return;
+    if (::geteuid() != 0) {
+      ::chmod(path_.c_str(), mode_);
+      return;
+    }
+    int fd = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
+    int flags = 0;
+    if (::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0) {
+      flags &= ~FS_IMMUTABLE_FL;
+      ::ioctl(fd, FS_IOC_SETFLAGS, &flags);
+    }
+    ::close(fd);
+  }
+  bool made() const { return made_; }
+
+ private:
+  fs::path path_;
+  mode_t mode_ = 0;
+  bool made_ = false;
+};
+
+TEST(UpdaterInstall, AnExecutableThatCannotBeReplacedIsNamedBeforeAnyDownload) {
+  struct Case {
+    const char* what;
+    bool folder_locked, file_locked;
+    const char* names;  // in the error, or nullptr when the install may go ahead
+  } cases[] = {
+      {"writable", false, false, nullptr},
+      {"folder not writable", true, false, "no permission to write to the folder "},
+      {"executable not writable", false, true, "no permission to write to "},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    fs::path exe = dir.path() / "bin" / "trelvik";
+    write_file(exe, "old program");
+    std::optional<Unwritable> folder, file;
+    if (c.folder_locked) folder.emplace(exe.parent_path());
+    if (c.file_locked) file.emplace(exe);
+    if ((folder && !folder->made()) || (file && !file->made()))
+      GTEST_SKIP() << "this file system cannot make a path unwritable for this user";
+    auto checked = check_replaceable(exe);
+    if (!c.names) {
+      EXPECT_TRUE(checked) << c.what << ": " << checked.error();
+      continue;
+    }
+    ASSERT_FALSE(checked) << c.what;
+    const std::string named = c.folder_locked ? exe.parent_path().string() : exe.string();
+    EXPECT_EQ(checked.error(), "cannot install the update: " + std::string(c.names) + named) << c.what;
+    if (c.folder_locked) {
+      // The check tells the truth: the replacement itself fails too.
+      EXPECT_FALSE(replace_executable(exe, package_bytes("new")));
+      EXPECT_EQ(read_file(exe), "old program");
+    }
+  }
+  // A folder that is not there is no place to install into either.
+  TempDir dir;
+  auto missing = check_replaceable(dir.path() / "gone" / "trelvik");
+  ASSERT_FALSE(missing);
+  EXPECT_NE(missing.error().find("cannot install the update: cannot write to the folder "), std::string::npos)
+      << missing.error();
 }
 
 }  // namespace

@@ -18,6 +18,9 @@ struct AppState {
   std::atomic<bool> quitting{false};
   std::atomic<bool> main_focused{false};
   std::atomic<bool> widget_wanted{false};
+  // A tray host shows the icon, so a window closed to the tray can be found
+  // again; written by the tray, read by the main window's close.
+  std::atomic<bool> tray_shown{false};
 };
 
 // Registers the one AppState; a second registration ends the process.

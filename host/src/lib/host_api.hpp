@@ -55,6 +55,7 @@ class HostApi {
   virtual std::optional<MonitorArea> current_monitor(std::string_view label) = 0;
   // Moves the window to a desktop position in logical pixels.
   virtual void set_position(std::string_view label, int x, int y) = 0;
+  virtual void minimize(std::string_view label) = 0;
   virtual void unminimize(std::string_view label) = 0;
   virtual void set_focus(std::string_view label) = 0;
 

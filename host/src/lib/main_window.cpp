@@ -42,9 +42,14 @@ void on_main_window_event(HostApi& host, AppState& state, std::string_view label
       if (state.quitting) return;
       bool to_tray = state.close_to_tray;
       if (prevent) *prevent = true;
-      if (to_tray) {
+      if (to_tray && state.tray_shown) {
         (void)host.save_window_state();
         host.hide(kMainLabel);
+      } else if (to_tray) {
+        // No tray host shows the icon (a desktop without one, or one that
+        // left): a hidden window could not be found again, so it goes to
+        // the taskbar instead and its page keeps running there.
+        host.minimize(kMainLabel);
       } else {
         quit_app(host, state);
       }

@@ -63,12 +63,16 @@ shell::App::Config shell_config(const AppContext& ctx, std::vector<std::string> 
   cfg.version = ctx.version;
   cfg.identifier = ctx.identifier;
   cfg.ipc_global = std::string(config::kIpcGlobal);
+#ifdef TRELVIK_AUTOMATION
   // WebDriver sessions (the end-to-end tests) start the program with this
-  // set; a normal start never allows automation.
+  // set; a normal start never allows automation, and a release build cannot.
   const char* automation = env("TRELVIK_AUTOMATION");
   cfg.automation = automation && std::strcmp(automation, "1") == 0;
+#endif
   cfg.fixed_clock = std::string(config::setting_from(env, config::kEnvOverrides, "TRELVIK_FIXED_CLOCK", ""));
+#ifdef TRELVIK_DEVTOOLS
   cfg.developer_extras = is_set(env, "TRELVIK_DEVTOOLS");
+#endif
   cfg.console_to_stdout = is_set(env, "TRELVIK_CONSOLE");
   cfg.automation_main = std::string(config::kMainWindow.label);
   cfg.automation_windows = automation_windows(ctx);

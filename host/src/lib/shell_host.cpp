@@ -64,6 +64,7 @@ std::optional<bool> ShellHost::is_focused(std::string_view label) {
 TRELVIK_WINDOW_OP(show, show)
 TRELVIK_WINDOW_OP(show_without_focus, show_without_focus)
 TRELVIK_WINDOW_OP(hide, hide)
+TRELVIK_WINDOW_OP(minimize, minimize)
 TRELVIK_WINDOW_OP(unminimize, unminimize)
 TRELVIK_WINDOW_OP(set_focus, set_focus)
 #undef TRELVIK_WINDOW_OP

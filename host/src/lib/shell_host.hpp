@@ -37,6 +37,7 @@ class ShellHost : public HostApi {
   void hide(std::string_view label) override;
   std::optional<MonitorArea> current_monitor(std::string_view label) override;
   void set_position(std::string_view label, int x, int y) override;
+  void minimize(std::string_view label) override;
   void unminimize(std::string_view label) override;
   void set_focus(std::string_view label) override;
   shell::Status save_window_state() override;

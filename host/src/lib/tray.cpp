@@ -92,6 +92,7 @@ struct Tray::Impl : std::enable_shared_from_this<Tray::Impl> {
 
   void build_menu();
   void try_register();
+  void set_registered(bool now);
   void emit(const char* signal);
   GVariant* property(const char* name);
 };
@@ -142,7 +143,7 @@ void on_name_acquired(GDBusConnection*, const char*, gpointer data) {
 void on_name_lost(GDBusConnection*, const char* name, gpointer data) {
   auto* impl = static_cast<Tray::Impl*>(data);
   impl->name_acquired = false;
-  impl->registered = false;
+  impl->set_registered(false);
   std::fprintf(stderr, "tray: the bus name %s is not ours; the tray icon is not shown\n", name);
 }
 
@@ -155,7 +156,7 @@ void on_watcher_appeared(GDBusConnection*, const char*, const char*, gpointer da
 void on_watcher_vanished(GDBusConnection*, const char*, gpointer data) {
   auto* impl = static_cast<Tray::Impl*>(data);
   impl->watcher_present = false;
-  impl->registered = false;
+  impl->set_registered(false);
   if (!impl->told_no_host) {
     impl->told_no_host = true;
     std::fprintf(stderr, "tray: no tray host on the session bus; the icon appears when one starts\n");
@@ -169,7 +170,8 @@ void on_registered(GObject* source, GAsyncResult* res, gpointer data) {
   auto impl = weak->lock();
   if (reply) {
     g_variant_unref(reply);
-    if (impl) impl->registered = true;
+    // A watcher that left after answering shows nothing.
+    if (impl && impl->watcher_present) impl->set_registered(true);
   } else {
     if (g_dbus_error_is_remote_error(error)) g_dbus_error_strip_remote_error(error);
     std::fprintf(stderr, "tray: the tray host refused the icon: %s\n", error->message);
@@ -209,6 +211,14 @@ void Tray::Impl::try_register() {
   g_dbus_connection_call(bus, kWatcherName, kWatcherPath, kWatcherName, "RegisterStatusNotifierItem",
                          g_variant_new("(s)", bus_name.c_str()), nullptr, G_DBUS_CALL_FLAGS_NONE, kWatcherTimeoutMs,
                          nullptr, on_registered, weak.release());
+}
+
+void Tray::Impl::set_registered(bool now) {
+  if (registered == now) return;
+  registered = now;
+  // Said on every change, as whether a close hides the window depends on it.
+  std::fprintf(stderr, now ? "tray: the tray host shows the icon\n" : "tray: the icon is not shown by any tray host\n");
+  if (options.on_shown) options.on_shown(now);
 }
 
 void Tray::Impl::emit(const char* signal) {

@@ -42,6 +42,10 @@ struct TrayOptions {
   std::vector<TrayIconImage> icons;  // empty: drawn_app_icons()
   std::function<void()> on_activate;                         // left click
   std::function<void(const std::string& item_id)> on_menu_item;  // "open", "widget" or "quit"
+  // A tray host has taken the icon (true), or the icon is no longer shown
+  // (false: the host left, refused it, or the bus name was lost). Called on
+  // each change only.
+  std::function<void(bool shown)> on_shown;
 };
 
 class Tray {

@@ -23,6 +23,7 @@ shell::Status create_tray(HostApi& host, AppState& state) {
   o.labels = {"Открыть", "Мини-виджет", "Выход"};
   o.on_activate = [&host] { on_tray_icon_activated(host); };
   o.on_menu_item = [&host, &state](const std::string& id) { on_tray_menu_event(host, state, id); };
+  o.on_shown = [&state](bool shown) { state.tray_shown = shown; };
   auto tray = Tray::create(std::move(o));
   if (!tray) return shell::err(tray.error());
   g_tray = std::move(tray.value());

@@ -108,6 +108,7 @@ void serve_scheme(WebKitURISchemeRequest* request, gpointer data) {
   });
 }
 
+#ifdef TRELVIK_AUTOMATION
 // The driver's first browsing context is the main window; a new window asked
 // for by the driver becomes the first free one of the page's other windows,
 // so tests reach several real windows of the page.
@@ -139,6 +140,7 @@ void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, 
   webkit_application_info_unref(info);
   g_signal_connect(session, "create-web-view", G_CALLBACK(on_automation_create_view), app);
 }
+#endif
 
 // Holds what a reply needs until it is answered: the reply and the context
 // of the message, in which the answer is made (a value of another context
@@ -244,6 +246,12 @@ App::App(Config config) : config_(std::move(config)) {
     std::_Exit(1);
   }
   invoke_key_ = random_key();
+#ifndef TRELVIK_AUTOMATION
+  config_.automation = false;  // a release build: no driver may take the views
+#endif
+#ifndef TRELVIK_DEVTOOLS
+  config_.developer_extras = false;  // nor may the web inspector open
+#endif
   automation_ = config_.automation;
   loop_ = g_main_loop_new(nullptr, FALSE);
   setup_web_context();
@@ -295,10 +303,12 @@ void App::setup_web_context() {
   WebKitSecurityManager* sm = webkit_web_context_get_security_manager(ctx);
   webkit_security_manager_register_uri_scheme_as_secure(sm, config_.scheme.c_str());
   webkit_security_manager_register_uri_scheme_as_cors_enabled(sm, config_.scheme.c_str());
+#ifdef TRELVIK_AUTOMATION
   if (automation_) {
     webkit_web_context_set_automation_allowed(ctx, TRUE);
     g_signal_connect(ctx, "automation-started", G_CALLBACK(on_automation_started), this);
   }
+#endif
   web_context_ = ctx;
   setup_pipe_extension();
 }

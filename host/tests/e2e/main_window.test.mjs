@@ -7,6 +7,7 @@ import { mkdirSync } from "node:fs";
 import { join } from "node:path";
 import { Session, freshEnv } from "./webdriver.mjs";
 import { ownDisplay, waitUntil, windowRole, windowsNamed } from "./native.mjs";
+import { startTrayHost, waitUntilIconShown } from "./tray_host.mjs";
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 const ready = (s) => s.waitFor(() => s.execute("return document.readyState === 'complete' && !!window.__TRELVIK_IPC__"));
@@ -67,10 +68,13 @@ test("the main window is frameless, centred at 1240 x 800 and no smaller than 98
 });
 
 test("closing hides to the tray while close-to-tray is on, and quits with 0 when it is off", async () => {
+  // Hidden only into an icon that a tray host shows.
+  const host = await startTrayHost();
   const s = await Session.start({ recordExit: true });
   try {
     await ready(s);
     await s.waitFor(() => visible(s), { timeout: 8000 });
+    await waitUntilIconShown(s);
     assert.deepEqual(await s.invoke("plugin:window|close", { label: "main" }), { ok: null });
     assert.equal(await visible(s), false);
     assert.equal(s.exitCode(), null); // still running
@@ -82,6 +86,7 @@ test("closing hides to the tray while close-to-tray is on, and quits with 0 when
     assert.deepEqual(code, { code: 0 });
   } finally {
     await s.stop();
+    await host.stop();
   }
 });
 

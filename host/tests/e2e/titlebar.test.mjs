@@ -7,14 +7,18 @@ import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
 import { Session, freshEnv } from "./webdriver.mjs";
 import { geometry, ownDisplay, sleep, waitUntil, windowsNamed } from "./native.mjs";
+import { startTrayHost, waitUntilIconShown } from "./tray_host.mjs";
 
 const ELEMENT = "element-6066-11e4-a52e-4f735466cecf";
 
 let display;
 let s;
+let host;
 
 before(async () => {
   display = await ownDisplay(freshEnv().env);
+  // The close button hides the window only into an icon a tray host shows.
+  host = await startTrayHost();
   s = await Session.start({ env: display.env });
   await s.waitFor(() => s.execute("return !!document.querySelector('button[aria-label=\"Свернуть\"]')"), { timeout: 15000 });
   await s.waitUntilShown();
@@ -22,6 +26,7 @@ before(async () => {
 
 after(async () => {
   await s?.stop();
+  await host?.stop();
   display?.stop();
 });
 
@@ -131,6 +136,7 @@ test("minimise hides the window in the window manager's sense", async () => {
 });
 
 test("close hides the window to the tray; the page keeps running", async () => {
+  await waitUntilIconShown(s);
   await s.execute("window.__ticks = 0; setInterval(() => window.__ticks++, 100)");
   // Clicked from the page: the driver's own click waits for a frame after the
   // event, and a hidden web view draws none.

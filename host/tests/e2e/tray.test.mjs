@@ -2,8 +2,10 @@
 // registration, properties and menu, and what its clicks do.
 import { test, describe, before, after } from "node:test";
 import assert from "node:assert/strict";
+import { execFileSync } from "node:child_process";
 import { Session, freshEnv } from "./webdriver.mjs";
-import { startTrayHost } from "./tray_host.mjs";
+import { iconShownSays, startTrayHost, waitUntilIconShown } from "./tray_host.mjs";
+import { ownDisplay, waitUntil, windowRole, windowsNamed } from "./native.mjs";
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
@@ -31,6 +33,55 @@ test("without a tray host the program runs, and its icon appears when a host sta
     await host?.stop();
     await s.stop();
   }
+});
+
+// A window manager, so a minimised window is iconic as on a desktop.
+describe("closing the main window with and without a tray host", () => {
+  let display, s, host;
+  before(async () => {
+    display = await ownDisplay(freshEnv().env);
+    s = await started(display.env);
+  });
+  after(async () => {
+    await s?.stop();
+    await host?.stop();
+    display?.stop();
+  });
+
+  const close = () => s.invoke("plugin:window|close", { label: "main" });
+  const windowState = () => {
+    const id = windowsNamed("Trelvik", display.env).find((w) => windowRole(w, display.env) === "main");
+    if (!id) return null;
+    return execFileSync("xprop", ["-id", id, "WM_STATE"], { env: display.env, encoding: "utf8" }).match(/window state: (\w+)/)?.[1];
+  };
+  // Closed without a tray host: iconic in the window manager, never hidden,
+  // and the program goes on.
+  async function closedToTheTaskbar() {
+    assert.deepEqual(await close(), { ok: null });
+    await waitUntil(() => windowState() === "Iconic", 5000, "the window iconic");
+    assert.equal(await visible(s), true, "the window was hidden");
+    assert.deepEqual(await s.invoke("open_main"), { ok: null });
+    await waitUntil(() => windowState() === "Normal", 5000, "the window back");
+  }
+
+  test("without a tray host a close minimises the window instead of hiding it", async () => {
+    assert.deepEqual(iconShownSays(s), []);
+    await closedToTheTaskbar();
+  });
+
+  test("a tray host that appears brings the close to the tray back, and one that leaves takes it away", async () => {
+    host = await startTrayHost();
+    await waitUntilIconShown(s);
+    assert.deepEqual(await close(), { ok: null });
+    await s.waitFor(async () => (await visible(s)) === false, { timeout: 5000 });
+    assert.deepEqual(await s.invoke("open_main"), { ok: null });
+    await s.waitFor(() => visible(s), { timeout: 5000 });
+
+    await host.stop();
+    host = null;
+    await s.waitFor(() => iconShownSays(s).at(-1) === false);
+    await closedToTheTaskbar();
+  });
 });
 
 describe("with a tray host", () => {

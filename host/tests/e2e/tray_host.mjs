@@ -67,3 +67,22 @@ export async function startTrayHost({ env = process.env } = {}) {
   };
   return host;
 }
+
+/**
+ * What the program has said of its icon, in order: true where a tray host
+ * took it, false where none shows it any more. A close hides the main window
+ * only while the last of these is true.
+ */
+export function iconShownSays(session) {
+  return [...session.log.matchAll(/tray: (the tray host shows the icon|the icon is not shown by any tray host)/g)].map(
+    (m) => m[1].startsWith("the tray host"),
+  );
+}
+
+/** Waits until the program has said `count` times that a tray host shows its icon, and that is its last word. */
+export function waitUntilIconShown(session, { count = 1, timeout = 10000 } = {}) {
+  return session.waitFor(() => {
+    const says = iconShownSays(session);
+    return says.at(-1) === true && says.filter(Boolean).length >= count;
+  }, { timeout });
+}

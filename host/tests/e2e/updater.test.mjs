@@ -58,12 +58,13 @@ function newVersionOf(bytes, from, to) {
 }
 
 // What the servers answer, changed by each test.
-const served = { manifest: "{}", packages: new Map(), hold: null };
+const served = { manifest: "{}", packages: new Map(), hold: null, asked: [] };
 function answer(req, res) {
   if (req.url === "/download/latest.json") {
     res.writeHead(200, { "content-type": "application/json" });
     return res.end(served.manifest);
   }
+  served.asked.push(req.url);
   const bytes = served.packages.get(req.url);
   if (!bytes) {
     res.writeHead(404);
@@ -215,6 +216,37 @@ describe("over HTTPS from the configured server", () => {
     release({ at: plainBase });
     assert.ok((await app.s.invoke("plugin:updater|check")).ok);
     await refused(/not HTTPS/);
+  });
+
+  // Permission bits do not bind root: as root the folder is made immutable,
+  // which binds everyone. Answers the undoing, or null where the file
+  // system has no such flag.
+  function lockFolder(dir) {
+    if (process.getuid() !== 0) {
+      chmodSync(dir, 0o555);
+      return () => chmodSync(dir, 0o755);
+    }
+    try {
+      execFileSync("chattr", ["+i", dir], { stdio: "ignore" });
+    } catch {
+      return null;
+    }
+    return () => execFileSync("chattr", ["-i", dir]);
+  }
+
+  test("a program in a folder it cannot write still checks, and its install is refused before any download", async (t) => {
+    release();
+    const unlock = lockFolder(join(place, "app"));
+    if (!unlock) return t.skip("this file system cannot make a folder unwritable for root");
+    try {
+      assert.equal((await app.s.invoke("plugin:updater|check")).ok?.version, "9.9.9");
+      served.asked = [];
+      const events = await refused(/cannot install the update: no permission to write to the folder \S+\/app$/);
+      assert.deepEqual(events, []);
+      assert.deepEqual(served.asked, [], "the package was downloaded");
+    } finally {
+      unlock();
+    }
   });
 
   test("a newer signed package is installed and the program comes back in the new version", async () => {

@@ -14,7 +14,23 @@ namespace {
 
 std::string os_error(const std::string& what) { return what + ": " + std::strerror(errno); }
 
+// Why `path` cannot be written, from errno after a refused access check.
+std::string not_writable(const std::string& path) {
+  const std::string head = "cannot install the update: ";
+  if (errno == EACCES || errno == EPERM) return head + "no permission to write to " + path;
+  if (errno == EROFS) return head + path + " is on a read-only file system";
+  return head + "cannot write to " + path + " (" + std::strerror(errno) + ")";
+}
+
 }  // namespace
+
+shell::Status check_replaceable(const std::filesystem::path& executable) {
+  const std::filesystem::path dir = executable.parent_path();
+  // The effective ids decide what the rename may do, so they are what is asked.
+  if (::faccessat(AT_FDCWD, dir.c_str(), W_OK | X_OK, AT_EACCESS) != 0) return shell::err(not_writable("the folder " + dir.string()));
+  if (::faccessat(AT_FDCWD, executable.c_str(), W_OK, AT_EACCESS) != 0) return shell::err(not_writable(executable.string()));
+  return shell::ok_status();
+}
 
 shell::Status check_package(std::string_view bytes) {
   if (bytes.size() < 64 || bytes.substr(0, 4) != "\x7f" "ELF") return shell::err("the package is not an executable for this system");

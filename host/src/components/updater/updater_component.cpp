@@ -55,10 +55,18 @@ void UpdaterComponent::run_check(std::shared_ptr<shell::Responder> responder) {
   }).detach();
 }
 
-shell::Status UpdaterComponent::install_bytes(const std::string& bytes) {
+shell::Result<std::filesystem::path> UpdaterComponent::replaceable_executable() {
   auto exe = hooks_.executable();
+  if (!exe) return shell::err("cannot install the update: " + exe.error());
+  if (auto s = check_replaceable(*exe); !s) return shell::err(s.error());
+  return *exe;
+}
+
+shell::Status UpdaterComponent::install_bytes(const std::string& bytes) {
+  auto exe = replaceable_executable();
   if (!exe) return shell::err(exe.error());
-  return replace_executable(*exe, bytes);
+  if (auto s = replace_executable(*exe, bytes); !s) return shell::err("cannot install the update: " + s.error());
+  return shell::ok_status();
 }
 
 void UpdaterComponent::run_download(std::shared_ptr<shell::Responder> responder, Channel channel, bool install) {
@@ -68,6 +76,8 @@ void UpdaterComponent::run_download(std::shared_ptr<shell::Responder> responder,
       busy_ = false;
       r->reject(error);
     };
+    // Checked first: a package this process cannot put in place is not fetched.
+    if (auto exe = replaceable_executable(); !exe) return finish(responder, exe.error());
     std::optional<Release> release;
     {
       std::lock_guard lock(mutex_);

@@ -38,6 +38,8 @@ class UpdaterComponent : public shell::Component {
   void run_check(std::shared_ptr<shell::Responder> responder);
   // download_and_install, or download alone when `install` is false.
   void run_download(std::shared_ptr<shell::Responder> responder, Channel channel, bool install);
+  // The installed executable, when this process may replace it.
+  shell::Result<std::filesystem::path> replaceable_executable();
   shell::Status install_bytes(const std::string& bytes);
 
   shell::App& app_;
