@@ -179,6 +179,46 @@ TEST(Backups, FailedWriteLeavesTheEarlierBackupAndOnlyATemporaryFile) {
   EXPECT_EQ(trelvik::list_backups_body(data.path()), std::vector<std::string>{"trelvik-2026-10-27.json"});
 }
 
+// A link in the backup folder must not lead a read or a write to a file
+// outside it.
+TEST(Backups, ReadAndWriteNeverGoThroughALink) {
+  TempDir data;
+  TempDir elsewhere;
+  fs::path dir = data.path() / "backups";
+  fs::create_directories(dir);
+  const fs::path secret = elsewhere.path() / "secret.txt";
+  write_file(secret, "not a backup");
+
+  fs::create_symlink(secret, dir / "trelvik-2026-10-27.json");
+  auto r = trelvik::read_backup_body(data.path(), "trelvik-2026-10-27.json");
+  ASSERT_FALSE(r.ok()) << *r;
+  EXPECT_EQ(r.error(), "cannot read " + (dir / "trelvik-2026-10-27.json").string() +
+                           ": it is a symbolic link, and backups are read only from files in the backup folder");
+  EXPECT_TRUE(trelvik::list_backups_body(data.path()).empty()) << "what cannot be read is not offered";
+
+  struct Case {
+    const char* why;
+    std::string link;  // the name in the folder that is a link
+    fs::path target;
+  } cases[] = {
+      {"a link under the temporary name", "trelvik-2026-10-28.json.tmp", secret},
+      {"a link to nothing under the temporary name", "trelvik-2026-10-29.json.tmp", elsewhere.path() / "made.txt"},
+      {"a link under the final name", "trelvik-2026-10-30.json", secret},
+  };
+  for (const Case& c : cases) {
+    fs::create_symlink(c.target, dir / c.link);
+    std::string date = c.link.substr(8, 10);
+    auto w = trelvik::write_backup_body(data.path(), date, "fresh " + date);
+    ASSERT_TRUE(w.ok()) << c.why << ": " << w.error();
+    fs::path written = dir / ("trelvik-" + date + ".json");
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(written))) << c.why;
+    EXPECT_EQ(*trelvik::read_backup_body(data.path(), written.filename().string()), "fresh " + date) << c.why;
+    EXPECT_FALSE(fs::exists(fs::symlink_status(dir / ("trelvik-" + date + ".json.tmp")))) << c.why;
+    EXPECT_EQ(read_file(secret), "not a backup") << c.why;
+    EXPECT_FALSE(fs::exists(elsewhere.path() / "made.txt")) << c.why;
+  }
+}
+
 TEST(Backups, NameTests) {
   struct Case {
     const char* name;

@@ -44,6 +44,35 @@ TEST(UrlScope, ARefusalNamesTheAddressAndTheAllowedKinds) {
   EXPECT_TRUE(opener::check_url("tel:112").ok());
 }
 
+// The mail program would attach the local file such a parameter names.
+TEST(UrlScope, MailAddressesMayNotAttachFiles) {
+  const std::pair<const char*, bool> cases[] = {
+      {"mailto:a@b.c?attach=/etc/passwd", false},
+      {"mailto:a@b.c?subject=Hi&attachment=file:///home/u/.ssh/id_rsa", false},
+      {"mailto:a@b.c?ATTACH=/etc/passwd", false},
+      {"mailto:a@b.c?Attachment=/etc/passwd", false},
+      {"mailto:a@b.c?%61ttach=/etc/passwd", false},
+      {"mailto:a@b.c?%41TTACHMENT=/etc/passwd", false},
+      {"mailto:a@b.c?subject=x&%2561ttach=/etc/passwd", false},    // escaped twice
+      {"mailto:a@b.c?subject=hi%26attach%3D/etc/passwd", false},  // a separator escaped
+      {"mailto:a@b.c?body=x;attach=/etc/passwd", false},
+      {"mailto:a@b.c?subject=x?attach=/etc/passwd", false},
+      {"mailto:a@b.c?+attach=/etc/passwd", false},
+      {"mailto:a@b.c?attach", false},
+      {"mailto:?attachment=/etc/passwd", false},
+      {"mailto:a@b.c?subject=attach&body=see%20the%20attachment", true},
+      {"mailto:attach@b.c", true},
+      {"mailto:a@b.c?attached=1&xattach=2", true},
+      {"https://example.com/?attach=/etc/passwd", true},
+  };
+  for (const auto& [url, allowed] : cases) EXPECT_EQ(opener::url_allowed(url), allowed) << url;
+  auto s = opener::check_url("mailto:a@b.c?attach=/etc/passwd");
+  ASSERT_FALSE(s.ok());
+  EXPECT_EQ(s.error(),
+            "Not allowed to open url mailto:a@b.c?attach=/etc/passwd: a mailto: address may not ask the mail program "
+            "to attach files");
+}
+
 TEST(NavigationDecision, LinkClicksAreTakenOutsideOnlyAsTheRulesSay) {
   auto link = [](const char* uri) {
     Navigation n;
@@ -93,10 +122,19 @@ TEST(NavigationDecision, LinkClicksAreTakenOutsideOnlyAsTheRulesSay) {
        NavigationDecision::Allow},
       {"reload", with(link("trelvik://localhost/index.html"), [](Navigation& n) { n.link_clicked = false; }),
        NavigationDecision::Allow},
-      {"blank frame", with(link("about:blank"), [](Navigation& n) { n.link_clicked = false; }),
-       NavigationDecision::Allow},
+      {"the app's page without a path", link("trelvik://localhost"), NavigationDecision::Allow},
+      // Any other document would leave the window without its page.
+      {"script navigation to about:blank", with(link("about:blank"), [](Navigation& n) { n.link_clicked = false; }),
+       NavigationDecision::Ignore},
+      {"about:srcdoc", link("about:srcdoc"), NavigationDecision::Ignore},
+      {"another host of the app's scheme", link("trelvik://elsewhere/index.html"), NavigationDecision::Ignore},
+      {"a user before the app's host", link("trelvik://localhost@elsewhere/"), NavigationDecision::Ignore},
+      {"a port after the app's host", link("trelvik://localhost:8080/"), NavigationDecision::Ignore},
+      {"a longer host", link("trelvik://localhostx/"), NavigationDecision::Ignore},
   };
-  for (const Case& c : cases) EXPECT_EQ(opener::decide_navigation(c.n, "trelvik"), c.expected) << c.what;
+  for (const Case& c : cases) {
+    EXPECT_EQ(opener::decide_navigation(c.n, "trelvik://localhost"), c.expected) << c.what;
+  }
 }
 
 }  // namespace

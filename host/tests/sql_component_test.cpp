@@ -312,6 +312,77 @@ TEST_F(SqlComponentTest, NoStatementReachesAFileOutsideItsOwnDatabase) {
   EXPECT_FALSE(execute("ATTACH " + q + " AS x").ok);
 }
 
+TEST_F(SqlComponentTest, NoStatementHandsOutOrCallsANativeAddress) {
+  const char* refused = "the function fts3_tokenizer is not allowed";
+  struct Case {
+    const char* why;
+    std::function<Answer()> run;
+  } cases[] = {
+      {"an address asked for", [&] { return select("SELECT fts3_tokenizer('simple') AS p"); }},
+      {"an address given", [&] { return select("SELECT fts3_tokenizer('x', X'4141414141414141')"); }},
+      // A bound value passes the library's own switch; the guard still stops it.
+      {"an address bound", [&] { return select("SELECT fts3_tokenizer($1, $2)", {"x", "AAAAAAAA"}); }},
+      {"in lower case inside a batch",
+       [&] { return batch({{{"query", "SELECT FTS3_Tokenizer('porter')"}}}); }},
+  };
+  for (const Case& c : cases) {
+    Answer a = c.run();
+    ASSERT_FALSE(a.ok) << c.why << ": " << a.value;
+    EXPECT_EQ(a.value, refused) << c.why;
+  }
+  // Nothing was registered, so no table can use it; FTS itself still works.
+  Answer t = execute("CREATE VIRTUAL TABLE temp.t USING fts3(tokenize=x)");
+  ASSERT_FALSE(t.ok);
+  EXPECT_EQ(t.value, "unknown tokenizer: x");
+  ASSERT_TRUE(execute("CREATE VIRTUAL TABLE temp.words USING fts4(body)").ok);
+  ASSERT_TRUE(execute("INSERT INTO temp.words (body) VALUES ('lecture hall')").ok);
+  EXPECT_EQ(select("SELECT body FROM temp.words WHERE body MATCH 'hall'").value,
+            json::parse(R"([{"body":"lecture hall"}])"));
+  // A hand-made segment would be read as the index's own: shadow tables are
+  // the library's.
+  Answer shadow = execute("INSERT INTO temp.words_segdir (level, idx, root) VALUES (0, 1, X'00')");
+  ASSERT_FALSE(shadow.ok);
+  EXPECT_EQ(shadow.value, "table words_segdir may not be modified");
+  // Extensions stay unloadable.
+  Answer ext = select("SELECT load_extension('libm.so.6')");
+  ASSERT_FALSE(ext.ok);
+  EXPECT_EQ(ext.value, "not authorized");
+}
+
+TEST_F(SqlComponentTest, PragmasThatKeepTheFileSafeCanBeReadButNotSet) {
+  struct Case {
+    const char* query;
+    const char* name;  // as the refusal names it
+  } cases[] = {
+      {"PRAGMA journal_mode = DELETE", "journal_mode"},
+      {"PRAGMA main.synchronous = OFF", "synchronous"},
+      {"PRAGMA locking_mode = EXCLUSIVE", "locking_mode"},
+      {"PRAGMA writable_schema = ON", "writable_schema"},
+      {"PRAGMA foreign_keys = OFF", "foreign_keys"},
+      {"PRAGMA Schema_Version = 1", "Schema_Version"},
+      {"PRAGMA busy_timeout(0)", "busy_timeout"},
+      {"PRAGMA temp_store = MEMORY", "temp_store"},
+      {"PRAGMA ignore_check_constraints = 1", "ignore_check_constraints"},
+  };
+  for (const Case& c : cases) {
+    Answer a = select(c.query);
+    ASSERT_FALSE(a.ok) << c.query << ": " << a.value;
+    EXPECT_EQ(a.value, std::string("PRAGMA ") + c.name +
+                           " cannot be changed: it keeps the database durable, locked and consistent")
+        << c.query;
+  }
+  // Every setting is as the connection was opened, and can still be read.
+  EXPECT_EQ(select("SELECT (SELECT journal_mode FROM pragma_journal_mode) AS j, "
+                   "(SELECT synchronous FROM pragma_synchronous) AS s, "
+                   "(SELECT foreign_keys FROM pragma_foreign_keys) AS f, "
+                   "(SELECT writable_schema FROM pragma_writable_schema) AS w")
+                .value,
+            json::parse(R"([{"j":"wal","s":2,"f":1,"w":0}])"));
+  EXPECT_EQ(select("PRAGMA quick_check").value, json::parse(R"([{"quick_check":"ok"}])"));
+  EXPECT_FALSE(select("PRAGMA table_info(schedules)").value.empty()) << "a pragma taking a table name is a read";
+  EXPECT_TRUE(execute("PRAGMA optimize").ok);
+}
+
 TEST_F(SqlComponentTest, AKeptTransactionStatementIsCheckedAgainInsideABatch) {
   // Prepared outside a batch (and kept), then run inside one.
   ASSERT_TRUE(execute("SAVEPOINT s; RELEASE s").ok);

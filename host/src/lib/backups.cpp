@@ -1,6 +1,7 @@
 #include "lib/backups.hpp"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -9,7 +10,6 @@
 
 #include <glib.h>
 
-#include "components/fs/fs_component.hpp"
 #include "lib/data_dir.hpp"
 #include "shell/fast_json.hpp"
 
@@ -48,9 +48,19 @@ class Fd {
   int fd_;
 };
 
+// A new file under `path`, never one reached through a link. A name already
+// taken (a file left by a failed write, or a link put there) is removed first:
+// unlinking a link removes the link, not what it points at.
+int create_fresh(const fs::path& path) {
+  constexpr int kFlags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
+  int fd = ::open(path.c_str(), kFlags, 0666);
+  if (fd < 0 && errno == EEXIST && ::unlink(path.c_str()) == 0) fd = ::open(path.c_str(), kFlags, 0666);
+  return fd;
+}
+
 // Writes, flushes and closes; the first failure answers its errno.
 int write_durably(const fs::path& path, std::string_view content) {
-  Fd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+  Fd fd(create_fresh(path));
   if (fd.get() < 0) return errno;
   const char* p = content.data();
   std::size_t left = content.size();
@@ -80,6 +90,34 @@ void flush_folder(const fs::path& dir) {
 bool is_folder(const fs::directory_entry& e) {
   std::error_code ec;
   return e.symlink_status(ec).type() == fs::file_type::directory;
+}
+
+bool is_link(const fs::directory_entry& e) {
+  std::error_code ec;
+  return e.symlink_status(ec).type() == fs::file_type::symlink;
+}
+
+// The whole file, opened without following a link in its place: a link in
+// the backup folder would hand out a file from anywhere. Answers errno.
+int read_own_file(const fs::path& path, std::string& out) {
+  Fd fd(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+  if (fd.get() < 0) return errno;
+  struct stat st {};
+  if (::fstat(fd.get(), &st) != 0) return errno;
+  if (!S_ISREG(st.st_mode)) return S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+  // One byte more than the size, so a file that grew meanwhile is seen.
+  out.resize(static_cast<std::size_t>(st.st_size) + 1);
+  std::size_t at = 0;
+  for (;;) {
+    if (at == out.size()) out.resize(out.size() * 2);
+    ssize_t n = ::read(fd.get(), out.data() + at, out.size() - at);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return errno;
+    if (n == 0) break;
+    at += static_cast<std::size_t>(n);
+  }
+  out.resize(at);
+  return 0;
 }
 
 // Entry names of the folder as text that pass `keep`; nullopt when the folder
@@ -180,7 +218,7 @@ std::optional<std::string> last_backup_body(const fs::path& data_dir) {
 
 std::vector<std::string> list_backups_body(const fs::path& data_dir) {
   auto names = names_in(backups_dir(data_dir), [](const std::string& n, const fs::directory_entry& e) {
-    return is_readable_backup_name(n) && !is_folder(e);
+    return is_readable_backup_name(n) && !is_folder(e) && !is_link(e);
   });
   if (!names) return {};
   std::sort(names->begin(), names->end(), std::greater<>());
@@ -193,19 +231,23 @@ shell::Result<std::string> read_backup_body(const fs::path& data_dir, std::strin
   fs::path path = backups_dir(data_dir) / std::string(name);
   // Read straight into the answer's text: a second 10 MB buffer made each
   // read touch twice the fresh memory.
-  auto text = fs_access::read_bytes(path);
-  if (!text) {
+  std::string text;
+  if (int code = read_own_file(path, text)) {
+    if (code == ELOOP) {
+      return shell::err("cannot read " + path_text(path) +
+                        ": it is a symbolic link, and backups are read only from files in the backup folder");
+    }
     // The failure in GLib's words, as the page has always been told it.
     g_autofree gchar* contents = nullptr;
     g_autoptr(GError) error = nullptr;
     if (!g_file_get_contents(path.c_str(), &contents, nullptr, &error)) return shell::err(error->message);
-    return shell::err(text.error());
+    return shell::err("cannot read " + path_text(path) + ": " + errno_text(code));
   }
   // Valid UTF-8 without NUL, as GLib's check has always read it.
-  if (!shell::is_utf8(*text) || text->find('\0') != std::string::npos) {
+  if (!shell::is_utf8(text) || text.find('\0') != std::string::npos) {
     return shell::err(path_text(path) + " is not UTF-8 text");
   }
-  return std::move(*text);
+  return text;
 }
 
 shell::Result<nlohmann::json> write_backup(std::string_view date, std::string_view content) {

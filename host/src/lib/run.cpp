@@ -189,7 +189,9 @@ void run() {
   });
   app.set_setup([](shell::App&) { return setup_app(host); });
   app.set_window_created_handler([](shell::Window& w) {
-    opener::install_link_interception(w.view(), app.config().scheme);
+    std::string origin = app.page_url("/");
+    origin.pop_back();  // "trelvik://localhost"
+    opener::install_link_interception(w.view(), std::move(origin));
     dialog::install_native_script_dialogs(w.view());
     window_state::restore(w);
   });

@@ -5,7 +5,7 @@ import assert from "node:assert/strict";
 import { chmodSync, copyFileSync, mkdirSync, mkdtempSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { dirname, join } from "node:path";
-import { BINARY, Session, freshEnv } from "./webdriver.mjs";
+import { BINARY, LOOPBACK_UPDATE_ENDPOINT, Session, freshEnv } from "./webdriver.mjs";
 
 let s;
 before(async () => {
@@ -251,19 +251,27 @@ test("only the main frame of a page at the program's own origin gets the web ext
   assert.deepEqual(frame, { pipe: "undefined", ipc: "undefined" });
   // Nor does the page's own global keep it: the IPC script takes it away.
   assert.equal(await s.execute("return typeof window.__TRELVIK_IPC__PIPE__"), "undefined");
-  try {
-    // Another host under the same scheme: the page and its IPC object, but
-    // long texts by messages.
-    await s.navigate("trelvik://elsewhere/index.html");
-    assert.deepEqual(await s.execute("return [window.__TRELVIK_IPC__.longTexts, typeof window.__TRELVIK_IPC__PIPE__]"), ["messages", "undefined"]);
-    assert.deepEqual(await s.invoke("plugin:event|emit", { event: "test://x", payload: "y".repeat(70000) }), { ok: null });
-    await s.navigate("about:blank");
-    assert.deepEqual(await s.execute("return [typeof window.__TRELVIK_IPC__, typeof window.__TRELVIK_IPC__PIPE__]"), ["undefined", "undefined"]);
-  } finally {
-    await s.navigate("trelvik://localhost/index.html");
-    await s.waitFor(() => s.execute("return document.readyState === 'complete' && !!window.__TRELVIK_IPC__"));
-  }
   assert.equal(await s.execute("return window.__TRELVIK_IPC__.longTexts"), "extension");
+  // The main frame never reaches another origin: see the navigation test below.
+});
+
+// The page checks for updates 15 s after its start: a run of the suites
+// must never ask the configured update host for them.
+test("under the harness an update check goes to this machine, not to the update host", async () => {
+  const r = await s.invoke("plugin:updater|check");
+  assert.ok(String(r.err).startsWith(`cannot download ${LOOPBACK_UPDATE_ENDPOINT}: `), r.err);
+});
+
+test("page script cannot take its view away from the embedded page", async () => {
+  await s.execute("window.__stays = 'the same document'");
+  for (const target of ["about:blank", "trelvik://elsewhere/index.html", "https://example.com/"]) {
+    const from = s.log.length;
+    await s.execute("location.href = arguments[0]", [target]);
+    await s.waitFor(() => s.log.slice(from).includes(`refused navigation to ${target}`));
+    assert.equal(await s.url(), "trelvik://localhost/index.html", target);
+    assert.equal(await s.execute("return window.__stays"), "the same document", target);
+  }
+  assert.deepEqual(await s.invoke("plugin:app|version"), { ok: "1.0.1" });
 });
 
 test("without the web extension (its folder or the folder's parent writable by others) long texts take the message path", async () => {

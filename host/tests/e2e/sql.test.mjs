@@ -67,6 +67,28 @@ test("bad statements are refused and the connection stays usable", async () => {
   assert.deepEqual(ok, { ok: [{ n: 1 }] });
 });
 
+// fts3_tokenizer answers a library address and makes FTS3 call through any
+// address it is given: from page script that was a crash of the host, or
+// worse. The page's own statements go on working.
+test("page SQL gets no native address and cannot weaken the file; the host goes on answering", async () => {
+  const tokenizer = "the function fts3_tokenizer is not allowed";
+  const cases = [
+    ["SELECT fts3_tokenizer('simple') AS p", [], tokenizer],
+    ["SELECT fts3_tokenizer('x', X'4141414141414141')", [], tokenizer],
+    ["SELECT fts3_tokenizer($1, $2)", ["x", "AAAAAAAA"], tokenizer],
+    ["PRAGMA journal_mode = DELETE", [], "PRAGMA journal_mode cannot be changed: it keeps the database durable, locked and consistent"],
+    ["PRAGMA writable_schema = ON", [], "PRAGMA writable_schema cannot be changed: it keeps the database durable, locked and consistent"],
+  ];
+  for (const [query, values, err] of cases) {
+    assert.deepEqual(await s.invoke("plugin:sql|select", { db, query, values }), { err }, query);
+  }
+  const table = await s.invoke("plugin:sql|execute", { db, query: "CREATE VIRTUAL TABLE temp.t USING fts3(tokenize=x)", values: [] });
+  assert.deepEqual(table, { err: "unknown tokenizer: x" });
+  assert.deepEqual(await s.invoke("plugin:sql|select", { db, query: "PRAGMA journal_mode", values: [] }), { ok: [{ journal_mode: "wal" }] });
+  assert.deepEqual(await s.invoke("plugin:sql|select", { db, query: "PRAGMA quick_check", values: [] }), { ok: [{ quick_check: "ok" }] });
+  assert.deepEqual(await s.invoke("plugin:app|version"), { ok: "1.0.1" });
+});
+
 // Answers of 64 KB and more come over the web extension, read there by the
 // engine's JSON reader: each must be what JSON.parse of the same text gives.
 test("long answers arrive as the page's own JSON reader would read them", async () => {

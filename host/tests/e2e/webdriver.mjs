@@ -18,6 +18,9 @@ function freePort() {
   });
 }
 
+/** Where the program under test looks for updates, unless a test serves its own. */
+export const LOOPBACK_UPDATE_ENDPOINT = "https://127.0.0.1:9/latest.json";
+
 /** Fresh HOME and XDG folders for one test. */
 export function freshEnv(base) {
   const root = base ?? mkdtempSync(join(tmpdir(), "trelvik-e2e-"));
@@ -30,6 +33,10 @@ export function freshEnv(base) {
     XDG_RUNTIME_DIR: join(root, "run"),
     TRELVIK_AUTOMATION: "1",
     NO_AT_BRIDGE: "1",
+    // A run longer than the silent update check's delay must not ask the
+    // configured update host: nothing listens on this port, so the check
+    // fails at once, without a name lookup.
+    TRELVIK_UPDATE_ENDPOINT: LOOPBACK_UPDATE_ENDPOINT,
   };
   for (const k of ["XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR"]) mkdirSync(env[k], { recursive: true, mode: 0o700 });
   return { root, env };

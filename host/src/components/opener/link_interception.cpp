@@ -47,19 +47,21 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKit
       return TRUE;
     case NavigationDecision::Ignore:
       webkit_policy_decision_ignore(decision);
+      // Said, so a view that stayed where it was can be explained.
+      std::fprintf(stderr, "trelvik: refused navigation to %.200s\n", n.uri.c_str());
       return TRUE;
   }
   return FALSE;
 }
 
-void free_scheme(gpointer data, GClosure*) { std::unique_ptr<std::string>(static_cast<std::string*>(data)); }
+void free_origin(gpointer data, GClosure*) { std::unique_ptr<std::string>(static_cast<std::string*>(data)); }
 
 }  // namespace
 
-void install_link_interception(WebKitWebView* view, std::string app_scheme) {
-  // The scheme text lives as long as the signal connection.
-  auto* scheme = std::make_unique<std::string>(std::move(app_scheme)).release();
-  g_signal_connect_data(view, "decide-policy", G_CALLBACK(on_decide_policy), scheme, free_scheme, GConnectFlags(0));
+void install_link_interception(WebKitWebView* view, std::string app_origin) {
+  // The origin text lives as long as the signal connection.
+  auto* origin = std::make_unique<std::string>(std::move(app_origin)).release();
+  g_signal_connect_data(view, "decide-policy", G_CALLBACK(on_decide_policy), origin, free_origin, GConnectFlags(0));
 }
 
 }  // namespace opener

@@ -24,9 +24,9 @@ void reveal_in_file_manager(const std::string& path, std::function<void(shell::S
 // In this web view, a link click (primary button or Enter, without Alt or
 // Meta, not prevented by the page) to an allowed address with target
 // "_blank", or made with Ctrl or Shift held, opens in the default
-// application; the view itself never leaves the app's own scheme and never
-// opens a window of its own.
-void install_link_interception(WebKitWebView* view, std::string app_scheme = "trelvik");
+// application; the view itself never leaves the app's own origin
+// ("trelvik://localhost") and never opens a window of its own.
+void install_link_interception(WebKitWebView* view, std::string app_origin);
 
 class OpenerComponent : public shell::Component {
  public:

@@ -10,7 +10,8 @@
 namespace opener {
 
 // The address patterns allowed to be opened: "mailto:*", "tel:*",
-// "http://*" and "https://*", matched exactly as written.
+// "http://*" and "https://*", matched exactly as written; a mailto: address
+// with an attach or attachment parameter (any case, escaped or not) is not.
 bool url_allowed(std::string_view url);
 // url_allowed with the text that explains a refusal.
 shell::Status check_url(std::string_view url);
@@ -25,11 +26,12 @@ struct Navigation {
 };
 
 enum class NavigationDecision {
-  Allow,        // the page's own document (the app's scheme, about:)
+  Allow,        // the page's own document (the app's origin)
   OpenOutside,  // handed to the system's default application instead
   Ignore,       // nothing happens
 };
 
-NavigationDecision decide_navigation(const Navigation& n, std::string_view app_scheme);
+// `app_origin` is the embedded page's scheme and host, "trelvik://localhost".
+NavigationDecision decide_navigation(const Navigation& n, std::string_view app_origin);
 
 }  // namespace opener

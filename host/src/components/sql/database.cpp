@@ -113,6 +113,17 @@ shell::Result<Db> open_database(const fs::path& file) {
   if (rc != SQLITE_OK) return shell::err(db ? errmsg(db.get()) : std::string(sqlite3_errstr(rc)));
   sqlite3_extended_result_codes(db.get(), 1);
   sqlite3_busy_timeout(db.get(), kBusyTimeoutMs);
+  // Statements come from page script: no FTS3 tokenizer registered by its
+  // address, and no hand-made writes to the schema or to shadow tables,
+  // either of which lets a statement make the library read or call wild
+  // memory.
+  int tokenizer = -1;
+  int defensive = -1;
+  sqlite3_db_config(db.get(), SQLITE_DBCONFIG_ENABLE_FTS3_TOKENIZER, 0, &tokenizer);
+  sqlite3_db_config(db.get(), SQLITE_DBCONFIG_DEFENSIVE, 1, &defensive);
+  if (tokenizer != 0 || defensive != 1) {
+    return shell::err("the SQLite library cannot turn off FTS3 tokenizer registration or turn on defensive mode");
+  }
 
   // page_size only takes effect before the first write, so it goes first.
   if (auto s = exec(db.get(),

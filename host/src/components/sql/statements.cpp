@@ -165,7 +165,8 @@ class BatchScope {
 
 // A refusal of the guard says why, instead of SQLite's "not authorized".
 shell::Status explained(Session& s, shell::Status st) {
-  if (s.guard->take_refused_file() && !st) return shell::err(Authorizer::kFileText);
+  std::string why = s.guard->take_refusal();
+  if (!why.empty() && !st) return shell::err(std::move(why));
   return st;
 }
 
@@ -198,10 +199,8 @@ shell::Result<Outcome> execute_batch(Session& s, const std::vector<BatchItem>& i
   for (const BatchItem& item : items) {
     Outcome one;
     if (auto st = explained(s, run(s, item.query, item.values, nullptr, one)); !st) {
-      bool denied = s.guard->take_refused_transaction();
       scope.release();
       rollback(db);
-      if (denied) return shell::err(Authorizer::kTransactionText);
       return shell::err(st.error());
     }
     total.rows_affected += one.rows_affected;
