@@ -89,7 +89,7 @@ done
 
 # The installed binary: --version starts nothing (no display needed) ...
 exe=$root/usr/bin/trelvik
-version=$(env -u DISPLAY -u WAYLAND_DISPLAY "$exe" --version)
+version=$(env -u DISPLAY -u WAYLAND_DISPLAY "$exe" --version 2>&1) || version="$version (exit $?)"
 check "--version prints \"Trelvik $VERSION\"" test "$version" = "Trelvik $VERSION"
 
 # ... and a real start shows the main window, with the icon and the class
@@ -113,7 +113,7 @@ if [ -z "$win" ]; then
 else
   pass "the installed binary's main window came up"
   # xprop cuts a long property short unless told its length.
-  icons=$(xprop -len 1000000 -id "$win" _NET_WM_ICON | grep -oE 'Icon \([0-9]+ x [0-9]+\)' | grep -oE '[0-9]+ x' | tr -d ' x' | paste -sd ' ')
+  icons=$(xprop -len 1000000 -id "$win" _NET_WM_ICON | grep -oE 'Icon \([0-9]+ x [0-9]+\)' | grep -oE '[0-9]+ x' | tr -d ' x' | paste -sd ' ' || true)
   check "the window carries the icon at 16 to 256 px ($icons)" test "$icons" = "16 24 32 48 64 128 256"
   wm_class=$(xprop -id "$win" WM_CLASS | sed -n 's/.*= "[^"]*", "\([^"]*\)"/\1/p')
   check "WM_CLASS \"$wm_class\" is the entry's StartupWMClass" test "$wm_class" = "$(key StartupWMClass)"
