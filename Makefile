@@ -39,9 +39,13 @@ stress: host
 fuzz: setup
 	@scripts/fuzz.sh
 
+# Only what is installed is built: the program, its web extension and icons
+# (installing then builds nothing more).
 release: web
-	@cmake -S host -B $(RELEASE_BUILD) -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=$(PREFIX) >/dev/null
-	@cmake --build $(RELEASE_BUILD) -j$(JOBS) -- --no-print-directory | grep -vE '^\[ *[0-9]+%\] (Building|Linking|Built)' || true
+	@cmake -S host -B $(RELEASE_BUILD) -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=$(PREFIX) \
+	  -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON >/dev/null
+	@cmake --build $(RELEASE_BUILD) -j$(JOBS) --target trelvik app_icon_files -- --no-print-directory \
+	  | grep -vE '^\[ *[0-9]+%\] (Building|Linking|Built)' || true
 	@test -x $(RELEASE_BUILD)/trelvik
 
 # PREFIX/bin/trelvik, its web extension, the desktop entry and the icons;

@@ -62,6 +62,7 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)  # trelvik_<version>_<arch>.deb
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Qorv <trelvik@qorv.ru>")
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_STRIP_FILES ON)
 # The libraries come from the binaries' own links; the emoji font is only
 # loaded by the page at run time, so no link names it.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
