@@ -6,8 +6,23 @@
 #   PREFIX/share/applications/ru.qorv.trelvik.desktop
 #   PREFIX/share/icons/hicolor/<n>x<n>/apps/ru.qorv.trelvik.png
 
-set(TRELVIK_IDENTIFIER "ru.qorv.trelvik")
-set(TRELVIK_DESCRIPTION "Trelvik — трекер любых расписаний")
+# The identity as the program itself has it (config/app_config.hpp), so the
+# entry and the package cannot drift from it: TRELVIK_PRODUCTNAME,
+# TRELVIK_IDENTIFIER, TRELVIK_DESCRIPTION, TRELVIK_PACKAGENAME, TRELVIK_COMPANYNAME.
+file(STRINGS "${CMAKE_CURRENT_SOURCE_DIR}/config/app_config.hpp" identity ENCODING UTF-8
+  REGEX "^inline constexpr std::string_view k(ProductName|Identifier|Description|PackageName|CompanyName) = \"")
+foreach(line IN LISTS identity)
+  string(REGEX REPLACE "^inline constexpr std::string_view k([A-Za-z]+) = \"([^\"]*)\".*" "\\1;\\2" pair "${line}")
+  list(GET pair 0 key)
+  list(GET pair 1 value)
+  string(TOUPPER "${key}" key)
+  set(TRELVIK_${key} "${value}")
+endforeach()
+foreach(key PRODUCTNAME IDENTIFIER DESCRIPTION PACKAGENAME COMPANYNAME)
+  if(NOT TRELVIK_${key})
+    message(FATAL_ERROR "config/app_config.hpp: no ${key} found")
+  endif()
+endforeach()
 
 # The picture files, drawn at build time by the code that draws the tray's
 # and the windows' icon.
@@ -31,7 +46,6 @@ add_custom_command(
   COMMENT "Drawing the application's icons")
 add_custom_target(app_icon_files ALL DEPENDS ${ICON_FILES})
 
-include(GNUInstallDirs)
 install(TARGETS trelvik RUNTIME DESTINATION bin)
 if(TARGET trelvik-pipe)
   install(TARGETS trelvik-pipe LIBRARY DESTINATION lib/trelvik/webext
@@ -44,22 +58,25 @@ endforeach()
 
 # The entry's Exec names the binary where this install puts it, so the
 # prefix is read when installing (cpack installs under its own).
-set(DESKTOP_TEMPLATE "${CMAKE_CURRENT_SOURCE_DIR}/cmake/trelvik.desktop.in")
+set(DESKTOP_TEMPLATE "${CMAKE_CURRENT_SOURCE_DIR}/cmake/${TRELVIK_IDENTIFIER}.desktop.in")
 install(CODE "
   set(TRELVIK_EXEC \"\${CMAKE_INSTALL_PREFIX}/bin/trelvik\")
+  set(TRELVIK_PRODUCTNAME \"${TRELVIK_PRODUCTNAME}\")
+  set(TRELVIK_DESCRIPTION \"${TRELVIK_DESCRIPTION}\")
+  set(TRELVIK_IDENTIFIER \"${TRELVIK_IDENTIFIER}\")
   configure_file(\"${DESKTOP_TEMPLATE}\" \"${CMAKE_CURRENT_BINARY_DIR}/${TRELVIK_IDENTIFIER}.desktop\" @ONLY)
 ")
 install(FILES "${CMAKE_CURRENT_BINARY_DIR}/${TRELVIK_IDENTIFIER}.desktop" DESTINATION share/applications)
 
 # The Debian package.
 set(CPACK_GENERATOR DEB)
-set(CPACK_PACKAGE_NAME trelvik)
+set(CPACK_PACKAGE_NAME "${TRELVIK_PACKAGENAME}")
 set(CPACK_PACKAGE_VERSION "${PROJECT_VERSION}")
-set(CPACK_PACKAGE_VENDOR "Qorv")
+set(CPACK_PACKAGE_VENDOR "${TRELVIK_COMPANYNAME}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${TRELVIK_DESCRIPTION}")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)  # trelvik_<version>_<arch>.deb
-set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Qorv <trelvik@qorv.ru>")
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${TRELVIK_COMPANYNAME} <trelvik@qorv.ru>")
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_STRIP_FILES ON)
