@@ -90,15 +90,18 @@ done
 # The installed binary: --version starts nothing (no display needed) ...
 exe=$root/usr/bin/trelvik
 version=$(env -u DISPLAY -u WAYLAND_DISPLAY "$exe" --version 2>&1) || version="$version (exit $?)"
-check "--version prints \"Trelvik $VERSION\"" test "$version" = "Trelvik $VERSION"
+check "--version prints \"Trelvik $VERSION\" (got \"$version\")" test "$version" = "Trelvik $VERSION"
 
 # ... and a real start shows the main window, with the icon and the class
 # the desktop entry names, and loads the web extension from its installed place.
 home=$tmp/home
 mkdir -p "$home"/{data,config,cache,run}
 chmod 700 "$home/run"
-HOME=$home XDG_DATA_HOME=$home/data XDG_CONFIG_HOME=$home/config XDG_CACHE_HOME=$home/cache \
-  XDG_RUNTIME_DIR=$home/run NO_AT_BRIDGE=1 "$exe" 2>"$tmp/stderr" &
+as_user() {
+  HOME=$home XDG_DATA_HOME=$home/data XDG_CONFIG_HOME=$home/config XDG_CACHE_HOME=$home/cache \
+    XDG_RUNTIME_DIR=$home/run NO_AT_BRIDGE=1 "$@"
+}
+as_user "$exe" 2>"$tmp/stderr" &
 pid=$!
 win=""
 for _ in $(seq 1 1200); do  # up to two minutes on a loaded machine
@@ -119,6 +122,9 @@ else
   check "WM_CLASS \"$wm_class\" is the entry's StartupWMClass" test "$wm_class" = "$(key StartupWMClass)"
   check "the web extension is loaded from the installed place" \
     bash -c "! grep -q 'the web extension is not loaded' '$tmp/stderr'"
+  # While it runs, --version answers itself instead of handing over.
+  version=$(as_user "$exe" --version 2>&1) || version="$version (exit $?)"
+  check "--version beside a running instance prints \"Trelvik $VERSION\" (got \"$version\")" test "$version" = "Trelvik $VERSION"
 fi
 kill "$pid" 2>/dev/null || true
 wait "$pid" 2>/dev/null || true
