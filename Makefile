@@ -2,8 +2,11 @@
 # build the page and the host, then start the program or run every test.
 BUILD := build
 JOBS := $(shell nproc 2>/dev/null || echo 2)
+# Installing and packaging use a Release build of their own.
+RELEASE_BUILD := build-release
+PREFIX ?= /usr/local
 
-.PHONY: all setup web host run test bench stress fuzz clean
+.PHONY: all setup web host run test bench stress fuzz clean release install deb
 
 all: host
 
@@ -36,5 +39,24 @@ stress: host
 fuzz: setup
 	@scripts/fuzz.sh
 
+# Only what is installed is built: the program, its web extension and icons
+# (installing then builds nothing more).
+release: web
+	@cmake -S host -B $(RELEASE_BUILD) -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=$(PREFIX) \
+	  -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON >/dev/null
+	@cmake --build $(RELEASE_BUILD) -j$(JOBS) --target trelvik app_icon_files -- --no-print-directory \
+	  | grep -vE '^\[ *[0-9]+%\] (Building|Linking|Built)' || true
+	@test -x $(RELEASE_BUILD)/trelvik
+
+# PREFIX/bin/trelvik, its web extension, the desktop entry and the icons;
+# DESTDIR (when given) is put before every path.
+install: release
+	@DESTDIR="$(DESTDIR)" cmake --install $(RELEASE_BUILD) --prefix "$(PREFIX)"
+
+# trelvik_<version>_amd64.deb in the release build's folder.
+deb: release
+	@cd $(RELEASE_BUILD) && cpack -G DEB >/dev/null
+	@ls $(RELEASE_BUILD)/trelvik_*.deb
+
 clean:
-	rm -rf $(BUILD) dist
+	rm -rf $(BUILD) $(RELEASE_BUILD) dist

@@ -19,6 +19,7 @@ in_display() {
 step "host unit tests (ctest)" ctest --test-dir build --output-on-failure --timeout 120
 step "page unit tests (vitest)" bash -c 'cd web && TZ=Europe/Moscow npx vitest run --reporter=dot'
 step "page unit tests, daylight-saving zone (vitest)" bash -c 'cd web && TZ=Europe/Berlin TRELVIK_DST=1 npx vitest run --reporter=dot --passWithNoTests'
+step "install and package (DESTDIR, .deb, installed binary)" in_display scripts/package_test.sh
 step "host end-to-end tests (real binary, WebDriver)" in_display node --test --test-concurrency=1 host/tests/e2e/
 # Five of the crash runs (make stress runs a hundred): the program killed at
 # a random moment loses no acknowledged write. About a minute on two cores.

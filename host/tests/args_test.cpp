@@ -94,4 +94,26 @@ TEST(Args, OptionalArgumentsFallBackOnlyWhenAbsentOrNull) {
   EXPECT_FALSE(shell::read_opt_string(Payload::of(json{{"label", 3}}), "label", "c", "main").ok());
 }
 
+TEST(ProcessArgs, OnlyAnExactVersionArgumentAfterTheProgramPathAsksForTheVersion) {
+  struct Case {
+    std::vector<std::string> args;
+    bool asks;
+  } cases[] = {
+      {{"/usr/bin/trelvik", "--version"}, true},
+      {{"/usr/bin/trelvik", "--hidden", "--version"}, true},
+      {{"/usr/bin/trelvik"}, false},
+      {{"--version"}, false},  // the program path itself
+      {{"/usr/bin/trelvik", "-version"}, false},
+      {{"/usr/bin/trelvik", "--versions"}, false},
+      {{"/usr/bin/trelvik", "--version=1"}, false},
+      {{"/usr/bin/trelvik", "-v"}, false},
+      {{}, false},
+  };
+  for (const Case& c : cases) {
+    std::string shown;
+    for (const auto& a : c.args) shown += " " + a;
+    EXPECT_EQ(shell::asks_for_version(c.args), c.asks) << shown;
+  }
+}
+
 }  // namespace

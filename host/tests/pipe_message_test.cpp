@@ -472,14 +472,28 @@ TEST(ExtensionFolder, RefusedUnlessOnlyItsOwnerCanChangeItsParent) {
   }
 }
 
-TEST(ExtensionFolder, IsBesideTheExecutable) {
+TEST(ExtensionFolder, IsBesideTheExecutableOrInTheInstalledPlace) {
+  TempDir dir;
+  const auto bin = dir.path() / "usr" / "bin";
+  const auto installed = dir.path() / "usr" / "lib" / "trelvik" / "webext";
+  const std::string exe = (bin / "trelvik").string();
+  std::filesystem::create_directories(bin);
+  write_file(bin / "trelvik", "ELF");
+  // Neither there: the one beside, so the refusal names the build layout's folder.
+  EXPECT_EQ(shell::extension_folder_for(exe), (bin / "webext").string());
+  std::filesystem::create_directories(installed);
+  EXPECT_EQ(shell::extension_folder_for(exe), installed.string());
+  std::filesystem::create_directories(bin / "webext");
+  EXPECT_EQ(shell::extension_folder_for(exe), (bin / "webext").string());
+
+  // The running test binary sits in the build folder, beside its webext.
   auto folder = shell::extension_folder_of_executable();
   ASSERT_TRUE(folder) << folder.error();
-  char exe[4096];
-  ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
+  char self[4096];
+  ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
   ASSERT_GT(n, 0);
-  std::string path(exe, static_cast<std::size_t>(n));
-  EXPECT_EQ(*folder, path.substr(0, path.rfind('/')) + "/webext");
+  std::string path(self, static_cast<std::size_t>(n));
+  EXPECT_EQ(*folder, shell::extension_folder_for(path));
 }
 
 }  // namespace

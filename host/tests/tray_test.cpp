@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "dbus_test_bus.hpp"
+#include "lib/app_icon.hpp"
 #include "lib/tray.hpp"
 
 using trelvik::Tray;
@@ -314,6 +315,26 @@ TEST(TrayIcon, PremultipliedPixelsBecomeStraightAlphaInNetworkOrder) {
                                            0x80, 0x80, 0x00, 0x00,  // half red
                                            0x40, 0x80, 0x80, 0x80};
   EXPECT_EQ(out, expected);
+}
+
+// The windows' and the icon theme's sizes: a violet tile with clear corners,
+// channels in R, G, B, A order once converted.
+TEST(TrayIcon, TheDrawingGivesAVioletTileWithClearCornersInRgbaOrder) {
+  for (int size : trelvik::kAppIconSizes) {
+    trelvik::TrayIconImage image = trelvik::draw_app_icon(size);
+    ASSERT_EQ(image.width, size);
+    ASSERT_EQ(image.height, size);
+    std::vector<std::uint8_t> rgba = trelvik::rgba_from_network_argb(image.argb);
+    ASSERT_EQ(rgba.size(), static_cast<std::size_t>(size) * size * 4);
+    auto at = [&](int x, int y) { return &rgba[(static_cast<std::size_t>(y) * size + x) * 4]; };
+    EXPECT_EQ(at(0, 0)[3], 0) << size;
+    EXPECT_EQ(at(size - 1, size - 1)[3], 0) << size;
+    // Inside the tile, above the page: opaque, blue above red above green.
+    const std::uint8_t* tile = at(size / 2, size * 3 / 32);
+    EXPECT_EQ(tile[3], 255) << size;
+    EXPECT_GT(tile[2], tile[0]) << size;
+    EXPECT_GT(tile[0], tile[1]) << size;
+  }
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 
 #include "config/app_config.hpp"
 #include "lib/app_context.hpp"
+#include "lib/app_icon.hpp"
 #include "lib/app_state.hpp"
 #include "components/autostart/autostart_component.hpp"
 #include "components/dialog/dialog_component.hpp"
@@ -44,6 +45,7 @@
 #include "lib/toast_shell.hpp"
 #include "lib/widget_window.hpp"
 #include "shell/app.hpp"
+#include "shell/args.hpp"
 #include "shell/runtime.hpp"
 #include "shell/window.hpp"
 #include "shell/window_component.hpp"
@@ -110,6 +112,14 @@ shell::Status setup_app(ShellHost& host) {
 }  // namespace
 
 void run() {
+  // Answered before anything starts: no hand-over to a running instance, no
+  // display needed.
+  if (shell::asks_for_version(process_args())) {
+    std::printf("%.*s %.*s\n", static_cast<int>(config::kProductName.size()), config::kProductName.data(),
+                static_cast<int>(config::kVersion.size()), config::kVersion.data());
+    std::fflush(stdout);
+    std::exit(0);
+  }
   // Registrations are collected first and applied, in their order, when the
   // application is built from them and the context.
   using Factory = std::function<std::unique_ptr<shell::Component>(shell::App&)>;
@@ -177,6 +187,7 @@ void run() {
                                  .toggle_widget = [] { (void)toggle_widget_window(host_api(), app_state()); },
                              });
   g_host = &host;
+  set_default_window_icon();
   static ShellToastWindows toasts(app);
   for (auto& make : components) {
     if (auto added = app.add_component(make(app)); !added) {

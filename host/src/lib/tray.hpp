@@ -23,9 +23,15 @@ struct TrayIconImage {
   std::vector<std::uint8_t> argb;
 };
 
-// The application icon drawn in several sizes (used when no picture files
-// are installed).
+// The application icon drawn in the sizes tray hosts pick from.
 std::vector<TrayIconImage> drawn_app_icons();
+
+// The same drawing at one size: what the windows, the desktop entry's icons
+// and the bundle icons are made of.
+TrayIconImage draw_app_icon(int size);
+
+// Network-order ARGB → R, G, B, A bytes (as PNG and GdkPixbuf take them).
+std::vector<std::uint8_t> rgba_from_network_argb(const std::vector<std::uint8_t>& argb);
 
 // Cairo's native-endian premultiplied pixels → straight-alpha network-order ARGB.
 std::vector<std::uint8_t> network_argb_from_premultiplied(const std::uint32_t* pixels, std::size_t count);

@@ -74,26 +74,40 @@ std::vector<std::uint8_t> network_argb_from_premultiplied(const std::uint32_t* p
   return out;
 }
 
+TrayIconImage draw_app_icon(int size) {
+  std::unique_ptr<cairo_surface_t, decltype(&cairo_surface_destroy)> surface(
+      cairo_image_surface_create(CAIRO_FORMAT_ARGB32, size, size), cairo_surface_destroy);
+  {
+    std::unique_ptr<cairo_t, decltype(&cairo_destroy)> cr(cairo_create(surface.get()), cairo_destroy);
+    draw(cr.get(), size);
+  }
+  cairo_surface_flush(surface.get());
+  const int stride = cairo_image_surface_get_stride(surface.get());
+  const unsigned char* data = cairo_image_surface_get_data(surface.get());
+  TrayIconImage image{size, size, {}};
+  image.argb.reserve(static_cast<std::size_t>(size) * size * 4);
+  for (int y = 0; y < size; ++y) {
+    auto row = network_argb_from_premultiplied(reinterpret_cast<const std::uint32_t*>(data + y * stride),
+                                               static_cast<std::size_t>(size));
+    image.argb.insert(image.argb.end(), row.begin(), row.end());
+  }
+  return image;
+}
+
+std::vector<std::uint8_t> rgba_from_network_argb(const std::vector<std::uint8_t>& argb) {
+  std::vector<std::uint8_t> out(argb.size());
+  for (std::size_t i = 0; i + 3 < argb.size(); i += 4) {
+    out[i] = argb[i + 1];
+    out[i + 1] = argb[i + 2];
+    out[i + 2] = argb[i + 3];
+    out[i + 3] = argb[i];
+  }
+  return out;
+}
+
 std::vector<TrayIconImage> drawn_app_icons() {
   std::vector<TrayIconImage> out;
-  for (int size : {16, 22, 24, 32, 48, 64}) {
-    std::unique_ptr<cairo_surface_t, decltype(&cairo_surface_destroy)> surface(
-        cairo_image_surface_create(CAIRO_FORMAT_ARGB32, size, size), cairo_surface_destroy);
-    {
-      std::unique_ptr<cairo_t, decltype(&cairo_destroy)> cr(cairo_create(surface.get()), cairo_destroy);
-      draw(cr.get(), size);
-    }
-    cairo_surface_flush(surface.get());
-    const int stride = cairo_image_surface_get_stride(surface.get());
-    const unsigned char* data = cairo_image_surface_get_data(surface.get());
-    TrayIconImage image{size, size, {}};
-    for (int y = 0; y < size; ++y) {
-      auto row = network_argb_from_premultiplied(reinterpret_cast<const std::uint32_t*>(data + y * stride),
-                                                 static_cast<std::size_t>(size));
-      image.argb.insert(image.argb.end(), row.begin(), row.end());
-    }
-    out.push_back(std::move(image));
-  }
+  for (int size : {16, 22, 24, 32, 48, 64}) out.push_back(draw_app_icon(size));
   return out;
 }
 

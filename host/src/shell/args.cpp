@@ -129,4 +129,10 @@ Result<bool> read_opt_bool(const Payload& p, std::string_view key, std::string_v
   return read_bool(p, key, command);
 }
 
+bool asks_for_version(const std::vector<std::string>& process_args) {
+  for (std::size_t i = 1; i < process_args.size(); ++i)
+    if (process_args[i] == "--version") return true;
+  return false;
+}
+
 }  // namespace shell

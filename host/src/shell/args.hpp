@@ -3,6 +3,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "shell/invocation.hpp"
 #include "shell/result.hpp"
@@ -30,5 +31,10 @@ Result<std::string> read_opt_string(const Payload& p, std::string_view key, std:
                                     std::string fallback);
 Result<bool> read_opt_bool(const Payload& p, std::string_view key, std::string_view command,
                            bool fallback);
+
+// The process's own arguments (program path first): whether one of those
+// after the path is exactly "--version", a request to print the version and
+// start nothing.
+bool asks_for_version(const std::vector<std::string>& process_args);
 
 }  // namespace shell

@@ -52,6 +52,18 @@ Status check_extension_folder(const std::string& folder, uid_t user) {
   return ok_status();
 }
 
+std::string extension_folder_for(const std::string& executable) {
+  std::string dir = executable.substr(0, executable.rfind('/'));  // the bin folder
+  std::string beside = dir + "/" + kExtensionFolder;
+  struct stat st {};
+  if (lstat(beside.c_str(), &st) == 0) return beside;
+  std::size_t up = dir.rfind('/');
+  std::string prefix = up == std::string::npos ? "" : dir.substr(0, up);
+  std::string installed = prefix + "/" + kInstalledExtensionFolder;
+  if (lstat(installed.c_str(), &st) == 0) return installed;
+  return beside;
+}
+
 Result<std::string> extension_folder_of_executable() {
   char buf[PATH_MAX];
   ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
@@ -59,7 +71,7 @@ Result<std::string> extension_folder_of_executable() {
   std::string exe(buf, static_cast<std::size_t>(n));
   std::size_t slash = exe.rfind('/');
   if (slash == std::string::npos) return err("the executable's path is not absolute: " + exe);
-  return exe.substr(0, slash + 1) + kExtensionFolder;
+  return extension_folder_for(exe);
 }
 
 }  // namespace shell

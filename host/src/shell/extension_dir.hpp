@@ -1,5 +1,6 @@
 // Where the web process extension is loaded from: a folder beside the
-// program's own executable, never one named by the environment, the
+// program's own executable (the build folder), or the installed one found
+// from the executable's place; never one named by the environment, the
 // working directory or a setting, and only one nobody else can write to.
 #pragma once
 
@@ -14,13 +15,20 @@ namespace shell {
 // The folder's name beside the executable, and the library in it.
 inline constexpr const char* kExtensionFolder = "webext";
 inline constexpr const char* kExtensionLibrary = "libtrelvik-pipe.so";
+// The installed layout: PREFIX/bin/<program> and PREFIX/lib/trelvik/webext.
+inline constexpr const char* kInstalledExtensionFolder = "lib/trelvik/webext";
 
 // `folder` when it, its parent and everything in it (WebKit loads every
 // library there) are real folders and files, owned by `user` or root, and
 // writable by their owner only, and the library is among them; else why not.
 Status check_extension_folder(const std::string& folder, uid_t user);
 
-// The folder beside the running executable (read from /proc/self/exe).
+// For the executable at the absolute path `executable`: the folder beside
+// it when that exists, else the installed one when that exists, else the
+// one beside it (whose check then says why it is not there).
+std::string extension_folder_for(const std::string& executable);
+
+// extension_folder_for the running executable (read from /proc/self/exe).
 Result<std::string> extension_folder_of_executable();
 
 }  // namespace shell

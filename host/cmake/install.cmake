@@ -1,0 +1,87 @@
+# The program as an installed desktop application: its picture files, the
+# desktop entry, the install layout and the Debian package.
+#
+#   PREFIX/bin/trelvik
+#   PREFIX/lib/trelvik/webext/           the web process extension (found from the binary's place)
+#   PREFIX/share/applications/ru.qorv.trelvik.desktop
+#   PREFIX/share/icons/hicolor/<n>x<n>/apps/ru.qorv.trelvik.png
+
+# The identity as the program itself has it (config/app_config.hpp), so the
+# entry and the package cannot drift from it: TRELVIK_PRODUCTNAME,
+# TRELVIK_IDENTIFIER, TRELVIK_DESCRIPTION, TRELVIK_PACKAGENAME, TRELVIK_COMPANYNAME.
+file(STRINGS "${CMAKE_CURRENT_SOURCE_DIR}/config/app_config.hpp" identity ENCODING UTF-8
+  REGEX "^inline constexpr std::string_view k(ProductName|Identifier|Description|PackageName|CompanyName) = \"")
+foreach(line IN LISTS identity)
+  string(REGEX REPLACE "^inline constexpr std::string_view k([A-Za-z]+) = \"([^\"]*)\".*" "\\1;\\2" pair "${line}")
+  list(GET pair 0 key)
+  list(GET pair 1 value)
+  string(TOUPPER "${key}" key)
+  set(TRELVIK_${key} "${value}")
+endforeach()
+foreach(key PRODUCTNAME IDENTIFIER DESCRIPTION PACKAGENAME COMPANYNAME)
+  if(NOT TRELVIK_${key})
+    message(FATAL_ERROR "config/app_config.hpp: no ${key} found")
+  endif()
+endforeach()
+
+# The picture files, drawn at build time by the code that draws the tray's
+# and the windows' icon.
+pkg_check_modules(ICON_TOOL REQUIRED IMPORTED_TARGET cairo gdk-pixbuf-2.0)
+add_executable(app_icons tools/app_icons.cpp src/lib/tray_icon.cpp)
+target_include_directories(app_icons PRIVATE src "${CMAKE_CURRENT_SOURCE_DIR}")
+target_link_libraries(app_icons PRIVATE PkgConfig::ICON_TOOL PkgConfig::GLIB)
+
+set(ICONS_OUT "${CMAKE_CURRENT_BINARY_DIR}/icons-out")
+set(TRELVIK_ICON_SIZES 16 24 32 48 64 128 256)
+set(ICON_FILES
+  "${ICONS_OUT}/icons/32x32.png" "${ICONS_OUT}/icons/128x128.png"
+  "${ICONS_OUT}/icons/128x128@2x.png" "${ICONS_OUT}/icons/icon.ico")
+foreach(n ${TRELVIK_ICON_SIZES})
+  list(APPEND ICON_FILES "${ICONS_OUT}/hicolor/${n}x${n}/apps/${TRELVIK_IDENTIFIER}.png")
+endforeach()
+add_custom_command(
+  OUTPUT ${ICON_FILES}
+  COMMAND app_icons "${ICONS_OUT}"
+  DEPENDS app_icons
+  COMMENT "Drawing the application's icons")
+add_custom_target(app_icon_files ALL DEPENDS ${ICON_FILES})
+
+install(TARGETS trelvik RUNTIME DESTINATION bin)
+if(TARGET trelvik-pipe)
+  install(TARGETS trelvik-pipe LIBRARY DESTINATION lib/trelvik/webext
+    PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+endif()
+foreach(n ${TRELVIK_ICON_SIZES})
+  install(FILES "${ICONS_OUT}/hicolor/${n}x${n}/apps/${TRELVIK_IDENTIFIER}.png"
+    DESTINATION share/icons/hicolor/${n}x${n}/apps)
+endforeach()
+
+# The entry's Exec names the binary where this install puts it, so the
+# prefix is read when installing (cpack installs under its own).
+set(DESKTOP_TEMPLATE "${CMAKE_CURRENT_SOURCE_DIR}/cmake/${TRELVIK_IDENTIFIER}.desktop.in")
+install(CODE "
+  set(TRELVIK_EXEC \"\${CMAKE_INSTALL_PREFIX}/bin/trelvik\")
+  set(TRELVIK_PRODUCTNAME \"${TRELVIK_PRODUCTNAME}\")
+  set(TRELVIK_DESCRIPTION \"${TRELVIK_DESCRIPTION}\")
+  set(TRELVIK_IDENTIFIER \"${TRELVIK_IDENTIFIER}\")
+  configure_file(\"${DESKTOP_TEMPLATE}\" \"${CMAKE_CURRENT_BINARY_DIR}/${TRELVIK_IDENTIFIER}.desktop\" @ONLY)
+")
+install(FILES "${CMAKE_CURRENT_BINARY_DIR}/${TRELVIK_IDENTIFIER}.desktop" DESTINATION share/applications)
+
+# The Debian package.
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME "${TRELVIK_PACKAGENAME}")
+set(CPACK_PACKAGE_VERSION "${PROJECT_VERSION}")
+set(CPACK_PACKAGE_VENDOR "${TRELVIK_COMPANYNAME}")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${TRELVIK_DESCRIPTION}")
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)  # trelvik_<version>_<arch>.deb
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${TRELVIK_COMPANYNAME} <trelvik@qorv.ru>")
+set(CPACK_DEBIAN_PACKAGE_SECTION utils)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_STRIP_FILES ON)
+# The libraries come from the binaries' own links; the emoji font is only
+# loaded by the page at run time, so no link names it.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-noto-color-emoji")
+include(CPack)
