@@ -112,7 +112,9 @@ int main(int argc, char** argv) {
     blob.write(packed.data(), static_cast<std::streamsize>(packed.size()));
     entries << "    {" << c_string(f.key) << ", trelvik_assets_blob + " << offset << ", " << packed.size() << "},\n";
     offset += packed.size();
-    if (f.key.ends_with(".js")) hashes << "    " << c_string(hash_source(data)) << ",\n";
+    // The IPC client is the shell's user script, not one of the page's: the
+    // policy lists only what a document may load.
+    if (f.key.ends_with(".js") && f.key != "/ipc-client.js") hashes << "    " << c_string(hash_source(data)) << ",\n";
     if (f.key.ends_with(".html"))
       for (const std::string& s : inline_scripts(data))
         inlines << "    {" << c_string(f.key) << ", " << c_string(hash_source(s)) << "},\n";

@@ -37,6 +37,9 @@ struct ServedAsset {
   std::optional<std::string> csp;  // set for HTML documents
 };
 
+// The page's IPC client, built beside the page; injected, never served to a document.
+inline constexpr std::string_view kIpcClientAsset = "/ipc-client.js";
+
 inline constexpr std::string_view kStyleNoncePlaceholder = "__STYLE_NONCE__";
 inline constexpr std::string_view kScriptNoncePlaceholder = "__SCRIPT_NONCE__";
 

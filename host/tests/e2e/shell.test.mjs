@@ -251,6 +251,8 @@ test("only the main frame of a page at the program's own origin gets the web ext
   assert.deepEqual(frame, { pipe: "undefined", ipc: "undefined" });
   // Nor does the page's own global keep it: the IPC script takes it away.
   assert.equal(await s.execute("return typeof window.__TRELVIK_IPC__PIPE__"), "undefined");
+  // The values the IPC client is started with, the invoke key among them, stay inside its script.
+  assert.equal(await s.execute("return typeof __ipcConfig"), "undefined");
   assert.equal(await s.execute("return window.__TRELVIK_IPC__.longTexts"), "extension");
   // The main frame never reaches another origin: see the navigation test below.
 });

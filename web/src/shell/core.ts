@@ -1,5 +1,5 @@
 // Page side of the desktop shell: command invocation over the IPC object the
-// shell injects into every page it serves.
+// shell injects into every page it serves (ipcClient.ts, built on its own).
 
 export interface ShellIpc {
   readonly label: string;
