@@ -16,6 +16,7 @@ in_display() {
   xvfb-run -a -s "-screen 0 1920x1080x24" dbus-run-session -- "$@"
 }
 
+step "page dead code: unused files, exports, dependencies (knip)" bash -c 'cd web && npm run --silent knip && echo "knip: nothing unused"'
 step "host unit tests (ctest)" ctest --test-dir build --output-on-failure --timeout 120
 step "page unit tests (vitest)" bash -c 'cd web && TZ=Europe/Moscow npx vitest run --reporter=dot'
 step "page unit tests, daylight-saving zone (vitest)" bash -c 'cd web && TZ=Europe/Berlin TRELVIK_DST=1 npx vitest run --reporter=dot --passWithNoTests'
