@@ -13,8 +13,17 @@ all: host
 setup:
 	@scripts/setup.sh
 
+# Vite rewrites every file of dist/, which re-embeds the page, so the page is
+# built only when a file under web/ (by content and name, not time: a checkout
+# that leaves the files as they were needs no build) or dist/ itself differs
+# from what the last build recorded.
 web: setup
-	@cd web && npm run --silent build
+	@cd web && stamp=node_modules/.trelvik-page && \
+	  inputs=$$(find . \( -path ./node_modules -o -path ./test-results \) -prune -o -type f -print0 \
+	    | LC_ALL=C sort -z | xargs -0 sha256sum | sha256sum) && \
+	  built() { find ../dist -type f -printf '%P %s %T@\n' 2>/dev/null | LC_ALL=C sort | sha256sum; } && \
+	  if [ -f ../dist/index.html ] && [ "$$inputs $$(built)" = "$$(cat $$stamp 2>/dev/null)" ]; then exit 0; fi && \
+	  rm -f $$stamp && npm run --silent build && echo "$$inputs $$(built)" >$$stamp
 
 host: web
 	@cmake -S host -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null

@@ -16,6 +16,13 @@ in_display() {
   xvfb-run -a -s "-screen 0 1920x1080x24" dbus-run-session -- "$@"
 }
 
+step "page dead code: unused files, exports, dependencies (knip)" bash -c 'cd web && npm run --silent knip && echo "knip: nothing unused"'
+# A build with nothing changed leaves the page, its embedding and the host as
+# they are (the first make brings them up to date if the tree was edited).
+step "second build with nothing changed builds nothing" bash -c '
+  built() { stat -c "%n %y" dist/index.html build/generated/embedded.stamp build/trelvik; }
+  make -s host >/dev/null && before=$(built) && out=$(make -s host 2>&1) && after=$(built) || exit 1
+  [ "$before" = "$after" ] && echo "nothing was built again" || { echo "$out"; diff <(echo "$before") <(echo "$after"); exit 1; }'
 step "host unit tests (ctest)" ctest --test-dir build --output-on-failure --timeout 120
 step "page unit tests (vitest)" bash -c 'cd web && TZ=Europe/Moscow npx vitest run --reporter=dot'
 step "page unit tests, daylight-saving zone (vitest)" bash -c 'cd web && TZ=Europe/Berlin TRELVIK_DST=1 npx vitest run --reporter=dot --passWithNoTests'

@@ -124,7 +124,7 @@ function usePainted(): boolean {
   return painted;
 }
 
-export function MainApp() {
+function MainApp() {
   useKeyboardShortcuts();
   useFocusTick();
   useTheme();

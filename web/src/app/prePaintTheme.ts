@@ -23,12 +23,3 @@ export function prePaintTheme(env: PrePaintEnv): void {
     env.root.setAttribute("data-theme", "dark");
   }
 }
-
-export function browserPrePaintEnv(win: Window = window): PrePaintEnv {
-  return {
-    root: win.document.documentElement,
-    readTheme: () => win.localStorage.getItem(THEME_STORAGE_KEY),
-    prefersDark: () => win.matchMedia("(prefers-color-scheme: dark)").matches,
-    hash: win.location.hash,
-  };
-}

@@ -5,8 +5,6 @@
 import { newId } from "../model/ids";
 import { invoke, isDesktopShell, NOTIFICATION_ACTION, TOAST_EVENT, UPDATE_INSTALL } from "./bridge";
 
-export { NOTIFICATION_ACTION, TOAST_EVENT, UPDATE_INSTALL } from "./bridge";
-
 /** Done, snooze and undo of a reminder in the own toast window. */
 export interface ToastAction {
   readonly eventId: string;

@@ -1,4 +1,3 @@
-export { useReminders, startReminders } from "./useReminders";
-export { useDailyDigest, startDailyDigest } from "./useDailyDigest";
+export { useReminders } from "./useReminders";
+export { useDailyDigest } from "./useDailyDigest";
 export { notificationPrefsFrom } from "./notificationPrefs";
-export { reminderLead, maxReminderLead, dueReminders } from "./reminderRules";

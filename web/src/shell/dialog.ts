@@ -30,7 +30,3 @@ export function open(options: OpenDialogOptions = {}): Promise<string | string[]
 export function save(options: SaveDialogOptions = {}): Promise<string | null> {
   return invoke<string | null>("plugin:dialog|save", { options });
 }
-
-export function message(text: string, options: { title?: string; kind?: "info" | "warning" | "error" } = {}): Promise<void> {
-  return invoke<void>("plugin:dialog|message", { message: text, ...options });
-}

@@ -27,7 +27,3 @@ export async function listen<T>(event: string, handler: (e: ShellEvent<T>) => vo
 export function emit(event: string, payload?: unknown): Promise<void> {
   return invoke<void>("plugin:event|emit", { event, payload: payload ?? null });
 }
-
-export function emitTo(target: string, event: string, payload?: unknown): Promise<void> {
-  return invoke<void>("plugin:event|emit_to", { target, event, payload: payload ?? null });
-}

@@ -56,15 +56,3 @@ export async function unregister(shortcuts: readonly string[]): Promise<void> {
     dropChannels(shortcuts);
   }
 }
-
-export async function unregisterAll(): Promise<void> {
-  try {
-    await invoke<void>("plugin:global-shortcut|unregister_all");
-  } finally {
-    dropChannels([...channels.keys()]);
-  }
-}
-
-export async function isRegistered(shortcut: string): Promise<boolean> {
-  return (await invoke<boolean>("plugin:global-shortcut|is_registered", { shortcut })) === true;
-}

@@ -6,11 +6,6 @@ export function isDone(occ: Occurrence): boolean {
   return Array.isArray(occ.event.done) && occ.event.done.includes(occ.date);
 }
 
-/** True once the occurrence's end is at or before the moment. */
-export function hasEnded(occ: Occurrence, now: Date): boolean {
-  return occ.end.getTime() <= now.getTime();
-}
-
 /** The first line of a text, trimmed. */
 export function firstLine(text: unknown): string {
   return typeof text === "string" ? (text.split(/\r?\n/)[0] ?? "").trim() : "";

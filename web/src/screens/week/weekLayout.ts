@@ -11,7 +11,6 @@ export const HOUR_PX = 64;
 export const STEP_MIN = 15;
 export const GUTTER_PX = 60;
 export const DRAG_THRESHOLD_PX = 4;
-export const NEW_EVENT_MIN = 60;
 export const NOW_REFRESH_MS = 30_000;
 
 export interface ShownDay {
