@@ -30,6 +30,10 @@ const reminder = (id: string, ttl = 10_000) =>
 
 beforeEach(() => {
   vi.useFakeTimers();
+  pointerOnList = false;
+  vi.spyOn(Element.prototype, "matches").mockImplementation(function (this: Element, selector: string) {
+    return selector === ":hover" ? pointerOnList && this.closest("[data-toast-list]") !== null : matches.call(this, selector);
+  });
   queue = [];
   visible = false;
   ipc = installFakeIpc((cmd, args) => {
@@ -42,6 +46,7 @@ beforeEach(() => {
 });
 
 afterEach(() => {
+  vi.restoreAllMocks();
   cleanup();
   removeFakeIpc();
   vi.useRealTimers();
@@ -71,7 +76,13 @@ const list = () => document.querySelector("[data-toast-list]")!;
 const emitted = () =>
   ipc.calls.filter((c) => c.cmd === "plugin:event|emit").map((c) => c.args as { event: string; payload: unknown });
 
+/** Where the page's hover state says the pointer is, as WebKit keeps it. */
+let pointerOnList = false;
+const matches = Element.prototype.matches;
+
+/** The pointer moves onto or off the list, with the events a browser sends. */
 function hover(on: boolean) {
+  pointerOnList = on;
   act(() => {
     list().dispatchEvent(new MouseEvent(on ? "pointerover" : "pointerout", { bubbles: true, relatedTarget: on ? document.body : null }));
   });
@@ -153,6 +164,23 @@ describe("answers", () => {
       { event: "trelvik://notification-action", payload: { action: "undo", eventId: "e1", date: "2026-03-02" } },
       { event: "trelvik://notification-action", payload: { action: "done", eventId: "e1", date: "2026-03-02" } },
     ]);
+  });
+
+  it("lets a marked reminder go 6 s after the pointer left, though the replaced button sent no leave event", async () => {
+    await mount(reminder("1"), reminder("2", 60_000));
+    hover(true);
+    click(button("Пройдено", document.querySelector('[data-toast="1"]')!));
+    // Only the hover state follows the pointer away: no event reaches the page.
+    pointerOnList = false;
+    await wait(250);
+    await wait(5500);
+    expect(shown()).toEqual(["2", "1"]);
+    await wait(750);
+    expect(shown()).toEqual(["2"]);
+    await wait(60_000);
+    expect(shown()).toEqual([]);
+    await wait(260);
+    expect(visible).toBe(false);
   });
 
   it("snooze sends its answer and the toast leaves; a click on the body opens the main window", async () => {

@@ -150,6 +150,18 @@ export default function ToastWindow() {
     if (items.length === 0) setHovered(false);
   }, [items.length]);
 
+  // Once the node under the pointer is replaced (the pressed done button by
+  // undo, a pill that left), WebKit sends the page no out event when the
+  // pointer goes: only its hover state follows. While the list counts as
+  // hovered, that state is asked at the countdown's pace.
+  useEffect(() => {
+    if (!hovered) return;
+    const timer = setInterval(() => {
+      if (list.current && !list.current.matches(":hover")) setHovered(false);
+    }, TICK_MS);
+    return () => clearInterval(timer);
+  }, [hovered]);
+
   const theme = items[0]?.theme;
   useEffect(() => {
     if (theme) document.documentElement.setAttribute("data-theme", theme);
