@@ -92,4 +92,23 @@ void ShellToastWindows::hide() {
   if (shell::Window* toast = app_.window(kToastLabel)) toast->hide();
 }
 
+// Clicks beside the pills reach the windows below. Without a compositing
+// manager the transparent margins would be drawn black, so the window is cut
+// to the pills as well: shaping keeps the theme of each toast as the page drew
+// it, where an opaque backdrop would need the host to know the theme. With a
+// compositor the window keeps its full picture, the pills' shadows included.
+void ShellToastWindows::set_shape(const std::vector<ShapeRect>& rects) {
+  shell::Window* toast = app_.window(kToastLabel);
+  GdkWindow* native = toast ? gtk_widget_get_window(GTK_WIDGET(toast->gtk())) : nullptr;
+  if (!native) return;
+  cairo_region_t* region = cairo_region_create();
+  for (const ShapeRect& r : rects) {
+    cairo_rectangle_int_t box{r.x, r.y, r.width, r.height};
+    cairo_region_union_rectangle(region, &box);
+  }
+  gdk_window_input_shape_combine_region(native, region, 0, 0);
+  gdk_window_shape_combine_region(native, gdk_screen_is_composited(gdk_window_get_screen(native)) ? nullptr : region, 0, 0);
+  cairo_region_destroy(region);
+}
+
 }  // namespace trelvik
