@@ -42,7 +42,7 @@ function nextResize(ms = 1000): Promise<void> {
  * (an earlier toast around a new one's corners, the entrance's first frames
  * above the pill); only a new size starts the picture anew, so the window
  * grows by a pixel and back, each step once the last has arrived. (The
- * window can stay taller than asked: a web view has a minimum height.)
+ * window may not have taken the last size asked for yet.)
  */
 async function afresh(win: WindowHandle, height: number) {
   const grown = nextResize();
