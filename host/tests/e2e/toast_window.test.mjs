@@ -23,7 +23,8 @@ const reminder = {
 
 test("the toast window fits its toast, lets clicks beside it through, and leaves after done once the pointer is away", async () => {
   const display = await ownDisplay(process.env);
-  const env = { ...freshEnv().env, DISPLAY: display.env.DISPLAY, GDK_BACKEND: "x11" };
+  // Before the morning digest's hour, so the test's toast is the only one.
+  const env = { ...freshEnv().env, DISPLAY: display.env.DISPLAY, GDK_BACKEND: "x11", TZ: "Europe/Moscow", TRELVIK_FIXED_CLOCK: "2026-12-16T06:00:00+03:00" };
   let s;
   try {
     s = await Session.start({ env });
