@@ -52,11 +52,12 @@ test("the toast window fits its toast, lets clicks beside it through, and leaves
     assert.match(hints, new RegExp(`minimum size: 500 by ${fitted.height}\\b`));
     assert.match(hints, new RegExp(`maximum size: 500 by ${fitted.height}\\b`));
     // Cut to the pill: without a compositor the margins are not drawn.
-    const pill = await s.execute(`const r = document.querySelector('[data-toast-pill]').getBoundingClientRect();
-      return [r.width, r.height, r.left, r.top].map(Math.round).join(" ")`);
+    // Measured once its entrance (a slide and a scale) is over.
+    const pill = () => s.execute(`const r = document.querySelector('[data-toast-pill]').getBoundingClientRect();
+      return document.getAnimations().every((a) => a.playState !== "running") && [r.width, r.height, r.left, r.top].map(Math.round).join(" ")`);
     const extents = () => execFileSync("xwininfo", ["-shape", "-id", id], { env, encoding: "utf8" }).match(/Window shape extents:\s+(\d+)x(\d+)\+(-?\d+)\+(-?\d+)/)?.slice(1).join(" ");
-    await waitUntil(() => extents() === pill, 10000, `the window cut to the pill at ${pill}`).catch((e) => {
-      throw new Error(`${e.message}: its shape is ${extents() ?? "the whole window"}`);
+    await waitUntil(async () => extents() === (await pill()), 10000, "the window cut to the pill").catch(async (e) => {
+      throw new Error(`${e.message}: its shape is ${extents() ?? "the whole window"}, the pill ${await pill()}`);
     });
 
     // Over the main window's page, a click in the margin beside the pill is the main window's.
