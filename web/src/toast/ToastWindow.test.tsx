@@ -208,9 +208,9 @@ describe("answers", () => {
 describe("the window", () => {
   it("is sized to the list before it is shown, drawn afresh once shown and after an entrance, and hidden when the last toast is gone", async () => {
     await mount(toast("1"));
-    const order = ipc.commands().filter((c) => c === "plugin:window|set_size" || c === "toast_visible");
-    // The empty start hides; the first toast sizes, shows, then grows by a pixel and back.
-    expect(order.slice(-3)).toEqual(["plugin:window|set_size", "toast_visible", "plugin:window|set_size"]);
+    const order = ipc.commands().filter((c) => c === "plugin:window|set_size" || c === "toast_shape" || c === "toast_visible");
+    // The empty start hides; the first toast sizes and shapes, shows, then grows by a pixel and back.
+    expect(order.slice(-4)).toEqual(["plugin:window|set_size", "toast_shape", "toast_visible", "plugin:window|set_size"]);
     const sizes = () => ipc.calls.filter((c) => c.cmd === "plugin:window|set_size").map((c) => c.args as { width: number; height: number });
     // The sizes asked for in turn (a repeated fit changes nothing).
     const steps = () => sizes().map((c) => c.height).filter((h, i, all) => i === 0 || h !== all[i - 1]);
