@@ -1,7 +1,10 @@
 // The host side of the toast window over a recording stand-in for the shell.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <condition_variable>
+#include <set>
 #include <mutex>
 #include <thread>
 
@@ -45,6 +48,8 @@ struct FakeToastWindows : trelvik::ToastWindows {
     log.push_back("hide");
     shown = false;
   }
+  std::optional<std::vector<trelvik::ShapeRect>> shape;
+  void set_shape(const std::vector<trelvik::ShapeRect>& rects) override { shape = rects; }
 };
 
 // Emissions with their payloads; an emission can be made to fail.
@@ -218,6 +223,86 @@ TEST(ToastVisible, ShowsWithoutFocusHidesAndLeavesAMissingWindowAlone) {
   auto failed = trelvik::toast_visible(w, true);
   ASSERT_FALSE(failed);
   EXPECT_EQ(failed.error(), "the toast window has no native window");
+}
+
+TEST(ToastShape, TakesOnlyAnArrayOfBoxesOfFiniteNumbers) {
+  const std::string expected =
+      "invalid args `boxes` for command `toast_shape`: expected an array of {x, y, width, height, radius} with finite "
+      "numbers, none of width, height and radius negative";
+  json box = {{"x", 10}, {"y", 10}, {"width", 480}, {"height", 66}, {"radius", 22}};
+  auto without = [&](const char* key) {
+    json b = box;
+    b.erase(key);
+    return b;
+  };
+  auto with = [&](const char* key, json v) {
+    json b = box;
+    b[key] = v;
+    return b;
+  };
+  for (const json& bad : {json(box), json{{"boxes", json::array({box})}}, json::array({1}), json::array({without("radius")}),
+                          json::array({with("x", "10")}), json::array({with("width", -1)}), json::array({with("radius", -0.5)}),
+                          json::array({with("y", 1e400)})}) {
+    auto r = trelvik::read_shape_boxes(bad);
+    ASSERT_FALSE(r) << bad;
+    EXPECT_EQ(r.error(), expected) << bad;
+  }
+  auto ok = trelvik::read_shape_boxes(json::array({box, with("x", -6.5)}));
+  ASSERT_TRUE(ok) << ok.error();
+  ASSERT_EQ(ok->size(), 2u);
+  EXPECT_EQ((*ok)[1].x, -6.5);
+  EXPECT_EQ((*ok)[0].radius, 22);
+}
+
+// Pixels of the rectangles, each counted once.
+std::set<std::pair<int, int>> pixels(const std::vector<trelvik::ShapeRect>& rects) {
+  std::set<std::pair<int, int>> out;
+  for (const auto& r : rects)
+    for (int y = r.y; y < r.y + r.height; ++y)
+      for (int x = r.x; x < r.x + r.width; ++x) out.insert({x, y});
+  return out;
+}
+
+TEST(ToastShape, CutsRoundedCornersRowByRowAndKeepsTheStraightPartsWhole) {
+  // A square box is one rectangle.
+  EXPECT_EQ(trelvik::shape_rects({{10, 10, 480, 66, 0}}), (std::vector<trelvik::ShapeRect>{{10, 10, 480, 66}}));
+  // A circle of radius 12 (the close button): in are the pixels whose centres
+  // lie inside it, within rounding.
+  auto circle = pixels(trelvik::shape_rects({{-6, -6, 24, 24, 12}}));
+  for (int y = -6; y < 18; ++y)
+    for (int x = -6; x < 18; ++x) {
+      double d = std::hypot(x + 0.5 - 6, y + 0.5 - 6);
+      if (d < 11.5) EXPECT_TRUE(circle.count({x, y})) << x << "," << y;
+      if (d > 12.5) EXPECT_FALSE(circle.count({x, y})) << x << "," << y;
+    }
+  // A pill: the middle rows whole in one rectangle, the four corners cut alike.
+  auto rects = trelvik::shape_rects({{10, 10, 480, 66, 22}});
+  EXPECT_EQ(std::count(rects.begin(), rects.end(), trelvik::ShapeRect{10, 32, 480, 22}), 1);
+  auto pill = pixels(rects);
+  for (int y = 10; y < 76; ++y)
+    for (int x = 10; x < 490; ++x) {
+      bool in = pill.count({x, y});
+      EXPECT_EQ(in, pill.count({499 - x, y}) == 1) << x << "," << y;
+      EXPECT_EQ(in, pill.count({x, 85 - y}) == 1) << x << "," << y;
+    }
+  EXPECT_FALSE(pill.count({10, 10}));
+  EXPECT_TRUE(pill.count({32, 10}) && pill.count({10, 32}));
+  // Nothing for an empty box.
+  EXPECT_TRUE(trelvik::shape_rects({{5, 5, 0, 30, 4}}).empty());
+}
+
+TEST(ToastShape, AppliesToAnExistingWindowOnly) {
+  FakeToastWindows w;
+  json boxes = json::array({{{"x", 10}, {"y", 10}, {"width", 480}, {"height", 66}, {"radius", 0}}});
+  ASSERT_TRUE(trelvik::toast_shape(w, boxes));
+  EXPECT_FALSE(w.shape);
+  w.window = true;
+  auto r = trelvik::toast_shape(w, boxes);
+  ASSERT_TRUE(r) << r.error();
+  EXPECT_EQ(r.value(), nullptr);
+  EXPECT_EQ(w.shape, (std::vector<trelvik::ShapeRect>{{10, 10, 480, 66}}));
+  EXPECT_FALSE(trelvik::toast_shape(w, json::object()));
+  EXPECT_EQ(w.shape->size(), 1u);  // a refused shape leaves the last one
 }
 
 }  // namespace

@@ -65,6 +65,10 @@ std::vector<CommandDef> build() {
                  if (!c.toasts) return shell::err(kNoToastWindows);
                  return toast_visible(*c.toasts, a[0].get<bool>());
                }});
+  t.push_back({"toast_shape", false, {{"boxes", Any}}, [](CommandContext& c, const ArgValues& a) -> Result<json> {
+                 if (!c.toasts) return shell::err(kNoToastWindows);
+                 return toast_shape(*c.toasts, a[0]);
+               }});
   t.push_back({"notify_actions",
                false,
                {{"title", Text}, {"body", Text}, {"eventId", Text}, {"date", Text}, {"doneLabel", Text},

@@ -56,6 +56,10 @@ bool ShellToastWindows::exists() { return app_.window(kToastLabel) != nullptr; }
 shell::Status ShellToastWindows::create() {
   auto w = app_.create_window(window_options(kToastWindow));
   if (!w) return shell::err(w.error());
+  // A compositing manager that starts or ends while a toast is shown changes
+  // whether the margins can be drawn; the page sends no new shape for that.
+  g_signal_connect_swapped(gtk_widget_get_screen(GTK_WIDGET((*w)->gtk())), "composited-changed",
+                           G_CALLBACK(composited_changed), this);
   return shell::ok_status();
 }
 
@@ -90,6 +94,33 @@ shell::Status ShellToastWindows::show_without_focus() {
 
 void ShellToastWindows::hide() {
   if (shell::Window* toast = app_.window(kToastLabel)) toast->hide();
+}
+
+// Clicks beside the pills reach the windows below. Without a compositing
+// manager the transparent margins would be drawn black, so the window is cut
+// to the pills as well: shaping keeps the theme of each toast as the page drew
+// it, where an opaque backdrop would need the host to know the theme. With a
+// compositor the window keeps its full picture, the pills' shadows included.
+void ShellToastWindows::set_shape(const std::vector<ShapeRect>& rects) {
+  shape_ = rects;
+  shaped_ = true;
+  apply_shape();
+}
+
+void ShellToastWindows::composited_changed(void* self, void*) { static_cast<ShellToastWindows*>(self)->apply_shape(); }
+
+void ShellToastWindows::apply_shape() {
+  shell::Window* toast = app_.window(kToastLabel);
+  GdkWindow* native = toast ? gtk_widget_get_window(GTK_WIDGET(toast->gtk())) : nullptr;
+  if (!native || !shaped_) return;
+  cairo_region_t* region = cairo_region_create();
+  for (const ShapeRect& r : shape_) {
+    cairo_rectangle_int_t box{r.x, r.y, r.width, r.height};
+    cairo_region_union_rectangle(region, &box);
+  }
+  gdk_window_input_shape_combine_region(native, region, 0, 0);
+  gdk_window_shape_combine_region(native, gdk_screen_is_composited(gdk_window_get_screen(native)) ? nullptr : region, 0, 0);
+  cairo_region_destroy(region);
 }
 
 }  // namespace trelvik

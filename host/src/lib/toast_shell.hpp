@@ -19,9 +19,14 @@ class ShellToastWindows : public ToastWindows {
   void move(LogicalPoint at) override;
   shell::Status show_without_focus() override;
   void hide() override;
+  void set_shape(const std::vector<ShapeRect>& rects) override;
 
  private:
+  void apply_shape();
+  static void composited_changed(void* self, void* screen);
   shell::App& app_;
+  std::vector<ShapeRect> shape_;
+  bool shaped_ = false;
 };
 
 }  // namespace trelvik

@@ -1,5 +1,6 @@
 #include "lib/toast_window.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <future>
@@ -78,6 +79,64 @@ shell::Result<json> toast_visible(ToastWindows& windows, bool visible) {
   } else {
     windows.hide();
   }
+  return json(nullptr);
+}
+
+shell::Result<std::vector<ShapeBox>> read_shape_boxes(const json& boxes) {
+  constexpr const char* kExpected =
+      "invalid args `boxes` for command `toast_shape`: expected an array of {x, y, width, height, radius} with finite "
+      "numbers, none of width, height and radius negative";
+  if (!boxes.is_array()) return shell::err(kExpected);
+  std::vector<ShapeBox> out;
+  out.reserve(boxes.size());
+  for (const json& b : boxes) {
+    if (!b.is_object()) return shell::err(kExpected);
+    double v[5];
+    const char* keys[] = {"x", "y", "width", "height", "radius"};
+    for (int i = 0; i < 5; ++i) {
+      auto it = b.find(keys[i]);
+      if (it == b.end() || !it->is_number() || !std::isfinite(it->get<double>())) return shell::err(kExpected);
+      v[i] = it->get<double>();
+      if (i >= 2 && v[i] < 0) return shell::err(kExpected);
+    }
+    out.push_back({v[0], v[1], v[2], v[3], v[4]});
+  }
+  return out;
+}
+
+std::vector<ShapeRect> shape_rects(const std::vector<ShapeBox>& boxes) {
+  std::vector<ShapeRect> out;
+  for (const ShapeBox& b : boxes) {
+    int left = static_cast<int>(std::lround(b.x)), top = static_cast<int>(std::lround(b.y));
+    int right = static_cast<int>(std::lround(b.x + b.width)), bottom = static_cast<int>(std::lround(b.y + b.height));
+    if (right <= left || bottom <= top) continue;
+    double r = std::min({b.radius, (right - left) / 2.0, (bottom - top) / 2.0});
+    int corner = static_cast<int>(std::ceil(r));
+    // Rows within a corner's reach are inset by the circle at the row's centre.
+    for (int y = top; y < bottom; ++y) {
+      double from_edge = std::min(y - top, bottom - 1 - y) + 0.5;
+      int inset = 0;
+      if (from_edge < corner) {
+        double dy = r - from_edge;
+        inset = dy <= 0 ? 0 : static_cast<int>(std::lround(r - std::sqrt(std::max(0.0, r * r - dy * dy))));
+      }
+      if (inset == 0 && y - top >= corner && bottom - 1 - y >= corner) {
+        // The straight middle in one rectangle.
+        int end = bottom - corner;
+        out.push_back({left, y, right - left, end - y});
+        y = end - 1;
+        continue;
+      }
+      if (right - left - 2 * inset > 0) out.push_back({left + inset, y, right - left - 2 * inset, 1});
+    }
+  }
+  return out;
+}
+
+shell::Result<json> toast_shape(ToastWindows& windows, const json& boxes) {
+  auto read = read_shape_boxes(boxes);
+  if (!read) return shell::err(read.error());
+  if (windows.exists()) windows.set_shape(shape_rects(*read));
   return json(nullptr);
 }
 

@@ -5,6 +5,7 @@
 
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -24,6 +25,25 @@ inline constexpr int kToastTopMargin = 10;
 // Centred horizontally on the monitor, 10 logical pixels below its top.
 LogicalPoint toast_position(const MonitorArea& monitor);
 
+// A rectangle of the window, in its own logical pixels.
+struct ShapeRect {
+  int x = 0, y = 0, width = 0, height = 0;
+  bool operator==(const ShapeRect&) const = default;
+};
+
+// What the toast page draws: its pills as rounded boxes, in window pixels.
+struct ShapeBox {
+  double x = 0, y = 0, width = 0, height = 0, radius = 0;
+};
+
+// The page's `boxes` argument: an array of {x, y, width, height, radius}
+// objects of finite numbers, sizes and radii not negative.
+shell::Result<std::vector<ShapeBox>> read_shape_boxes(const nlohmann::json& boxes);
+
+// The pixels the boxes cover, as rectangles for a region: a rounded corner
+// is cut row by row, a pixel in when its centre lies inside the box.
+std::vector<ShapeRect> shape_rects(const std::vector<ShapeBox>& boxes);
+
 // What the toast window needs of the shell; main thread only.
 class ToastWindows {
  public:
@@ -37,6 +57,9 @@ class ToastWindows {
   // Shown above other windows without taking the focus.
   virtual shell::Status show_without_focus() = 0;
   virtual void hide() = 0;
+  // The pointer passes through the window outside `rects`; without a
+  // compositing manager nothing is drawn there either.
+  virtual void set_shape(const std::vector<ShapeRect>& rects) = 0;
 };
 
 // Places an existing toast window; every failure leaves it where it is.
@@ -48,5 +71,9 @@ shell::Result<nlohmann::json> show_toast(HostApi& host, ToastWindows& windows, A
 
 // toast_visible's body (main thread).
 shell::Result<nlohmann::json> toast_visible(ToastWindows& windows, bool visible);
+
+// toast_shape's body (main thread): the window takes the page's boxes as its
+// shape; absent, it does nothing.
+shell::Result<nlohmann::json> toast_shape(ToastWindows& windows, const nlohmann::json& boxes);
 
 }  // namespace trelvik

@@ -136,14 +136,20 @@ void disable_hidden_throttling(WebKitSettings* settings) {
 }  // namespace
 
 
-Window::Window(App& app, const WindowOptions& o) : app_(app), label_(o.label) {
+Window::Window(App& app, const WindowOptions& o) : app_(app), label_(o.label), resizable_(o.resizable) {
   window_ = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
   g_object_ref_sink(window_);
   gtk_window_set_title(window_, o.title.c_str());
   gtk_window_set_default_size(window_, o.width, o.height);
   if (o.x && o.y) gtk_window_move(window_, *o.x, *o.y);
   gtk_window_set_decorated(window_, o.decorations);
-  gtk_window_set_resizable(window_, o.resizable);
+  // GTK gives a window it may not resize its content's natural size, and a
+  // web view has none (GTK's 200 px fallback wins): the page could never set
+  // the size. Such a window stays resizable for GTK and is held at the size
+  // asked for by equal minimum and maximum sizes, which the window manager
+  // reads as not resizable.
+  gtk_window_set_resizable(window_, TRUE);
+  if (!resizable_) hold_size(o.width, o.height);
   set_always_on_top(o.always_on_top);
   gtk_window_set_skip_taskbar_hint(window_, o.skip_taskbar);
   gtk_window_set_skip_pager_hint(window_, o.skip_taskbar);
@@ -293,7 +299,17 @@ void Window::close() {
 
 void Window::destroy() { app_.window_destroyed(*this); }
 
-void Window::set_size(int width, int height) { gtk_window_resize(window_, width, height); }
+void Window::hold_size(int width, int height) {
+  GdkGeometry g{};
+  g.min_width = g.max_width = width;
+  g.min_height = g.max_height = height;
+  gtk_window_set_geometry_hints(window_, nullptr, &g, static_cast<GdkWindowHints>(GDK_HINT_MIN_SIZE | GDK_HINT_MAX_SIZE));
+}
+
+void Window::set_size(int width, int height) {
+  if (!resizable_) hold_size(width, height);
+  gtk_window_resize(window_, width, height);
+}
 void Window::set_position(int x, int y) { gtk_window_move(window_, x, y); }
 void Window::set_fullscreen(bool on) { on ? gtk_window_fullscreen(window_) : gtk_window_unfullscreen(window_); }
 
@@ -325,7 +341,7 @@ bool Window::is_focused() const {
   return gtk_window_is_active(window_) || (gtk_widget_get_visible(GTK_WIDGET(window_)) && x_focus_within(window_));
 }
 bool Window::is_decorated() const { return gtk_window_get_decorated(window_); }
-bool Window::is_resizable() const { return gtk_window_get_resizable(window_); }
+bool Window::is_resizable() const { return resizable_; }
 
 Size Window::inner_size() const {
   GtkAllocation a;

@@ -84,11 +84,13 @@ class Window {
 
  private:
   void center_on_primary_monitor(int width, int height);
+  void hold_size(int width, int height);
   App& app_;
   std::string label_;
   GtkWindow* window_ = nullptr;
   WebKitWebView* view_ = nullptr;
   WebKitUserContentManager* ucm_ = nullptr;
+  bool resizable_;
   bool always_on_top_ = false;
   bool maximized_ = false, minimized_ = false, fullscreen_ = false;
   int last_x_ = -1, last_y_ = -1, last_w_ = -1, last_h_ = -1;

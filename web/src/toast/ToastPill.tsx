@@ -97,6 +97,7 @@ export function ToastPill({ item, answer }: { item: ToastItem; answer: (a: PillA
           <div
             role="button"
             tabIndex={-1}
+            data-toast-pill
             onClick={() => answer("body")}
             className="flex items-center gap-3 rounded-[22px] border border-glass bg-raised py-3 pr-3 pl-3 shadow-float"
           >
@@ -114,7 +115,7 @@ export function ToastPill({ item, answer }: { item: ToastItem; answer: (a: PillA
           {details.length > 0 && (
             <div className="grid grid-rows-[0fr] transition-[grid-template-rows] duration-300 group-hover:grid-rows-[1fr]">
               <div className="min-h-0 overflow-hidden">
-                <div className="mx-4 mt-1 rounded-[16px] border border-glass bg-raised px-4 py-2 shadow-pop">
+                <div data-toast-details className="mx-4 mt-1 rounded-[16px] border border-glass bg-raised px-4 py-2 shadow-pop">
                   {details.map((d, i) => (
                     <div key={i} className={joinClassNames("truncate text-[12.5px]", i === 0 ? "text-fg" : "text-muted")}>
                       {d}
@@ -127,6 +128,7 @@ export function ToastPill({ item, answer }: { item: ToastItem; answer: (a: PillA
           <button
             type="button"
             aria-label={uiText.common.close}
+            data-toast-close
             onClick={(e) => {
               e.stopPropagation();
               answer("close");

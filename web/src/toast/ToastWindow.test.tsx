@@ -30,6 +30,10 @@ const reminder = (id: string, ttl = 10_000) =>
 
 beforeEach(() => {
   vi.useFakeTimers();
+  pointerOnList = false;
+  vi.spyOn(Element.prototype, "matches").mockImplementation(function (this: Element, selector: string) {
+    return selector === ":hover" ? pointerOnList && this.closest("[data-toast-list]") !== null : matches.call(this, selector);
+  });
   queue = [];
   visible = false;
   ipc = installFakeIpc((cmd, args) => {
@@ -42,6 +46,7 @@ beforeEach(() => {
 });
 
 afterEach(() => {
+  vi.restoreAllMocks();
   cleanup();
   removeFakeIpc();
   vi.useRealTimers();
@@ -71,7 +76,13 @@ const list = () => document.querySelector("[data-toast-list]")!;
 const emitted = () =>
   ipc.calls.filter((c) => c.cmd === "plugin:event|emit").map((c) => c.args as { event: string; payload: unknown });
 
+/** Where the page's hover state says the pointer is, as WebKit keeps it. */
+let pointerOnList = false;
+const matches = Element.prototype.matches;
+
+/** The pointer moves onto or off the list, with the events a browser sends. */
 function hover(on: boolean) {
+  pointerOnList = on;
   act(() => {
     list().dispatchEvent(new MouseEvent(on ? "pointerover" : "pointerout", { bubbles: true, relatedTarget: on ? document.body : null }));
   });
@@ -155,6 +166,23 @@ describe("answers", () => {
     ]);
   });
 
+  it("lets a marked reminder go 6 s after the pointer left, though the replaced button sent no leave event", async () => {
+    await mount(reminder("1"), reminder("2", 60_000));
+    hover(true);
+    click(button("Пройдено", document.querySelector('[data-toast="1"]')!));
+    // Only the hover state follows the pointer away: no event reaches the page.
+    pointerOnList = false;
+    await wait(250);
+    await wait(5500);
+    expect(shown()).toEqual(["2", "1"]);
+    await wait(750);
+    expect(shown()).toEqual(["2"]);
+    await wait(60_000);
+    expect(shown()).toEqual([]);
+    await wait(260);
+    expect(visible).toBe(false);
+  });
+
   it("snooze sends its answer and the toast leaves; a click on the body opens the main window", async () => {
     await mount(reminder("1"), toast("2"));
     click(button("Через 5 мин"));
@@ -180,9 +208,9 @@ describe("answers", () => {
 describe("the window", () => {
   it("is sized to the list before it is shown, drawn afresh once shown and after an entrance, and hidden when the last toast is gone", async () => {
     await mount(toast("1"));
-    const order = ipc.commands().filter((c) => c === "plugin:window|set_size" || c === "toast_visible");
-    // The empty start hides; the first toast sizes, shows, then grows by a pixel and back.
-    expect(order.slice(-3)).toEqual(["plugin:window|set_size", "toast_visible", "plugin:window|set_size"]);
+    const order = ipc.commands().filter((c) => c === "plugin:window|set_size" || c === "toast_shape" || c === "toast_visible");
+    // The empty start hides; the first toast sizes and shapes, shows, then grows by a pixel and back.
+    expect(order.slice(-4)).toEqual(["plugin:window|set_size", "toast_shape", "toast_visible", "plugin:window|set_size"]);
     const sizes = () => ipc.calls.filter((c) => c.cmd === "plugin:window|set_size").map((c) => c.args as { width: number; height: number });
     // The sizes asked for in turn (a repeated fit changes nothing).
     const steps = () => sizes().map((c) => c.height).filter((h, i, all) => i === 0 || h !== all[i - 1]);

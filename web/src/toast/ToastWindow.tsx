@@ -5,6 +5,7 @@ import { useCallback, useEffect, useLayoutEffect, useRef, useState, type RefObje
 import { currentWindow, invoke, type WindowHandle } from "../platform/bridge";
 import { emitNotificationAction, emitUpdateInstall, onToastsQueued, type NotificationAction } from "../platform/notifications";
 import { ToastPill, type PillAnswer } from "./ToastPill";
+import { toastShape } from "./toastShape";
 import {
   anyCounting,
   EXIT_MS,
@@ -41,7 +42,7 @@ function nextResize(ms = 1000): Promise<void> {
  * (an earlier toast around a new one's corners, the entrance's first frames
  * above the pill); only a new size starts the picture anew, so the window
  * grows by a pixel and back, each step once the last has arrived. (The
- * window can stay taller than asked: a web view has a minimum height.)
+ * window may not have taken the last size asked for yet.)
  */
 async function afresh(win: WindowHandle, height: number) {
   const grown = nextResize();
@@ -51,13 +52,27 @@ async function afresh(win: WindowHandle, height: number) {
 }
 
 /**
- * Fits the window to the list; the runs are chained so a hide and a show
- * never swap. Answers the repaint afresh, on the same chain.
+ * Fits the window to the list and its shape to the pills; the runs are
+ * chained so a hide and a show never swap. Answers the repaint afresh and the
+ * new shape alone, on the same chain.
  */
-function useWindowFit(items: Items, list: RefObject<HTMLDivElement | null>): () => void {
+function useWindowFit(items: Items, list: RefObject<HTMLDivElement | null>): { repaint: () => void; reshape: () => void } {
   const chain = useRef<Promise<void>>(Promise.resolve());
   const latest = useRef(items);
   latest.current = items;
+  const sent = useRef("");
+  const shape = useCallback(async () => {
+    const boxes = list.current ? toastShape(list.current) : [];
+    const key = JSON.stringify(boxes);
+    if (key === sent.current) return;
+    sent.current = key;
+    try {
+      await invoke("toast_shape", { boxes });
+    } catch (e) {
+      sent.current = "";  // the next run sends it again
+      throw e;
+    }
+  }, [list]);
   const fit = useCallback(() => {
     const run = async () => {
       const win = await currentWindow();
@@ -68,20 +83,29 @@ function useWindowFit(items: Items, list: RefObject<HTMLDivElement | null>): () 
       }
       const height = Math.ceil(list.current?.getBoundingClientRect().height ?? 0);
       await win.setSize(TOAST_WIDTH, height);
+      await shape();
       if (latest.current.length > 0 && !(await win.isVisible())) {
         await invoke("toast_visible", { visible: true });
         await afresh(win, height);
       }
     };
     chain.current = chain.current.then(run).catch(() => undefined);
-  }, [list]);
+  }, [list, shape]);
   const repaint = useCallback(() => {
     const run = async () => {
       const win = await currentWindow();
-      if (win && latest.current.length > 0) await afresh(win, Math.ceil(list.current?.getBoundingClientRect().height ?? 0));
+      if (!win || latest.current.length === 0) return;
+      await afresh(win, Math.ceil(list.current?.getBoundingClientRect().height ?? 0));
+      await shape();
     };
     chain.current = chain.current.then(run).catch(() => undefined);
-  }, [list]);
+  }, [list, shape]);
+  const reshape = useCallback(() => {
+    const run = async () => {
+      if ((await currentWindow()) && latest.current.length > 0) await shape();
+    };
+    chain.current = chain.current.then(run).catch(() => undefined);
+  }, [shape]);
   useEffect(fit, [items.length, fit]);
   useEffect(() => {
     const el = list.current;
@@ -90,7 +114,7 @@ function useWindowFit(items: Items, list: RefObject<HTMLDivElement | null>): () 
     observer.observe(el);
     return () => observer.disconnect();
   }, [fit, list]);
-  return repaint;
+  return { repaint, reshape };
 }
 
 export default function ToastWindow() {
@@ -150,12 +174,26 @@ export default function ToastWindow() {
     if (items.length === 0) setHovered(false);
   }, [items.length]);
 
+  // Once the node under the pointer is replaced (the pressed done button by
+  // undo, a pill that left), WebKit sends the page no out event when the
+  // pointer goes: only its hover state follows. While the list counts as
+  // hovered, that state is asked at the countdown's pace.
+  useEffect(() => {
+    if (!hovered) return;
+    const timer = setInterval(() => {
+      if (list.current && !list.current.matches(":hover")) setHovered(false);
+    }, TICK_MS);
+    return () => clearInterval(timer);
+  }, [hovered]);
+
   const theme = items[0]?.theme;
   useEffect(() => {
     if (theme) document.documentElement.setAttribute("data-theme", theme);
   }, [theme]);
 
-  const repaint = useWindowFit(items, list);
+  const { repaint, reshape } = useWindowFit(items, list);
+  // A close button comes and goes with the pointer on its toast.
+  useEffect(reshape, [hovered, reshape]);
 
   // An entrance has ended: its first frames may still show around the pill
   // (an exit ends in a new size or a hidden window).
@@ -208,6 +246,8 @@ export default function ToastWindow() {
       className="flex flex-col px-[10px] pt-[10px] pb-[2px]"
       onPointerEnter={() => setHovered(true)}
       onPointerLeave={() => setHovered(false)}
+      onPointerOver={reshape}
+      onPointerOut={reshape}
     >
       {items.map((item) => (
         <ToastPill key={item.id} item={item} answer={(a) => answer(item, a)} />

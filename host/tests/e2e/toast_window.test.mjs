@@ -1,0 +1,88 @@
+// The toast window on the real binary, under a window manager and without a
+// compositing manager: as tall as its toasts, cut to them so that a click
+// beside a pill reaches the window below and nothing is drawn there, and
+// gone 6 s after "done" once the pointer has left it.
+import { test } from "node:test";
+import assert from "node:assert/strict";
+import { execFileSync } from "node:child_process";
+import { Session, freshEnv } from "./webdriver.mjs";
+import { appPids, geometry, isViewable, ownDisplay, waitUntil, windowRole, windowsOf } from "./native.mjs";
+
+const xdo = (env, ...args) => execFileSync("xdotool", args.map(String), { env, encoding: "utf8" }).trim();
+
+const toastWindow = (env) => {
+  const [pid] = appPids(env.HOME);
+  return pid ? windowsOf(pid, env).find((id) => windowRole(id, env) === "toast" && isViewable(id, env)) : undefined;
+};
+
+const reminder = {
+  id: "fit-1", title: "Лекция", body: "Через 5 мин, в 10:05", color: "#8E4EC6", icon: "🎓", theme: "dark", ttl: 0,
+  details: ["Ауд. 5", "Иванов"],
+  action: { eventId: "e1", date: "2026-03-02", done: "Пройдено", snooze: "Через 5 мин", undo: "Отменить", marked: "Отмечено пройденным" },
+};
+
+test("the toast window fits its toast, lets clicks beside it through, and leaves after done once the pointer is away", async () => {
+  const display = await ownDisplay(process.env);
+  // Before the morning digest's hour, so the test's toast is the only one.
+  const env = { ...freshEnv().env, DISPLAY: display.env.DISPLAY, GDK_BACKEND: "x11", TZ: "Europe/Moscow", TRELVIK_FIXED_CLOCK: "2026-12-16T06:00:00+03:00" };
+  let s;
+  try {
+    s = await Session.start({ env });
+    await s.waitFor(() => s.execute("return window.__TRELVIK_DATA__?.getState().ready === true"), { timeout: 30000 });
+    await s.waitUntilShown();
+    const main = await s.cmd("GET", "/window");
+    await s.execute("window.__got = 0; document.addEventListener('mousedown', () => window.__got++, true); return null");
+    const mainBox = await s.execute("return { x: window.screenX, y: window.screenY }");
+    assert.deepEqual(await s.invoke("show_toast", { toast: reminder }), { ok: null });
+    const id = await waitUntil(() => toastWindow(env), 30000, "the toast window");
+    await s.handleOfPage("#toast");
+    await s.execute("window.__got = 0; document.addEventListener('mousedown', () => window.__got++, true); return null");
+
+    // As tall as the list of toasts, and held at that size.
+    const listHeight = () => s.execute("return Math.ceil(document.querySelector('[data-toast-list]').getBoundingClientRect().height)");
+    const fitted = await waitUntil(async () => {
+      const [h, g] = [await listHeight(), geometry(id, env)];
+      return g.height === h && g;
+    }, 10000, "the window to take the list's height").catch(async (e) => {
+      throw new Error(`${e.message}: the list ${await listHeight()} px, the window ${JSON.stringify(geometry(id, env))}`);
+    });
+    assert.equal(fitted.width, 500);
+    assert.ok(fitted.height < 120, `one toast is ${fitted.height} px tall`);
+    const hints = execFileSync("xprop", ["-id", id, "WM_NORMAL_HINTS"], { env, encoding: "utf8" });
+    assert.match(hints, new RegExp(`minimum size: 500 by ${fitted.height}\\b`));
+    assert.match(hints, new RegExp(`maximum size: 500 by ${fitted.height}\\b`));
+    // Cut to the pill: without a compositor the margins are not drawn.
+    // Measured once its entrance (a slide and a scale) is over.
+    const pill = () => s.execute(`const r = document.querySelector('[data-toast-pill]').getBoundingClientRect();
+      return document.getAnimations().every((a) => a.playState !== "running") && [r.width, r.height, r.left, r.top].map(Math.round).join(" ")`);
+    const extents = () => execFileSync("xwininfo", ["-shape", "-id", id], { env, encoding: "utf8" }).match(/Window shape extents:\s+(\d+)x(\d+)\+(-?\d+)\+(-?\d+)/)?.slice(1).join(" ");
+    await waitUntil(async () => extents() === (await pill()), 10000, "the window cut to the pill").catch(async (e) => {
+      throw new Error(`${e.message}: its shape is ${extents() ?? "the whole window"}, the pill ${await pill()}`);
+    });
+
+    // Over the main window's page, a click in the margin beside the pill is the main window's.
+    await s.execute("window.__TRELVIK_IPC__.invoke('plugin:window|set_position', { x: arguments[0], y: arguments[1] }); return null",
+      [mainBox.x + 200, mainBox.y + 200]);
+    const over = await waitUntil(() => { const g = geometry(id, env); return g.x === mainBox.x + 200 && g; }, 10000, "the toast over the main window");
+    xdo(env, "mousemove", "--sync", over.x + 3, over.y + Math.round(over.height / 2));
+    xdo(env, "click", "1");
+    await s.switchTo(main);
+    await s.waitFor(() => s.execute("return window.__got > 0"), { timeout: 5000 });
+    await s.handleOfPage("#toast");
+    assert.equal(await s.execute("return window.__got"), 0);
+
+    // Done, then the pointer goes straight off the window.
+    const box = await s.execute(`const b = [...document.querySelectorAll('button')].find((x) => x.textContent.trim() === 'Пройдено');
+      const r = b.getBoundingClientRect(); return { x: Math.round(r.left + r.width / 2), y: Math.round(r.top + r.height / 2) };`);
+    xdo(env, "mousemove", "--sync", over.x + 100, over.y + 30);
+    xdo(env, "mousemove", "--sync", over.x + box.x, over.y + box.y);
+    xdo(env, "click", "1");
+    await s.waitFor(() => s.execute("return document.body.textContent.includes('Отмечено пройденным')"));
+    xdo(env, "mousemove", "--sync", 1900, 1060);
+    // 6 s of undo, then 260 ms of exit.
+    await waitUntil(() => !isViewable(id, env), 20000, "the toast to leave");
+  } finally {
+    await s?.stop();
+    display.stop();
+  }
+});
