@@ -53,6 +53,8 @@ export interface Snapshot {
  * drawn cover the view, and none lies more than a few screens away from it
  * (the drawn part is the view and a screen above and below, in steps of half
  * a screen). A resize reaches the list a few frames after the new size shows.
+ * Rows new to a list just drawn rise into place, shifted by a transform until
+ * their animation ends: they are measured once nothing in the list moves.
  */
 function followed([row, height]: readonly [string, number | null]): boolean {
   const scroller = document.querySelector(`[${row}]`)?.closest<HTMLElement>(".scroll");
@@ -65,7 +67,12 @@ function followed([row, height]: readonly [string, number | null]): boolean {
   const endInView = scroller.scrollHeight - scroller.scrollTop <= view + 200;
   const covered = endInView || last.bottom - top >= view;
   const tight = boxes.every((b) => b.bottom - top > -2.5 * view && b.top - top < 4 * view) || document.activeElement?.closest(`[${row}]`) !== null;
-  return covered && tight;
+  // An endless pulse would never let it settle, and shifts no row.
+  const moving = document.getAnimations().some((a) => {
+    const target = (a.effect as KeyframeEffect | null)?.target;
+    return a.playState === "running" && a.effect?.getComputedTiming().endTime !== Infinity && target?.closest(".scroll") === scroller;
+  });
+  return covered && tight && !moving;
 }
 
 /** Where every drawn row and mark lie in the scrolled content, once the drawn part has followed the last scroll. */

@@ -53,6 +53,9 @@ describe("a busy day", () => {
         page.evaluate(() => document.getAnimations().filter((a) => (a as CSSAnimation).animationName === "rise" && (a.effect as KeyframeEffect | null)?.target?.closest("[data-occurrence]")).length);
       await snapshot(page);
       assert.ok((await risen()) > 0);
+      // Rows new to the list in its first moments rise too; the test steps
+      // come well within them, so the scroll comes a second later on the page's clock.
+      await page.clock.fastForward(1000);
       await scrollTo(page, 6000);
       const drawn = await snapshot(page);
       assert.ok(drawn.rows.size > 0 && !drawn.rows.has("e0:2026-03-04"), [...drawn.rows.keys()].join());
