@@ -103,7 +103,19 @@ class App {
     std::vector<WindowOptions> automation_windows;
   };
 
-  explicit App(Config config);
+  // What the application does at the shell's moments. Each may be empty.
+  struct Handlers {
+    // Commands no component serves; answers handled (true) or not its own.
+    std::function<bool(Invocation&)> command;
+    std::function<void(Window&, const WindowEvent&)> window_event;
+    std::function<void(ExitRequest&)> exit;
+    // Once the loop runs and the initial windows exist; an error ends the process.
+    std::function<Status(App&)> setup;
+    // For every window right after its web view exists, before the page loads.
+    std::function<void(Window&)> window_created;
+  };
+
+  App(Config config, Handlers handlers);
   ~App();
   App(const App&) = delete;
   App& operator=(const App&) = delete;
@@ -111,12 +123,6 @@ class App {
   // Set-up, before run().
   // In registration order; a second component of a taken name is refused.
   Status add_component(std::unique_ptr<Component> component);
-  void set_command_handler(std::function<bool(Invocation&)> handler);
-  void set_window_event_handler(std::function<void(Window&, const WindowEvent&)> handler);
-  void set_exit_handler(std::function<void(ExitRequest&)> handler);
-  void set_setup(std::function<Status(App&)> setup);
-  // Runs for every window right after its web view exists, before the page loads.
-  void set_window_created_handler(std::function<void(Window&)> handler);
 
   // Runs the loop: creates `initial` windows when ready, then the setup step.
   [[noreturn]] void run(std::vector<WindowOptions> initial);
@@ -163,7 +169,7 @@ class App {
   void trim_heap_soon();
   std::string user_script(std::string_view label) const;
   void window_created(Window& window) {
-    if (window_created_) window_created_(window);
+    if (handlers_.window_created) handlers_.window_created(window);
   }
 
  private:
@@ -191,11 +197,7 @@ class App {
   bool automation_ = false;
   void* web_context_ = nullptr;  // WebKitWebContext*
   ComponentList components_;
-  std::function<bool(Invocation&)> command_handler_;
-  std::function<void(Window&, const WindowEvent&)> window_event_handler_;
-  std::function<void(ExitRequest&)> exit_handler_;
-  std::function<Status(App&)> setup_;
-  std::function<void(Window&)> window_created_;
+  Handlers handlers_;
   std::vector<std::unique_ptr<Window>> windows_;
   std::mutex listeners_mutex_;
   std::vector<Listener> listeners_;
