@@ -16,6 +16,7 @@
 #include <glib.h>
 
 #include "config/app_config.hpp"
+#include "config/windows.hpp"
 #include "lib/app_context.hpp"
 #include "lib/app_icon.hpp"
 #include "lib/app_state.hpp"
@@ -38,6 +39,7 @@
 #include "lib/commands.hpp"
 #include "lib/data_dir.hpp"
 #include "lib/main_window.hpp"
+#include "lib/tray.hpp"
 #include "lib/tray_host.hpp"
 #include "lib/migrations.hpp"
 #include "lib/shell_config.hpp"
@@ -110,14 +112,14 @@ class Application {
   Application(const Application&) = delete;
   Application& operator=(const Application&) = delete;
 
-  [[noreturn]] void run() { app_.run({window_options(config::kMainWindow)}); }
+  [[noreturn]] void run() { app_.run({config::kMainWindow}); }
 
  private:
   // Called only from the loop, after every member is built.
   shell::App::Handlers handlers() {
     return {
         .command = [this](shell::Invocation& inv) {
-          return dispatch_command(CommandContext{host_, state_, &toasts_}, inv);
+          return dispatch_command(CommandContext{host_, state_, &toasts_, tray_.get()}, inv);
         },
         .window_event = [this](shell::Window& w, const shell::WindowEvent& e) {
           MainWindowEvent kind = MainWindowEvent::Other;
@@ -178,7 +180,9 @@ class Application {
   // The setup step, once the loop is ready and the main window exists.
   shell::Status setup() {
     migrate_legacy_data();
-    if (auto tray = create_tray(host_, state_); !tray) return tray;
+    auto tray = create_tray(host_, state_);
+    if (!tray) return shell::err(tray.error());
+    tray_ = std::move(tray.value());
     const auto& args = host_.args();
     if (std::find(args.begin(), args.end(), "--hidden") != args.end()) return shell::ok_status();
     try {
@@ -194,6 +198,7 @@ class Application {
   shell::App app_;
   ShellHost host_;
   ShellToastWindows toasts_;
+  std::unique_ptr<Tray> tray_;  // made by the setup step, kept until the process ends
 };
 
 }  // namespace
