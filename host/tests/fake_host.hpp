@@ -44,11 +44,11 @@ class FakeHost : public trelvik::HostApi {
   std::optional<bool> is_minimized(std::string_view l) override { return query(l, &FakeWindow::minimized); }
   std::optional<bool> is_focused(std::string_view l) override { return query(l, &FakeWindow::focused); }
   void op(std::string_view name, std::string_view l) { log.push_back(std::string(name) + " " + std::string(l)); }
-  shell::Status create_window(const config::WindowDef& def) override {
-    op("create", def.label);
+  shell::Status create_window(const shell::WindowOptions& options) override {
+    op("create", options.label);
     if (!failing_create.empty()) return shell::err(failing_create);
-    if (has_window(def.label)) return shell::err("a window with the label `" + std::string(def.label) + "` already exists");
-    windows[std::string(def.label)] = FakeWindow{def.visible, false, false};
+    if (has_window(options.label)) return shell::err("a window with the label `" + options.label + "` already exists");
+    windows[options.label] = FakeWindow{options.visible, false, false};
     return shell::ok_status();
   }
   void show(std::string_view l) override {

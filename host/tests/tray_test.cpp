@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "dbus_test_bus.hpp"
+#include "fake_host.hpp"
 #include "lib/app_icon.hpp"
+#include "lib/commands.hpp"
 #include "lib/tray.hpp"
 
 using trelvik::Tray;
@@ -191,6 +193,47 @@ TEST_F(TrayBus, TheMenuHasOpenWidgetSeparatorQuitAndIsRebuiltWithNewLabels) {
   tray->set_labels(TrayLabels{"Open", "Mini_widget", "Quit"});
   ASSERT_TRUE(spin_until([&] { return labels().front() == "Open"; }));
   EXPECT_EQ(labels(), (std::vector<std::string>{"Open", "Mini__widget", "---", "Quit"}));
+}
+
+// The page's tray commands act on the tray their context carries, and answer
+// null while there is none yet.
+TEST_F(TrayBus, TheTrayCommandsReachTheTrayOfTheirContext) {
+  make();
+  FakeHost host;
+  trelvik::AppState state;
+  auto run = [&](std::string name, nlohmann::json args, Tray* in_context) {
+    shell::Invocation inv;
+    inv.command = std::move(name);
+    inv.payload = shell::Payload::of(std::move(args));
+    inv.window_label = "main";
+    std::optional<std::pair<bool, nlohmann::json>> answer;
+    inv.responder = std::make_shared<shell::Responder>([&](bool ok, nlohmann::json v) { answer.emplace(ok, v); });
+    EXPECT_TRUE(trelvik::dispatch_command(trelvik::CommandContext{host, state, nullptr, in_context}, inv));
+    EXPECT_EQ(answer, std::make_optional(std::pair{true, nlohmann::json(nullptr)})) << inv.command;
+  };
+  auto tooltip = [&] {
+    GVariant* tip = property("ToolTip");
+    if (!tip) return std::string("<none>");
+    const char* title = nullptr;
+    g_variant_get_child(tip, 2, "&s", &title);
+    std::string out = title;
+    g_variant_unref(tip);
+    return out;
+  };
+  auto first_label = [&] {
+    auto items = menu();
+    return items.empty() ? std::string("<none>") : items.front().label;
+  };
+
+  run("set_tray_tooltip", {{"text", "Сейчас: Лекция"}}, nullptr);
+  run("set_tray_labels", {{"open", "Open"}, {"widget", "Widget"}, {"quit", "Quit"}}, nullptr);
+  EXPECT_EQ(tooltip(), "Trelvik");
+  EXPECT_EQ(first_label(), "Открыть");
+
+  run("set_tray_tooltip", {{"text", "Сейчас: Лекция"}}, tray.get());
+  run("set_tray_labels", {{"open", "Open"}, {"widget", "Widget"}, {"quit", "Quit"}}, tray.get());
+  EXPECT_EQ(tooltip(), "Сейчас: Лекция");
+  ASSERT_TRUE(spin_until([&] { return first_label() == "Open"; }));
 }
 
 TEST_F(TrayBus, MenuClicksReachTheCallbackWithTheItemIdAfterEveryRelabel) {

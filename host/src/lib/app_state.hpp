@@ -23,9 +23,4 @@ struct AppState {
   std::atomic<bool> tray_shown{false};
 };
 
-// Registers the one AppState; a second registration ends the process.
-void manage(AppState& state);
-// The registered AppState; looking it up before manage() ends the process.
-AppState& app_state();
-
 }  // namespace trelvik

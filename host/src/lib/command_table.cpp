@@ -10,7 +10,6 @@
 #include "lib/toast_queue.hpp"
 #include "lib/toast_window.hpp"
 #include "lib/tray.hpp"
-#include "lib/tray_host.hpp"
 #include "lib/widget_window.hpp"
 
 namespace trelvik {
@@ -95,13 +94,13 @@ std::vector<CommandDef> build() {
                  return json(c.state.widget_wanted.load());
                }});
   t.push_back({"set_tray_labels", false, {{"open", Text}, {"widget", Text}, {"quit", Text}},
-               [](CommandContext&, const ArgValues& a) -> Result<json> {
-                 if (Tray* tray = tray_by_id("tray"))
-                   tray->set_labels({a[0].get<std::string>(), a[1].get<std::string>(), a[2].get<std::string>()});
+               [](CommandContext& c, const ArgValues& a) -> Result<json> {
+                 if (c.tray)
+                   c.tray->set_labels({a[0].get<std::string>(), a[1].get<std::string>(), a[2].get<std::string>()});
                  return json(nullptr);
                }});
-  t.push_back({"set_tray_tooltip", false, {{"text", Text}}, [](CommandContext&, const ArgValues& a) -> Result<json> {
-                 if (Tray* tray = tray_by_id("tray")) tray->set_tooltip(a[0].get<std::string>());
+  t.push_back({"set_tray_tooltip", false, {{"text", Text}}, [](CommandContext& c, const ArgValues& a) -> Result<json> {
+                 if (c.tray) c.tray->set_tooltip(a[0].get<std::string>());
                  return json(nullptr);
                }});
   t.push_back({"set_close_to_tray", false, {{"value", Bool}}, [](CommandContext& c, const ArgValues& a) -> Result<json> {

@@ -20,11 +20,13 @@ struct ArgSpec {
 };
 
 class ToastWindows;
+class Tray;
 
 struct CommandContext {
   HostApi& host;
   AppState& state;
   ToastWindows* toasts = nullptr;  // the toast window's shell side; none in tests that need none
+  Tray* tray = nullptr;  // the tray icon, once the setup step has made it
 };
 
 using ArgValues = std::vector<nlohmann::json>;

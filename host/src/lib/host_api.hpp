@@ -12,8 +12,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "config/app_config.hpp"
 #include "shell/result.hpp"
+#include "shell/window_options.hpp"
 
 namespace trelvik {
 
@@ -44,7 +44,7 @@ class HostApi {
   virtual std::optional<bool> is_minimized(std::string_view label) = 0;
   virtual std::optional<bool> is_focused(std::string_view label) = 0;
   // Creates a window from its definition (shown only when it says so).
-  virtual shell::Status create_window(const config::WindowDef& def) = 0;
+  virtual shell::Status create_window(const shell::WindowOptions& options) = 0;
   // Shows and raises the window; the window manager may give it the focus.
   virtual void show(std::string_view label) = 0;
   // Shows the window where it is without taking the focus from the window in

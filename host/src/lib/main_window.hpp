@@ -1,12 +1,13 @@
 // The main window's life: shown, focused, hidden to the tray, shown again.
 #pragma once
 
+#include "config/windows.hpp"
 #include "lib/app_state.hpp"
 #include "lib/host_api.hpp"
 
 namespace trelvik {
 
-inline constexpr std::string_view kMainLabel = "main";
+inline constexpr std::string_view kMainLabel = config::kMainLabel;
 
 enum class MainWindowEvent { FocusGained, FocusLost, CloseRequested, Other };
 

@@ -16,6 +16,7 @@
 #include <glib.h>
 
 #include "config/app_config.hpp"
+#include "config/windows.hpp"
 #include "lib/app_context.hpp"
 #include "lib/app_icon.hpp"
 #include "lib/app_state.hpp"
@@ -38,6 +39,7 @@
 #include "lib/commands.hpp"
 #include "lib/data_dir.hpp"
 #include "lib/main_window.hpp"
+#include "lib/tray.hpp"
 #include "lib/tray_host.hpp"
 #include "lib/migrations.hpp"
 #include "lib/shell_config.hpp"
@@ -91,23 +93,113 @@ std::string website_data_folder() {
   return std::string(g_get_user_data_dir()) + "/" + std::string(config::kIdentifier) + "/webview";
 }
 
-ShellHost* g_host = nullptr;  // set once the application is built
-HostApi& host_api() { return *g_host; }
-
-// The setup step, once the loop is ready and the main window exists.
-shell::Status setup_app(ShellHost& host) {
-  migrate_legacy_data();
-  if (auto tray = create_tray(host, app_state()); !tray) return tray;
-  const auto& args = host.args();
-  if (std::find(args.begin(), args.end(), "--hidden") != args.end()) return shell::ok_status();
-  try {
-    std::thread([&host] { delayed_show_main(host, app_state()); }).detach();
-  } catch (const std::system_error& e) {
-    std::fprintf(stderr, "failed to spawn the delayed-show thread: %s\n", e.what());
-    std::_Exit(1);
+// The application's parts, each built once in its order and alive until the
+// process ends; the shell's handlers reach them through this object.
+class Application {
+ public:
+  Application(single_instance::Claim claim, shell::App::Config config)
+      : app_(std::move(config), handlers()),
+        host_(app_, ShellHost::Actions{
+                        .save_window_state = [] { return window_state::save_all(window_state::kAllFlags); },
+                        .restart = [this] { process::restart_process(app_); },
+                        // The tray's item drops the error, as there is nobody to tell.
+                        .toggle_widget = [this] { (void)toggle_widget_window(host_, state_); },
+                    }),
+        toasts_(app_) {
+    set_default_window_icon();
+    add_components(std::move(claim));
   }
-  return shell::ok_status();
-}
+  Application(const Application&) = delete;
+  Application& operator=(const Application&) = delete;
+
+  [[noreturn]] void run() { app_.run({config::kMainWindow}); }
+
+ private:
+  // Called only from the loop, after every member is built.
+  shell::App::Handlers handlers() {
+    return {
+        .command = [this](shell::Invocation& inv) {
+          return dispatch_command(CommandContext{host_, state_, &toasts_, tray_.get()}, inv);
+        },
+        .window_event = [this](shell::Window& w, const shell::WindowEvent& e) {
+          MainWindowEvent kind = MainWindowEvent::Other;
+          if (e.kind == shell::WindowEventKind::Focused) kind = MainWindowEvent::FocusGained;
+          else if (e.kind == shell::WindowEventKind::Blurred) kind = MainWindowEvent::FocusLost;
+          else if (e.kind == shell::WindowEventKind::CloseRequested) kind = MainWindowEvent::CloseRequested;
+          on_main_window_event(host_, state_, w.label(), kind, e.prevent);
+        },
+        .exit = [this](shell::ExitRequest& r) { r.prevent = exit_request_prevented(state_, r.code); },
+        .setup = [this](shell::App&) { return setup(); },
+        .window_created = [this](shell::Window& w) {
+          std::string origin = app_.page_url("/");
+          origin.pop_back();  // "trelvik://localhost"
+          opener::install_link_interception(w.view(), std::move(origin));
+          dialog::install_native_script_dialogs(w.view());
+          window_state::restore(w);
+        },
+    };
+  }
+
+  // The components, in their fixed order.
+  void add_components(single_instance::Claim claim) {
+    std::vector<std::unique_ptr<shell::Component>> components;
+    components.push_back(std::make_unique<shell::AppInfoComponent>(app_));
+    components.push_back(std::make_unique<shell::WindowComponent>(app_));
+    // The claim was made before the toolkit started; its component takes the hand-overs.
+    components.push_back(std::make_unique<single_instance::SingleInstanceComponent>(
+        app_, std::move(claim),
+        [this](shell::App&, const std::vector<std::string>&, const std::string&) { show_main(host_); }));
+    components.push_back(std::make_unique<window_state::WindowStateComponent>(app_, resolve_data_dir()));
+    components.push_back(std::make_unique<sql::SqlComponent>(resolve_data_dir(), app_migrations()));
+    components.push_back(std::make_unique<notification::NotificationComponent>());
+    components.push_back(std::make_unique<autostart::AutostartComponent>(std::string(config::kProductName),
+                                                                         std::string(config::kIdentifier),
+                                                                         std::vector<std::string>{"--hidden"}));
+    // A window whose page is gone gives back its shortcuts (on_page_gone).
+    components.push_back(std::make_unique<global_shortcut::GlobalShortcutComponent>(app_));
+    // Paths picked in a dialog are the only ones the file component opens.
+    auto file_scope = std::make_shared<fs_access::FileScope>();
+    components.push_back(std::make_unique<dialog::DialogComponent>(app_, file_scope));
+    components.push_back(std::make_unique<fs_access::FsComponent>(file_scope));
+    components.push_back(std::make_unique<opener::OpenerComponent>());
+    updater::UpdaterSettings settings{std::string(config::update_endpoint()), std::string(config::update_public_key()),
+                                      std::string(config::update_ca_file()), std::string(updater::kPlatform),
+                                      std::string(config::kVersion)};
+    updater::InstallHooks hooks{[] { return process::running_executable(); },
+                                [this] { process::restart_process(app_); }};
+    components.push_back(std::make_unique<updater::UpdaterComponent>(app_, std::move(settings), std::move(hooks)));
+    components.push_back(std::make_unique<process::ProcessComponent>(app_));
+    for (auto& component : components) {
+      if (auto added = app_.add_component(std::move(component)); !added) {
+        std::fprintf(stderr, "Failed to setup app: %s\n", added.error().c_str());
+        std::_Exit(1);
+      }
+    }
+  }
+
+  // The setup step, once the loop is ready and the main window exists.
+  shell::Status setup() {
+    migrate_legacy_data();
+    auto tray = create_tray(host_, state_);
+    if (!tray) return shell::err(tray.error());
+    tray_ = std::move(tray.value());
+    const auto& args = host_.args();
+    if (std::find(args.begin(), args.end(), "--hidden") != args.end()) return shell::ok_status();
+    try {
+      std::thread([this] { delayed_show_main(host_, state_); }).detach();
+    } catch (const std::system_error& e) {
+      std::fprintf(stderr, "failed to spawn the delayed-show thread: %s\n", e.what());
+      std::_Exit(1);
+    }
+    return shell::ok_status();
+  }
+
+  AppState state_;
+  shell::App app_;
+  ShellHost host_;
+  ShellToastWindows toasts_;
+  std::unique_ptr<Tray> tray_;  // made by the setup step, kept until the process ends
+};
 
 }  // namespace
 
@@ -120,52 +212,6 @@ void run() {
     std::fflush(stdout);
     std::exit(0);
   }
-  // Registrations are collected first and applied, in their order, when the
-  // application is built from them and the context.
-  using Factory = std::function<std::unique_ptr<shell::Component>(shell::App&)>;
-  std::vector<Factory> components;
-  components.push_back([](shell::App& a) { return std::make_unique<shell::AppInfoComponent>(a); });
-  components.push_back([](shell::App& a) { return std::make_unique<shell::WindowComponent>(a); });
-  // The host components, in their fixed order.
-  // The single-instance claim is made when the application is built (below),
-  // before the toolkit starts; its component then takes the hand-overs.
-  static std::optional<single_instance::Claim> claim;
-  components.push_back([](shell::App& a) {
-    return std::make_unique<single_instance::SingleInstanceComponent>(
-        a, std::move(*claim), [](shell::App&, const std::vector<std::string>&, const std::string&) {
-          show_main(host_api());
-        });
-  });
-  components.push_back([](shell::App& a) {
-    return std::make_unique<window_state::WindowStateComponent>(a, resolve_data_dir());
-  });
-  components.push_back([](shell::App&) {
-    return std::make_unique<sql::SqlComponent>(resolve_data_dir(), app_migrations());
-  });
-  components.push_back([](shell::App&) { return std::make_unique<notification::NotificationComponent>(); });
-  components.push_back([](shell::App&) {
-    return std::make_unique<autostart::AutostartComponent>(std::string(config::kProductName),
-                                                           std::string(config::kIdentifier),
-                                                           std::vector<std::string>{"--hidden"});
-  });
-  // A window whose page is gone gives back its shortcuts (on_page_gone).
-  components.push_back([](shell::App& a) { return std::make_unique<global_shortcut::GlobalShortcutComponent>(a); });
-  // Paths picked in a dialog are the only ones the file component opens.
-  static auto file_scope = std::make_shared<fs_access::FileScope>();
-  components.push_back([](shell::App& a) { return std::make_unique<dialog::DialogComponent>(a, file_scope); });
-  components.push_back([](shell::App&) { return std::make_unique<fs_access::FsComponent>(file_scope); });
-  components.push_back([](shell::App&) { return std::make_unique<opener::OpenerComponent>(); });
-  components.push_back([](shell::App& a) {
-    updater::UpdaterSettings settings{std::string(config::update_endpoint()), std::string(config::update_public_key()),
-                                      std::string(config::update_ca_file()), std::string(updater::kPlatform),
-                                      std::string(config::kVersion)};
-    updater::InstallHooks hooks{[] { return process::running_executable(); }, [&a] { process::restart_process(a); }};
-    return std::make_unique<updater::UpdaterComponent>(a, std::move(settings), std::move(hooks));
-  });
-  components.push_back([](shell::App& a) { return std::make_unique<process::ProcessComponent>(a); });
-
-  static AppState state;
-  manage(state);
 
   // After a restart: what the previous process's pages stored is on disk
   // once its web processes have ended.
@@ -174,47 +220,14 @@ void run() {
   AppContext ctx = build_context_on_big_stack();
 
   // Building the application: a second launch hands over here and ends.
-  claim = single_instance::claim_single_instance(ctx.identifier, resolve_data_dir());
+  auto claim = single_instance::claim_single_instance(ctx.identifier, resolve_data_dir());
   if (!claim) std::_Exit(0);
 
   auto env = +[](const char* name) -> const char* { return std::getenv(name); };
   shell::set_worker_threads(worker_threads_from(env));
-  static shell::App app(shell_config(ctx, process_args(), website_data_folder(), env));
-  static ShellHost host(app, ShellHost::Actions{
-                                 .save_window_state = [] { return window_state::save_all(window_state::kAllFlags); },
-                                 .restart = [] { process::restart_process(app); },
-                                 // The tray's item drops the error, as there is nobody to tell.
-                                 .toggle_widget = [] { (void)toggle_widget_window(host_api(), app_state()); },
-                             });
-  g_host = &host;
-  set_default_window_icon();
-  static ShellToastWindows toasts(app);
-  for (auto& make : components) {
-    if (auto added = app.add_component(make(app)); !added) {
-      std::fprintf(stderr, "Failed to setup app: %s\n", added.error().c_str());
-      std::_Exit(1);
-    }
-  }
-  app.set_command_handler([](shell::Invocation& inv) {
-    return dispatch_command(CommandContext{host, app_state(), &toasts}, inv);
-  });
-  app.set_setup([](shell::App&) { return setup_app(host); });
-  app.set_window_created_handler([](shell::Window& w) {
-    std::string origin = app.page_url("/");
-    origin.pop_back();  // "trelvik://localhost"
-    opener::install_link_interception(w.view(), std::move(origin));
-    dialog::install_native_script_dialogs(w.view());
-    window_state::restore(w);
-  });
-  app.set_window_event_handler([](shell::Window& w, const shell::WindowEvent& e) {
-    MainWindowEvent kind = MainWindowEvent::Other;
-    if (e.kind == shell::WindowEventKind::Focused) kind = MainWindowEvent::FocusGained;
-    else if (e.kind == shell::WindowEventKind::Blurred) kind = MainWindowEvent::FocusLost;
-    else if (e.kind == shell::WindowEventKind::CloseRequested) kind = MainWindowEvent::CloseRequested;
-    on_main_window_event(host, app_state(), w.label(), kind, e.prevent);
-  });
-  app.set_exit_handler([](shell::ExitRequest& r) { r.prevent = exit_request_prevented(app_state(), r.code); });
-  app.run({window_options(config::kMainWindow)});
+  // Lives until the process ends: the loop never returns.
+  Application application(std::move(*claim), shell_config(ctx, process_args(), website_data_folder(), env));
+  application.run();
 }
 
 }  // namespace trelvik

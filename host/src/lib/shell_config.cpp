@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "config/windows.hpp"
+
 namespace trelvik {
 
 namespace {
@@ -26,29 +28,6 @@ std::vector<shell::WindowOptions> automation_windows(const AppContext& ctx) {
 }
 
 }  // namespace
-
-shell::WindowOptions window_options(const config::WindowDef& d) {
-  shell::WindowOptions o;
-  o.label = std::string(d.label);
-  o.page = std::string(d.page);
-  o.title = std::string(d.title);
-  o.width = d.width;
-  o.height = d.height;
-  o.min_width = d.min_width;
-  o.min_height = d.min_height;
-  o.centered = d.centered;
-  o.visible = d.visible;
-  o.decorations = d.decorations;
-  o.resizable = d.resizable;
-  o.always_on_top = d.keep_above;
-  o.skip_taskbar = d.skip_taskbar;
-  o.focus_on_show = d.focus_on_show;
-  o.transparent = d.transparent;
-  o.share_process_with = std::string(d.share_process_with);
-  o.accelerated = d.accelerated;
-  o.background = {d.background.r, d.background.g, d.background.b, d.background.a};
-  return o;
-}
 
 shell::App::Config shell_config(const AppContext& ctx, std::vector<std::string> args,
                                 std::string website_data_dir, EnvReader env) {
@@ -74,7 +53,7 @@ shell::App::Config shell_config(const AppContext& ctx, std::vector<std::string> 
   cfg.developer_extras = is_set(env, "TRELVIK_DEVTOOLS");
 #endif
   cfg.console_to_stdout = is_set(env, "TRELVIK_CONSOLE");
-  cfg.automation_main = std::string(config::kMainWindow.label);
+  cfg.automation_main = std::string(config::kMainLabel);
   cfg.automation_windows = automation_windows(ctx);
   return cfg;
 }

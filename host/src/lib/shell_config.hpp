@@ -11,8 +11,6 @@
 
 namespace trelvik {
 
-shell::WindowOptions window_options(const config::WindowDef& def);
-
 // `env` reads a variable (nullptr when unset); the program passes getenv.
 using EnvReader = const char* (*)(const char*);
 shell::App::Config shell_config(const AppContext& ctx, std::vector<std::string> args,

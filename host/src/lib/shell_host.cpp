@@ -88,10 +88,10 @@ void ShellHost::set_position(std::string_view label, int x, int y) {
   });
 }
 
-shell::Status ShellHost::create_window(const config::WindowDef& def) {
+shell::Status ShellHost::create_window(const shell::WindowOptions& options) {
   shell::Status out = shell::ok_status();
   app_.run_on_main_sync([&] {
-    auto w = app_.create_window(window_options(def));
+    auto w = app_.create_window(options);
     if (!w) out = shell::err(w.error());
   });
   return out;

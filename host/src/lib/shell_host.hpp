@@ -31,7 +31,7 @@ class ShellHost : public HostApi {
   std::optional<bool> is_visible(std::string_view label) override;
   std::optional<bool> is_minimized(std::string_view label) override;
   std::optional<bool> is_focused(std::string_view label) override;
-  shell::Status create_window(const config::WindowDef& def) override;
+  shell::Status create_window(const shell::WindowOptions& options) override;
   void show(std::string_view label) override;
   void show_without_focus(std::string_view label) override;
   void hide(std::string_view label) override;

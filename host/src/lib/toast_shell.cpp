@@ -2,43 +2,14 @@
 
 #include <gtk/gtk.h>
 
-#include "config/app_config.hpp"
+#include "config/windows.hpp"
 #include "lib/main_window.hpp"
-#include "lib/shell_config.hpp"
 #include "shell/app.hpp"
 #include "shell/window.hpp"
 
 namespace trelvik {
 
 namespace {
-
-// Hidden until its page shows it; it never takes the focus, neither when
-// it appears nor when one of its buttons is clicked.
-constexpr config::WindowDef kToastWindow{
-    .label = kToastLabel,
-    .page = kToastPage,
-    .title = config::kProductName,
-    .width = kToastWidth,
-    .height = kToastInitialHeight,
-    .min_width = 0,
-    .min_height = 0,
-    .centered = false,
-    .visible = false,
-    .decorations = false,
-    .background = {0, 0, 0, 0},
-    .resizable = false,
-    .keep_above = true,
-    .skip_taskbar = true,
-    .focus_on_show = false,
-    .transparent = true,
-    // The main page's web process serves the toast page too: no process to
-    // launch before the first toast, and less memory.
-    .share_process_with = "main",
-    // WebKit's compositing would keep buffers for the pills the whole day
-    // (some 100 MiB with the widget open too); the page draws its picture
-    // afresh after each entrance, so no earlier frame shows through.
-    .accelerated = false,
-};
 
 std::optional<MonitorArea> area_of(GdkMonitor* m) {
   if (!m) return std::nullopt;
@@ -54,7 +25,7 @@ std::optional<MonitorArea> area_of(GdkMonitor* m) {
 bool ShellToastWindows::exists() { return app_.window(kToastLabel) != nullptr; }
 
 shell::Status ShellToastWindows::create() {
-  auto w = app_.create_window(window_options(kToastWindow));
+  auto w = app_.create_window(config::kToastWindow);
   if (!w) return shell::err(w.error());
   // A compositing manager that starts or ends while a toast is shown changes
   // whether the margins can be drawn; the page sends no new shape for that.

@@ -9,17 +9,16 @@
 
 #include <nlohmann/json.hpp>
 
+#include "config/windows.hpp"
 #include "lib/app_state.hpp"
 #include "lib/host_api.hpp"
 #include "shell/result.hpp"
 
 namespace trelvik {
 
-inline constexpr std::string_view kToastLabel = "toast";
-inline constexpr std::string_view kToastPage = "index.html#toast";
+inline constexpr std::string_view kToastLabel = config::kToastLabel;
 inline constexpr std::string_view kToastEvent = "trelvik://toast";
-inline constexpr int kToastWidth = 500;
-inline constexpr int kToastInitialHeight = 96;
+inline constexpr int kToastWidth = config::kToastWidth;
 inline constexpr int kToastTopMargin = 10;
 
 // Centred horizontally on the monitor, 10 logical pixels below its top.

@@ -2,7 +2,6 @@
 
 #include <cmath>
 
-#include "config/app_config.hpp"
 
 namespace trelvik {
 

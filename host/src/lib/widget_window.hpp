@@ -4,13 +4,14 @@
 
 #include <string_view>
 
+#include "config/windows.hpp"
 #include "lib/app_state.hpp"
 #include "lib/host_api.hpp"
 #include "shell/result.hpp"
 
 namespace trelvik {
 
-inline constexpr std::string_view kWidgetLabel = "widget";
+inline constexpr std::string_view kWidgetLabel = config::kWidgetLabel;
 
 // The first place of a new widget: 340 logical px left of the right edge of
 // a monitor as wide as the window's current one, 48 from the top, in

@@ -232,7 +232,7 @@ void App::trim_heap_soon() {
   g_trim_source = g_timeout_add(kTrimQuietMs, trim_heap, nullptr);
 }
 
-App::App(Config config) : config_(std::move(config)) {
+App::App(Config config, Handlers handlers) : config_(std::move(config)), handlers_(std::move(handlers)) {
   limit_malloc_arenas();
   keep_large_buffers();
   keep_gl_out_of_host();
@@ -338,14 +338,6 @@ std::string App::page_url(std::string_view page) const {
 
 Status App::add_component(std::unique_ptr<Component> component) { return components_.add(std::move(component)); }
 
-void App::set_command_handler(std::function<bool(Invocation&)> h) { command_handler_ = std::move(h); }
-void App::set_window_event_handler(std::function<void(Window&, const WindowEvent&)> h) {
-  window_event_handler_ = std::move(h);
-}
-void App::set_exit_handler(std::function<void(ExitRequest&)> h) { exit_handler_ = std::move(h); }
-void App::set_setup(std::function<Status(App&)> s) { setup_ = std::move(s); }
-void App::set_window_created_handler(std::function<void(Window&)> h) { window_created_ = std::move(h); }
-
 bool App::on_main_thread() { return g_thread_self() == g_main_thread; }
 
 void App::run_on_main(std::function<void()> fn) {
@@ -394,7 +386,7 @@ std::vector<Window*> App::windows() {
 }
 
 void App::window_event(Window& window, const WindowEvent& event) {
-  if (window_event_handler_) window_event_handler_(window, event);
+  if (handlers_.window_event) handlers_.window_event(window, event);
   if (event.kind == WindowEventKind::Resized || event.kind == WindowEventKind::Moved) {
     const char* name = event.kind == WindowEventKind::Resized ? "shell://window-resized" : "shell://window-moved";
     json payload = event.kind == WindowEventKind::Resized
@@ -406,7 +398,7 @@ void App::window_event(Window& window, const WindowEvent& event) {
 
 void App::window_destroyed(Window& window) {
   std::string label = window.label();
-  if (window_event_handler_) window_event_handler_(window, WindowEvent{WindowEventKind::Destroyed});
+  if (handlers_.window_event) handlers_.window_event(window, WindowEvent{WindowEventKind::Destroyed});
   part_texts_.forget(label);
   pipe_windows_.erase(label);
   {
@@ -442,7 +434,7 @@ void App::document_committed(Window& window) {
 
 void App::exit(int code) {
   ExitRequest req{code};
-  if (exit_handler_) exit_handler_(req);
+  if (handlers_.exit) handlers_.exit(req);
   if (req.prevent) return;
   exit_code_ = code;
   components_.each_in_reverse([this](Component& c) { c.on_exit(*this); });
@@ -451,7 +443,7 @@ void App::exit(int code) {
 
 void App::request_exit_without_code() {
   ExitRequest req{std::nullopt};
-  if (exit_handler_) exit_handler_(req);
+  if (handlers_.exit) handlers_.exit(req);
   if (req.prevent) return;
   components_.each_in_reverse([this](Component& c) { c.on_exit(*this); });
   g_main_loop_quit(static_cast<GMainLoop*>(loop_));
@@ -480,8 +472,8 @@ void App::run(std::vector<WindowOptions> initial) {
             std::_Exit(1);
           }
         }
-        if (r->app->setup_) {
-          Status s = r->app->setup_(*r->app);
+        if (r->app->handlers_.setup) {
+          Status s = r->app->handlers_.setup(*r->app);
           if (!s) {
             std::fprintf(stderr, "Failed to setup app: error encountered during setup hook: %s\n", s.error().c_str());
             std::_Exit(1);
@@ -843,7 +835,7 @@ void App::route_to_handler(Invocation inv, bool local_page) {
     target->handle(std::move(inv));
     return;
   }
-  if (!command_handler_ || !command_handler_(inv)) inv.responder->reject("Command " + inv.command + " not found");
+  if (!handlers_.command || !handlers_.command(inv)) inv.responder->reject("Command " + inv.command + " not found");
 }
 
 namespace {

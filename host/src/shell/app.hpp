@@ -20,6 +20,7 @@
 #include "shell/invocation.hpp"
 #include "shell/ipc_message.hpp"
 #include "shell/result.hpp"
+#include "shell/window_options.hpp"
 
 typedef struct _JSCValue JSCValue;
 typedef struct _WebKitScriptMessageReply WebKitScriptMessageReply;
@@ -33,34 +34,6 @@ class Window;
 // so the next call reuses their pages instead of faulting fresh ones in; the
 // trim after a quiet moment gives them back. Set once, before any thread.
 void keep_large_buffers();
-
-struct Rgba {
-  unsigned char r = 0, g = 0, b = 0, a = 255;
-};
-
-struct WindowOptions {
-  std::string label;
-  std::string page = "index.html";  // path of the embedded page, with an optional fragment
-  std::string title;
-  int width = 800, height = 600;
-  int min_width = 0, min_height = 0;
-  std::optional<int> x, y;
-  bool centered = false;
-  bool visible = true;
-  bool decorations = true;
-  bool resizable = true;
-  bool always_on_top = false;
-  bool skip_taskbar = false;
-  bool focus_on_show = true;
-  bool transparent = false;
-  Rgba background{255, 255, 255, 255};
-  // The label of a window whose web process this one's page shares (one
-  // process less); its own process when that window does not exist.
-  std::string share_process_with;
-  // false: the page is drawn without WebKit's compositing, for a small window
-  // where its buffers would cost more memory than the page itself.
-  bool accelerated = true;
-};
 
 enum class WindowEventKind { Focused, Blurred, CloseRequested, Destroyed, Resized, Moved };
 
@@ -103,7 +76,19 @@ class App {
     std::vector<WindowOptions> automation_windows;
   };
 
-  explicit App(Config config);
+  // What the application does at the shell's moments. Each may be empty.
+  struct Handlers {
+    // Commands no component serves; answers handled (true) or not its own.
+    std::function<bool(Invocation&)> command;
+    std::function<void(Window&, const WindowEvent&)> window_event;
+    std::function<void(ExitRequest&)> exit;
+    // Once the loop runs and the initial windows exist; an error ends the process.
+    std::function<Status(App&)> setup;
+    // For every window right after its web view exists, before the page loads.
+    std::function<void(Window&)> window_created;
+  };
+
+  App(Config config, Handlers handlers);
   ~App();
   App(const App&) = delete;
   App& operator=(const App&) = delete;
@@ -111,12 +96,6 @@ class App {
   // Set-up, before run().
   // In registration order; a second component of a taken name is refused.
   Status add_component(std::unique_ptr<Component> component);
-  void set_command_handler(std::function<bool(Invocation&)> handler);
-  void set_window_event_handler(std::function<void(Window&, const WindowEvent&)> handler);
-  void set_exit_handler(std::function<void(ExitRequest&)> handler);
-  void set_setup(std::function<Status(App&)> setup);
-  // Runs for every window right after its web view exists, before the page loads.
-  void set_window_created_handler(std::function<void(Window&)> handler);
 
   // Runs the loop: creates `initial` windows when ready, then the setup step.
   [[noreturn]] void run(std::vector<WindowOptions> initial);
@@ -163,7 +142,7 @@ class App {
   void trim_heap_soon();
   std::string user_script(std::string_view label) const;
   void window_created(Window& window) {
-    if (window_created_) window_created_(window);
+    if (handlers_.window_created) handlers_.window_created(window);
   }
 
  private:
@@ -191,11 +170,7 @@ class App {
   bool automation_ = false;
   void* web_context_ = nullptr;  // WebKitWebContext*
   ComponentList components_;
-  std::function<bool(Invocation&)> command_handler_;
-  std::function<void(Window&, const WindowEvent&)> window_event_handler_;
-  std::function<void(ExitRequest&)> exit_handler_;
-  std::function<Status(App&)> setup_;
-  std::function<void(Window&)> window_created_;
+  Handlers handlers_;
   std::vector<std::unique_ptr<Window>> windows_;
   std::mutex listeners_mutex_;
   std::vector<Listener> listeners_;
