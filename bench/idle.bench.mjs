@@ -5,7 +5,8 @@
 // beside it, and the program started hidden in the tray.
 //   xvfb-run -a -s "-screen 0 1920x1080x24" dbus-run-session -- node bench/idle.bench.mjs
 // BENCH_WINDOW_MS sets each reading's window (default 20 s); BENCH_SCREENS
-// names the screens to read (comma-separated view ids, default all).
+// names the screens to read (comma-separated view ids, default all);
+// BENCH_PARTS the parts of the run (screens, focus, widget, hidden; default all).
 import { readFileSync } from "node:fs";
 import { Session, descendants, freshEnv } from "../host/tests/e2e/webdriver.mjs";
 import { showWidget } from "./widgetShown.mjs";
@@ -14,9 +15,13 @@ const WINDOW_MS = Number(process.env.BENCH_WINDOW_MS ?? 20000);
 // After an action: the screen's entrance, its loads and the release of the
 // last screen's memory are over before a reading starts.
 const SETTLE_MS = 4000;
+// After a start: the page's loading, its first collections and the memory
+// given back as it is hidden are over.
+const START_SETTLE_MS = 30000;
 const PEER = new URL("../build/bare_webkit_window", import.meta.url).pathname;
 const ORDER = ["home", "today", "week", "month", "agenda", "links", "stats", "notes", "schedules", "import", "settings"];
 const SCREENS = (process.env.BENCH_SCREENS ?? "today,home,week,month,agenda,schedules,notes,links,stats,settings").split(",");
+const PARTS = (process.env.BENCH_PARTS ?? "screens,focus,widget,hidden").split(",");
 const TICK = 100; // USER_HZ on Linux
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
@@ -46,8 +51,8 @@ function ticks(parent) {
 }
 
 /** Share of one core the tree used over a window, nothing touched, with each process's share. */
-async function reading(s) {
-  await sleep(SETTLE_MS);
+async function reading(s, settle = SETTLE_MS) {
+  await sleep(settle);
   const before = ticks(s.driver.pid);
   const t0 = performance.now();
   await sleep(WINDOW_MS);
@@ -123,45 +128,61 @@ async function go(s, view) {
 peerFigures.push(await peer());
 console.log(`bare WebKitGTK window (static page, compositing off), ${WINDOW_MS / 1000} s: ${pct(peerFigures[0])} of one core`);
 
-const s = await Session.start({ env: env() });
-try {
-  await ready(s);
-  await s.waitUntilShown();
-  const added = await addCurrentEvent(s);
-  if (added !== true) throw new Error(`the event was not added: ${added}`);
-  for (const view of SCREENS) {
-    await go(s, view);
-    report(`${view}, shown and untouched, focus idle`, await reading(s), "1%");
+const alone = new Map();
+if (PARTS.some((p) => p !== "hidden")) {
+  const s = await Session.start({ env: env() });
+  try {
+    await ready(s);
+    await s.waitUntilShown();
+    const added = await addCurrentEvent(s);
+    if (added !== true) throw new Error(`the event was not added: ${added}`);
+    await sleep(START_SETTLE_MS - SETTLE_MS);
+    if (PARTS.includes("screens")) {
+      for (const view of SCREENS) {
+        await go(s, view);
+        const r = await reading(s);
+        alone.set(view, r.total);
+        report(`${view}, shown and untouched, focus idle`, r, "1%");
+      }
+    }
+    if (PARTS.includes("focus")) {
+      // The focus timer on the event in progress, from the Today card's button.
+      await go(s, "today");
+      const started = await s.execute(`const b = [...document.querySelectorAll('main section button')].find((x) => x.textContent.trim() === 'Фокус' || x.textContent.trim() === 'Focus');
+        if (!b) return false; b.click(); return true;`);
+      if (!started) throw new Error("no focus button on the Today card");
+      await s.waitFor(() => s.execute("return window.__TRELVIK_FOCUS__?.getState().focus !== null"), { timeout: 10000 });
+      for (const view of SCREENS) {
+        await go(s, view);
+        report(`${view}, shown and untouched, focus running`, await reading(s), "1%");
+      }
+      await s.execute("window.__TRELVIK_FOCUS__.getState().stop(); return null");
+    }
+    if (PARTS.includes("widget")) {
+      await showWidget(s);
+      for (const view of ["today", "home", "week"].filter((v) => SCREENS.includes(v))) {
+        await go(s, view);
+        const r = await reading(s);
+        const added = alone.has(view) ? `; the widget adds ${pct(r.total - alone.get(view))} (goal: at most 0.5%)` : "";
+        report(`${view} with the widget shown beside it${added}`, r, "1.5%");
+      }
+    }
+  } finally {
+    await s.stop();
   }
-  // The focus timer on the event in progress, from the Today card's button.
-  await go(s, "today");
-  const started = await s.execute(`const b = [...document.querySelectorAll('main section button')].find((x) => x.textContent.trim() === 'Фокус' || x.textContent.trim() === 'Focus');
-    if (!b) return false; b.click(); return true;`);
-  if (!started) throw new Error("no focus button on the Today card");
-  await s.waitFor(() => s.execute("return window.__TRELVIK_FOCUS__?.getState().focus !== null"), { timeout: 10000 });
-  for (const view of ["today", "home"]) {
-    await go(s, view);
-    report(`${view}, shown and untouched, focus running`, await reading(s), "1%");
-  }
-  await s.execute("window.__TRELVIK_FOCUS__.getState().stop(); return null");
-  await showWidget(s);
-  for (const view of ["today", "home"]) {
-    await go(s, view);
-    report(`${view} with the widget shown beside it (the widget adds at most 0.5%)`, await reading(s), "1.5%");
-  }
-} finally {
-  await s.stop();
 }
 
-const hidden = await Session.start({ env: env(), args: ["--hidden"] });
-try {
-  await ready(hidden);
-  const visible = await hidden.invoke("plugin:window|is_visible", { label: "main" });
-  if (visible.ok !== false) throw new Error(`the main window is not hidden: ${JSON.stringify(visible)}`);
-  await addCurrentEvent(hidden);
-  report("hidden in the tray, widget closed", await reading(hidden), "0.3%");
-} finally {
-  await hidden.stop();
+if (PARTS.includes("hidden")) {
+  const hidden = await Session.start({ env: env(), args: ["--hidden"] });
+  try {
+    await ready(hidden);
+    const visible = await hidden.invoke("plugin:window|is_visible", { label: "main" });
+    if (visible.ok !== false) throw new Error(`the main window is not hidden: ${JSON.stringify(visible)}`);
+    await addCurrentEvent(hidden);
+    report("hidden in the tray, widget closed", await reading(hidden, START_SETTLE_MS), "0.3%");
+  } finally {
+    await hidden.stop();
+  }
 }
 
 peerFigures.push(await peer());
