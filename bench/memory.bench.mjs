@@ -12,6 +12,7 @@ import { fileURLToPath } from "node:url";
 import { Session, freshEnv } from "../host/tests/e2e/webdriver.mjs";
 import { addBenchEvents } from "./benchEvents.mjs";
 import { privateKiB, pssKiB, treePss } from "./processTree.mjs";
+import { showWidget } from "./widgetShown.mjs";
 
 const EVENTS = Number(process.env.BENCH_EVENTS ?? 10000);
 const IDLE_MS = Number(process.env.BENCH_IDLE_MS ?? 600000);
@@ -175,13 +176,7 @@ try {
   const usedAtOnce = await measure(s);
   const used = await measure(s, visited);
 
-  const main = await s.cmd("GET", "/window");
-  const shown = await s.invoke("toggle_widget");
-  if (shown.err) throw new Error(shown.err);
-  // Found by its page: the morning digest may have opened the toast window already.
-  await s.handleOfPage("#widget", { timeout: 30000 });
-  await s.waitFor(() => s.execute("return document.querySelector('[data-widget-card]') !== null"), { timeout: 30000 });
-  await s.switchTo(main);
+  await showWidget(s);
   const toast = { id: "bench-1", title: "Лекция", body: "Через 5 мин", icon: "🎓", theme: "dark", ttl: 0 };
   const queued = await s.invoke("show_toast", { toast });
   if (queued.err) throw new Error(queued.err);

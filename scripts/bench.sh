@@ -13,6 +13,8 @@ echo "=== initial load (real binary under Xvfb)"
 xvfb-run -a -s "-screen 0 1920x1080x24" dbus-run-session -- node bench/load.bench.mjs
 echo "=== memory of the process tree with 10,000 events (real binary under Xvfb; BENCH_IDLE_MS shortens the idle)"
 xvfb-run -a -s "-screen 0 1920x1080x24" dbus-run-session -- node bench/memory.bench.mjs
+echo "=== idle CPU of every screen, the widget and the tray beside a bare WebKitGTK window (real binary under Xvfb; BENCH_WINDOW_MS sets each window)"
+xvfb-run -a -s "-screen 0 1920x1080x24" dbus-run-session -- node bench/idle.bench.mjs
 echo "=== bulk data over IPC (real binary under Xvfb)"
 xvfb-run -a -s "-screen 0 1920x1080x24" dbus-run-session -- node bench/bulk.bench.mjs
 echo "=== widget memory (real binary under Xvfb)"

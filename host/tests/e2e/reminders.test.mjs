@@ -164,3 +164,31 @@ test("a server without buttons gets a plain notification instead", async () => {
     await server.stop();
   }
 });
+
+test("hidden in the tray, a reminder still comes and a focus session still ends at its event's end", async () => {
+  const env = freshEnv().env;
+  const server = await startMock({ template: "notification_daemon", parameters: { capabilities: "body" }, env });
+  let s;
+  try {
+    s = await Session.startReady({ env, args: ["--hidden"] }, (x) =>
+      x.waitFor(() => x.execute("const d = window.__TRELVIK_DATA__; return !!d && d.getState().ready"), { timeout: 20000 }));
+    assert.deepEqual(await s.invoke("plugin:window|is_visible", { label: "main" }), { ok: false });
+    await addReminder(s, "Коллоквиум e2e", { notifyStyle: "system" });
+    // A session on an occurrence that ends in three seconds: the focus tick ends it and says so.
+    await s.execute(`const focus = window.__TRELVIK_FOCUS__;
+      window.__ended = null;
+      focus.subscribe((st) => { if (st.focus === null && window.__ended === null) window.__ended = { hidden: document.visibilityState === "hidden" }; });
+      focus.getState().start({ key: "e2e-focus", event: { title: "Фокус e2e" }, end: new Date(Date.now() + 3000) });
+      return null`);
+    await waitUntil(async () => (await notifications(server, "Коллоквиум e2e")).length > 0, 30000, "the reminder");
+    const [done] = await waitUntil(async () => {
+      const found = await notifications(server, "Занятие закончилось");
+      return found.length > 0 && found;
+    }, 30000, "the focus session's end");
+    assert.match(done.args[4], /Фокус e2e/);
+    assert.deepEqual(await s.execute("return window.__ended"), { hidden: true });
+  } finally {
+    await s?.stop();
+    await server.stop();
+  }
+});

@@ -2,7 +2,7 @@
 // with a live countdown, and the focus timer under the pointer.
 import { addDays, startOfDay } from "date-fns";
 import { ExternalLink, Timer, X } from "lucide-react";
-import { memo, useEffect, useMemo, useRef, useState } from "react";
+import { memo, useCallback, useEffect, useMemo, useRef, useState } from "react";
 import { useOccurrences } from "../app/useOccurrences";
 import { useTheme } from "../desktop/useTheme";
 import { focusRemaining, focusStore, RollingClock, type FocusSession } from "../focus";
@@ -11,6 +11,7 @@ import { formatTime } from "../model/dates";
 import type { Occurrence, Schedule } from "../model/records";
 import { invoke } from "../platform/bridge";
 import { formatCountdown } from "../screens/period/dayTimeline";
+import { ClockProgressBar } from "../screens/today/ProgressBar";
 import { scheduleColor, useScheduleMap } from "../screens/period/useScheduleMap";
 import { useDataStore } from "../store/dataStore";
 import { glow } from "../ui/glow";
@@ -75,13 +76,13 @@ function Header({ current, color, hovered, clickThrough, clock }: { current: Occ
 
 /** The running occurrence's bar and minutes left. */
 function Progress({ current, color, clock }: { current: Occurrence; color: string; clock: SecondClock }) {
-  const now = useClockMs(clock);
+  // The text changes by the minute and the bar by a pixel: a second of neither redraws nothing.
+  const minutesLeft = useClock(clock, (ms) => Math.ceil((current.end.getTime() - ms) / 60_000));
+  const share = useCallback((ms: number) => elapsedOf(current, new Date(ms)), [current]);
   return (
     <div {...drag} className="flex items-center gap-2">
-      <div className="h-1 flex-1 overflow-hidden rounded-full bg-glass">
-        <div data-progress className="h-full rounded-full" style={{ width: `${elapsedOf(current, new Date(now)) * 100}%`, backgroundColor: color }} />
-      </div>
-      <span className="text-[11px] text-muted">{uiText.today.left(Math.ceil((current.end.getTime() - now) / 60_000))}</span>
+      <ClockProgressBar clock={clock} share={share} color={color} className="h-1 flex-1 bg-glass" fillProps={{ "data-progress": true }} />
+      <span className="text-[11px] text-muted">{uiText.today.left(minutesLeft)}</span>
     </div>
   );
 }

@@ -1,7 +1,16 @@
+// @vitest-environment jsdom
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { createSecondClock } from "./widgetClock";
 
-afterEach(() => vi.useRealTimers());
+afterEach(() => {
+  vi.useRealTimers();
+  setVisibility("visible");
+});
+
+function setVisibility(state: DocumentVisibilityState): void {
+  Object.defineProperty(document, "visibilityState", { value: state, configurable: true });
+  document.dispatchEvent(new Event("visibilitychange"));
+}
 
 describe("createSecondClock", () => {
   it("ticks for its readers with the moment of the tick, and stops when the last one leaves", () => {
@@ -21,5 +30,27 @@ describe("createSecondClock", () => {
     clock.subscribe(() => seen.push(clock.now()));
     vi.advanceTimersByTime(1000);
     expect(seen.at(-1)).toBe(1_004_500);
+  });
+
+  it("rests while the page is hidden and ticks at once with the moment when shown again", () => {
+    vi.useFakeTimers({ now: 1_000_000 });
+    const clock = createSecondClock();
+    const seen: number[] = [];
+    clock.subscribe(() => seen.push(clock.now()));
+    vi.advanceTimersByTime(1000);
+    setVisibility("hidden");
+    expect(vi.getTimerCount()).toBe(0);
+    vi.advanceTimersByTime(60_000);
+    expect(seen).toEqual([1_001_000]);
+    setVisibility("visible");
+    expect(seen).toEqual([1_001_000, 1_061_000]);
+    vi.advanceTimersByTime(1000);
+    expect(seen.at(-1)).toBe(1_062_000);
+    // A reader who comes while hidden starts nothing either.
+    setVisibility("hidden");
+    createSecondClock().subscribe(() => seen.push(-1));
+    vi.advanceTimersByTime(5000);
+    expect(seen).not.toContain(-1);
+    expect(vi.getTimerCount()).toBe(0);
   });
 });

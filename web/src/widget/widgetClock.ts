@@ -9,25 +9,45 @@ export interface SecondClock {
   subscribe(listener: () => void): () => void;
 }
 
-/** Ticks every `intervalMs` from its first reader on, while anyone reads it. */
+const pageHidden = () => typeof document !== "undefined" && document.visibilityState === "hidden";
+
+/**
+ * Ticks every `intervalMs` from its first reader on, while anyone reads it
+ * and the page is shown. What it drives is only drawn: a window closed to
+ * the tray has nothing to draw, and a second's render of a whole screen
+ * there was most of the hidden program's CPU. Shown again, it ticks at once.
+ */
 export function createSecondClock(intervalMs = 1000): SecondClock {
   let current = Date.now();
   let timer: ReturnType<typeof setInterval> | null = null;
   const listeners = new Set<() => void>();
+  const tick = () => {
+    current = Date.now();
+    for (const l of [...listeners]) l();
+  };
+  const stop = () => {
+    if (timer !== null) clearInterval(timer);
+    timer = null;
+  };
+  const run = () => {
+    if (listeners.size === 0 || pageHidden()) stop();
+    else timer ??= setInterval(tick, intervalMs);
+  };
+  const onVisibility = () => {
+    const wasRunning = timer !== null;
+    run();
+    if (!wasRunning && timer !== null) tick();
+  };
   return {
     now: () => current,
     subscribe(listener) {
+      if (listeners.size === 0 && typeof document !== "undefined") document.addEventListener("visibilitychange", onVisibility);
       listeners.add(listener);
-      timer ??= setInterval(() => {
-        current = Date.now();
-        for (const l of [...listeners]) l();
-      }, intervalMs);
+      run();
       return () => {
         listeners.delete(listener);
-        if (listeners.size === 0 && timer !== null) {
-          clearInterval(timer);
-          timer = null;
-        }
+        if (listeners.size === 0 && typeof document !== "undefined") document.removeEventListener("visibilitychange", onVisibility);
+        run();
       };
     },
   };

@@ -9,6 +9,8 @@ import { joinClassNames } from "../../ui/classNames";
 import { glow } from "../../ui/glow";
 import { Button } from "../../ui/kit/Button";
 import { OccurrenceContextMenu } from "../period/OccurrenceContextMenu";
+import { ProgressBar } from "../today/ProgressBar";
+import { PulseDot, pulseDimmed } from "../today/PulseDot";
 import { sameDay } from "../period/periodFunctions";
 import { cardPanel } from "./HomeCard";
 import { elapsedShare, formatMinutesLeft } from "./homeModel";
@@ -63,7 +65,7 @@ export function HeroCard({ current, next, now, schedules, timeFormat, className,
       >
         <div className="pointer-events-none absolute" style={glowStyle(color)} />
         <div className="relative flex items-center gap-2 text-[12px] font-medium text-muted">
-          <span className={joinClassNames("size-2 rounded-full", isCurrent && "animate-pulse")} style={{ backgroundColor: color }} />
+          {isCurrent ? <PulseDot dimmed={pulseDimmed(now.getTime())} color={color} /> : <span className="size-2 rounded-full" style={{ backgroundColor: color }} />}
           <span className="uppercase tracking-wide">{isCurrent ? uiText.today.now : uiText.home.nowFree}</span>
           {!isCurrent && <span className="truncate">· {uiText.home.untilNext(shown.event.title)}</span>}
           {schedule && (
@@ -90,9 +92,7 @@ export function HeroCard({ current, next, now, schedules, timeFormat, className,
           )}
         </div>
         {isCurrent && (
-          <div className="relative h-1.5 overflow-hidden rounded-full bg-hover">
-            <div className="h-full rounded-full" style={{ width: `${elapsedShare(shown, now) * 100}%`, backgroundColor: color }} />
-          </div>
+          <ProgressBar share={elapsedShare(shown, now)} color={color} className="relative h-1.5 bg-hover" />
         )}
       </section>
     </OccurrenceContextMenu>

@@ -1,11 +1,11 @@
 import { addDays, format, startOfDay } from "date-fns";
-import { useCallback, useMemo } from "react";
+import { useCallback, useMemo, useState } from "react";
 import { occurrencesIn, useOccurrences } from "../../app/useOccurrences";
 import { dateLocale, uiText } from "../../i18n/language";
 import { summarizeOccurrences } from "../../model/statistics";
 import { useDataStore, visibleEvents } from "../../store/dataStore";
-import { useNow } from "../../ui/hooks";
 import { uiStore } from "../../ui/uiStore";
+import { createSecondClock, useClockMs } from "../../widget/widgetClock";
 import { capitalizeFirst, weekRange } from "../period/periodFunctions";
 import { useScheduleMap } from "../period/useScheduleMap";
 import { FocusCard } from "./FocusCard";
@@ -32,7 +32,10 @@ const place = Object.fromEntries(Object.entries(spans).map(([card, span], i) => 
 
 /** The start screen: a greeting and cards that sum up the day and the week. */
 export default function HomeView() {
-  const now = useNow(1000);
+  // The screen's second, resting while the window is closed to the tray.
+  const [clock] = useState(() => createSecondClock());
+  const nowMs = useClockMs(clock);
+  const now = useMemo(() => new Date(nowMs), [nowMs]);
   // Everything below changes only with the minute, the day or the data.
   const minuteMs = minuteOf(now).getTime();
   const minute = useMemo(() => new Date(minuteMs), [minuteMs]);

@@ -3,6 +3,7 @@ import { uiText } from "../../i18n/language";
 import { IconButton } from "../../ui/kit/Button";
 import { BREAK_COLOR, focusStore } from "../../focus";
 import { useClockMs, type SecondClock } from "../../widget/widgetClock";
+import { ProgressBar } from "./ProgressBar";
 import { focusStripState, type FocusSessionView } from "./focusLink";
 
 /** The running focus session of the current occurrence: phase, round, time left and controls. */
@@ -24,9 +25,7 @@ export function FocusStrip({ session, clock: seconds, color }: { session: FocusS
           <Square size={12} />
         </IconButton>
       </div>
-      <div className="h-1.5 overflow-hidden rounded-full bg-glass">
-        <div className="h-full rounded-full" style={{ width: `${progress * 100}%`, backgroundColor: work ? color : BREAK_COLOR }} />
-      </div>
+      <ProgressBar share={progress} color={work ? color : BREAK_COLOR} />
     </div>
   );
 }

@@ -15,6 +15,7 @@ import { FocusStrip } from "./FocusStrip";
 import { focusStore } from "../../focus";
 import type { SecondClock } from "../../widget/widgetClock";
 import { SpanProgressBar } from "./ProgressBar";
+import { ClockPulseDot } from "./PulseDot";
 import { minutesLeft } from "./todayModel";
 
 const LAVENDER = "#c4b5fd";
@@ -34,10 +35,10 @@ export interface NowCardProps {
   timeFormat: string;
 }
 
-function NowLabel({ color, pulse }: { color?: string; pulse?: boolean }) {
+function NowLabel({ pulse }: { pulse?: { clock: SecondClock; color: string } }) {
   return (
     <span className="flex items-center gap-2 text-[12px] font-medium uppercase tracking-wide text-muted">
-      {pulse ? <span className="size-2 animate-pulse rounded-full" style={{ backgroundColor: color }} /> : <Coffee size={14} />}
+      {pulse ? <ClockPulseDot clock={pulse.clock} color={pulse.color} /> : <Coffee size={14} />}
       {uiText.today.now}
     </span>
   );
@@ -82,7 +83,7 @@ function CurrentCard({ occ, now, clock, schedule, timeFormat }: { occ: Occurrenc
       <section role="button" tabIndex={0} aria-label={occ.event.title} className={`${cardClass} cursor-default text-left`} onClick={open} onKeyDown={onKey}>
         <div className="pointer-events-none absolute" style={glowStyle(color)} />
         <div className="relative flex items-center gap-2">
-          <NowLabel color={color} pulse />
+          <NowLabel pulse={{ clock, color }} />
           <span className="ml-auto flex min-w-0 items-center gap-1 truncate text-[12px] text-muted">
             <span>{schedule?.icon}</span>
             <span className="truncate">{schedule?.name}</span>

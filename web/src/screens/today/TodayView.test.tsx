@@ -76,6 +76,43 @@ describe("today", () => {
   });
 });
 
+describe("what moves on the now card between the minutes", () => {
+  // A 300 px track: an hour's lecture fills one pixel of it in 12 s.
+  const widthOfTracks = () =>
+    vi.spyOn(HTMLElement.prototype, "getBoundingClientRect").mockImplementation(function (this: HTMLElement) {
+      const width = this.getAttribute("role") === "progressbar" ? 300 : 0;
+      return { width, height: 0, x: 0, y: 0, top: 0, left: 0, right: width, bottom: 0, toJSON: () => ({}) } as DOMRect;
+    });
+  const fill = () => $('section[aria-label="Лекция"] [role="progressbar"] > div');
+  const dot = () => document.querySelector<HTMLElement>('section[aria-label="Лекция"] [data-pulse]');
+
+  it("the bar moves by whole pixels only and the dot pulses with the seconds", () => {
+    const measured = widthOfTracks();
+    try {
+      showAt(`${DAY}T10:15`, [makeEvent({ id: "lecture", title: "Лекция", start: `${DAY}T10:00`, end: `${DAY}T11:00` })]);
+      expect(fill().style.width).toBe("25%");
+      const watch = new MutationObserver(() => undefined);
+      watch.observe(fill(), { attributes: true, attributeFilter: ["style"] });
+      const pulse = [dot()?.dataset.pulse];
+      for (let second = 1; second <= 5; second++) {
+        act(() => vi.advanceTimersByTime(1000));
+        pulse.push(dot()?.dataset.pulse);
+      }
+      // 5 s of the hour are 0.42 px: the bar stays as it was.
+      expect(watch.takeRecords()).toHaveLength(0);
+      expect(pulse).toEqual(["full", "dim", "full", "dim", "full", "dim"]);
+      expect(dot()?.style.opacity).toBe("0.5");
+      act(() => vi.advanceTimersByTime(2000));
+      // 7 s: 75.58 px, drawn as 76.
+      expect(watch.takeRecords()).toHaveLength(1);
+      expect(parseFloat(fill().style.width)).toBeCloseTo((76 / 300) * 100, 6);
+      watch.disconnect();
+    } finally {
+      measured.mockRestore();
+    }
+  });
+});
+
 describe("the day's list drawn in parts", () => {
   it("settles when a break measures otherwise than the first one measured", () => {
     // The break before a row carries the row's key: the two heights are kept apart.
