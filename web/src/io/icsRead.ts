@@ -5,6 +5,7 @@ import { uiText } from "../i18n/language";
 import { DAY_MS, MINUTE_MS, dateTextOfDay, formatDate, formatDateTime, localDayNumber, localMoment, utcMs, wallClockOf, wallClockText, weekdayOfDay } from "../model/dates";
 import { mondayOffset } from "../model/recurrence";
 import { eventDraft, type EventDraft, type Recurrence } from "../model/records";
+import type { IcsZoneReader } from "./icsZones";
 
 export interface IcsContentLine {
   readonly name: string;
@@ -39,13 +40,6 @@ export interface ZonedClock {
 }
 
 export const ICS_WEEKDAYS: readonly string[] = ["SU", "MO", "TU", "WE", "TH", "FR", "SA"];
-
-/**
- * The instant (UTC ms) of a wall clock (given as UTC ms) in a zone that the
- * calendar defines itself with a VTIMEZONE, or null when it defines none of
- * that name.
- */
-export type IcsZoneReader = (tzid: string, wall: number) => number | null;
 
 /**
  * Calls `visit` with every unfolded line's upper-cased name and a function

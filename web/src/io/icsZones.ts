@@ -3,7 +3,13 @@
 // this module is loaded only for a file that holds such a definition, so the
 // library stays out of the page's first chunks.
 import ICAL from "ical.js";
-import type { IcsZoneReader } from "./icsRead";
+
+/**
+ * The instant (UTC ms) of a wall clock (given as UTC ms) in a zone that the
+ * calendar defines itself with a VTIMEZONE, or null when it defines none of
+ * that name.
+ */
+export type IcsZoneReader = (tzid: string, wall: number) => number | null;
 
 /** True when the definition has an offset to use: an empty VTIMEZONE would read as UTC. */
 function hasOffsets(component: InstanceType<typeof ICAL.Component>): boolean {
