@@ -13,11 +13,26 @@ export interface FocusRingProps {
   children?: ReactNode;
 }
 
-/** The phase's progress as an arc from the top, with the children in its middle. */
+/**
+ * The arc's length held to whole device pixels: every change of the dash is
+ * a repaint, which costs the same for a fraction of a pixel, and a 25 minute
+ * phase grows the home dial's arc by a third of a pixel a second.
+ */
+export function steppedArc(circumference: number, progress: number, pixelRatio: number): number {
+  const ratio = pixelRatio > 0 ? pixelRatio : 1;
+  return Math.round(circumference * progress * ratio) / ratio;
+}
+
+/**
+ * The phase's progress as an arc from the top, with the children in its
+ * middle. The arc steps without a transition: a second-long one restarted
+ * every second kept the page repainting without pause.
+ */
 export function FocusRing({ focus, color, size, stroke, now, children }: FocusRingProps) {
   const r = (size - stroke) / 2;
   const c = 2 * Math.PI * r;
   const { progress } = phaseProgress(focus, now);
+  const dash = steppedArc(c, progress, window.devicePixelRatio);
   const arc = focus.phase === "work" ? color : BREAK_COLOR;
   return (
     <div className="relative inline-grid shrink-0 place-items-center" style={{ width: size, height: size }}>
@@ -26,7 +41,7 @@ export function FocusRing({ focus, color, size, stroke, now, children }: FocusRi
         {/* A new circle for every phase, so the arc never animates backwards. */}
         <circle
           key={focus.phaseStart}
-          data-progress={progress}
+          data-progress={dash / c}
           cx={size / 2}
           cy={size / 2}
           r={r}
@@ -34,11 +49,11 @@ export function FocusRing({ focus, color, size, stroke, now, children }: FocusRi
           stroke={arc}
           strokeWidth={stroke}
           strokeLinecap="round"
-          strokeDasharray={`${c * progress} ${c}`}
+          strokeDasharray={`${dash} ${c}`}
           style={{
             opacity: progress <= 0.002 ? 0 : 1,
             filter: `drop-shadow(0 0 6px ${arc}66)`,
-            transition: "stroke-dasharray 1000ms linear, stroke 1000ms linear",
+            transition: "stroke 1000ms linear",
           }}
         />
       </svg>

@@ -1,5 +1,5 @@
 // @vitest-environment jsdom
-import { afterEach, describe, expect, it } from "vitest";
+import { afterEach, describe, expect, it, vi } from "vitest";
 import { cleanup, render } from "../ui/testRender";
 import { BREAK_COLOR, FocusRing } from "./FocusRing";
 import { createFocusSession } from "./focusSession";
@@ -31,7 +31,8 @@ describe("FocusRing", () => {
     expect(arc(container).style.opacity).toBe("0");
     rerender(<FocusRing focus={work} color="#ff0000" size={100} stroke={4} now={750_000} />);
     const c = 2 * Math.PI * 48;
-    expect(arc(container).getAttribute("stroke-dasharray")).toBe(`${c * 0.5} ${c}`);
+    // Half of 301.6 px, held to a whole pixel.
+    expect(arc(container).getAttribute("stroke-dasharray")).toBe(`151 ${c}`);
     expect(arc(container).getAttribute("stroke")).toBe("#ff0000");
     expect(arc(container).style.opacity).toBe("1");
     const first = arc(container);
@@ -46,5 +47,39 @@ describe("FocusRing", () => {
     expect(container.textContent).toContain("на паузе");
     expect(container.querySelector("[role=timer]")?.getAttribute("aria-label")).toBe("01:01");
     expect(container.textContent).toContain("круг 3");
+  });
+
+  it("moves the arc by whole device pixels and the digits by plain steps, a repaint at most a second", () => {
+    // The home dial: C = 534 px, so a 25 minute phase grows the arc 0.36 px a second.
+    const dial = (now: number) => <LabelledFocusDial focus={work} color="#ff0000" size={176} now={now} />;
+    const { container, rerender } = render(dial(750_000));
+    const dash = () => arc(container).getAttribute("stroke-dasharray")?.split(" ")[0];
+    expect(dash()).toBe("267");
+    const arcWatch = new MutationObserver(() => undefined);
+    arcWatch.observe(arc(container), { attributes: true, attributeFilter: ["stroke-dasharray"] });
+    const dashes = [];
+    for (let second = 1; second <= 5; second++) {
+      rerender(dial(750_000 + second * 1000));
+      dashes.push(dash());
+    }
+    // 267.39, 267.75, 268.10, 268.46, 268.82 px drawn as whole pixels: two changes in five seconds.
+    expect(dashes).toEqual(["267", "268", "268", "268", "269"]);
+    expect(arcWatch.takeRecords()).toHaveLength(2);
+    arcWatch.disconnect();
+    // Neither the arc nor the digits animate between their steps.
+    expect(arc(container).style.transition).not.toContain("stroke-dasharray");
+    expect([...container.querySelectorAll<HTMLElement>("[style*=translateY]")].map((s) => s.style.transition)).toEqual(["", "", "", ""]);
+    expect(container.querySelector("[role=timer]")?.getAttribute("aria-label")).toBe("12:25");
+  });
+
+  it("steps the arc by half pixels on a doubled screen", () => {
+    const ratio = vi.spyOn(window, "devicePixelRatio", "get").mockReturnValue(2);
+    try {
+      const { container } = render(<FocusRing focus={work} color="#ff0000" size={176} stroke={6} now={751_000} />);
+      // 267.39 px is 534.78 device pixels, drawn as 535.
+      expect(arc(container).getAttribute("stroke-dasharray")?.split(" ")[0]).toBe("267.5");
+    } finally {
+      ratio.mockRestore();
+    }
   });
 });
