@@ -9,16 +9,18 @@ export function clockDigits(ms: number): { minutes: string; seconds: string } {
   };
 }
 
+const ROLL: CSSProperties = { transition: "transform 500ms cubic-bezier(0.22, 1, 0.36, 1)" };
+
 /**
- * One digit as a strip of 0–9 moved up by its value. The strip steps
- * without a transition: a half-second roll every second had the page
- * repaint for half of each second, while a plain step is one repaint.
+ * One digit as a strip of 0–9 moved up by its value, so a change rolls
+ * instead of jumping. The roll is the dial's one motion between seconds:
+ * the last digit's half second of it is what the running timer costs.
  */
 function DigitColumn({ digit }: { digit: string }) {
   const value = Number(digit);
   return (
     <span aria-hidden="true" className="inline-block h-[1em] w-[0.62em] overflow-hidden leading-none">
-      <span className="flex flex-col" style={{ transform: `translateY(-${value}em)` }}>
+      <span className="flex flex-col" style={{ ...ROLL, transform: `translateY(-${value}em)` }}>
         {"0123456789".split("").map((d) => (
           <span key={d} className="h-[1em] text-center leading-none">
             {d}

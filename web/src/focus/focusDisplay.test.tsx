@@ -49,7 +49,7 @@ describe("FocusRing", () => {
     expect(container.textContent).toContain("круг 3");
   });
 
-  it("moves the arc by whole device pixels and the digits by plain steps, a repaint at most a second", () => {
+  it("moves the arc by whole device pixels, without a transition between its steps", () => {
     // The home dial: C = 534 px, so a 25 minute phase grows the arc 0.36 px a second.
     const dial = (now: number) => <LabelledFocusDial focus={work} color="#ff0000" size={176} now={now} />;
     const { container, rerender } = render(dial(750_000));
@@ -66,9 +66,8 @@ describe("FocusRing", () => {
     expect(dashes).toEqual(["267", "268", "268", "268", "269"]);
     expect(arcWatch.takeRecords()).toHaveLength(2);
     arcWatch.disconnect();
-    // Neither the arc nor the digits animate between their steps.
+    // The arc does not animate between its steps.
     expect(arc(container).style.transition).not.toContain("stroke-dasharray");
-    expect([...container.querySelectorAll<HTMLElement>("[style*=translateY]")].map((s) => s.style.transition)).toEqual(["", "", "", ""]);
     expect(container.querySelector("[role=timer]")?.getAttribute("aria-label")).toBe("12:25");
   });
 
