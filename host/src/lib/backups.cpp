@@ -1,7 +1,6 @@
 #include "lib/backups.hpp"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -10,6 +9,7 @@
 
 #include <glib.h>
 
+#include "components/fs/fs_component.hpp"
 #include "lib/data_dir.hpp"
 #include "shell/fast_json.hpp"
 
@@ -95,29 +95,6 @@ bool is_folder(const fs::directory_entry& e) {
 bool is_link(const fs::directory_entry& e) {
   std::error_code ec;
   return e.symlink_status(ec).type() == fs::file_type::symlink;
-}
-
-// The whole file, opened without following a link in its place: a link in
-// the backup folder would hand out a file from anywhere. Answers errno.
-int read_own_file(const fs::path& path, std::string& out) {
-  Fd fd(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
-  if (fd.get() < 0) return errno;
-  struct stat st {};
-  if (::fstat(fd.get(), &st) != 0) return errno;
-  if (!S_ISREG(st.st_mode)) return S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
-  // One byte more than the size, so a file that grew meanwhile is seen.
-  out.resize(static_cast<std::size_t>(st.st_size) + 1);
-  std::size_t at = 0;
-  for (;;) {
-    if (at == out.size()) out.resize(out.size() * 2);
-    ssize_t n = ::read(fd.get(), out.data() + at, out.size() - at);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return errno;
-    if (n == 0) break;
-    at += static_cast<std::size_t>(n);
-  }
-  out.resize(at);
-  return 0;
 }
 
 // Entry names of the folder as text that pass `keep`; nullopt when the folder
@@ -231,9 +208,11 @@ shell::Result<std::string> read_backup_body(const fs::path& data_dir, std::strin
   fs::path path = backups_dir(data_dir) / std::string(name);
   // Read straight into the answer's text: a second 10 MB buffer made each
   // read touch twice the fresh memory.
-  std::string text;
-  if (int code = read_own_file(path, text)) {
-    if (code == ELOOP) {
+  // Never through a link: one in the backup folder would hand out a file from anywhere.
+  auto text = fs_access::read_bytes(path, fs_access::Links::refuse);
+  if (!text) {
+    std::error_code ec;
+    if (fs::is_symlink(path, ec)) {
       return shell::err("cannot read " + path_text(path) +
                         ": it is a symbolic link, and backups are read only from files in the backup folder");
     }
@@ -241,13 +220,13 @@ shell::Result<std::string> read_backup_body(const fs::path& data_dir, std::strin
     g_autofree gchar* contents = nullptr;
     g_autoptr(GError) error = nullptr;
     if (!g_file_get_contents(path.c_str(), &contents, nullptr, &error)) return shell::err(error->message);
-    return shell::err("cannot read " + path_text(path) + ": " + errno_text(code));
+    return shell::err(text.error());
   }
   // Valid UTF-8 without NUL, as GLib's check has always read it.
-  if (!shell::is_utf8(text) || text.find('\0') != std::string::npos) {
+  if (!shell::is_utf8(*text) || text->find('\0') != std::string::npos) {
     return shell::err(path_text(path) + " is not UTF-8 text");
   }
-  return text;
+  return std::move(*text);
 }
 
 shell::Result<nlohmann::json> write_backup(std::string_view date, std::string_view content) {

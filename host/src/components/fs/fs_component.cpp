@@ -37,8 +37,8 @@ namespace {
 // Read straight into `out`, sized from the file's own size first: a 10 MB
 // file then costs the kernel's one copy, not a buffer's and a container's.
 template <class Bytes>
-shell::Status read_into(const fsys::path& p, Bytes& out) {
-  Fd f{::open(p.c_str(), O_RDONLY | O_CLOEXEC)};
+shell::Status read_into(const fsys::path& p, Bytes& out, Links links = Links::follow) {
+  Fd f{::open(p.c_str(), O_RDONLY | O_CLOEXEC | (links == Links::refuse ? O_NOFOLLOW : 0))};
   if (f.fd < 0) return shell::err(failed("read", p, errno));
   struct stat st {};
   if (::fstat(f.fd, &st) != 0) return shell::err(failed("read", p, errno));
@@ -60,9 +60,9 @@ shell::Status read_into(const fsys::path& p, Bytes& out) {
 
 }  // namespace
 
-shell::Result<std::string> read_bytes(const fsys::path& p) {
+shell::Result<std::string> read_bytes(const fsys::path& p, Links links) {
   std::string out;
-  if (auto s = read_into(p, out); !s) return shell::err(s.error());
+  if (auto s = read_into(p, out, links); !s) return shell::err(s.error());
   return out;
 }
 

@@ -15,8 +15,12 @@
 
 namespace fs_access {
 
+// Whether a read goes through a link in the file's place: `refuse` fails
+// with ELOOP's text there, for folders whose files must be their own.
+enum class Links { follow, refuse };
+
 // The bodies, usable without a component (and so testable on real files).
-shell::Result<std::string> read_bytes(const std::filesystem::path& p);
+shell::Result<std::string> read_bytes(const std::filesystem::path& p, Links links = Links::follow);
 // Bytes as the page decodes UTF-8: a leading byte-order mark dropped, bad
 // sequences replaced by U+FFFD.
 std::string decode_utf8(std::string bytes);
