@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdlib>
 
-#include "shell/app.hpp"
+#include "shell/heap.hpp"
 
 namespace {
 

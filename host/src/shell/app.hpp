@@ -17,6 +17,7 @@
 #include "shell/component.hpp"
 #include "shell/component_list.hpp"
 #include "shell/grants.hpp"
+#include "shell/heap.hpp"
 #include "shell/invocation.hpp"
 #include "shell/ipc_message.hpp"
 #include "shell/result.hpp"
@@ -29,11 +30,6 @@ typedef struct _WebKitUserMessage WebKitUserMessage;
 namespace shell {
 
 class Window;
-
-// Buffers of megabytes (long texts and answers) stay in the heap when freed,
-// so the next call reuses their pages instead of faulting fresh ones in; the
-// trim after a quiet moment gives them back. Set once, before any thread.
-void keep_large_buffers();
 
 enum class WindowEventKind { Focused, Blurred, CloseRequested, Destroyed, Resized, Moved };
 
@@ -162,6 +158,7 @@ class App {
   void deliver(std::string_view event, json payload, const std::optional<std::string>& only_label,
                std::optional<FileText> sent = std::nullopt);
   void setup_web_context();
+  // After the web context exists: lets WebDriver sessions drive the views.
   void setup_automation();
   std::string ipc_script(std::string_view label) const;
 
@@ -182,6 +179,7 @@ class App {
   void* loop_ = nullptr;  // GMainLoop*
   int exit_code_ = 0;
   bool handed_automation_view_ = false;
+  HeapTrim heap_trim_;
 };
 
 // "only alphanumeric, '-', '/', ':', '_' permitted for event names: <name>"
