@@ -22,6 +22,16 @@ inline constexpr std::string_view kScheme = "trelvik";
 // The page's entry point to the host, injected at document start.
 inline constexpr std::string_view kIpcGlobal = "__TRELVIK_IPC__";
 
+// The long-text path between the views and the web process extension: the
+// extension's library (the build's trelvik-pipe target), its folder in the
+// installed layout, the user messages each way and its memory files' name.
+inline constexpr std::string_view kPipeLibrary = "libtrelvik-pipe.so";
+inline constexpr std::string_view kPipeInstalledFolder = "lib/trelvik/webext";
+inline constexpr std::string_view kPipeCallMessage = "trelvik.call";
+inline constexpr std::string_view kPipeAnswerMessage = "trelvik.answer";
+inline constexpr std::string_view kPipeEventMessage = "trelvik.event";
+inline constexpr std::string_view kPipeFileName = "trelvik-ipc";
+
 // The IPC endpoint is reached as a script message handler; the origin named
 // here is what connect-src must allow for it.
 inline constexpr std::string_view kIpcOrigin = "ipc://localhost";

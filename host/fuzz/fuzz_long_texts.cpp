@@ -26,7 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::string_view args_text = rest.substr(0, nul);
   std::string_view places = nul == std::string_view::npos ? std::string_view() : rest.substr(nul + 1);
 
-  shell::SealedWriter w;
+  shell::SealedWriter w("fuzz");
   w.write(file);
   int fd = w.finish();
   FUZZ_CHECK(fd >= 0);

@@ -25,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   g_autoptr(GVariant) params = g_variant_ref_sink(g_variant_new_from_bytes(G_VARIANT_TYPE_VARDICT, bytes, FALSE));
 
   g_autoptr(GUnixFDList) fds = g_unix_fd_list_new();
-  shell::SealedWriter w;
+  shell::SealedWriter w("fuzz");
   w.write(file);
   int sealed = w.finish();
   FUZZ_CHECK(sealed >= 0);

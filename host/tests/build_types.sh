@@ -9,7 +9,7 @@ cmake=${1:?usage: build_types.sh CMAKE SOURCE_DIR}
 src=${2:?usage: build_types.sh CMAKE SOURCE_DIR}
 dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
-switches=(TRELVIK_ENV_OVERRIDES TRELVIK_AUTOMATION TRELVIK_DEVTOOLS)
+switches=(TRELVIK_ENV_OVERRIDES TRELVIK_AUTOMATION TRELVIK_DEVTOOLS SHELL_AUTOMATION SHELL_DEVTOOLS)
 failed=0
 
 # The core library's compile definitions after configuring as build type $1.

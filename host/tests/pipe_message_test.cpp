@@ -13,6 +13,7 @@
 
 #include <gio/gunixfdlist.h>
 
+#include "config/app_config.hpp"
 #include "shell/extension_dir.hpp"
 #include "shell/fast_json.hpp"
 #include "shell/sealed_text.hpp"
@@ -27,8 +28,13 @@ using shell::SealedWriter;
 using testing_support::TempDir;
 using testing_support::write_file;
 
+constexpr const char* kFileName = "sealed-test";
+// The application's names for the extension's library and installed folder.
+const std::string kLibrary(config::kPipeLibrary);
+const std::string kInstalled(config::kPipeInstalledFolder);
+
 int sealed(std::string_view text) {
-  SealedWriter w;
+  SealedWriter w(kFileName);
   EXPECT_TRUE(w.write(text.substr(0, text.size() / 2)));
   EXPECT_TRUE(w.write(text.substr(text.size() / 2)));
   int fd = w.finish();
@@ -55,6 +61,10 @@ TEST(SealedText, MapsOnlySealedFilesWithinTheCap) {
     constexpr int all = F_SEAL_WRITE | F_SEAL_GROW | F_SEAL_SHRINK | F_SEAL_SEAL;
     EXPECT_EQ(fcntl(fd, F_GET_SEALS) & all, all);
     EXPECT_EQ(write(fd, "z", 1), -1);
+    // Under the name it was handed, so a look at the process's files tells whose it is.
+    std::error_code ec;
+    auto shown = std::filesystem::read_symlink("/proc/self/fd/" + std::to_string(fd), ec);
+    EXPECT_EQ(shown.string(), std::string("/memfd:") + kFileName + " (deleted)") << ec.message();
     close(fd);
     EXPECT_EQ(t.view(), text);
   }
@@ -391,7 +401,7 @@ TEST(ExtensionFolder, RefusedUnlessOnlyItsOwnerCanChangeIt) {
     TempDir dir;
     auto folder = dir.path() / "webext";
     std::filesystem::create_directory(folder);
-    auto lib = folder / shell::kExtensionLibrary;
+    auto lib = folder / kLibrary;
     if (c.library_there) {
       write_file(lib, "ELF");
       chmod(lib.c_str(), c.library);
@@ -405,7 +415,7 @@ TEST(ExtensionFolder, RefusedUnlessOnlyItsOwnerCanChangeIt) {
       std::filesystem::create_symlink(dir.path() / "elsewhere.so", lib);
     }
     chmod(folder.c_str(), c.folder);
-    shell::Status s = shell::check_extension_folder(folder.string(), me);
+    shell::Status s = shell::check_extension_folder(folder.string(), kLibrary, me);
     if (!c.error) {
       EXPECT_TRUE(s) << c.name << ": " << s.error();
     } else {
@@ -418,14 +428,27 @@ TEST(ExtensionFolder, RefusedUnlessOnlyItsOwnerCanChangeIt) {
   TempDir dir;
   auto folder = dir.path() / "webext";
   std::filesystem::create_directory(folder);
-  write_file(folder / shell::kExtensionLibrary, "ELF");
+  write_file(folder / kLibrary, "ELF");
   chmod(folder.c_str(), 0755);
   bool other_owner = me == 0 ? chown(folder.c_str(), 65534, 65534) == 0 : true;
   ASSERT_TRUE(other_owner);
-  shell::Status s = shell::check_extension_folder(folder.string(), me == 0 ? 0 : me + 1);
+  shell::Status s = shell::check_extension_folder(folder.string(), kLibrary, me == 0 ? 0 : me + 1);
   ASSERT_FALSE(s);
   EXPECT_TRUE(s.error().ends_with(" is owned by another user")) << s.error();
-  EXPECT_FALSE(shell::check_extension_folder((dir.path() / "missing").string(), me));
+  EXPECT_FALSE(shell::check_extension_folder((dir.path() / "missing").string(), kLibrary, me));
+
+  // The library looked for is the one the application names.
+  TempDir named;
+  auto other = named.path() / "webext";
+  std::filesystem::create_directory(other);
+  write_file(other / "libother.so", "ELF");
+  chmod(other.c_str(), 0755);
+  chmod((other / "libother.so").c_str(), 0644);
+  shell::Status found = shell::check_extension_folder(other.string(), "libother.so", me);
+  EXPECT_TRUE(found) << found.error();
+  shell::Status missing = shell::check_extension_folder(other.string(), kLibrary, me);
+  ASSERT_FALSE(missing);
+  EXPECT_EQ(missing.error(), other.string() + " holds no " + kLibrary);
 }
 
 // The folder's parent too: whoever may write there may swap the folder.
@@ -448,7 +471,7 @@ TEST(ExtensionFolder, RefusedUnlessOnlyItsOwnerCanChangeItsParent) {
     auto parent = dir.path() / "app";
     auto folder = parent / "webext";
     std::filesystem::create_directories(folder);
-    write_file(folder / shell::kExtensionLibrary, "ELF");
+    write_file(folder / kLibrary, "ELF");
     chmod(folder.c_str(), 0755);
     chmod(parent.c_str(), c.parent);
     uid_t user = me;
@@ -461,7 +484,7 @@ TEST(ExtensionFolder, RefusedUnlessOnlyItsOwnerCanChangeItsParent) {
         user = me + 1;
       }
     }
-    shell::Status s = shell::check_extension_folder(folder.string(), user);
+    shell::Status s = shell::check_extension_folder(folder.string(), kLibrary, user);
     if (!c.error) {
       EXPECT_TRUE(s) << std::oct << c.parent << ": " << s.error();
     } else {
@@ -480,20 +503,20 @@ TEST(ExtensionFolder, IsBesideTheExecutableOrInTheInstalledPlace) {
   std::filesystem::create_directories(bin);
   write_file(bin / "trelvik", "ELF");
   // Neither there: the one beside, so the refusal names the build layout's folder.
-  EXPECT_EQ(shell::extension_folder_for(exe), (bin / "webext").string());
+  EXPECT_EQ(shell::extension_folder_for(exe, kInstalled), (bin / "webext").string());
   std::filesystem::create_directories(installed);
-  EXPECT_EQ(shell::extension_folder_for(exe), installed.string());
+  EXPECT_EQ(shell::extension_folder_for(exe, kInstalled), installed.string());
   std::filesystem::create_directories(bin / "webext");
-  EXPECT_EQ(shell::extension_folder_for(exe), (bin / "webext").string());
+  EXPECT_EQ(shell::extension_folder_for(exe, kInstalled), (bin / "webext").string());
 
   // The running test binary sits in the build folder, beside its webext.
-  auto folder = shell::extension_folder_of_executable();
+  auto folder = shell::extension_folder_of_executable(kInstalled);
   ASSERT_TRUE(folder) << folder.error();
   char self[4096];
   ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
   ASSERT_GT(n, 0);
   std::string path(self, static_cast<std::size_t>(n));
-  EXPECT_EQ(*folder, shell::extension_folder_for(path));
+  EXPECT_EQ(*folder, shell::extension_folder_for(path, kInstalled));
 }
 
 }  // namespace

@@ -55,6 +55,14 @@ shell::App::Config shell_config(const AppContext& ctx, std::vector<std::string> 
   cfg.console_to_stdout = is_set(env, "TRELVIK_CONSOLE");
   cfg.automation_main = std::string(config::kMainLabel);
   cfg.automation_windows = automation_windows(ctx);
+  cfg.pipe = {
+      .call_message = std::string(config::kPipeCallMessage),
+      .answer_message = std::string(config::kPipeAnswerMessage),
+      .event_message = std::string(config::kPipeEventMessage),
+      .library = std::string(config::kPipeLibrary),
+      .installed_folder = std::string(config::kPipeInstalledFolder),
+      .file_name = std::string(config::kPipeFileName),
+  };
   return cfg;
 }
 

@@ -54,10 +54,10 @@ App::App(Config config, Handlers handlers) : config_(std::move(config)), handler
     std::_Exit(1);
   }
   invoke_key_ = random_key();
-#ifndef TRELVIK_AUTOMATION
+#ifndef SHELL_AUTOMATION
   config_.automation = false;  // a release build: no driver may take the views
 #endif
-#ifndef TRELVIK_DEVTOOLS
+#ifndef SHELL_DEVTOOLS
   config_.developer_extras = false;  // nor may the web inspector open
 #endif
   automation_ = config_.automation;

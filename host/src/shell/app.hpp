@@ -70,6 +70,19 @@ class App {
     // label is free, so tests reach several real windows of the page.
     std::string automation_main;
     std::vector<WindowOptions> automation_windows;
+    // The long-text path's names, the application's own: the user messages
+    // between a view and the web process extension, the extension's library
+    // and its folder under an installed prefix, and the name its memory
+    // files carry.
+    struct Pipe {
+      std::string call_message;
+      std::string answer_message;
+      std::string event_message;
+      std::string library;  // "lib<name>.so"
+      std::string installed_folder;  // relative to the prefix, e.g. "lib/<name>/webext"
+      std::string file_name;
+    };
+    Pipe pipe;
   };
 
   // What the application does at the shell's moments. Each may be empty.

@@ -11,7 +11,7 @@ namespace shell {
 
 namespace {
 
-#ifdef TRELVIK_AUTOMATION
+#ifdef SHELL_AUTOMATION
 // The driver's first browsing context is the main window; a new window asked
 // for by the driver becomes the first free one of the page's other windows,
 // so tests reach several real windows of the page.
@@ -48,7 +48,7 @@ void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, 
 }  // namespace
 
 void App::setup_automation() {
-#ifdef TRELVIK_AUTOMATION
+#ifdef SHELL_AUTOMATION
   auto* ctx = static_cast<WebKitWebContext*>(web_context_);
   if (automation_) {
     webkit_web_context_set_automation_allowed(ctx, TRUE);

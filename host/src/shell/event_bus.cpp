@@ -112,7 +112,7 @@ void App::deliver(std::string_view event, json payload, const std::optional<std:
       if (!w) continue;
       if (size >= kPipeLong && pipe_windows_.contains(l.label)) {
         if (fd == -2) {
-          SealedWriter writer;
+          SealedWriter writer(config_.pipe.file_name.c_str());
           if (raw) writer.write(text);
           for (const std::string& p : pieces) writer.write(p);
           fd = writer.finish();
@@ -129,7 +129,7 @@ void App::deliver(std::string_view event, json payload, const std::optional<std:
             g_variant_builder_add(&b, "{sv}", "from", g_variant_new_uint64(r.from));
             g_variant_builder_add(&b, "{sv}", "size", g_variant_new_uint64(r.size));
           }
-          w->send_to_page("trelvik.event", g_variant_builder_end(&b), fds);
+          w->send_to_page(config_.pipe.event_message.c_str(), g_variant_builder_end(&b), fds);
           continue;
         }
       }

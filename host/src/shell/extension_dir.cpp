@@ -26,7 +26,7 @@ Status check_entry(const std::string& path, uid_t user, bool folder) {
 
 }  // namespace
 
-Status check_extension_folder(const std::string& folder, uid_t user) {
+Status check_extension_folder(const std::string& folder, std::string_view library, uid_t user) {
   // Whoever may write to the folder's parent may put another folder in its
   // place (between this check and WebKit's load, too).
   std::size_t slash = folder.find_last_of('/');
@@ -44,34 +44,34 @@ Status check_extension_folder(const std::string& folder, uid_t user) {
       status = s;
       break;
     }
-    found = found || name == kExtensionLibrary;
+    found = found || name == library;
   }
   closedir(d);
   if (!status) return status;
-  if (!found) return err(folder + " holds no " + kExtensionLibrary);
+  if (!found) return err(folder + " holds no " + std::string(library));
   return ok_status();
 }
 
-std::string extension_folder_for(const std::string& executable) {
+std::string extension_folder_for(const std::string& executable, std::string_view installed_folder) {
   std::string dir = executable.substr(0, executable.rfind('/'));  // the bin folder
   std::string beside = dir + "/" + kExtensionFolder;
   struct stat st {};
   if (lstat(beside.c_str(), &st) == 0) return beside;
   std::size_t up = dir.rfind('/');
   std::string prefix = up == std::string::npos ? "" : dir.substr(0, up);
-  std::string installed = prefix + "/" + kInstalledExtensionFolder;
+  std::string installed = prefix + "/" + std::string(installed_folder);
   if (lstat(installed.c_str(), &st) == 0) return installed;
   return beside;
 }
 
-Result<std::string> extension_folder_of_executable() {
+Result<std::string> extension_folder_of_executable(std::string_view installed) {
   char buf[PATH_MAX];
   ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
   if (n <= 0) return err(std::string("the executable's path is unknown: ") + std::strerror(errno));
   std::string exe(buf, static_cast<std::size_t>(n));
   std::size_t slash = exe.rfind('/');
   if (slash == std::string::npos) return err("the executable's path is not absolute: " + exe);
-  return extension_folder_for(exe);
+  return extension_folder_for(exe, installed);
 }
 
 }  // namespace shell

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include <sys/types.h>
 
@@ -12,23 +13,21 @@
 
 namespace shell {
 
-// The folder's name beside the executable, and the library in it.
+// The folder's name beside the executable.
 inline constexpr const char* kExtensionFolder = "webext";
-inline constexpr const char* kExtensionLibrary = "libtrelvik-pipe.so";
-// The installed layout: PREFIX/bin/<program> and PREFIX/lib/trelvik/webext.
-inline constexpr const char* kInstalledExtensionFolder = "lib/trelvik/webext";
 
 // `folder` when it, its parent and everything in it (WebKit loads every
 // library there) are real folders and files, owned by `user` or root, and
-// writable by their owner only, and the library is among them; else why not.
-Status check_extension_folder(const std::string& folder, uid_t user);
+// writable by their owner only, and `library` is among them; else why not.
+Status check_extension_folder(const std::string& folder, std::string_view library, uid_t user);
 
 // For the executable at the absolute path `executable`: the folder beside
-// it when that exists, else the installed one when that exists, else the
-// one beside it (whose check then says why it is not there).
-std::string extension_folder_for(const std::string& executable);
+// it when that exists, else the installed one (`installed`, relative to the
+// prefix: PREFIX/bin/<program> beside PREFIX/<installed>) when that exists,
+// else the one beside it (whose check then says why it is not there).
+std::string extension_folder_for(const std::string& executable, std::string_view installed);
 
 // extension_folder_for the running executable (read from /proc/self/exe).
-Result<std::string> extension_folder_of_executable();
+Result<std::string> extension_folder_of_executable(std::string_view installed);
 
 }  // namespace shell

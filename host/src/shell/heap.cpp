@@ -25,7 +25,7 @@ void limit_malloc_arenas() { mallopt(M_ARENA_MAX, kMallocArenas); }
 
 namespace {
 
-// A long text or answer (a 10 MB backup, file or emitted text) passes through
+// A long text or answer (a 10 MB argument, file or emitted text) passes through
 // buffers of megabytes. By default glibc maps each such buffer on its own and
 // unmaps it when freed, or hands a freed heap top over 2x that size back, so
 // the next call faulted every page in again: some 5,000 page faults and most

@@ -111,12 +111,12 @@ struct PipeAnswer {
   }
 };
 
-PipeAnswer pipe_answer(bool ok, const json& v, std::size_t long_from) {
+PipeAnswer pipe_answer(bool ok, const json& v, std::size_t long_from, const char* file_name) {
   PipeAnswer a;
   auto whole = [&](const char* kind, std::string_view bytes) {
     a.kind = kind;
     if (bytes.size() >= long_from) {
-      SealedWriter w;
+      SealedWriter w(file_name);
       w.write(bytes);
       if ((a.fd = w.finish()) >= 0) return;
     }
@@ -136,7 +136,7 @@ PipeAnswer pipe_answer(bool ok, const json& v, std::size_t long_from) {
   std::optional<SealedWriter> file;
   dump_json_pieces(ok ? "{\"ok\":" : "{\"err\":", v, "}", kIpcPiece, [&](std::string_view piece) {
     if (!file && a.bytes.size() + piece.size() >= long_from) {
-      file.emplace();
+      file.emplace(file_name);
       file->write(a.bytes);
       a.bytes.clear();
     }
@@ -181,13 +181,13 @@ void App::handle_ipc(Window& window, JSCValue* value, WebKitScriptMessageReply* 
     JSCContext* context = pending->context;
     g_autoptr(JSCValue) answer = nullptr;
     if (by_pipe) {
-      PipeAnswer a = pipe_answer(ok, v, kPipeLong);
+      PipeAnswer a = pipe_answer(ok, v, kPipeLong, config_.pipe.file_name.c_str());
       if (a.fd >= 0) {
         Window* w = this->window(label);
         if (!w) return;  // nobody left to answer
         std::int64_t id = ++pipe_answers_;
         g_autoptr(GUnixFDList) fds = g_unix_fd_list_new();
-        w->send_to_page("trelvik.answer", pipe_answer_params(a, fds, id), fds);
+        w->send_to_page(config_.pipe.answer_message.c_str(), pipe_answer_params(a, fds, id), fds);
         answer = jsc_value_new_object(context, nullptr, nullptr);
         g_autoptr(JSCValue) n = jsc_value_new_number(context, static_cast<double>(id));
         jsc_value_object_set_property(answer, "pipe", n);
@@ -257,11 +257,12 @@ void App::handle_pipe_call(Window& window, WebKitUserMessage* message) {
         m);
   });
   PipeMessage call(webkit_user_message_get_parameters(message), webkit_user_message_get_fd_list(message));
-  auto answer_now = [held](bool ok, const json& v) {
-    PipeAnswer a = pipe_answer(ok, v, kPipeLong);
+  auto answer_now = [this, held](bool ok, const json& v) {
+    PipeAnswer a = pipe_answer(ok, v, kPipeLong, config_.pipe.file_name.c_str());
     g_autoptr(GUnixFDList) fds = g_unix_fd_list_new();
     GVariant* params = pipe_answer_params(a, fds, std::nullopt);
-    webkit_user_message_send_reply(held.get(), webkit_user_message_new_with_fd_list("trelvik.answer", params, fds));
+    webkit_user_message_send_reply(
+        held.get(), webkit_user_message_new_with_fd_list(config_.pipe.answer_message.c_str(), params, fds));
   };
   handle_call(window, call, answer_now);
 }

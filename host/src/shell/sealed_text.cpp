@@ -17,8 +17,8 @@ constexpr int kNeededSeals = F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE;
 
 }  // namespace
 
-SealedWriter::SealedWriter() {
-  fd_ = memfd_create("trelvik-ipc", MFD_CLOEXEC | MFD_ALLOW_SEALING);
+SealedWriter::SealedWriter(const char* name) {
+  fd_ = memfd_create(name, MFD_CLOEXEC | MFD_ALLOW_SEALING);
   if (fd_ < 0) error_ = std::string("cannot make a memory file: ") + std::strerror(errno);
 }
 

@@ -21,9 +21,10 @@ inline constexpr std::size_t kPipeLong = 64 * 1024;
 
 // Writes pieces into a new memory file; `finish` seals it and answers its
 // descriptor, which the caller owns (-1 on a failure, with `error` set).
+// `name` is what the file shows as in the process's descriptors.
 class SealedWriter {
  public:
-  SealedWriter();
+  explicit SealedWriter(const char* name);
   ~SealedWriter();
   SealedWriter(const SealedWriter&) = delete;
   SealedWriter& operator=(const SealedWriter&) = delete;

@@ -23,7 +23,7 @@ void App::setup_web_context() {
   WebKitWebsiteDataManager* manager = WEBKIT_WEBSITE_DATA_MANAGER(g_object_new(
       WEBKIT_TYPE_WEBSITE_DATA_MANAGER, "base-data-directory", data.c_str(), "base-cache-directory", cache.c_str(),
       nullptr));
-  // The program stays in the tray all day: its web process gives memory
+  // The program runs all day, mostly hidden: its web process gives memory
   // back (caches, then a full collection) well before the system would ask.
   // WebKit's own limit is the machine's memory, so a page that has made much
   // garbage (every screen over 10,000 events) kept some 500 MiB it no longer
@@ -62,8 +62,9 @@ void App::setup_web_context() {
 // The long-text path's extension, from beside the executable; without it
 // (missing, or refused as unsafe) every text takes the message path.
 void App::setup_pipe_extension() {
-  auto folder = extension_folder_of_executable();
-  Status checked = folder ? check_extension_folder(*folder, getuid()) : Status(err(folder.error()));
+  const Config::Pipe& names = config_.pipe;
+  auto folder = extension_folder_of_executable(names.installed_folder);
+  Status checked = folder ? check_extension_folder(*folder, names.library, getuid()) : Status(err(folder.error()));
   if (!checked) {
     std::fprintf(stderr, "long texts take the message path: the web extension is not loaded (%s)\n",
                  checked.error().c_str());
@@ -73,7 +74,9 @@ void App::setup_pipe_extension() {
   std::string origin = page_url("/");
   std::string global = config_.ipc_global + "PIPE__";
   webkit_web_context_set_web_extensions_directory(ctx, folder->c_str());
-  webkit_web_context_set_web_extensions_initialization_user_data(ctx, g_variant_new("(ss)", origin.c_str(), global.c_str()));
+  webkit_web_context_set_web_extensions_initialization_user_data(
+      ctx, g_variant_new("(ssssss)", origin.c_str(), global.c_str(), names.call_message.c_str(),
+                         names.answer_message.c_str(), names.event_message.c_str(), names.file_name.c_str()));
 }
 
 }  // namespace shell

@@ -92,8 +92,8 @@ gboolean on_ipc_with_reply(WebKitUserContentManager*, JSCValue* value, WebKitScr
 // Only this view's own page reaches here, and only under the one known name;
 // WebKit answers any other message as unhandled.
 gboolean on_user_message(WebKitWebView*, WebKitUserMessage* message, gpointer data) {
-  if (std::strcmp(webkit_user_message_get_name(message), "trelvik.call") != 0) return FALSE;
   auto* w = static_cast<Window*>(data);
+  if (webkit_user_message_get_name(message) != w->app().config().pipe.call_message) return FALSE;
   w->app().handle_pipe_call(*w, message);
   w->app().trim_heap_soon();
   return TRUE;
@@ -124,7 +124,7 @@ void on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationR
 
 void disable_hidden_throttling(WebKitSettings* settings) {
   // A hidden window's timers run at half rate otherwise; the main page keeps
-  // its one-second loops while it lives in the tray.
+  // its one-second loops while it is hidden.
   g_autoptr(WebKitFeatureList) features = webkit_settings_get_all_features();
   for (gsize i = 0; i < webkit_feature_list_get_length(features); ++i) {
     WebKitFeature* f = webkit_feature_list_get(features, i);

@@ -27,6 +27,11 @@ namespace {
 
 std::string g_origin;  // "scheme://localhost/": a document's address starts with it
 std::string g_global;  // the property the page's IPC script takes the pipe from
+// The host's names: of the user messages each way and of the memory files.
+std::string g_call_message;
+std::string g_answer_message;
+std::string g_event_message;
+std::string g_file_name;
 std::uint64_t g_generation = 0;
 
 struct PageState {
@@ -281,7 +286,7 @@ void on_send(GPtrArray* args, gpointer data) {
     if (!p) continue;
     bool whole = std::strcmp(*n, field) == 0 && (jsc_value_is_string(p) || jsc_value_is_array(p));
     if (whole || jsc_value_is_array(p)) {
-      shell::SealedWriter writer;
+      shell::SealedWriter writer(g_file_name.c_str());
       GVariantBuilder sizes;
       g_variant_builder_init(&sizes, G_VARIANT_TYPE("at"));
       if (whole) {
@@ -315,7 +320,7 @@ void on_send(GPtrArray* args, gpointer data) {
     }
     if (GVariant* v = message_value(p)) g_variant_builder_add(&b, "{sv}", *n, v);
   }
-  WebKitUserMessage* m = webkit_user_message_new_with_fd_list("trelvik.call", g_variant_builder_end(&b), fds);
+  WebKitUserMessage* m = webkit_user_message_new_with_fd_list(g_call_message.c_str(), g_variant_builder_end(&b), fds);
   auto* call = new Call{*closure, JSC_VALUE(g_object_ref(done))};
   webkit_web_page_send_message_to_view(closure->page, m, nullptr, on_reply, call);
 }
@@ -339,8 +344,8 @@ void on_release(GPtrArray*, gpointer data) {
 
 gboolean on_page_message(WebKitWebPage* page, WebKitUserMessage* message, gpointer) {
   const char* name = webkit_user_message_get_name(message);
-  bool event = std::strcmp(name, "trelvik.event") == 0;
-  if (!event && std::strcmp(name, "trelvik.answer") != 0) return FALSE;
+  bool event = name == g_event_message;
+  if (!event && name != g_answer_message) return FALSE;
   auto it = g_pages.find(page);
   if (it == g_pages.end() || !it->second.receiver) return TRUE;
   Closure c{page, it->second.generation};
@@ -429,12 +434,20 @@ extern "C" G_MODULE_EXPORT void webkit_web_extension_initialize_with_user_data(W
                                                                                const GVariant* data) {
   const char* origin = nullptr;
   const char* global = nullptr;
+  const char* call = nullptr;
+  const char* answer = nullptr;
+  const char* event = nullptr;
+  const char* file_name = nullptr;
   auto* v = const_cast<GVariant*>(data);
-  if (!v || !g_variant_is_of_type(v, G_VARIANT_TYPE("(ss)"))) return;
-  g_variant_get(v, "(&s&s)", &origin, &global);
-  if (!*origin || !*global) return;
+  if (!v || !g_variant_is_of_type(v, G_VARIANT_TYPE("(ssssss)"))) return;
+  g_variant_get(v, "(&s&s&s&s&s&s)", &origin, &global, &call, &answer, &event, &file_name);
+  if (!*origin || !*global || !*call || !*answer || !*event) return;
   g_origin = origin;
   g_global = global;
+  g_call_message = call;
+  g_answer_message = answer;
+  g_event_message = event;
+  g_file_name = file_name;
   g_signal_connect(extension, "page-created", G_CALLBACK(on_page_created), nullptr);
   g_signal_connect(webkit_script_world_get_default(), "window-object-cleared", G_CALLBACK(on_window_object_cleared),
                    nullptr);
