@@ -224,7 +224,6 @@ void run() {
   if (!claim) std::_Exit(0);
 
   auto env = +[](const char* name) -> const char* { return std::getenv(name); };
-  shell::set_worker_threads(worker_threads_from(env));
   // Lives until the process ends: the loop never returns.
   Application application(std::move(*claim), shell_config(ctx, process_args(), website_data_folder(), env));
   application.run();

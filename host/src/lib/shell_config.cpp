@@ -55,6 +55,7 @@ shell::App::Config shell_config(const AppContext& ctx, std::vector<std::string> 
   cfg.console_to_stdout = is_set(env, "TRELVIK_CONSOLE");
   cfg.automation_main = std::string(config::kMainLabel);
   cfg.automation_windows = automation_windows(ctx);
+  cfg.worker_threads = worker_threads_from(env);
   cfg.pipe = {
       .call_message = std::string(config::kPipeCallMessage),
       .answer_message = std::string(config::kPipeAnswerMessage),

@@ -12,6 +12,7 @@
 
 #include "shell/gl_free.hpp"
 #include "shell/heap.hpp"
+#include "shell/runtime.hpp"
 #include "shell/window.hpp"
 
 namespace shell {
@@ -45,6 +46,7 @@ App::App(Config config, Handlers handlers) : config_(std::move(config)), handler
   keep_large_buffers();
   keep_gl_out_of_host();
   g_main_thread = g_thread_self();
+  set_worker_threads(config_.worker_threads);
   if (sodium_init() < 0) {
     std::fputs("libsodium could not start\n", stderr);
     std::_Exit(1);

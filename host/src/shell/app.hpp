@@ -83,6 +83,8 @@ class App {
       std::string file_name;
     };
     Pipe pipe;
+    // Threads of the task runtime's pool; 0 for one per processor.
+    int worker_threads = 0;
   };
 
   // What the application does at the shell's moments. Each may be empty.

@@ -1,5 +1,5 @@
 // The asynchronous runtime behind the task commands: a worker pool with one
-// thread per processor (unless the application sets a count first) and a
+// thread per processor (unless the App's config asks for a count) and a
 // separate pool of up to 512 threads for blocking work. Created on first use.
 #pragma once
 
