@@ -1,8 +1,9 @@
 import * as Popover from "@radix-ui/react-popover";
 import { Clock } from "lucide-react";
 import { useRef, useState } from "react";
+import { timeMinutes } from "../../model/clockTimes";
 import { joinClassNames } from "../classNames";
-import { displayTime, nearestSlotIndex, quarterHourTimes, readTypedTime, timeMinutes } from "./controlText";
+import { displayTime, nearestSlotIndex, quarterHourTimes, readTypedTime } from "./controlText";
 import { popupPanelClass, triggerClass } from "./triggerClass";
 
 export interface TimePickerProps {
