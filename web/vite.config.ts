@@ -17,10 +17,11 @@ const WEBKIT_TARGET = "safari16.4";
 const ALWAYS_LOWERED =
   Features.Nesting | Features.ColorFunction | Features.OklabColors | Features.LabColors | Features.P3Colors | Features.LightDark;
 
-// The modules the main window's first drawing waits for: its root and the
-// data store, with what they import. The document names them for the
-// entry's first module, which imports them at once.
-const MAIN_WINDOW_ROOTS = [/\/src\/app\/App\.tsx$/, /\/src\/store\/dataStore\.ts$/];
+// The modules the main window's first drawing waits for: its root, the
+// data store and the store's snackbars (shown from the store's start), with
+// what they import. The document names them for the entry's first module,
+// which imports them at once.
+const MAIN_WINDOW_ROOTS = [/\/src\/app\/App\.tsx$/, /\/src\/store\/dataStore\.ts$/, /\/src\/app\/storeSnackbars\.ts$/];
 
 function nameFirstModules(): Plugin {
   return {

@@ -1,11 +1,12 @@
 import * as ContextMenu from "@radix-ui/react-context-menu";
 import { Check } from "lucide-react";
 import { uiText } from "../i18n/language";
+import { scheduleColors } from "../model/palette";
 import type { Event } from "../model/records";
 import { tagCounts, type TagCount } from "../model/statistics";
 import { dataStore, useDataStore } from "../store/dataStore";
 import { joinClassNames } from "../ui/classNames";
-import { scheduleColors, textOnColor } from "../ui/colors";
+import { textOnColor } from "../ui/colors";
 import { ColorDot } from "../ui/kit/marks";
 import { menuContentClass, menuItemClass, menuSeparatorClass } from "../ui/kit/menu";
 import { Tooltip } from "../ui/kit/Tooltip";

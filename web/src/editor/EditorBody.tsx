@@ -77,15 +77,15 @@ export function EditorBody({ session: s, titleRef }: EditorBodyProps) {
 
       <div className="grid grid-cols-[1fr_auto_auto] items-end gap-2">
         <Field label={form.repeat !== "none" && !s.onOccurrence ? uiText.event.dateSeries : uiText.event.date}>
-          <DateField value={form.date} onChange={(date) => date !== "" && update({ date })} label={uiText.event.date} />
+          <DateField value={form.date} onChange={(date) => date !== "" && update({ date })} label={uiText.event.date} weekStart={s.weekStart} />
         </Field>
         {!form.allDay && (
           <>
             <Field label={uiText.event.start}>
-              <TimePicker value={form.startTime} onChange={(startTime) => update({ startTime })} label={uiText.event.start} className="w-[120px]" />
+              <TimePicker value={form.startTime} onChange={(startTime) => update({ startTime })} label={uiText.event.start} className="w-[120px]" timeFormat={s.timeFormat} />
             </Field>
             <Field label={uiText.event.end}>
-              <TimePicker value={form.endTime} onChange={(endTime) => update({ endTime })} label={uiText.event.end} className="w-[120px]" />
+              <TimePicker value={form.endTime} onChange={(endTime) => update({ endTime })} label={uiText.event.end} className="w-[120px]" timeFormat={s.timeFormat} />
             </Field>
           </>
         )}
@@ -117,7 +117,7 @@ export function EditorBody({ session: s, titleRef }: EditorBodyProps) {
         ))}
       </div>
 
-      <RepeatBlock form={form} update={update} />
+      <RepeatBlock form={form} update={update} weekStart={s.weekStart} />
 
       <div className="grid grid-cols-[1fr_220px] gap-2">
         <Field label={uiText.event.location}>

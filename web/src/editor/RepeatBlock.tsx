@@ -9,9 +9,11 @@ import { WEEKDAY_BUTTONS, weekdayShort } from "./editorTexts";
 export interface RepeatBlockProps {
   form: EditorForm;
   update(patch: Partial<EditorForm>): void;
+  /** The until calendar's first day: 1 Monday, 0 Sunday. */
+  weekStart: number;
 }
 
-export function RepeatBlock({ form, update }: RepeatBlockProps) {
+export function RepeatBlock({ form, update, weekStart }: RepeatBlockProps) {
   const setRepeat = (repeat: RepeatKind) => {
     // Switching to weekly starts from the weekday of the date now in the form.
     if (repeat === "weekly" && form.repeat !== "weekly") update({ repeat, days: [weekdayOf(form.date)] });
@@ -67,6 +69,7 @@ export function RepeatBlock({ form, update }: RepeatBlockProps) {
             placeholder={uiText.event.untilNone}
             label={uiText.event.until}
             className="w-[220px]"
+            weekStart={weekStart}
           />
         </div>
       )}

@@ -1,8 +1,8 @@
 // The editor's flat model of one event and its way back to event fields.
+import { timeMinutes, timeText } from "../model/clockTimes";
 import { DAY_MS, MINUTE_MS, dayNumberOf, wallClockText, weekdayOfDay } from "../model/dates";
 import type { EventDraft, Recurrence, Schedule, Template } from "../model/records";
 import { isWeekday } from "../model/recurrence";
-import { timeMinutes, timeText } from "../ui/controls/controlText";
 
 export type RepeatKind = "none" | "weekly" | "daily";
 

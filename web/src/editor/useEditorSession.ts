@@ -36,6 +36,7 @@ export function useEditorSession(target: EditorTarget, keepFocus: () => void = (
   const schedules = useDataStore((s) => s.schedules);
   const events = useDataStore((s) => s.events);
   const timeFormat = useDataStore((s) => s.settings.timeFormat);
+  const weekStart = useDataStore((s) => s.settings.weekStart);
   const notifyBeforeMin = useDataStore((s) => s.settings.notifyBeforeMin);
   const templates = useDataStore((s) => s.settings.templates);
 
@@ -152,6 +153,7 @@ export function useEditorSession(target: EditorTarget, keepFocus: () => void = (
     schedules,
     templates: templates ?? [],
     timeFormat,
+    weekStart,
     notifyBeforeMin,
     suggestions,
     conflictText: conflictNotice(conflicts, timeFormat),

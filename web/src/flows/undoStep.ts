@@ -3,7 +3,7 @@
 // take back the newest of them instead of the one the snackbar names.
 import { uiText } from "../i18n/language";
 import { dataStore } from "../store/dataStore";
-import { undoHistory, undoStepAction as storeUndoStepAction } from "../store/history";
+import { undoHistory } from "../store/history";
 import type { HistoryEntry } from "../store/undoHistory";
 import type { SnackbarAction } from "../ui/uiStore";
 
@@ -19,7 +19,35 @@ export async function recordStep(change: () => Promise<unknown>): Promise<Histor
   return after !== undefined && after !== before ? after : null;
 }
 
-/** Undoes the step only while it is still the newest one (the store's rule); otherwise it does nothing. */
+/** A snackbar button that acts only while `current` holds, and goes once a change of the steps ends that. */
+function historyAction(label: string, current: () => boolean, act: () => Promise<void>): SnackbarAction {
+  return {
+    label,
+    run: () => {
+      if (current()) void act();
+    },
+    watch: (lapsed) => {
+      if (!current()) {
+        lapsed();
+        return () => undefined;
+      }
+      return undoHistory.subscribe(() => {
+        if (!current()) lapsed();
+      });
+    },
+  };
+}
+
+/**
+ * A snackbar's undo button for one step: it undoes the step only while it is
+ * still the newest; once other steps come after it, it goes rather than take
+ * back another change. The one place that decides it.
+ */
 export function undoStepAction(step: HistoryEntry | null, label: string = uiText.toast.undo): SnackbarAction {
-  return storeUndoStepAction(step, () => dataStore.getState().undo(), label);
+  return historyAction(label, () => step !== null && newestStep() === step, () => dataStore.getState().undo());
+}
+
+/** The redo button after an undo: it redoes the step only while it is the next one to redo. */
+export function redoStepAction(step: HistoryEntry): SnackbarAction {
+  return historyAction(uiText.history.redo, () => undoHistory.future.at(-1) === step, () => dataStore.getState().redo());
 }

@@ -3,7 +3,7 @@
 // and the program restarts; the next start's data store writes the chosen
 // backup into the new, empty database before it loads anything.
 import { invoke } from "../platform/bridge";
-import type { Repository } from "../store/repository";
+import type { Repository } from "../store/repositoryTypes";
 import { readBackup } from "./backup";
 import { readBackupFile } from "./backupCommands";
 

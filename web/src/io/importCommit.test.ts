@@ -1,7 +1,7 @@
 import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
 import { requireTimeZone, TEST_ZONE } from "../model/testZone";
 import { removeFakeIpc } from "../platform/testShell";
-import { freshStore, type RepositoryEnv, type StoreFixture } from "../store/testStore";
+import { freshStore, type RepositoryEnv, type StoreFixture } from "../app/testStore";
 
 const env = vi.hoisted((): RepositoryEnv => ({ repository: () => Promise.reject(new Error("not set")) }));
 vi.mock("../store/repository", async (importOriginal) => ({

@@ -5,7 +5,6 @@ import {
   parseDateText,
   parseDateTimeText,
   parseTimeRange,
-  parseTimeText,
 } from "./importDates";
 
 const hm = (h: number, min: number) => ({ h, min });
@@ -82,38 +81,6 @@ describe("parseDateText", () => {
 
   it("takes the current year when none is given", () => {
     expect(parseDateText("27.10")?.y).toBe(new Date().getFullYear());
-  });
-});
-
-describe("parseTimeText", () => {
-  it.each([
-    ["9", hm(9, 0)],
-    ["09", hm(9, 0)],
-    ["9:30", hm(9, 30)],
-    ["9.30", hm(9, 30)],
-    ["9-30", hm(9, 30)],
-    ["9h30", hm(9, 30)],
-    ["9ч30", hm(9, 30)],
-    ["9: 30", hm(9, 30)],
-    ["0930", hm(9, 30)],
-    ["9 am", hm(9, 0)],
-    ["9pm", hm(21, 0)],
-    ["9:30 PM", hm(21, 30)],
-    ["9ч", hm(9, 0)],
-    ["9ч.", hm(9, 0)],
-    ["12 am", hm(0, 0)],
-    ["12pm", hm(12, 0)],
-    ["13 pm", hm(13, 0)],
-    ["24:30", hm(0, 30)],
-    [".375", hm(9, 0)],
-    ["0.5", hm(12, 0)],
-    [" 18:45 ", hm(18, 45)],
-  ])("%j reads as %j", (text, time) => {
-    expect(parseTimeText(text)).toEqual(time);
-  });
-
-  it.each(["930", "9.3", "9 : 30", "9:30:00", "25", "9:60", "1.5", "noon", "", "9:30  pm x"])("%j does not read", (text) => {
-    expect(parseTimeText(text)).toBeNull();
   });
 });
 

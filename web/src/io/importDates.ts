@@ -1,16 +1,12 @@
 // Dates and times as people type them into Russian and English spreadsheets.
 // Every reader answers null for what it cannot read; nothing here throws.
+import { dayFractionMinutes, parseTimeText, type TimeParts } from "../model/clockTimes";
 
 /** A real calendar date; m is 1 to 12. */
 export interface DateParts {
   readonly y: number;
   readonly m: number;
   readonly d: number;
-}
-
-export interface TimeParts {
-  readonly h: number;
-  readonly min: number;
 }
 
 export interface DateTimeParts {
@@ -44,10 +40,10 @@ export function excelSerialToDateTime(serial: number): DateTimeParts | null {
   const day = new Date(SERIAL_EPOCH + whole * 86_400_000);
   if (Number.isNaN(day.getTime())) return null;
   // A fraction that rounds up to a full day stays on the same date at 00:00.
-  const minutes = Math.round((serial - whole) * 1440);
+  const minutes = dayFractionMinutes(serial - whole);
   return {
     date: { y: day.getUTCFullYear(), m: day.getUTCMonth() + 1, d: day.getUTCDate() },
-    time: { h: Math.floor(minutes / 60) % 24, min: minutes % 60 },
+    time: { h: Math.floor(minutes / 60), min: minutes % 60 },
   };
 }
 
@@ -74,36 +70,6 @@ export function parseDateText(text: string, defaultYear: number = new Date().get
   }
   if (SERIAL.test(t)) return excelSerialToDateTime(Number(t))?.date ?? null;
   return null;
-}
-
-const DAY_FRACTION = /^0?\.\d+$/;
-const CLOCK = /^(\d{1,2})(?:[:.\-hч] ?(\d{2}))?\s*(am|pm|ч)?\.?$/u;
-const FOUR_DIGITS = /^(\d{2})(\d{2})$/;
-
-/** A time such as 9, 9:30, 9.30, 9ч30, 0930, 9:30 pm or a day fraction. */
-export function parseTimeText(text: string): TimeParts | null {
-  const t = String(text ?? "").trim().toLowerCase();
-  if (t === "") return null;
-  if (DAY_FRACTION.test(t)) return excelSerialToDateTime(Number(t))?.time ?? null;
-  let h: number;
-  let min: number;
-  let mark: string | undefined;
-  const clock = CLOCK.exec(t);
-  const four = clock ? null : FOUR_DIGITS.exec(t);
-  if (clock) {
-    h = Number(clock[1]);
-    min = clock[2] === undefined ? 0 : Number(clock[2]);
-    mark = clock[3];
-  } else if (four) {
-    h = Number(four[1]);
-    min = Number(four[2]);
-  } else {
-    return null;
-  }
-  if (mark === "pm" && h < 12) h += 12;
-  else if (mark === "am" && h === 12) h = 0;
-  if (h > 24 || min > 59) return null;
-  return { h: h === 24 ? 0 : h, min };
 }
 
 const RANGE_SPLIT = /\s*[–—-]\s*|\s+до\s+/iu;

@@ -1,6 +1,7 @@
 // The first sheet of an .xlsx or .xls workbook as a table of texts, read
 // with the spreadsheet library handed in. It runs in the reading worker
 // (spreadsheet.worker.ts); readSpreadsheet in spreadsheet.ts is the page's way in.
+import { dayFractionMinutes, timeText } from "../model/clockTimes";
 import { normalizeTable } from "./delimited";
 import type { Table } from "./tableParse";
 
@@ -43,9 +44,7 @@ const pad2 = (n: number): string => String(n).padStart(2, "0");
 /** dd.MM.yyyy, HH:mm or both, as the table reader expects them. */
 function dateCellText(value: number, lib: Library, date1904: boolean): string | null {
   const whole = Math.floor(value);
-  let minutes = Math.round((value - whole) * 1440);
-  if (minutes >= 1440) minutes = 0;
-  const time = `${pad2(Math.floor(minutes / 60))}:${pad2(minutes % 60)}`;
+  const time = timeText(dayFractionMinutes(value - whole));
   if (value < 1) return time;
   const parts = lib.SSF.parse_date_code(whole, { date1904 });
   if (!parts || !Number.isFinite(parts.y)) return null;

@@ -2,16 +2,10 @@
 // first sheet) into event drafts: guesses what each column holds and reads
 // every row into a draft or a row error. Holds no state, touches no storage.
 
+import { parseTimeText, type TimeParts } from "../model/clockTimes";
 import { utcMs, wallClockText } from "../model/dates";
 import { eventDraft, type EventDraft } from "../model/records";
-import {
-  type DateParts,
-  type TimeParts,
-  parseDateText,
-  parseDateTimeText,
-  parseTimeRange,
-  parseTimeText,
-} from "./importDates";
+import { type DateParts, parseDateText, parseDateTimeText, parseTimeRange } from "./importDates";
 
 /** Column roles, in the order the import wizard offers them. */
 export const IMPORT_COLUMN_ROLES = ["skip", "date", "start", "end", "title", "location", "note"] as const;

@@ -5,6 +5,7 @@
 // clock, encoded as UTC milliseconds, so it never depends on the machine's
 // zone or on a daylight-saving change in between. Only the final step to a
 // moment (a Date) uses local time.
+import { clockMinutesAt, digitsAt } from "./clockTimes";
 
 export const DAY_MS = 86_400_000;
 export const MINUTE_MS = 60_000;
@@ -46,17 +47,6 @@ export function localMoment(y: number, mo: number, d: number, h = 0, mi = 0): Da
   return t;
 }
 
-/** The number of the ASCII digits at [from, from + count), or -1 when any is no digit. */
-function digitsAt(text: string, from: number, count: number): number {
-  let n = 0;
-  for (let i = from; i < from + count; i++) {
-    const c = text.charCodeAt(i) - 48;
-    if (c < 0 || c > 9) return -1;
-    n = n * 10 + c;
-  }
-  return n;
-}
-
 // Exactly "yyyy-MM-ddTHH:mm" (or "yyyy-MM-dd" without the time), ASCII digits,
 // a real calendar day; read character by character and answered as its wall
 // clock in UTC milliseconds (NaN when unreadable), without a record of the
@@ -64,16 +54,14 @@ function digitsAt(text: string, from: number, count: number): number {
 function readWall(text: unknown, withTime: boolean): number {
   if (typeof text !== "string" || text.length !== (withTime ? 16 : 10)) return Number.NaN;
   if (text.charCodeAt(4) !== 45 || text.charCodeAt(7) !== 45) return Number.NaN; // "-"
-  if (withTime && (text.charCodeAt(10) !== 84 || text.charCodeAt(13) !== 58)) return Number.NaN; // "T", ":"
+  if (withTime && text.charCodeAt(10) !== 84) return Number.NaN; // "T"
   const y = digitsAt(text, 0, 4);
   const mo = digitsAt(text, 5, 2) - 1;
   const d = digitsAt(text, 8, 2);
-  const h = withTime ? digitsAt(text, 11, 2) : 0;
-  const mi = withTime ? digitsAt(text, 14, 2) : 0;
-  if (y < 0 || h < 0 || mi < 0) return Number.NaN;
+  const clock = withTime ? clockMinutesAt(text, 11) : 0;
+  if (y < 0 || clock < 0) return Number.NaN;
   if (mo < 0 || mo > 11 || d < 1 || d > daysInMonth(y, mo)) return Number.NaN;
-  if (h > 23 || mi > 59) return Number.NaN;
-  return civilDay(y, mo, d) * DAY_MS + h * 3_600_000 + mi * MINUTE_MS;
+  return civilDay(y, mo, d) * DAY_MS + clock * MINUTE_MS;
 }
 
 /** Days since 1970-01-01 of a proleptic Gregorian date (years from 0; month 0-based), as utcMs gives. */
@@ -90,13 +78,8 @@ function civilDay(y: number, mo: number, d: number): number {
 function readFields(text: unknown, withTime: boolean): Fields | null {
   if (Number.isNaN(readWall(text, withTime))) return null;
   const t = text as string;
-  return {
-    y: digitsAt(t, 0, 4),
-    mo: digitsAt(t, 5, 2) - 1,
-    d: digitsAt(t, 8, 2),
-    h: withTime ? digitsAt(t, 11, 2) : 0,
-    mi: withTime ? digitsAt(t, 14, 2) : 0,
-  };
+  const clock = withTime ? clockMinutesAt(t, 11) : 0;
+  return { y: digitsAt(t, 0, 4), mo: digitsAt(t, 5, 2) - 1, d: digitsAt(t, 8, 2), h: Math.floor(clock / 60), mi: clock % 60 };
 }
 
 function pad2(n: number): string {

@@ -2,12 +2,16 @@
 // with pointer and key helpers. jsdom lays nothing out: every element sits at
 // 0,0 with no size, so a pointer's clientY is its offset in a day column.
 import { act, type ReactNode } from "react";
+import { showStoreSnackbars } from "../app/storeSnackbars";
 import { defaultSettings, type Event, type Schedule, type Settings } from "../model/records";
 import { makeEvent } from "../model/testEvents";
 import { dataStore } from "../store/dataStore";
 import { TooltipProvider } from "../ui/kit/Tooltip";
 import { cleanup, render, type Rendered } from "../ui/testRender";
 import { uiStore } from "../ui/uiStore";
+
+// The store's notices come up as the main window shows them.
+showStoreSnackbars();
 
 export const SCHEDULE: Schedule = {
   id: "s1",

@@ -2,7 +2,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { expandEvent } from "../model/expansion";
 import { at } from "../model/testEvents";
 import { removeFakeIpc } from "../platform/testShell";
-import { draft, freshStore, type RepositoryEnv, type StoreFixture } from "./testStore";
+import { draft, freshStore, type RepositoryEnv, type StoreFixture } from "../app/testStore";
 
 const env = vi.hoisted((): RepositoryEnv => ({ repository: () => Promise.reject(new Error("not set")) }));
 vi.mock("./repository", async (importOriginal) => ({
@@ -192,6 +192,16 @@ describe("undo and redo", () => {
     await f.actions().redo();
     expect(f.toasts().at(-1)).toBe("Повторено: удаление события");
     expect((await stored()).events.map((e) => e.id)).not.toContain(a.id);
+  });
+
+  it("undoes a skipped day from its snackbar; a silent skip shows none", async () => {
+    const { b } = await scheduleWithEvents();
+    await f.actions().skipDay(b.id, "2026-03-03", true);
+    expect(f.toasts()).toEqual([]);
+    await f.actions().skipDay(b.id, "2026-03-04");
+    expect(f.toastsWithActions()).toEqual(["День пропущен [Отменить]"]);
+    f.ui.uiStore.getState().toasts[0].action!.run();
+    await vi.waitFor(() => expect(f.actions().events[1].exceptions).toEqual(["2026-03-03"]));
   });
 
   it("an undo button whose step is no longer the newest does nothing", async () => {

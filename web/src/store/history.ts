@@ -2,7 +2,6 @@
 // and writing a snapshot back on undo and redo.
 import { uiText } from "../i18n/language";
 import type { Event, Link, Schedule } from "../model/records";
-import type { SnackbarAction } from "../ui/uiStore";
 import { diffById } from "./listEdits";
 import { persist } from "./persist";
 import { UndoHistory, sameSnapshot, type HistoryEntry, type HistorySnapshot } from "./undoHistory";
@@ -29,42 +28,9 @@ function snapshotOf(state: Lists): HistorySnapshot {
   return { schedules: state.schedules, events: state.events, links: state.links };
 }
 
-// Callbacks waiting for the step the running action records: a snackbar's
+// Callbacks waiting for the step the running action records: a notice's
 // undo button is bound to that step, not to whatever is newest later.
 let waitingForStep: Array<(step: HistoryEntry | null) => void> = [];
-
-/** A snackbar button that acts only while `current` holds, and goes once a change of the steps ends that. */
-function historyAction(label: string, current: () => boolean, act: () => Promise<void>): SnackbarAction {
-  return {
-    label,
-    run: () => {
-      if (current()) void act();
-    },
-    watch: (lapsed) => {
-      if (!current()) {
-        lapsed();
-        return () => undefined;
-      }
-      return undoHistory.subscribe(() => {
-        if (!current()) lapsed();
-      });
-    },
-  };
-}
-
-/**
- * A snackbar's undo button for one step: it undoes the step only while it is
- * still the newest; once other steps come after it, it goes rather than take
- * back another change. The one place that decides it.
- */
-export function undoStepAction(step: HistoryEntry | null, undo: () => Promise<void>, label: string = uiText.toast.undo): SnackbarAction {
-  return historyAction(label, () => step !== null && undoHistory.past.at(-1) === step, undo);
-}
-
-/** The redo button after an undo: it redoes the step only while it is the next one to redo. */
-export function redoStepAction(step: HistoryEntry, redo: () => Promise<void>): SnackbarAction {
-  return historyAction(uiText.history.redo, () => undoHistory.future.at(-1) === step, redo);
-}
 
 /** Runs `fn` with the undo step of the action now running, once it is recorded (null: none). */
 export function whenStepRecorded(fn: (step: HistoryEntry | null) => void): void {

@@ -1,9 +1,9 @@
 // The data store's start: open the repository, apply a pending restore, load
 // everything and, on the very first run of the main window, write the sample.
-import { uiText } from "../i18n/language";
 import type { DataSet } from "../model/records";
-import { showSnackbar } from "../ui/snackbars";
-import { errorMessage, getRepository, type Repository } from "./repository";
+import { notify } from "./notices";
+import { errorMessage, getRepository } from "./repository";
+import type { Repository } from "./repositoryTypes";
 import { buildSeedData } from "./seed";
 
 export const SEEDED_STORAGE_KEY = "trelvik.seeded";
@@ -63,10 +63,10 @@ export async function initStore(options: InitOptions, set: (state: Partial<Initi
     let data = await repository.load();
     // The person chose this restore before the restart, so its outcome is
     // told either way, once the screens have had time to appear.
-    if (restored) setTimeout(() => showSnackbar(uiText.recovery.restored), RESTORED_SNACKBAR_DELAY_MS);
+    if (restored) setTimeout(() => notify({ kind: "restored" }), RESTORED_SNACKBAR_DELAY_MS);
     else if (restoreError !== null) {
-      const text = uiText.recovery.restoreFailed(errorMessage(restoreError));
-      setTimeout(() => showSnackbar(text), RESTORED_SNACKBAR_DELAY_MS);
+      const message = errorMessage(restoreError);
+      setTimeout(() => notify({ kind: "restoreFailed", message }), RESTORED_SNACKBAR_DELAY_MS);
     }
     if (options.seed && data.schedules.length === 0 && data.events.length === 0 && !seededBefore()) {
       const sample = buildSeedData(new Date());

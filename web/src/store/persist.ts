@@ -1,11 +1,11 @@
 // The save wrapper every data-store action writes through. Writes run one
 // after another in the order the actions made them, so two quick saves of
 // one record can never land in the database in the reverse order.
-import { uiText } from "../i18n/language";
 import { newId, nowIso } from "../model/ids";
 import { emitDataChanged } from "../platform/bridge";
-import { showSnackbar } from "../ui/snackbars";
-import { errorMessage, getRepository, type Repository } from "./repository";
+import { notify } from "./notices";
+import { errorMessage, getRepository } from "./repository";
+import type { Repository } from "./repositoryTypes";
 
 export type RepositoryOperation = (repository: Repository) => Promise<unknown>;
 
@@ -19,7 +19,7 @@ export function failedWrites(): number {
 
 /**
  * Writes one change and broadcasts it. Never rejects: a failure is logged and
- * reported with the save-failed snackbar, and memory is left as changed.
+ * reported as a failed save, and memory is left as changed.
  */
 export function persist(operation: RepositoryOperation): Promise<void> {
   return persistReporting(operation).then(() => undefined);
@@ -39,7 +39,7 @@ export function persistReporting(operation: RepositoryOperation): Promise<string
       console.error(error);
       failures++;
       const message = errorMessage(error);
-      showSnackbar(uiText.common.saveFailed(message));
+      notify({ kind: "saveFailed", message });
       return message;
     }
     emitDataChanged().catch(() => undefined);
@@ -58,4 +58,9 @@ export type Stamped<T> = Omit<T, "id" | "createdAt" | "updatedAt"> & {
 /** The fields with an id and time stamps; the id comes first, the stamps keep their places. */
 export function stampRecord<T extends object>(fields: T, id: string = newId(), createdAt: string = nowIso()): Stamped<T> {
   return Object.assign({ id }, fields, { id, createdAt, updatedAt: nowIso() }) as Stamped<T>;
+}
+
+/** The record with its change time renewed. */
+export function restamped<T extends { readonly updatedAt: string }>(record: T): T {
+  return { ...record, updatedAt: nowIso() };
 }

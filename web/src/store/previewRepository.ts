@@ -1,7 +1,7 @@
 // The repository of an ordinary browser (development and preview): the whole
 // data set in memory, mirrored to one browser-storage key after every change.
 import { defaultSettings, type DataSet, type Settings } from "../model/records";
-import type { Repository } from "./repository";
+import type { Repository } from "./repositoryTypes";
 
 export const PREVIEW_STORAGE_KEY = "trelvik.preview-data";
 

@@ -1,7 +1,8 @@
 import { beforeEach, describe, expect, it } from "vitest";
 import { defaultSettings, type DataSet, type Link, type Note, type Schedule } from "../model/records";
 import { makeEvent } from "../model/testEvents";
-import { DatabaseOpenError, type Repository } from "./repository";
+import { DatabaseOpenError } from "./repository";
+import type { Repository } from "./repositoryTypes";
 import {
   EVENT_PART_ROWIDS,
   EVENT_PARTS,

@@ -5,7 +5,7 @@ import type { DataSet, Event, Link, Note, Schedule, Settings } from "../model/re
 import { Database, closeDatabase, type SqlColumns, type SqlRow, type SqlStatement, type SqlValue } from "../shell/sql";
 import { dateTextOfDay, localDayNumber } from "../model/dates";
 import { DatabaseOpenError, errorMessage } from "./openErrors";
-import type { Repository } from "./repository";
+import type { Repository } from "./repositoryTypes";
 import {
   EVENTS_PER_STATEMENT,
   IDS_PER_DELETE,

@@ -4,7 +4,7 @@
 import { FakeStorage } from "../i18n/testStorage";
 import type { DataSet } from "../model/records";
 import { createPreviewRepository } from "./previewRepository";
-import type { RangeData, Repository } from "./repository";
+import type { RangeData, Repository } from "./repositoryTypes";
 
 type Method = Exclude<keyof Repository, "load" | "loadRange" | "close">;
 

@@ -7,12 +7,11 @@ import {
   inkOnColor,
   inkWithTag,
   mutedTextOnColor,
-  paletteColor,
   relativeLuminance,
   ringOnColor,
-  scheduleColors,
   textOnColor,
 } from "./colors";
+import { scheduleColors } from "../model/palette";
 
 const WHITE = "#ffffff";
 const INK = "#0a0a0a";
@@ -120,27 +119,6 @@ describe("dimmed colours stand in for a saturate and brightness filter", () => {
     expect(fallback.tag).toBe("tomato");
     expect(fallback.ink).toMatchObject({ fill: "#3E63DD", text: WHITE, filter: "saturate(0.3) brightness(0.8)" });
     expect(inkWithTag("#3E63DD", "tomato", undefined)).toEqual({ ink: inkOnColor("#3E63DD"), tag: "tomato" });
-  });
-});
-
-describe("paletteColor", () => {
-  it.each([
-    [0, "#E5484D"],
-    [1, "#FF5A36"],
-    [11, "#E93D82"],
-    [12, "#E5484D"],
-    [13, "#FF5A36"],
-    [25, "#FF5A36"],
-    [-1, "#E93D82"],
-  ])("entry %i is %s", (index, hex) => {
-    expect(paletteColor(index)).toBe(hex);
-  });
-
-  it("has twelve distinct colours in the documented order", () => {
-    expect(scheduleColors.map((c) => c.id)).toEqual([
-      "red", "coral", "orange", "yellow", "lime", "green", "teal", "cyan", "blue", "indigo", "violet", "pink",
-    ]);
-    expect(new Set(scheduleColors.map((c) => c.hex.toLowerCase())).size).toBe(12);
   });
 });
 

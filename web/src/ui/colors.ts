@@ -1,40 +1,5 @@
-// The twelve schedule colours and the contrast rule that picks readable text
-// on any of them (WCAG 2 relative luminance).
-
-export interface ScheduleColor {
-  readonly id: ScheduleColorId;
-  readonly hex: string;
-}
-
-export type ScheduleColorId =
-  | "red"
-  | "coral"
-  | "orange"
-  | "yellow"
-  | "lime"
-  | "green"
-  | "teal"
-  | "cyan"
-  | "blue"
-  | "indigo"
-  | "violet"
-  | "pink";
-
-/** In display order; records store the hex text, display names are `colors.<id>`. */
-export const scheduleColors: readonly ScheduleColor[] = Object.freeze([
-  { id: "red", hex: "#E5484D" },
-  { id: "coral", hex: "#FF5A36" },
-  { id: "orange", hex: "#F76B15" },
-  { id: "yellow", hex: "#FFC53D" },
-  { id: "lime", hex: "#7CC33A" },
-  { id: "green", hex: "#30A46C" },
-  { id: "teal", hex: "#12A594" },
-  { id: "cyan", hex: "#00A2C7" },
-  { id: "blue", hex: "#0090FF" },
-  { id: "indigo", hex: "#3E63DD" },
-  { id: "violet", hex: "#8E4EC6" },
-  { id: "pink", hex: "#E93D82" },
-] as const);
+// The contrast rule that picks readable text on any schedule colour (WCAG 2
+// relative luminance), and the fixed accents.
 
 /** Fixed accents, the same in both themes. */
 export const accents = Object.freeze({
@@ -52,13 +17,6 @@ export const accents = Object.freeze({
 
 const WHITE = "#ffffff";
 const INK = "#0a0a0a";
-
-/** The palette entry for any index, wrapping after twelve (negative indexes wrap too). */
-export function paletteColor(index: number): string {
-  const n = scheduleColors.length;
-  const i = Number.isFinite(index) ? ((Math.trunc(index) % n) + n) % n : 0;
-  return scheduleColors[i].hex;
-}
 
 function channel(byte: number): number {
   const c = byte / 255;

@@ -2,6 +2,7 @@ import { format } from "date-fns";
 import { startTransition, useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState, type MouseEvent } from "react";
 import { openNewEvent, openOccurrenceEditor } from "../../flows/eventFlows";
 import { dateLocale } from "../../i18n/language";
+import { timeText } from "../../model/clockTimes";
 import type { Occurrence, Schedule } from "../../model/records";
 import { afterNextFrame } from "../../ui/afterNextFrame";
 import { sameDay } from "../period/periodFunctions";
@@ -27,10 +28,8 @@ export interface WeekGridProps {
   now: Date;
 }
 
-const pad2 = (n: number) => String(n).padStart(2, "0");
-
 function hourLabel(hour: number, timeFormat: string): string {
-  return timeFormat === "24" ? `${pad2(hour)}:00` : format(new Date(2000, 0, 1, hour), "h a", { locale: dateLocale });
+  return timeFormat === "24" ? timeText(hour * 60) : format(new Date(2000, 0, 1, hour), "h a", { locale: dateLocale });
 }
 
 function nowBadge(now: Date, timeFormat: string): string {

@@ -19,7 +19,8 @@ export interface DateFieldProps {
   className?: string;
   /** The trigger's accessible name. */
   label?: string;
-  weekStart?: number;
+  /** The calendar's first day: 1 Monday, 0 Sunday. */
+  weekStart: number;
 }
 
 /** A date trigger with a calendar popover. A value that names no real day is shown as it is and marked invalid. */

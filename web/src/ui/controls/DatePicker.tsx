@@ -3,7 +3,6 @@ import { ChevronLeft, ChevronRight } from "lucide-react";
 import { useEffect, useRef, useState, type KeyboardEvent } from "react";
 import { dateLocale, uiText } from "../../i18n/language";
 import { upperFirst } from "../../i18n/format";
-import { useDataStore } from "../../store/dataStore";
 import { joinClassNames } from "../classNames";
 import { calendarDays, isBeforeDay, movedFocus, weekStartOf } from "./controlText";
 
@@ -11,8 +10,8 @@ export interface DatePickerProps {
   selected?: Date | null;
   onSelect(day: Date): void;
   min?: Date | null;
-  /** 1 Monday, 0 Sunday; the `weekStart` setting when absent. */
-  weekStart?: number;
+  /** 1 Monday, 0 Sunday. */
+  weekStart: number;
 }
 
 const navButton =
@@ -26,8 +25,7 @@ function validDay(day: Date | null | undefined): Date | null {
 
 /** A month calendar with keyboard navigation; only the focused day is reachable by Tab. */
 export function DatePicker({ selected, onSelect, min, weekStart }: DatePickerProps) {
-  const storedWeekStart = useDataStore((s) => s.settings.weekStart);
-  const firstDay = weekStartOf(weekStart ?? storedWeekStart);
+  const firstDay = weekStartOf(weekStart);
   const chosen = validDay(selected);
   const today = startOfDay(new Date());
   const [month, setMonth] = useState(() => startOfMonth(chosen ?? today));

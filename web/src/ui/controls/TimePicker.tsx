@@ -1,9 +1,9 @@
 import * as Popover from "@radix-ui/react-popover";
 import { Clock } from "lucide-react";
 import { useRef, useState } from "react";
-import { useDataStore } from "../../store/dataStore";
+import { timeMinutes } from "../../model/clockTimes";
 import { joinClassNames } from "../classNames";
-import { displayTime, nearestSlotIndex, quarterHourTimes, readTypedTime, timeMinutes } from "./controlText";
+import { displayTime, nearestSlotIndex, quarterHourTimes, readTypedTime } from "./controlText";
 import { popupPanelClass, triggerClass } from "./triggerClass";
 
 export interface TimePickerProps {
@@ -13,16 +13,14 @@ export interface TimePickerProps {
   className?: string;
   /** The trigger's accessible name. */
   label?: string;
-  /** "24" or "12"; the `timeFormat` setting when absent. */
-  timeFormat?: string;
+  /** "24" or "12": how the times are shown. */
+  timeFormat: string;
 }
 
 const SLOT_PX = 32;
 
 /** A time trigger with a typed-time box and the 96 quarter-hour slots. */
 export function TimePicker({ value, onChange, className, label, timeFormat }: TimePickerProps) {
-  const storedFormat = useDataStore((s) => s.settings.timeFormat);
-  const format = timeFormat ?? storedFormat;
   const [open, setOpen] = useState(false);
   const [typed, setTyped] = useState("");
   const input = useRef<HTMLInputElement>(null);
@@ -31,7 +29,7 @@ export function TimePicker({ value, onChange, className, label, timeFormat }: Ti
   const invalidValue = timeMinutes(value) === null;
   const typedTime = typed.trim() === "" ? null : readTypedTime(typed);
   const typedBad = typed.trim() !== "" && typedTime === null;
-  const shown = displayTime(value, format);
+  const shown = displayTime(value, timeFormat);
 
   const report = (time: string) => {
     onChange(time);
@@ -110,7 +108,7 @@ export function TimePicker({ value, onChange, className, label, timeFormat }: Ti
                     active ? "bg-lavender text-ink" : joinClassNames("hover:bg-hover", slot.endsWith(":00") ? "text-fg" : "text-muted"),
                   )}
                 >
-                  {displayTime(slot, format)}
+                  {displayTime(slot, timeFormat)}
                 </button>
               );
             })}

@@ -17,7 +17,6 @@ import {
   stepperValueOf,
   tagQuery,
   tagSuggestions,
-  timeMinutes,
   withTag,
 } from "./controlText";
 
@@ -63,10 +62,6 @@ describe("times", () => {
     ["25:00", "24", "25:00"],
   ])("shows %s in the %s-hour format as %s", (value, format, shown) => {
     expect(displayTime(value, format)).toBe(shown);
-  });
-
-  it.each([["24:00"], ["9:30"], ["12:60"], [""], [null]])("takes %j for no time", (value) => {
-    expect(timeMinutes(value)).toBeNull();
   });
 });
 

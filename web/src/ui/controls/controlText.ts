@@ -1,36 +1,13 @@
 // The parsing and clamping behind the form controls, apart from their looks.
 import { addDays, addMonths, startOfDay, startOfMonth } from "date-fns";
+import { parseTimeText, timeMinutes, timeText } from "../../model/clockTimes";
 import { formatTime, parseDate } from "../../model/dates";
 import type { TagCount } from "../../model/statistics";
-import { parseTimeText } from "../../io/importDates";
 
 // ---- times ----
 
-function pad2(n: number): string {
-  return n < 10 ? `0${n}` : String(n);
-}
-
 /** 00:00, 00:15, … 23:45. */
-export const quarterHourTimes: readonly string[] = Object.freeze(
-  Array.from({ length: 96 }, (_, i) => `${pad2(Math.floor(i / 4))}:${pad2((i % 4) * 15)}`),
-);
-
-const HH_MM = /^(\d{2}):(\d{2})$/;
-
-/** Minutes after midnight of a strict "HH:MM" text, or null for anything else. */
-export function timeMinutes(value: unknown): number | null {
-  if (typeof value !== "string") return null;
-  const m = HH_MM.exec(value);
-  if (!m) return null;
-  const h = Number(m[1]);
-  const min = Number(m[2]);
-  return h <= 23 && min <= 59 ? h * 60 + min : null;
-}
-
-export function timeText(minutes: number): string {
-  const m = ((Math.round(minutes) % 1440) + 1440) % 1440;
-  return `${pad2(Math.floor(m / 60))}:${pad2(m % 60)}`;
-}
+export const quarterHourTimes: readonly string[] = Object.freeze(Array.from({ length: 96 }, (_, i) => timeText(i * 15)));
 
 /** The slot nearest to a time; the first slot for a value that is no time. */
 export function nearestSlotIndex(value: string): number {
@@ -41,7 +18,7 @@ export function nearestSlotIndex(value: string): number {
 /** A typed time as "HH:MM", or null when it cannot be read (25, 12:75, letters). */
 export function readTypedTime(text: string): string | null {
   const parts = parseTimeText(text);
-  return parts ? `${pad2(parts.h)}:${pad2(parts.min)}` : null;
+  return parts ? timeText(parts.h * 60 + parts.min) : null;
 }
 
 /** "14:30" or "2:30 PM" by the time format; a value that is no time is shown as it is. */

@@ -208,7 +208,7 @@ describe("TimePicker", () => {
   });
 
   it("marks an impossible value instead of showing it as a time", () => {
-    render(<TimePicker value="27:90" onChange={() => undefined} label="end" />);
+    render(<TimePicker value="27:90" onChange={() => undefined} label="end" timeFormat="24" />);
     expect(document.querySelector('button[aria-label="end"]')!.getAttribute("aria-invalid")).toBe("true");
   });
 });
@@ -235,7 +235,7 @@ describe("DateField", () => {
   });
 
   it("marks a value that names no day", () => {
-    render(<DateField value="2025-02-30" onChange={() => undefined} label="d" />);
+    render(<DateField value="2025-02-30" onChange={() => undefined} label="d" weekStart={1} />);
     const trigger = document.querySelector('button[aria-label="d"]')!;
     expect(trigger.getAttribute("aria-invalid")).toBe("true");
     expect(trigger.textContent).toBe("2025-02-30");

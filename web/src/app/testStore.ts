@@ -1,13 +1,14 @@
 // Fresh data-store modules for each test, over a TestRepository, a fake
-// shell (to see the broadcasts) and an in-memory browser storage. A test
-// file mocks "./repository" so that getRepository answers `env.repository()`.
+// shell (to see the broadcasts) and an in-memory browser storage, with the
+// store's notices shown as the main window shows them. A test file mocks
+// "store/repository" so that getRepository answers `env.repository()`.
 import { vi } from "vitest";
 import { FakeStorage } from "../i18n/testStorage";
 import { makeEvent } from "../model/testEvents";
 import type { EventDraft } from "../model/records";
 import { installFakeIpc, type FakeIpc } from "../platform/testShell";
-import type { Repository } from "./repository";
-import { TestRepository } from "./testRepository";
+import type { Repository } from "../store/repositoryTypes";
+import { TestRepository } from "../store/testRepository";
 
 export interface RepositoryEnv {
   repository: () => Promise<Repository>;
@@ -17,14 +18,14 @@ export interface StoreFixture {
   readonly repo: TestRepository;
   readonly ipc: FakeIpc;
   readonly storage: FakeStorage;
-  readonly data: typeof import("./dataStore");
+  readonly data: typeof import("../store/dataStore");
   readonly ui: typeof import("../ui/uiStore");
   /** Texts of the snackbars shown now. */
   toasts(): string[];
   /** Snackbars with their action labels, e.g. "Удалено [Отменить]". */
   toastsWithActions(): string[];
   broadcasts(): number;
-  actions(): import("./dataStore").DataStoreState;
+  actions(): import("../store/dataStore").DataStoreState;
 }
 
 export async function freshStore(env: RepositoryEnv): Promise<StoreFixture> {
@@ -35,8 +36,9 @@ export async function freshStore(env: RepositoryEnv): Promise<StoreFixture> {
   vi.stubGlobal("localStorage", storage);
   const ipc = installFakeIpc();
   vi.spyOn(console, "error").mockImplementation(() => undefined);
-  const data = await import("./dataStore");
+  const data = await import("../store/dataStore");
   const ui = await import("../ui/uiStore");
+  (await import("./storeSnackbars")).showStoreSnackbars();
   return {
     repo,
     ipc,
