@@ -11,10 +11,10 @@ import { join } from "node:path";
 import { alive, appPids, freshEnv, programs } from "../../../testkit/program.mjs";
 import { ownDisplay, pickInChooser, waitUntil } from "../../../testkit/x11.mjs";
 
-const run = programs();
+const apps = programs();
 const displays = [];
 after(async () => {
-  await run.stopAll();
+  await apps.stopAll();
   for (const d of displays) d.stop();
 });
 
@@ -66,7 +66,7 @@ function query(db, sql) {
 }
 
 async function recoveryScreen(env) {
-  const s = await run.start({ env, ready: "data" });
+  const s = await apps.start({ env, ready: "data" });
   const state = await storeOf(s);
   assert.match(state.failure, /not a database/);
   await s.waitFor(async () => (await buttonTexts(s)).length >= 3);
@@ -94,7 +94,7 @@ async function endProcess(pid) {
 
 test("the first start of a day writes that day's backup", async () => {
   const { env } = freshEnv();
-  const s = await run.start({ env, ready: "data" });
+  const s = await apps.start({ env, ready: "data" });
   const file = join(env.XDG_DATA_HOME, "ru.qorv.trelvik", "backups", `trelvik-${localDate()}.json`);
   await waitUntil(() => existsSync(file), 15000, "today's backup");
   const backup = JSON.parse(readFileSync(file, "utf8"));
@@ -125,7 +125,7 @@ test("a damaged database gives the recovery screen; the newest backup comes back
   assert.equal(readFileSync(join(data, aside[0]), "utf8"), GARBAGE);
   await endProcess(next);
 
-  const again = await run.start({ env, ready: "data" });
+  const again = await apps.start({ env, ready: "data" });
   assert.deepEqual(await storeOf(again), { failure: null, schedules: ["Из бэкапа"], events: ["Второе", "Первое"] });
   assert.equal(await again.execute(`return localStorage.getItem("trelvik.pending-restore")`), null);
 });
@@ -165,7 +165,7 @@ test("starting with an empty database keeps the damaged file and does not bring 
   assert.equal(readFileSync(join(data, aside[0]), "utf8"), GARBAGE);
   await endProcess(next);
 
-  const again = await run.start({ env, ready: "data" });
+  const again = await apps.start({ env, ready: "data" });
   assert.deepEqual(await storeOf(again), { failure: null, schedules: [], events: [] });
   assert.ok(!(await again.execute("return document.body.textContent")).includes("Данные восстановлены"));
 });
@@ -175,7 +175,7 @@ test("a restore from a chosen file replaces the data only after the question is 
   const display = await ownDisplay(fresh.env, { wm: false });
   displays.push(display);
   const { env } = display;
-  const s = await run.start({ env, ready: "data" });
+  const s = await apps.start({ env, ready: "data" });
   const [pid] = appPids(fresh.root);
   const dir = join(fresh.root, "files");
   mkdirSync(dir);

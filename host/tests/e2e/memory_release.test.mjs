@@ -6,11 +6,11 @@ import assert from "node:assert/strict";
 import { readFileSync } from "node:fs";
 import { descendants, programs } from "../../../testkit/program.mjs";
 
-const run = programs();
-after(run.stopAll);
+const apps = programs();
+after(apps.stopAll);
 
 test("hiding the main window collects what the page has let go of, and the page lives on", async () => {
-  const s = await run.start({ ready: "data" });
+  const s = await apps.start({ ready: "data" });
   await s.waitUntilShown();
   assert.equal(await s.execute("return window.__TRELVIK_IPC__.longTexts"), "extension");
   const origin = await s.execute("return performance.timeOrigin");
@@ -26,7 +26,7 @@ test("hiding the main window collects what the page has let go of, and the page 
 });
 
 test("the host loads no GL driver, with the main window and the widget drawn", async () => {
-  const s = await run.start({ ready: "data" });
+  const s = await apps.start({ ready: "data" });
   await s.waitUntilShown();
   assert.deepEqual(await s.invoke("toggle_widget"), { ok: null });
   await s.handleOfPage("#widget", { timeout: 20000 });

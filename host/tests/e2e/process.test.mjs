@@ -8,13 +8,13 @@ import { join } from "node:path";
 import { BINARY, alive, appPids, cmdline, freshEnv, programs } from "../../../testkit/program.mjs";
 import { isViewable, waitUntil, windowRole, windowsNamed } from "../../../testkit/x11.mjs";
 
-const run = programs();
-after(run.stopAll);
+const apps = programs();
+after(apps.stopAll);
 
 test("restart starts the program again with the same arguments, keeps what was just stored and ends with 0", async () => {
   const { env, root } = freshEnv();
   const args = ["--hidden", "--probe=ä b"];
-  const s = await run.start({ env, args, recordExit: true, ready: "ipc" });
+  const s = await apps.start({ env, args, recordExit: true, ready: "ipc" });
   const [old] = appPids(root);
   assert.ok(old, "the program runs");
 
@@ -34,7 +34,7 @@ test("restart starts the program again with the same arguments, keeps what was j
   // (and it shows its main window, hidden until now) and ends with 0.
   // (Once it has claimed: a launch before that would become the instance itself.)
   await waitUntil(() => existsSync(join(env.XDG_RUNTIME_DIR, "ru.qorv.trelvik.sock")), 10000, "the new claim");
-  const second = await run.launch({ env, timeout: 20000 }).ended;
+  const second = await apps.launch({ env, timeout: 20000 }).ended;
   assert.equal(second.status, 0, second.stderr);
   await waitUntil(() => appPids(root).length === 1, 5000, "the second launch to end");
   await waitUntil(() => windowsNamed("Trelvik", undefined, next).some((id) => windowRole(id) === "main" && isViewable(id)), 10000, "the main window to show");
@@ -43,7 +43,7 @@ test("restart starts the program again with the same arguments, keeps what was j
   // Looked at from a new start: the value reached the disk before the old process ended.
   process.kill(next, "SIGTERM");
   await waitUntil(() => !alive(next), 10000, "the new process to end");
-  const again = await run.start({ env, ready: "ipc" });
+  const again = await apps.start({ env, ready: "ipc" });
   const stored = await again.execute(`return localStorage.getItem("restart-probe")`);
   assert.equal(stored?.length, value.length);
   assert.equal(stored, value);
@@ -52,7 +52,7 @@ test("restart starts the program again with the same arguments, keeps what was j
 
 test("restart from the application's own command behaves the same", async () => {
   const { env, root } = freshEnv();
-  const s = await run.start({ env, args: ["--hidden"], recordExit: true, ready: "ipc" });
+  const s = await apps.start({ env, args: ["--hidden"], recordExit: true, ready: "ipc" });
   const [old] = appPids(root);
   await s.execute(`window.__TRELVIK_IPC__.invoke("restart"); return null`).catch(() => {});  // it may end first
   await waitUntil(() => !alive(old), 10000, "the old process to end");
@@ -64,6 +64,6 @@ test("restart from the application's own command behaves the same", async () => 
 });
 
 test("the process component grants nothing but restart", async () => {
-  const s = await run.start({ ready: "ipc" });
+  const s = await apps.start({ ready: "ipc" });
   assert.deepEqual(await s.invoke("plugin:process|exit", { code: 3 }), { err: "Command plugin:process|exit not allowed by ACL" });
 });

@@ -8,8 +8,8 @@ import { join } from "node:path";
 import { alive, appPids, freshEnv, programs } from "../../../testkit/program.mjs";
 import { waitUntil } from "../../../testkit/x11.mjs";
 
-const run = programs();
-after(run.stopAll);
+const apps = programs();
+after(apps.stopAll);
 
 const visible = async (s) => (await s.invoke("plugin:window|is_visible", { label: "main" })).ok;
 
@@ -17,12 +17,12 @@ test("a second launch hands over, ends with 0 and the running instance shows its
   const { env, root } = freshEnv();
   // Started hidden: a start's own show (the page's once ready, the host's a few
   // seconds on) could otherwise land after the hide below.
-  const s = await run.start({ env, args: ["--hidden"], ready: "ipc" });
+  const s = await apps.start({ env, args: ["--hidden"], ready: "ipc" });
   assert.ok(statSync(join(env.XDG_RUNTIME_DIR, "ru.qorv.trelvik.sock")).isSocket());
   for (const args of [["--hidden"], ["--anything", "a b"]]) {
     await s.invoke("plugin:window|hide", { label: "main" });
     assert.equal(await visible(s), false);
-    const second = await run.launch({ env, args }).ended;
+    const second = await apps.launch({ env, args }).ended;
     assert.equal(second.status, 0, second.stderr);
     await s.waitFor(() => visible(s));
     assert.equal(appPids(root).length, 1);
@@ -31,15 +31,15 @@ test("a second launch hands over, ends with 0 and the running instance shows its
 
 test("the socket of a killed instance is taken over", async () => {
   const { env, root } = freshEnv();
-  const first = await run.start({ env, ready: "ipc" });
+  const first = await apps.start({ env, ready: "ipc" });
   const [killed] = appPids(root);
   process.kill(killed, "SIGKILL");
   await waitUntil(() => !alive(killed), 5000, "the kill");
   await first.stop();
   assert.ok(existsSync(join(env.XDG_RUNTIME_DIR, "ru.qorv.trelvik.sock")), "left behind");
-  const s = await run.start({ env, args: ["--hidden"], ready: "ipc" });
+  const s = await apps.start({ env, args: ["--hidden"], ready: "ipc" });
   await s.invoke("plugin:window|hide", { label: "main" });
-  const second = await run.launch({ env }).ended;
+  const second = await apps.launch({ env }).ended;
   assert.equal(second.status, 0, second.stderr);
   await s.waitFor(() => visible(s));
 });
@@ -47,10 +47,10 @@ test("the socket of a killed instance is taken over", async () => {
 test("without a runtime folder the claim lives in the data folder", async () => {
   const { env, root } = freshEnv();
   delete env.XDG_RUNTIME_DIR;
-  const s = await run.start({ env, ready: "ipc" });
+  const s = await apps.start({ env, ready: "ipc" });
   assert.ok(statSync(join(env.XDG_DATA_HOME, "ru.qorv.trelvik", "ru.qorv.trelvik.sock")).isSocket());
   await s.invoke("plugin:window|hide", { label: "main" });
-  const second = await run.launch({ env }).ended;
+  const second = await apps.launch({ env }).ended;
   assert.equal(second.status, 0, second.stderr);
   await s.waitFor(() => visible(s));
   assert.equal(appPids(root).length, 1);
@@ -58,7 +58,7 @@ test("without a runtime folder the claim lives in the data folder", async () => 
 
 test("launches at the same moment leave exactly one instance", async () => {
   const { env, root } = freshEnv();
-  const launches = [run.launch({ env }), run.launch({ env }), run.launch({ env })];
+  const launches = [apps.launch({ env }), apps.launch({ env }), apps.launch({ env })];
   const ended = [];
   for (const p of launches) p.ended.then((r) => ended.push(r));
   await waitUntil(() => ended.length === 2, 20000, "two of the launches to end");

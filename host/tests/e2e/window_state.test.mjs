@@ -11,12 +11,12 @@ import { alive, appPids, freshEnv, programs } from "../../../testkit/program.mjs
 import { ownDisplay, sleep, waitUntil } from "../../../testkit/x11.mjs";
 
 let display;
-const run = programs();
+const apps = programs();
 before(async () => {
   display = await ownDisplay(process.env);
 });
 after(async () => {
-  await run.stopAll();
+  await apps.stopAll();
   display?.stop();
 });
 
@@ -28,7 +28,7 @@ function fresh() {
 // Started until shown: geometry set before the page shows the window is only
 // a request, never seen as the window's own.
 async function startPlaced(env) {
-  const s = await run.start({ env, recordExit: true, ready: "shown" });
+  const s = await apps.start({ env, recordExit: true, ready: "shown" });
   await sleep(300);  // the window manager has mapped and placed the window
   return s;
 }
