@@ -101,20 +101,20 @@ const READY = {
 /** A WebDriver session on the program, with what its tests ask of it beyond WebDriver. */
 export class Program extends Session {
   /**
-   * Starts the program. `env` defaults to fresh folders; `display` (what
-   * ownDisplay answers) puts it on that display; `binary` is another build
-   * (A/B benches); `recordExit` keeps its exit code for exitCode().
+   * Starts the program. `env` defaults to fresh folders (freshEnv, also for
+   * another display); `binary` is another build (A/B benches); `recordExit`
+   * keeps its exit code for exitCode().
    * `ready` waits before answering: "ipc" for the page's IPC, "data" for its
    * data, "shown" for its data and the main window shown. `timeout` bounds
    * the IPC or data wait; a start whose wait fails ends what it started.
    */
-  static async start({ args = [], env, display, binary = BINARY, recordExit = false, ready, timeout } = {}) {
+  static async start({ args = [], env, binary = BINARY, recordExit = false, ready, timeout } = {}) {
     if (ready !== undefined && !READY[ready]) throw new Error(`no such wait: ${ready}`);
-    env = { ...(env ?? freshEnv().env), ...(display && { DISPLAY: display.env.DISPLAY, GDK_BACKEND: "x11" }) };
+    env = { ...(env ?? freshEnv().env) };
     let launched = binary;
     let exitFile = null;
     if (recordExit) {
-      exitFile = join(env.HOME, `exit-${process.pid}-${Date.now()}-${Math.random().toString(36).slice(2)}`);
+      exitFile = join(env.HOME, `exit-${Date.now()}-${Math.random().toString(36).slice(2)}`);
       env.TRELVIK_EXIT_FILE = exitFile;
       env.TRELVIK_BINARY_REAL = binary;
       launched = new URL("./record-exit.sh", import.meta.url).pathname;

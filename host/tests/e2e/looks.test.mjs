@@ -39,11 +39,10 @@ const encodePng = (image) => PNG.sync.write(image);
 // d: a threshold half-way between t and t + 1 counts exactly the channels
 // that moved by more than t.
 function greyPerChannel(data) {
-  const out = Buffer.alloc(data.length * 4);
-  for (let i = 0, j = 0; i < data.length; i++, j += 4) {
-    out[j] = out[j + 1] = out[j + 2] = data[i];
-    out[j + 3] = 255;
-  }
+  const out = new Uint8Array(data.length * 4);
+  const pixels = new Uint32Array(out.buffer);
+  // Bytes v, v, v, 255 in memory order.
+  for (let i = 0; i < data.length; i++) pixels[i] = (0xff000000 | (data[i] * 0x010101)) >>> 0;
   return out;
 }
 const thresholdFor = (channelStep) => (channelStep + 0.5) * Math.sqrt(0.5053 / 35215);
