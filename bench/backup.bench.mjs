@@ -1,11 +1,9 @@
 // The automatic backup of 10,000 events and 200 notes in the real program:
 // the page's JSON of the store in WebKit, then write_backup and read_backup
 // through IPC to the host and back, each timed in the page.
-import { Session, freshEnv } from "../host/tests/e2e/webdriver.mjs";
+import { Program } from "../testkit/program.mjs";
 
-const s = await Session.start({ env: freshEnv().env });
-const ready = () => s.execute("return !!window.__TRELVIK_DATA__ && window.__TRELVIK_DATA__.getState().ready");
-await s.waitFor(ready, { timeout: 30000 });
+const s = await Program.start({ ready: "data" });
 
 const figures = await s.executeAsync(`const done = arguments[arguments.length - 1];
   const store = window.__TRELVIK_DATA__;

@@ -3,8 +3,8 @@
 // each timed in the page from the call to the value in hand.
 import { mkdirSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
-import { Session, freshEnv } from "../host/tests/e2e/webdriver.mjs";
-import { appPids, ownDisplay, pickInChooser } from "../host/tests/e2e/native.mjs";
+import { Program, appPids, freshEnv } from "../testkit/program.mjs";
+import { ownDisplay, pickInChooser } from "../testkit/x11.mjs";
 import { cpuMs, echoRoundTrip, faults } from "./ipcEcho.mjs";
 
 const MB = 1024 * 1024;
@@ -12,8 +12,7 @@ const ms = (x) => `${x.toFixed(1)} ms`;
 const fresh = freshEnv();
 // A display of its own: the file dialog is driven by typed keys.
 const display = await ownDisplay(fresh.env, { wm: false });
-const s = await Session.start({ env: display.env });
-await s.waitFor(() => s.execute("return document.readyState === 'complete' && !!window.__TRELVIK_IPC__"));
+const s = await Program.start({ env: display.env, ready: "ipc" });
 // The web extension carries long texts when it is loaded (beside the binary).
 console.log(`long texts go by: ${await s.execute("return window.__TRELVIK_IPC__.longTexts")}`);
 

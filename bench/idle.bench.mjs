@@ -8,7 +8,7 @@
 // names the screens to read (comma-separated view ids, default all);
 // BENCH_PARTS the parts of the run (screens, focus, widget, hidden; default all).
 import { readFileSync } from "node:fs";
-import { Session, descendants, freshEnv } from "../host/tests/e2e/webdriver.mjs";
+import { Program, descendants, freshEnv } from "../testkit/program.mjs";
 import { showWidget } from "./widgetShown.mjs";
 
 const WINDOW_MS = Number(process.env.BENCH_WINDOW_MS ?? 20000);
@@ -80,7 +80,7 @@ function report(what, r, goal) {
 }
 
 async function peer() {
-  const s = await Session.start({ binary: PEER });
+  const s = await Program.start({ binary: PEER });
   try {
     await s.waitFor(() => s.execute("return document.readyState === 'complete'"), { timeout: 30000 });
     return (await reading(s)).total;
@@ -93,8 +93,6 @@ function env() {
   // The updater asks a port of this machine that nobody serves, never the configured host.
   return { ...freshEnv().env, TRELVIK_UPDATE_ENDPOINT: "https://127.0.0.1:9/latest.json" };
 }
-
-const ready = (s) => s.waitFor(() => s.execute("return window.__TRELVIK_DATA__?.getState().ready === true"), { timeout: 60000 });
 
 /** An event from half an hour ago to three hours on: the screens show it in progress for the whole run. */
 function addCurrentEvent(s) {
@@ -130,10 +128,8 @@ console.log(`bare WebKitGTK window (static page, compositing off), ${WINDOW_MS /
 
 const alone = new Map();
 if (PARTS.some((p) => p !== "hidden")) {
-  const s = await Session.start({ env: env() });
+  const s = await Program.start({ env: env(), ready: "shown", timeout: 60000 });
   try {
-    await ready(s);
-    await s.waitUntilShown();
     const added = await addCurrentEvent(s);
     if (added !== true) throw new Error(`the event was not added: ${added}`);
     await sleep(START_SETTLE_MS - SETTLE_MS);
@@ -173,9 +169,8 @@ if (PARTS.some((p) => p !== "hidden")) {
 }
 
 if (PARTS.includes("hidden")) {
-  const hidden = await Session.start({ env: env(), args: ["--hidden"] });
+  const hidden = await Program.start({ env: env(), args: ["--hidden"], ready: "data", timeout: 60000 });
   try {
-    await ready(hidden);
     const visible = await hidden.invoke("plugin:window|is_visible", { label: "main" });
     if (visible.ok !== false) throw new Error(`the main window is not hidden: ${JSON.stringify(visible)}`);
     await addCurrentEvent(hidden);

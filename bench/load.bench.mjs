@@ -5,7 +5,7 @@
 // navigation's start.
 import { readFileSync } from "node:fs";
 import { register } from "node:module";
-import { Session, descendants, freshEnv } from "../host/tests/e2e/webdriver.mjs";
+import { Program, descendants } from "../testkit/program.mjs";
 
 // The store's own statements for the events' parts, from its source, so the
 // figure below times what a start asks for.
@@ -20,13 +20,6 @@ const ROUNDS = Number(process.env.BENCH_LOAD_ROUNDS ?? 5);
 // TRELVIK_PEER_BINARY names another build: its starts are measured in
 // the same run, navigations alternated, and printed beside.
 const PEER = process.env.TRELVIK_PEER_BINARY;
-
-async function session(binary, env = freshEnv().env) {
-  const s = await Session.start({ env, binary });
-  s.env = env;
-  await s.waitFor(() => s.execute("return !!window.__TRELVIK_DATA__ && window.__TRELVIK_DATA__.getState().ready"), { timeout: 30000 });
-  return s;
-}
 
 // Fills the database the way the page writes it: multi-row statements in one batch.
 async function fill(s, events, notes) {
@@ -111,7 +104,7 @@ async function start(s, r) {
 // system's file cache warm): the first document's marks, with no page cache to
 // draw on as a navigation in a running process has.
 async function freshStart(binary, env, r) {
-  const s = await session(binary, env);
+  const s = await Program.start({ env, binary, ready: "data" });
   await readMarks(s, r);
   await s.stop();
 }
@@ -154,9 +147,9 @@ async function eventsAnswer(s) {
 }
 
 for (const [events, notes, goal] of [[500, 0, 150], [10000, 200, 400]]) {
-  const s = await session();
+  const s = await Program.start({ ready: "data" });
   await fill(s, events, notes);
-  const peer = PEER ? await session(PEER) : null;
+  const peer = PEER ? await Program.start({ binary: PEER, ready: "data" }) : null;
   if (peer) await fill(peer, events, notes);
   const [r, p] = await starts(s, ...(peer ? [peer] : []));
   const count = await s.execute("return window.__TRELVIK_DATA__.getState().events.length");

@@ -9,7 +9,7 @@
 import { execFileSync } from "node:child_process";
 import { readFileSync } from "node:fs";
 import { fileURLToPath } from "node:url";
-import { Session, freshEnv } from "../host/tests/e2e/webdriver.mjs";
+import { Program } from "../testkit/program.mjs";
 import { addBenchEvents } from "./benchEvents.mjs";
 import { privateKiB, pssKiB, treePss } from "./processTree.mjs";
 import { showWidget } from "./widgetShown.mjs";
@@ -135,8 +135,6 @@ function treeCpuSeconds(parent) {
   return each;
 }
 
-const ready = (s) => s.waitFor(() => s.execute("return window.__TRELVIK_DATA__?.getState().ready === true"), { timeout: 60000 });
-
 if (PEER) {
   const peer = execFileSync(process.execPath, [fileURLToPath(import.meta.url)], {
     env: { ...process.env, TRELVIK_BINARY: PEER, TRELVIK_PEER_BINARY: "" },
@@ -147,10 +145,8 @@ if (PEER) {
   for (const line of peer.trimEnd().split("\n")) console.log(`peer: ${line}`);
 }
 
-const s = await Session.start({ env: freshEnv().env });
+const s = await Program.start({ ready: "shown", timeout: 60000 });
 try {
-  await ready(s);
-  await s.waitUntilShown();
   // The import below takes long on a busy machine.
   await s.cmd("POST", "/timeouts", { script: 300000 });
   const added = await s.executeAsync(
@@ -162,7 +158,7 @@ try {
 
   // A fresh start of the page on the filled database: what a person sees after launch.
   await s.navigate("trelvik://localhost/index.html");
-  await ready(s);
+  await s.dataReady({ timeout: 60000 });
   const loaded = await s.execute("return window.__TRELVIK_DATA__.getState().events.length");
   const started = await measure(s);
 

@@ -1,7 +1,7 @@
 // Memory of the program as a whole: its processes (the host and WebKit's)
 // found under a parent, and their proportional set sizes.
 import { readFileSync } from "node:fs";
-import { descendants } from "../host/tests/e2e/webdriver.mjs";
+import { descendants } from "../testkit/program.mjs";
 
 export function pssKiB(pid) {
   try {

@@ -1,13 +1,13 @@
 // The real binary under Xvfb: start to first paint (cold and warm), memory of
 // the whole process tree, and IPC round trips with large arguments.
-import { Session, freshEnv } from "../host/tests/e2e/webdriver.mjs";
+import { Program } from "../testkit/program.mjs";
 import { treePss } from "./processTree.mjs";
 import { echoRoundTrip } from "./ipcEcho.mjs";
 
 const ms = (x) => `${x.toFixed(1)} ms`;
 
 const t0 = Date.now();
-const s = await Session.start({ env: freshEnv().env });
+const s = await Program.start();
 await s.waitFor(() => s.execute("return performance.getEntriesByName('first-contentful-paint').length > 0 || performance.getEntriesByType('paint').length > 0"));
 const paint = await s.execute(`const p = performance.getEntriesByType('paint'); return { origin: performance.timeOrigin, first: p.length ? p[0].startTime : null };`);
 console.log(`start to first paint (cold, from launching the session): ${ms(paint.origin + paint.first - t0)}`);

@@ -6,8 +6,8 @@
 // X server reports the window mapped (xev on the root window's children).
 // Goals: under 1 s when created, under 300 ms when it exists.
 import { execFileSync, spawn } from "node:child_process";
-import { Session, freshEnv } from "../host/tests/e2e/webdriver.mjs";
-import { appPids, waitUntil, windowsOf } from "../host/tests/e2e/native.mjs";
+import { Program, appPids } from "../testkit/program.mjs";
+import { waitUntil, windowsOf } from "../testkit/x11.mjs";
 
 const STARTS = 3;
 const ROUNDS = 10;
@@ -79,21 +79,18 @@ async function timedToast(s, home, knownId) {
 const created = [];
 const existing = [];
 for (let i = 0; i < STARTS; i++) {
-  const { env } = freshEnv();
-  const s = await Session.start({ env });
+  const s = await Program.start({ ready: "shown" });
   try {
-    await s.waitFor(() => s.execute("const d = window.__TRELVIK_DATA__; return !!d && d.getState().ready"), { timeout: 30000 });
-    await s.waitUntilShown();
     // A first reminder comes long after the start: let the page's start-up
     // work (module preloads, first scans) finish before timing.
     await new Promise((r) => setTimeout(r, SETTLE_MS));
-    const first = await timedToast(s, env.HOME);
+    const first = await timedToast(s, s.home);
     created.push(first.ms);
     for (let r = 0; r < (i === STARTS - 1 ? ROUNDS : 2); r++) {
       // The toast leaves after its life and the window hides itself.
       await waitUntil(async () => (await s.invoke("plugin:window|is_visible", { label: "toast" })).ok === false, 10000, "the toast window hidden");
       await s.execute("window.__toastOk = undefined");
-      existing.push((await timedToast(s, env.HOME, first.id)).ms);
+      existing.push((await timedToast(s, s.home, first.id)).ms);
     }
   } finally {
     await s.stop();

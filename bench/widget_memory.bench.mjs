@@ -5,7 +5,7 @@
 // BENCH_EVENTS (default 10,000; 0 keeps the first start's sample) events are
 // added first, spread over the month around today, a third of them weekly
 // and a third daily series; the page then starts afresh on them.
-import { Session, freshEnv } from "../host/tests/e2e/webdriver.mjs";
+import { Program } from "../testkit/program.mjs";
 import { readFileSync } from "node:fs";
 import { pssKiB, treePss } from "./processTree.mjs";
 
@@ -26,7 +26,6 @@ async function steady(s) {
   const sorted = [...seen].sort((a, b) => a.kib - b.kib);
   return sorted[Math.floor(sorted.length / 2)];
 }
-const ready = (s) => s.waitFor(() => s.execute("return window.__TRELVIK_DATA__?.getState().ready === true"), { timeout: 60000 });
 
 async function addEvents(s, count) {
   await s.cmd("POST", "/timeouts", { script: 300000 });
@@ -49,14 +48,12 @@ async function addEvents(s, count) {
   );
   if (added !== count) throw new Error(`import answered ${added}`);
   await s.navigate("trelvik://localhost/index.html");
-  await ready(s);
+  await s.dataReady({ timeout: 60000 });
 }
 const mib = (kib) => `${(kib / 1024).toFixed(1)} MiB`;
 
-const s = await Session.start({ env: freshEnv().env });
+const s = await Program.start({ ready: "shown", timeout: 60000 });
 try {
-  await ready(s);
-  await s.waitUntilShown();
   if (EVENTS > 0) await addEvents(s, EVENTS);
   const loaded = await s.execute("return window.__TRELVIK_DATA__.getState().events.length");
   const before = await steady(s);

@@ -8,8 +8,7 @@
 import { execFileSync } from "node:child_process";
 import { readFileSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
-import { Session, descendants, freshEnv } from "../../host/tests/e2e/webdriver.mjs";
-import { appPids } from "../../host/tests/e2e/native.mjs";
+import { Program, appPids, descendants, freshEnv } from "../../testkit/program.mjs";
 
 const runs = Number(process.argv[2] ?? 100);
 const victim = process.argv[3] ?? "host";
@@ -17,9 +16,10 @@ const storm = readFileSync(new URL("./storm.js", import.meta.url), "utf8");
 const checker = new URL("./check_db.py", import.meta.url).pathname;
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
-// Generous: five helpers may be building on the same machine.
-async function ready(s) {
-  await s.waitFor(() => s.execute("const d = window.__TRELVIK_DATA__; return !!d && d.getState().ready"), { timeout: 60000 });
+// The store's error once its data is loaded. Generous: five helpers may be
+// building on the same machine.
+async function storeError(s) {
+  await s.dataReady({ timeout: 60000 });
   return s.execute("return window.__TRELVIK_DATA__.getState().error");
 }
 
@@ -36,10 +36,10 @@ function webProcesses(hostPid) {
 async function oneRun(n) {
   const { env } = freshEnv();
   const dbFile = join(env.XDG_DATA_HOME, "ru.qorv.trelvik", "trelvik.db");
-  let s = await Session.start({ env });
+  let s = await Program.start({ env });
   const result = { acks: 0, lost: 0, integrity: "ok", recovered: true, details: [] };
   try {
-    if ((await ready(s)) !== null) throw new Error("the first start failed");
+    if ((await storeError(s)) !== null) throw new Error("the first start failed");
     await s.execute(`return (${storm})(arguments[0], 1)`, [n * 7919 + 1]);
     const acks = [];
     const killAt = Date.now() + 300 + Math.random() * 2500;
@@ -76,8 +76,8 @@ async function oneRun(n) {
     result.details = verdict.details;
 
     // The next start must load the data without the recovery screen.
-    s = await Session.start({ env });
-    const error = await ready(s).catch((e) => String(e));
+    s = await Program.start({ env });
+    const error = await storeError(s).catch((e) => String(e));
     if (error !== null) {
       result.recovered = false; // the next start showed no data
       result.details.push(`restart: ${error}`);

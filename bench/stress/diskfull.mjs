@@ -6,8 +6,7 @@
 import { execFileSync } from "node:child_process";
 import { closeSync, mkdirSync, openSync, rmSync, writeSync } from "node:fs";
 import { join } from "node:path";
-import { Session, freshEnv } from "../../host/tests/e2e/webdriver.mjs";
-import { alive, appPids } from "../../host/tests/e2e/native.mjs";
+import { Program, alive, appPids, freshEnv } from "../../testkit/program.mjs";
 
 const { env } = freshEnv();
 const data = env.XDG_DATA_HOME;
@@ -59,8 +58,7 @@ function fill() {
 }
 
 try {
-  s = await Session.start({ env });
-  await s.waitFor(() => s.execute("const d = window.__TRELVIK_DATA__; return !!d && d.getState().ready"), { timeout: 60000 });
+  s = await Program.start({ env, ready: "data", timeout: 60000 });
   const [host] = appPids(env.HOME);
   const before = await s.executeAsync(saves, ["before-", 5]);
   fill();

@@ -4,17 +4,14 @@
 // up, answer every call with an error text, and let no wrong-key call through.
 //   node bench/stress/hostile.mjs [messages, default 100000]
 import { readFileSync } from "node:fs";
-import { Session, freshEnv } from "../../host/tests/e2e/webdriver.mjs";
-import { alive, appPids } from "../../host/tests/e2e/native.mjs";
+import { Program, alive } from "../../testkit/program.mjs";
 
 const total = Number(process.argv[2] ?? 100000);
 const script = readFileSync(new URL("./hostile.js", import.meta.url), "utf8");
-const { env } = freshEnv();
-const s = await Session.start({ env });
+const s = await Program.start({ ready: "ipc", timeout: 60000 });
 let failed = false;
 try {
-  await s.waitFor(() => s.execute("return document.readyState === 'complete' && !!window.__TRELVIK_IPC__"), { timeout: 60000 });
-  const [host] = appPids(env.HOME);
+  const [host] = s.pids();
   const sum = { sent: 0, errors: 0, accepted: [], odd: [], wrongKeySent: 0, wrongKeyAnswered: 0 };
   const chunk = 1000; // each chunk is one script call, inside the driver's 30 s limit
   const started = Date.now();
@@ -29,7 +26,7 @@ try {
     if (!alive(host)) break;
   }
   const secs = ((Date.now() - started) / 1000).toFixed(1);
-  const stillUp = alive(host) && appPids(env.HOME).length === 1 && appPids(env.HOME)[0] === host;
+  const stillUp = alive(host) && s.pids().length === 1 && s.pids()[0] === host;
   const answers = await s.invoke("launched_hidden", {}).catch((e) => ({ err: String(e) }));
   console.log(
     `hostile page: ${sum.sent + sum.wrongKeySent} messages in ${secs} s; right key ${sum.sent}: ${sum.errors} answered with an error text, ` +

@@ -7,27 +7,24 @@ import assert from "node:assert/strict";
 import { copyFileSync, existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync, chmodSync } from "node:fs";
 import { spawnSync } from "node:child_process";
 import { tmpdir } from "node:os";
-import { join, resolve } from "node:path";
-import { alive, appPids, cmdline, waitUntil } from "./native.mjs";
+import { join } from "node:path";
+import { BINARY, Program, alive, appPids, cmdline, freshEnv } from "../../../testkit/program.mjs";
+import { waitUntil } from "../../../testkit/x11.mjs";
 
 // The program copied into a folder with a space, quotes and a dollar sign.
 // (Not a percent sign: the entry doubles it as it must, but GLib looks for
 // the program under the doubled name and refuses such an entry.)
-const original = resolve(process.env.TRELVIK_BINARY ?? new URL("../../../build/trelvik", import.meta.url).pathname);
 const place = mkdtempSync(join(tmpdir(), "trelvik-autostart-"));
 const binary = join(place, `My "Apps" $HOME`, "trelvik");
 mkdirSync(join(binary, ".."), { recursive: true });
-copyFileSync(original, binary);
+copyFileSync(BINARY, binary);
 chmodSync(binary, 0o755);
-process.env.TRELVIK_BINARY = binary;
-const { Session, freshEnv } = await import("./webdriver.mjs");
 
 let s, env, root, entry;
 before(async () => {
   ({ env, root } = freshEnv());
   entry = join(env.XDG_CONFIG_HOME, "autostart", "ru.qorv.trelvik.desktop");
-  s = await Session.start({ env });
-  await s.waitFor(() => s.execute("return document.readyState === 'complete' && !!window.__TRELVIK_IPC__"));
+  s = await Program.start({ env, binary, ready: "ipc" });
 });
 after(async () => {
   await s?.stop();

@@ -8,13 +8,13 @@ import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
 import { existsSync, mkdirSync, readFileSync, readdirSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
-import { Session, freshEnv } from "./webdriver.mjs";
-import { alive, appPids, ownDisplay, pickInChooser, waitUntil } from "./native.mjs";
+import { alive, appPids, freshEnv, programs } from "../../../testkit/program.mjs";
+import { ownDisplay, pickInChooser, waitUntil } from "../../../testkit/x11.mjs";
 
-const started = [];
+const apps = programs();
 const displays = [];
 after(async () => {
-  for (const s of started) await s.stop();
+  await apps.stopAll();
   for (const d of displays) d.stop();
 });
 
@@ -47,13 +47,6 @@ function damagedFolder() {
   return { ...fresh, data };
 }
 
-async function start(env) {
-  const s = await Session.start({ env });
-  started.push(s);
-  await s.waitFor(() => s.execute("return !!window.__TRELVIK_DATA__ && window.__TRELVIK_DATA__.getState().ready"), { timeout: 30000 });
-  return s;
-}
-
 const storeOf = (s) =>
   s.execute(`const st = window.__TRELVIK_DATA__.getState();
     return { failure: st.error, schedules: st.schedules.map((x) => x.name), events: st.events.map((e) => e.title).sort() };`);
@@ -73,7 +66,7 @@ function query(db, sql) {
 }
 
 async function recoveryScreen(env) {
-  const s = await start(env);
+  const s = await apps.start({ env, ready: "data" });
   const state = await storeOf(s);
   assert.match(state.failure, /not a database/);
   await s.waitFor(async () => (await buttonTexts(s)).length >= 3);
@@ -101,7 +94,7 @@ async function endProcess(pid) {
 
 test("the first start of a day writes that day's backup", async () => {
   const { env } = freshEnv();
-  const s = await start(env);
+  const s = await apps.start({ env, ready: "data" });
   const file = join(env.XDG_DATA_HOME, "ru.qorv.trelvik", "backups", `trelvik-${localDate()}.json`);
   await waitUntil(() => existsSync(file), 15000, "today's backup");
   const backup = JSON.parse(readFileSync(file, "utf8"));
@@ -132,7 +125,7 @@ test("a damaged database gives the recovery screen; the newest backup comes back
   assert.equal(readFileSync(join(data, aside[0]), "utf8"), GARBAGE);
   await endProcess(next);
 
-  const again = await start(env);
+  const again = await apps.start({ env, ready: "data" });
   assert.deepEqual(await storeOf(again), { failure: null, schedules: ["Из бэкапа"], events: ["Второе", "Первое"] });
   assert.equal(await again.execute(`return localStorage.getItem("trelvik.pending-restore")`), null);
 });
@@ -144,14 +137,14 @@ test("the start that takes a pending restore says so; a database that already ho
   await s.execute(`localStorage.setItem("trelvik.seeded", "1"); localStorage.setItem("trelvik.pending-restore", "trelvik-2026-12-10.json")`);
   assert.match((await s.invoke("quarantine_db")).ok, /^trelvik\.corrupt-\d+\.db$/);
   await s.navigate("trelvik://localhost/index.html");
-  await s.waitFor(() => s.execute("return !!window.__TRELVIK_DATA__ && window.__TRELVIK_DATA__.getState().ready"), { timeout: 30000 });
+  await s.dataReady();
   assert.deepEqual(await storeOf(s), { failure: null, schedules: ["Из бэкапа"], events: ["Второе", "Первое"] });
   await s.waitFor(async () => (await s.execute("return document.body.textContent")).includes("Данные восстановлены из автобэкапа"));
 
   // A key left behind meets a database with data: it is dropped, and the data stays.
   await s.execute(`localStorage.setItem("trelvik.pending-restore", "trelvik-2026-12-01.json")`);
   await s.navigate("trelvik://localhost/index.html");
-  await s.waitFor(() => s.execute("return !!window.__TRELVIK_DATA__ && window.__TRELVIK_DATA__.getState().ready"), { timeout: 30000 });
+  await s.dataReady();
   assert.deepEqual((await storeOf(s)).schedules, ["Из бэкапа"]);
   assert.equal(await s.execute(`return localStorage.getItem("trelvik.pending-restore")`), null);
   assert.deepEqual(query(join(data, "trelvik.db"), "SELECT name FROM schedules"), [["Из бэкапа"]]);
@@ -172,7 +165,7 @@ test("starting with an empty database keeps the damaged file and does not bring 
   assert.equal(readFileSync(join(data, aside[0]), "utf8"), GARBAGE);
   await endProcess(next);
 
-  const again = await start(env);
+  const again = await apps.start({ env, ready: "data" });
   assert.deepEqual(await storeOf(again), { failure: null, schedules: [], events: [] });
   assert.ok(!(await again.execute("return document.body.textContent")).includes("Данные восстановлены"));
 });
@@ -182,7 +175,7 @@ test("a restore from a chosen file replaces the data only after the question is 
   const display = await ownDisplay(fresh.env, { wm: false });
   displays.push(display);
   const { env } = display;
-  const s = await start(env);
+  const s = await apps.start({ env, ready: "data" });
   const [pid] = appPids(fresh.root);
   const dir = join(fresh.root, "files");
   mkdirSync(dir);

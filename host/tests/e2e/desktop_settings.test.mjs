@@ -7,7 +7,7 @@ import assert from "node:assert/strict";
 import { execFile } from "node:child_process";
 import { existsSync, readFileSync } from "node:fs";
 import { join } from "node:path";
-import { Session, freshEnv } from "./webdriver.mjs";
+import { Program } from "../../../testkit/program.mjs";
 import { startTrayHost } from "./tray_host.mjs";
 
 const xdotool = (...args) => new Promise((resolve, reject) => execFile("xdotool", args, (e) => (e ? reject(e) : resolve())));
@@ -15,9 +15,8 @@ const xdotool = (...args) => new Promise((resolve, reject) => execFile("xdotool"
 let host, s, env;
 before(async () => {
   host = await startTrayHost();
-  ({ env } = freshEnv());
-  s = await Session.start({ env, recordExit: true });
-  await s.waitFor(() => s.execute("const d = window.__TRELVIK_DATA__; return !!d && d.getState().ready"), { timeout: 20000 });
+  s = await Program.start({ recordExit: true, ready: "data" });
+  ({ env } = s);
   await s.waitUntilShown();
   await host.waitForItem();
   // Marks this document: a reload would lose it.

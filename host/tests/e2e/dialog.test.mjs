@@ -6,8 +6,8 @@ import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
 import { mkdirSync, readFileSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
-import { Session, freshEnv } from "./webdriver.mjs";
-import { appPids, isDialog, isViewable, ownDisplay, pickInChooser, send, sleep, transientFor, waitForDialog, waitUntil, windowRole, windowsNamed, windowsOf } from "./native.mjs";
+import { Program, freshEnv } from "../../../testkit/program.mjs";
+import { isDialog, isViewable, ownDisplay, pickInChooser, send, sleep, transientFor, waitForDialog, waitUntil, windowRole, windowsNamed, windowsOf } from "../../../testkit/x11.mjs";
 
 let s, display, env, root, pid;
 before(async () => {
@@ -15,9 +15,8 @@ before(async () => {
   root = fresh.root;
   display = await ownDisplay(fresh.env, { wm: false });
   env = display.env;
-  s = await Session.start({ env });
-  await s.waitFor(() => s.execute("return document.readyState === 'complete' && !!window.__TRELVIK_IPC__"));
-  [pid] = appPids(root);
+  s = await Program.start({ env, ready: "ipc" });
+  [pid] = s.pids();
 });
 after(async () => {
   await s?.stop();

@@ -5,23 +5,22 @@ import assert from "node:assert/strict";
 import { spawn, execFile } from "node:child_process";
 import { createInterface } from "node:readline";
 import { fileURLToPath } from "node:url";
-import { Session, freshEnv } from "./webdriver.mjs";
+import { Program } from "../../../testkit/program.mjs";
 
 const xdotool = (...args) =>
   new Promise((resolve, reject) => execFile("xdotool", args, (e) => (e ? reject(e) : resolve())));
 
 let s;
 before(async () => {
-  s = await Session.start({ env: freshEnv().env });
+  s = await Program.start();
   await loaded();
 });
 after(async () => s && (await s.stop()));
 
 async function loaded() {
-  await s.waitFor(() => s.execute("return document.readyState === 'complete' && !!window.__TRELVIK_IPC__"));
   // The page registers its own show/hide shortcut (Ctrl+Alt+S by default)
   // once its data is ready; these tests drive the component alone.
-  await s.waitFor(() => s.execute("const d = window.__TRELVIK_DATA__; return !!d && d.getState().ready"), { timeout: 20000 });
+  await s.dataReady();
   await s.execute("return window.__TRELVIK_DATA__.getState().updateSettings({ globalShortcut: '' }).then(() => null)");
   await s.waitFor(async () => (await s.invoke("plugin:global-shortcut|is_registered", { shortcut: "Ctrl+Alt+S" })).ok === false);
 }

@@ -9,8 +9,8 @@ import assert from "node:assert/strict";
 import { copyFileSync, mkdirSync, readFileSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import * as XLSX from "../../../web/node_modules/@e965/xlsx/xlsx.mjs";
-import { Session, freshEnv } from "./webdriver.mjs";
-import { appPids, ownDisplay, pickInChooser, waitUntil } from "./native.mjs";
+import { Program, freshEnv } from "../../../testkit/program.mjs";
+import { ownDisplay, pickInChooser, waitUntil } from "../../../testkit/x11.mjs";
 
 let s, display, env, root, pid;
 before(async () => {
@@ -18,9 +18,8 @@ before(async () => {
   root = fresh.root;
   display = await ownDisplay(fresh.env, { wm: false });
   env = display.env;
-  s = await Session.start({ env });
-  await s.waitFor(() => s.execute("const d = window.__TRELVIK_DATA__; return !!d && d.getState().ready"), { timeout: 15000 });
-  [pid] = appPids(root);
+  s = await Program.start({ env, ready: "data" });
+  [pid] = s.pids();
 });
 after(async () => {
   await s?.stop();

@@ -7,10 +7,15 @@ import { test } from "node:test";
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
 import { existsSync, mkdirSync, mkdtempSync, readFileSync, writeFileSync } from "node:fs";
+import { createRequire } from "node:module";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
-import { Session, freshEnv } from "./webdriver.mjs";
-import { comparePng, decodePng, encodePng } from "./png.mjs";
+import { pathToFileURL } from "node:url";
+import { Program, freshEnv } from "../../../testkit/program.mjs";
+
+const requireWeb = createRequire(new URL("../../../web/package.json", import.meta.url));
+const { PNG } = requireWeb("pngjs");
+const { default: pixelmatch } = await import(pathToFileURL(requireWeb.resolve("pixelmatch")));
 
 const REFERENCES = new URL("./looks/", import.meta.url).pathname;
 const UPDATE = process.env.TRELVIK_LOOKS_UPDATE === "1";
@@ -23,6 +28,59 @@ const CLOCK = "2026-12-16T10:00:00+03:00";
 const SCREENS = ["home", "today", "week", "month", "agenda", "links", "stats", "notes", "schedules", "import", "settings"];
 
 let failures = null;
+
+/** {width, height, data}: data holds RGBA bytes, row after row. */
+const decodePng = (buf) => PNG.sync.read(buf);
+const encodePng = (image) => PNG.sync.write(image);
+
+// pixelmatch weighs a pixel's colour change perceptually; these pictures are
+// compared channel by channel. So each channel goes in as an opaque grey
+// pixel of its own, where pixelmatch's distance is 0.5053·d² for a change of
+// d: a threshold half-way between t and t + 1 counts exactly the channels
+// that moved by more than t.
+function greyPerChannel(data) {
+  const out = new Uint8Array(data.length * 4);
+  const pixels = new Uint32Array(out.buffer);
+  // Bytes v, v, v, 255 in memory order.
+  for (let i = 0; i < data.length; i++) pixels[i] = (0xff000000 | (data[i] * 0x010101)) >>> 0;
+  return out;
+}
+const thresholdFor = (channelStep) => (channelStep + 0.5) * Math.sqrt(0.5053 / 35215);
+
+/**
+ * How far two images differ: pixels whose largest channel difference is
+ * above `threshold` count as differing. Answers their share, and an image
+ * showing them in red over a faded copy of `a`.
+ */
+function comparePng(a, b, threshold) {
+  if (a.width !== b.width || a.height !== b.height) return { sizeDiffers: true, share: 1, differing: a.width * a.height, diff: null };
+  const mask = Buffer.alloc(a.data.length * 4);
+  pixelmatch(greyPerChannel(a.data), greyPerChannel(b.data), mask, a.width * 4, a.height,
+    { threshold: thresholdFor(threshold), includeAA: true, diffMask: true });
+  const diff = Buffer.alloc(a.data.length);
+  let differing = 0;
+  // Where the differing pixels lie, so a failure away from this machine says what moved.
+  let box = null;
+  for (let i = 0; i < a.data.length; i += 4) {
+    // The mask is opaque where a channel differed: four mask pixels per image pixel.
+    const off = mask[i * 4 + 3] || mask[i * 4 + 7] || mask[i * 4 + 11] || mask[i * 4 + 15];
+    if (off) {
+      differing++;
+      const x = (i / 4) % a.width, y = Math.floor(i / 4 / a.width);
+      if (!box) box = { left: x, top: y, right: x, bottom: y };
+      else {
+        box.left = Math.min(box.left, x); box.right = Math.max(box.right, x);
+        box.top = Math.min(box.top, y); box.bottom = Math.max(box.bottom, y);
+      }
+    }
+    const grey = (a.data[i] + a.data[i + 1] + a.data[i + 2]) / 3;
+    diff[i] = off ? 255 : 128 + grey / 4;
+    diff[i + 1] = off ? 0 : 128 + grey / 4;
+    diff[i + 2] = off ? 0 : 128 + grey / 4;
+    diff[i + 3] = 255;
+  }
+  return { sizeDiffers: false, share: differing / (a.width * a.height), differing, box, diff: { width: a.width, height: a.height, data: diff } };
+}
 
 /**
  * Pictures of the current document, until two in a row are the same: its
@@ -125,21 +183,37 @@ test("the comparison sees a changed patch and reads back what it wrote", () => {
   assert.equal(comparePng(image, { width: 41, height, data: Buffer.alloc(41 * height * 4) }, PIXEL_THRESHOLD).sizeDiffers, true);
 });
 
+test("a pixel counts as differing once one of its channels moves by more than the threshold", () => {
+  // One pixel per case, on a base of its own; both thresholds the test uses.
+  const cases = [];
+  for (const threshold of [2, PIXEL_THRESHOLD])
+    for (let channel = 0; channel < 4; channel++)
+      for (const step of [threshold, threshold + 1])
+        for (const sign of [1, -1]) cases.push({ threshold, channel, step: sign * step, counted: step > threshold });
+  for (const c of cases) {
+    const base = Buffer.from([97, 201, 13, 255]);
+    if (c.step > 0) base[c.channel] = Math.min(base[c.channel], 255 - c.step);
+    else base[c.channel] = Math.max(base[c.channel], -c.step);
+    const moved = Buffer.from(base);
+    moved[c.channel] += c.step;
+    const r = comparePng({ width: 1, height: 1, data: base }, { width: 1, height: 1, data: moved }, c.threshold);
+    assert.equal(r.differing, c.counted ? 1 : 0, JSON.stringify(c));
+  }
+});
+
 test("every screen, the widget and a toast look as they did", async () => {
   const env = { ...freshEnv().env, TZ: "Europe/Moscow", LANG: "ru_RU.UTF-8", TRELVIK_FIXED_CLOCK: CLOCK };
   // The pointer off every window, so nothing is drawn hovered.
   execFileSync("xdotool", ["mousemove", "0", "1079"], { env });
-  const s = await Session.start({ env });
+  const s = await Program.start({ env, ready: "shown" });
   const failed = [];
   try {
-    await s.waitFor(() => s.execute("return window.__TRELVIK_DATA__?.getState().ready === true"), { timeout: 30000 });
-    await s.waitUntilShown();
     assert.equal(await s.execute("return new Date().toISOString().slice(0, 13)"), "2026-12-16T07", "the page runs on the fixed clock");
     const main = await s.cmd("GET", "/window");
     // Each screen in a document of its own, as a start on it would show it.
     for (const view of SCREENS) {
       await s.navigate(`trelvik://localhost/index.html?view=${view}`);
-      await s.waitFor(() => s.execute("return window.__TRELVIK_DATA__?.getState().ready === true"), { timeout: 30000 });
+      await s.dataReady();
       await s.waitFor(() => s.execute("return document.querySelector('main, [role=main]')?.textContent.length > 0"), { timeout: 30000 }).catch(async (e) => {
         const body = await s.execute("return document.body?.innerText.slice(0, 300) ?? ''").catch(() => "");
         throw new Error(`${view}: ${e.message}; the page shows ${JSON.stringify(body)}`);

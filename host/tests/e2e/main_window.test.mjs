@@ -5,12 +5,11 @@ import assert from "node:assert/strict";
 import { execFileSync, spawn } from "node:child_process";
 import { mkdirSync } from "node:fs";
 import { join } from "node:path";
-import { Session, freshEnv } from "./webdriver.mjs";
-import { ownDisplay, waitUntil, windowRole, windowsNamed } from "./native.mjs";
+import { Program, freshEnv } from "../../../testkit/program.mjs";
+import { ownDisplay, waitUntil, windowRole, windowsNamed } from "../../../testkit/x11.mjs";
 import { startTrayHost, waitUntilIconShown } from "./tray_host.mjs";
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
-const ready = (s) => s.waitFor(() => s.execute("return document.readyState === 'complete' && !!window.__TRELVIK_IPC__"));
 
 async function visible(s) {
   const r = await s.invoke("plugin:window|is_visible", { label: "main" });
@@ -18,9 +17,8 @@ async function visible(s) {
 }
 
 test("with --hidden the window stays hidden and the flag is reported", async () => {
-  const s = await Session.start({ args: ["--hidden"] });
+  const s = await Program.start({ args: ["--hidden"], ready: "ipc" });
   try {
-    await ready(s);
     assert.deepEqual(await s.invoke("launched_hidden"), { ok: true });
     await sleep(5000); // past the delayed show
     assert.equal(await visible(s), false);
@@ -32,9 +30,8 @@ test("with --hidden the window stays hidden and the flag is reported", async () 
 });
 
 test("an argument that only begins with --hidden is not the flag", async () => {
-  const s = await Session.start({ args: ["--hidden=1", "-hidden"] });
+  const s = await Program.start({ args: ["--hidden=1", "-hidden"], ready: "ipc" });
   try {
-    await ready(s);
     assert.deepEqual(await s.invoke("launched_hidden"), { ok: false });
     await s.waitFor(() => visible(s), { timeout: 8000 });
   } finally {
@@ -43,9 +40,8 @@ test("an argument that only begins with --hidden is not the flag", async () => {
 });
 
 test("the main window is frameless, centred at 1240 x 800 and no smaller than 980 x 620", async () => {
-  const s = await Session.start();
+  const s = await Program.start({ ready: "ipc" });
   try {
-    await ready(s);
     await s.waitFor(() => visible(s), { timeout: 8000 });
     // By role: the day's plan may be showing in the toast window, named the same.
     const id = windowsNamed("Trelvik").find((w) => windowRole(w) === "main");
@@ -70,9 +66,9 @@ test("the main window is frameless, centred at 1240 x 800 and no smaller than 98
 test("closing hides to the tray while close-to-tray is on, and quits with 0 when it is off", async () => {
   // Hidden only into an icon that a tray host shows.
   const host = await startTrayHost();
-  const s = await Session.start({ recordExit: true });
+  const s = await Program.start({ recordExit: true });
   try {
-    await ready(s);
+    await s.ipcReady();
     await s.waitFor(() => visible(s), { timeout: 8000 });
     await waitUntilIconShown(s);
     assert.deepEqual(await s.invoke("plugin:window|close", { label: "main" }), { ok: null });
@@ -91,9 +87,8 @@ test("closing hides to the tray while close-to-tray is on, and quits with 0 when
 });
 
 test("toggle_main hides a window in front and brings it back", async () => {
-  const s = await Session.start();
+  const s = await Program.start({ ready: "ipc" });
   try {
-    await ready(s);
     await s.waitFor(() => visible(s), { timeout: 8000 });
     await s.waitFor(async () => (await s.invoke("plugin:window|is_focused", { label: "main" })).ok);
     await s.invoke("toggle_main");
@@ -124,14 +119,13 @@ async function lockDatabase(env) {
 test("the delayed show leaves the focus with the window in use", async () => {
   // A window manager, which gives new windows the focus unless told not to.
   const display = await ownDisplay(process.env);
-  const env = { ...freshEnv().env, DISPLAY: display.env.DISPLAY, GDK_BACKEND: "x11" };
+  const { env } = freshEnv({ display });
   const lock = await lockDatabase(env);
   const other = spawn("xmessage", ["-name", "in-use", "-title", "in-use", "a window in use"], { env, stdio: "ignore" });
   let s;
   try {
     const [otherId] = await waitUntil(() => windowsNamed("in-use", env).length && windowsNamed("in-use", env), 10000, "the other window");
-    s = await Session.start({ env });
-    await ready(s);
+    s = await Program.start({ env, ready: "ipc" });
     execFileSync("xdotool", ["windowactivate", "--sync", otherId], { env });
     await s.waitFor(() => visible(s), { timeout: 10000 });
     // A focus change asked for with the show is under way by the time the

@@ -4,17 +4,13 @@
 import { test, after } from "node:test";
 import assert from "node:assert/strict";
 import { readFileSync } from "node:fs";
-import { Session, descendants, freshEnv } from "./webdriver.mjs";
+import { descendants, programs } from "../../../testkit/program.mjs";
 
-const started = [];
-after(async () => {
-  for (const s of started) await s.stop();
-});
+const apps = programs();
+after(apps.stopAll);
 
 test("hiding the main window collects what the page has let go of, and the page lives on", async () => {
-  const s = await Session.start({ env: freshEnv().env });
-  started.push(s);
-  await s.waitFor(() => s.execute("return window.__TRELVIK_DATA__?.getState().ready === true"), { timeout: 20000 });
+  const s = await apps.start({ ready: "data" });
   await s.waitUntilShown();
   assert.equal(await s.execute("return window.__TRELVIK_IPC__.longTexts"), "extension");
   const origin = await s.execute("return performance.timeOrigin");
@@ -30,9 +26,7 @@ test("hiding the main window collects what the page has let go of, and the page 
 });
 
 test("the host loads no GL driver, with the main window and the widget drawn", async () => {
-  const s = await Session.start({ env: freshEnv().env });
-  started.push(s);
-  await s.waitFor(() => s.execute("return window.__TRELVIK_DATA__?.getState().ready === true"), { timeout: 20000 });
+  const s = await apps.start({ ready: "data" });
   await s.waitUntilShown();
   assert.deepEqual(await s.invoke("toggle_widget"), { ok: null });
   await s.handleOfPage("#widget", { timeout: 20000 });

@@ -4,16 +4,12 @@ import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
 import { join } from "node:path";
 import net from "node:net";
-import { Session, freshEnv } from "./webdriver.mjs";
+import { Program, freshEnv } from "../../../testkit/program.mjs";
 
 const ELEMENT = "element-6066-11e4-a52e-4f735466cecf";
 const { env } = freshEnv();
 let s;
 
-async function start() {
-  s = await Session.start({ env });
-  await s.waitFor(() => s.execute("const d = window.__TRELVIK_DATA__; return !!d && d.getState().ready"), { timeout: 20000 });
-}
 
 function instanceListening() {
   return new Promise((resolve) => {
@@ -48,7 +44,7 @@ async function openNotes() {
   await s.waitFor(() => s.execute(`return !!document.querySelector(".note-prose") || ${NEW_NOTE}() !== undefined`), { timeout: 20000 });
 }
 
-before(start);
+before(async () => (s = await Program.start({ env, ready: "data" })));
 after(async () => s && (await s.stop()));
 
 test("a note typed in the main window is in trelvik.db after a restart", async () => {
@@ -68,7 +64,7 @@ test("a note typed in the main window is in trelvik.db after a restart", async (
 
   await s.stop();
   await s.waitFor(async () => !(await instanceListening()), { timeout: 20000 });
-  await start();
+  s = await Program.start({ env, ready: "data" });
   const [again] = await select(`SELECT content FROM notes WHERE id = '${rows[0].id}'`);
   assert.equal(again.content, rows[0].content);
   await s.execute(`localStorage.setItem("trelvik.note", arguments[0])`, [rows[0].id]);

@@ -2,13 +2,12 @@
 // notification server on the session bus.
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
-import { Session, freshEnv } from "./webdriver.mjs";
+import { Program } from "../../../testkit/program.mjs";
 import { startMock } from "./dbus_mock.mjs";
 
 let s;
 before(async () => {
-  s = await Session.start({ env: freshEnv().env });
-  await s.waitFor(() => s.execute("return document.readyState === 'complete' && !!window.__TRELVIK_IPC__"));
+  s = await Program.start({ ready: "ipc" });
 });
 after(async () => s && (await s.stop()));
 

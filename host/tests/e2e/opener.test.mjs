@@ -7,7 +7,7 @@ import assert from "node:assert/strict";
 import { mkdirSync, writeFileSync, readFileSync, existsSync, chmodSync } from "node:fs";
 import { execFileSync } from "node:child_process";
 import { join } from "node:path";
-import { Session, freshEnv } from "./webdriver.mjs";
+import { Program, freshEnv } from "../../../testkit/program.mjs";
 import { startMock } from "./dbus_mock.mjs";
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
@@ -63,8 +63,7 @@ before(async () => {
   const fresh = freshEnv();
   root = fresh.root;
   installRecorder(fresh.env, root);
-  s = await Session.start({ env: fresh.env });
-  await s.waitFor(() => s.execute("return document.readyState === 'complete' && !!window.__TRELVIK_IPC__"));
+  s = await Program.start({ env: fresh.env, ready: "ipc" });
 });
 after(async () => s && (await s.stop()));
 

@@ -6,19 +6,12 @@ import assert from "node:assert/strict";
 import { existsSync } from "node:fs";
 import { join } from "node:path";
 import net from "node:net";
-import { Session, freshEnv } from "./webdriver.mjs";
+import { Program, freshEnv } from "../../../testkit/program.mjs";
 
 const { env } = freshEnv();
 const dbFile = join(env.XDG_DATA_HOME, "ru.qorv.trelvik", "trelvik.db");
 let s;
 let edited; // {id, oldTitle, createdAt, updatedAt} of the event renamed below
-
-async function start() {
-  s = await Session.start({ env });
-  await s.waitFor(() => s.execute("return document.readyState === 'complete' && !!window.__TRELVIK_IPC__"));
-  // The store is ready once init has ended; its handle is there only under automation.
-  await s.waitFor(() => s.execute("const d = window.__TRELVIK_DATA__; return !!d && d.getState().ready"), { timeout: 15000 });
-}
 
 // A start while the previous process still holds the single-instance socket
 // would only hand over to it, so the restart waits for the socket to go quiet.
@@ -36,7 +29,7 @@ async function select(query) {
   return r.ok;
 }
 
-before(start);
+before(async () => (s = await Program.start({ env, ready: "data" })));
 after(async () => s && (await s.stop()));
 
 test("the first start creates trelvik.db in the data folder and seeds the sample", async () => {
@@ -98,7 +91,7 @@ test("a second start loads what is stored and seeds nothing more", async () => {
   assert.deepEqual(await select("SELECT count(*) AS n FROM events"), [{ n: 0 }]);
   await s.stop();
   await s.waitFor(async () => !(await instanceListening()), { timeout: 10000 });
-  await start();
+  s = await Program.start({ env, ready: "data" });
   assert.deepEqual(await s.execute("const st = window.__TRELVIK_DATA__.getState(); return [st.schedules.length, st.events.length, st.links.length]"), [0, 0, 3]);
   assert.deepEqual(await select("SELECT count(*) AS n FROM schedules"), [{ n: 0 }]);
 });

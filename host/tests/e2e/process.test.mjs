@@ -3,38 +3,18 @@
 // just before kept, and the new process the one running instance.
 import { test, after } from "node:test";
 import assert from "node:assert/strict";
-import { spawn } from "node:child_process";
 import { existsSync } from "node:fs";
 import { join } from "node:path";
-import { BINARY, Session, freshEnv } from "./webdriver.mjs";
-import { alive, appPids, cmdline, isViewable, waitUntil, windowRole, windowsNamed } from "./native.mjs";
+import { BINARY, alive, appPids, cmdline, freshEnv, programs } from "../../../testkit/program.mjs";
+import { isViewable, waitUntil, windowRole, windowsNamed } from "../../../testkit/x11.mjs";
 
-const started = [];
-
-// A launch of the program outside WebDriver: its exit status and what it printed.
-function launch(env, args = [], timeout = 20000) {
-  return new Promise((resolve) => {
-    const p = spawn(BINARY, args, { env, stdio: ["ignore", "ignore", "pipe"] });
-    let stderr = "";
-    p.stderr.on("data", (d) => (stderr += d));
-    const timer = setTimeout(() => p.kill("SIGKILL"), timeout);
-    p.on("exit", (status) => {
-      clearTimeout(timer);
-      resolve({ status, stderr });
-    });
-  });
-}
-
-after(async () => {
-  for (const s of started) await s.stop();
-});
+const apps = programs();
+after(apps.stopAll);
 
 test("restart starts the program again with the same arguments, keeps what was just stored and ends with 0", async () => {
   const { env, root } = freshEnv();
   const args = ["--hidden", "--probe=ä b"];
-  const s = await Session.start({ env, args, recordExit: true });
-  started.push(s);
-  await s.waitFor(() => s.execute("return document.readyState === 'complete' && !!window.__TRELVIK_IPC__"));
+  const s = await apps.start({ env, args, recordExit: true, ready: "ipc" });
   const [old] = appPids(root);
   assert.ok(old, "the program runs");
 
@@ -54,7 +34,7 @@ test("restart starts the program again with the same arguments, keeps what was j
   // (and it shows its main window, hidden until now) and ends with 0.
   // (Once it has claimed: a launch before that would become the instance itself.)
   await waitUntil(() => existsSync(join(env.XDG_RUNTIME_DIR, "ru.qorv.trelvik.sock")), 10000, "the new claim");
-  const second = await launch(env);
+  const second = await apps.launch({ env, timeout: 20000 }).ended;
   assert.equal(second.status, 0, second.stderr);
   await waitUntil(() => appPids(root).length === 1, 5000, "the second launch to end");
   await waitUntil(() => windowsNamed("Trelvik", undefined, next).some((id) => windowRole(id) === "main" && isViewable(id)), 10000, "the main window to show");
@@ -63,9 +43,7 @@ test("restart starts the program again with the same arguments, keeps what was j
   // Looked at from a new start: the value reached the disk before the old process ended.
   process.kill(next, "SIGTERM");
   await waitUntil(() => !alive(next), 10000, "the new process to end");
-  const again = await Session.start({ env });
-  started.push(again);
-  await again.waitFor(() => again.execute("return document.readyState === 'complete'"));
+  const again = await apps.start({ env, ready: "ipc" });
   const stored = await again.execute(`return localStorage.getItem("restart-probe")`);
   assert.equal(stored?.length, value.length);
   assert.equal(stored, value);
@@ -74,9 +52,7 @@ test("restart starts the program again with the same arguments, keeps what was j
 
 test("restart from the application's own command behaves the same", async () => {
   const { env, root } = freshEnv();
-  const s = await Session.start({ env, args: ["--hidden"], recordExit: true });
-  started.push(s);
-  await s.waitFor(() => s.execute("return document.readyState === 'complete' && !!window.__TRELVIK_IPC__"));
+  const s = await apps.start({ env, args: ["--hidden"], recordExit: true, ready: "ipc" });
   const [old] = appPids(root);
   await s.execute(`window.__TRELVIK_IPC__.invoke("restart"); return null`).catch(() => {});  // it may end first
   await waitUntil(() => !alive(old), 10000, "the old process to end");
@@ -88,8 +64,6 @@ test("restart from the application's own command behaves the same", async () => 
 });
 
 test("the process component grants nothing but restart", async () => {
-  const s = await Session.start({ env: freshEnv().env });
-  started.push(s);
-  await s.waitFor(() => s.execute("return document.readyState === 'complete' && !!window.__TRELVIK_IPC__"));
+  const s = await apps.start({ ready: "ipc" });
   assert.deepEqual(await s.invoke("plugin:process|exit", { code: 3 }), { err: "Command plugin:process|exit not allowed by ACL" });
 });

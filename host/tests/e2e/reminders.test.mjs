@@ -6,9 +6,9 @@ import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
 import { execFileSync, spawn } from "node:child_process";
 import { join } from "node:path";
-import { Session, freshEnv } from "./webdriver.mjs";
+import { Program, appPids, freshEnv } from "../../../testkit/program.mjs";
+import { isViewable, ownDisplay, waitUntil, windowRole, windowsNamed, windowsOf } from "../../../testkit/x11.mjs";
 import { startMock } from "./dbus_mock.mjs";
-import { appPids, isViewable, ownDisplay, waitUntil, windowRole, windowsNamed, windowsOf } from "./native.mjs";
 
 let display;
 before(async () => {
@@ -16,11 +16,6 @@ before(async () => {
   display = await ownDisplay(process.env);
 });
 after(() => display?.stop());
-
-function start(env) {
-  return Session.startReady({ env }, (s) =>
-    s.waitFor(() => s.execute("const d = window.__TRELVIK_DATA__; return !!d && d.getState().ready"), { timeout: 20000 }));
-}
 
 /** A schedule and an event starting in five minutes (inside the default lead of ten), in the given style. */
 function addReminder(s, title, settings) {
@@ -59,12 +54,12 @@ const toastWindow = (env) => {
 const activeWindow = (env) => execFileSync("xdotool", ["getactivewindow"], { env, encoding: "utf8" }).trim();
 
 test("a due reminder comes in the toast window without taking the focus, and its done is stored", async () => {
-  const env = { ...freshEnv().env, DISPLAY: display.env.DISPLAY, GDK_BACKEND: "x11" };
+  const { env } = freshEnv({ display });
   const other = spawn("xmessage", ["-name", "in-use", "-title", "in-use", "a window in use"], { env, stdio: "ignore" });
   let s;
   try {
     const [otherId] = await waitUntil(() => windowsNamed("in-use", env).length && windowsNamed("in-use", env), 10000, "the other window");
-    s = await start(env);
+    s = await Program.start({ env, ready: "data" });
     // The data can be ready before the window is shown and focused; the other
     // window must get the focus after that, or the main window takes it back.
     await s.waitUntilShown();
@@ -121,7 +116,7 @@ test("with the style system a reminder reaches the server with two buttons, and 
   const server = await startMock({ template: "notification_daemon", parameters: { capabilities: "body actions" }, env });
   let s;
   try {
-    s = await start(env);
+    s = await Program.start({ env, ready: "data" });
     const reminder = await addReminder(s, "Семинар e2e", { notifyStyle: "system" });
     const [call] = await waitUntil(async () => {
       const found = await notifications(server, "Семинар e2e");
@@ -150,7 +145,7 @@ test("a server without buttons gets a plain notification instead", async () => {
   const server = await startMock({ template: "notification_daemon", parameters: { capabilities: "body" }, env });
   let s;
   try {
-    s = await start(env);
+    s = await Program.start({ env, ready: "data" });
     await addReminder(s, "Зачёт e2e", { notifyStyle: "system" });
     const [call] = await waitUntil(async () => {
       const found = await notifications(server, "Зачёт e2e");
@@ -170,8 +165,7 @@ test("hidden in the tray, a reminder still comes and a focus session still ends 
   const server = await startMock({ template: "notification_daemon", parameters: { capabilities: "body" }, env });
   let s;
   try {
-    s = await Session.startReady({ env, args: ["--hidden"] }, (x) =>
-      x.waitFor(() => x.execute("const d = window.__TRELVIK_DATA__; return !!d && d.getState().ready"), { timeout: 20000 }));
+    s = await Program.start({ env, args: ["--hidden"], ready: "data" });
     assert.deepEqual(await s.invoke("plugin:window|is_visible", { label: "main" }), { ok: false });
     await addReminder(s, "Коллоквиум e2e", { notifyStyle: "system" });
     // A session on an occurrence that ends in three seconds: the focus tick ends it and says so.

@@ -5,12 +5,11 @@ import assert from "node:assert/strict";
 import { chmodSync, copyFileSync, mkdirSync, mkdtempSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { dirname, join } from "node:path";
-import { BINARY, LOOPBACK_UPDATE_ENDPOINT, Session, freshEnv } from "./webdriver.mjs";
+import { BINARY, LOOPBACK_UPDATE_ENDPOINT, Program } from "../../../testkit/program.mjs";
 
 let s;
 before(async () => {
-  s = await Session.start({ env: freshEnv().env });
-  await s.waitFor(() => s.execute("return document.readyState === 'complete' && !!window.__TRELVIK_IPC__"));
+  s = await Program.start({ ready: "ipc" });
 });
 after(async () => s && (await s.stop()));
 
@@ -286,9 +285,9 @@ test("without the web extension (its folder or the folder's parent writable by o
     mkdirSync(join(dir, "webext"));
     copyFileSync(join(dirname(BINARY), "webext", "libtrelvik-pipe.so"), join(dir, "webext", "libtrelvik-pipe.so"));
     chmodSync(unsafe === "webext" ? join(dir, "webext") : dir, 0o777);
-    const other = await Session.start({ env: freshEnv().env, binary: join(dir, "trelvik") });
+    const other = await Program.start({ binary: join(dir, "trelvik") });
     try {
-      await other.waitFor(() => other.execute("return document.readyState === 'complete' && !!window.__TRELVIK_IPC__"));
+      await other.ipcReady();
       assert.equal(await other.execute("return window.__TRELVIK_IPC__.longTexts"), "messages", unsafe);
       const named = unsafe === "webext" ? join(dir, "webext") : dir;
       assert.ok(other.log.includes(`web extension is not loaded (${named} is writable by others than its owner)`), other.log);
@@ -343,7 +342,6 @@ test("malformed calls are refused with their texts and the program goes on", asy
 });
 
 test("a reloaded page gets only what its own listeners asked for, once", async () => {
-  const ready = () => s.waitFor(() => s.execute("return document.readyState === 'complete' && !!window.__TRELVIK_IPC__"));
   // The old document listens under a handler id well past the page's own ones.
   const old = await s.executeAsync(`const done = arguments[arguments.length - 1];
     const ipc = window.__TRELVIK_IPC__;
@@ -352,7 +350,7 @@ test("a reloaded page gets only what its own listeners asked for, once", async (
     Promise.all(["reload-a", "reload-b"].map((event) => ipc.invoke("plugin:event|listen", { event, handler: id })))
       .then(() => done(id));`);
   await s.execute("location.reload()");
-  await ready();
+  await s.ipcReady();
   // The new document's handlers up to that same id all record what they get.
   const got = await s.executeAsync(`const done = arguments[arguments.length - 1];
     const ipc = window.__TRELVIK_IPC__;

@@ -3,16 +3,14 @@ import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
 import { existsSync } from "node:fs";
 import { join } from "node:path";
-import { Session, freshEnv } from "./webdriver.mjs";
+import { Program } from "../../../testkit/program.mjs";
 
 let s;
 let home;
 const db = "sqlite:trelvik.db";
 before(async () => {
-  const fresh = freshEnv();
-  home = fresh.env.XDG_DATA_HOME;
-  s = await Session.start({ env: fresh.env });
-  await s.waitFor(() => s.execute("return document.readyState === 'complete' && !!window.__TRELVIK_IPC__"));
+  s = await Program.start({ ready: "ipc" });
+  home = s.env.XDG_DATA_HOME;
 });
 after(async () => s && (await s.stop()));
 
@@ -140,7 +138,7 @@ test("many answered calls and reloads leave the program running", async () => {
   assert.ok(answers.every((n) => n >= 60), JSON.stringify(answers.slice(0, 5)));
   for (let i = 0; i < 3; i++) {
     await s.navigate("trelvik://localhost/index.html");
-    await s.waitFor(() => s.execute("return document.readyState === 'complete' && !!window.__TRELVIK_IPC__"), { timeout: 20000 });
+    await s.ipcReady();
     assert.deepEqual(await s.invoke("plugin:sql|select", { db, query: "SELECT COUNT(*) AS n FROM schedules WHERE id LIKE 'load-%'", values: [] }), { ok: [{ n: 60 }] });
   }
 });

@@ -5,8 +5,8 @@
 import { after, before, test } from "node:test";
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
-import { Session, freshEnv } from "./webdriver.mjs";
-import { geometry, ownDisplay, sleep, waitUntil, windowsNamed } from "./native.mjs";
+import { Program, freshEnv } from "../../../testkit/program.mjs";
+import { geometry, ownDisplay, sleep, waitUntil, windowsNamed } from "../../../testkit/x11.mjs";
 import { startTrayHost, waitUntilIconShown } from "./tray_host.mjs";
 
 const ELEMENT = "element-6066-11e4-a52e-4f735466cecf";
@@ -19,7 +19,7 @@ before(async () => {
   display = await ownDisplay(freshEnv().env);
   // The close button hides the window only into an icon a tray host shows.
   host = await startTrayHost();
-  s = await Session.start({ env: display.env });
+  s = await Program.start({ env: display.env });
   await s.waitFor(() => s.execute("return !!document.querySelector('button[aria-label=\"Свернуть\"]')"), { timeout: 15000 });
   await s.waitUntilShown();
 });

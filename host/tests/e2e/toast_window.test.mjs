@@ -5,8 +5,8 @@
 import { test } from "node:test";
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
-import { Session, freshEnv } from "./webdriver.mjs";
-import { appPids, geometry, isViewable, ownDisplay, waitUntil, windowRole, windowsOf } from "./native.mjs";
+import { Program, appPids, freshEnv } from "../../../testkit/program.mjs";
+import { geometry, isViewable, ownDisplay, waitUntil, windowRole, windowsOf } from "../../../testkit/x11.mjs";
 
 const xdo = (env, ...args) => execFileSync("xdotool", args.map(String), { env, encoding: "utf8" }).trim();
 
@@ -24,11 +24,10 @@ const reminder = {
 test("the toast window fits its toast, lets clicks beside it through, and leaves after done once the pointer is away", async () => {
   const display = await ownDisplay(process.env);
   // Before the morning digest's hour, so the test's toast is the only one.
-  const env = { ...freshEnv().env, DISPLAY: display.env.DISPLAY, GDK_BACKEND: "x11", TZ: "Europe/Moscow", TRELVIK_FIXED_CLOCK: "2026-12-16T06:00:00+03:00" };
+  const env = { ...freshEnv({ display }).env, TZ: "Europe/Moscow", TRELVIK_FIXED_CLOCK: "2026-12-16T06:00:00+03:00" };
   let s;
   try {
-    s = await Session.start({ env });
-    await s.waitFor(() => s.execute("return window.__TRELVIK_DATA__?.getState().ready === true"), { timeout: 30000 });
+    s = await Program.start({ env, ready: "data" });
     await s.waitUntilShown();
     const main = await s.cmd("GET", "/window");
     await s.execute("window.__got = 0; document.addEventListener('mousedown', () => window.__got++, true); return null");

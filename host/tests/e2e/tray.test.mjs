@@ -3,25 +3,20 @@
 import { test, describe, before, after } from "node:test";
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
-import { Session, freshEnv } from "./webdriver.mjs";
+import { Program, freshEnv } from "../../../testkit/program.mjs";
+import { ownDisplay, waitUntil, windowRole, windowsNamed } from "../../../testkit/x11.mjs";
 import { iconShownSays, startTrayHost, waitUntilIconShown } from "./tray_host.mjs";
-import { ownDisplay, waitUntil, windowRole, windowsNamed } from "./native.mjs";
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
-function started(env) {
-  return Session.startReady({ env }, async (s) => {
-    await s.waitFor(() => s.execute("return document.readyState === 'complete' && !!window.__TRELVIK_IPC__"));
-    // The page sends its own tray labels just before it shows the window, so
-    // once it is shown those labels can no longer overwrite a test's.
-    await s.waitUntilShown();
-  });
-}
+// Started until the window is shown: the page sends its own tray labels just
+// before it shows the window, so once it is shown those labels can no longer
+// overwrite a test's.
 
 const visible = async (s) => (await s.invoke("plugin:window|is_visible", {})).ok;
 
 test("without a tray host the program runs, and its icon appears when a host starts later", async () => {
-  const s = await started(freshEnv().env);
+  const s = await Program.start({ ready: "shown" });
   let host;
   try {
     assert.deepEqual(await s.invoke("set_tray_tooltip", { text: "Trelvik" }), { ok: null });
@@ -40,7 +35,7 @@ describe("closing the main window with and without a tray host", () => {
   let display, s, host;
   before(async () => {
     display = await ownDisplay(freshEnv().env);
-    s = await started(display.env);
+    s = await Program.start({ env: display.env, ready: "shown" });
   });
   after(async () => {
     await s?.stop();
@@ -88,7 +83,7 @@ describe("with a tray host", () => {
   let host, s, service;
   before(async () => {
     host = await startTrayHost();
-    s = await started(freshEnv().env);
+    s = await Program.start({ ready: "shown" });
     service = await host.waitForItem();
   });
   after(async () => {

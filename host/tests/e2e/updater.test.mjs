@@ -11,17 +11,15 @@ import { chmodSync, copyFileSync, mkdirSync, mkdtempSync, readFileSync, rmSync, 
 import http from "node:http";
 import https from "node:https";
 import { tmpdir } from "node:os";
-import { join, resolve } from "node:path";
-import { alive, appPids, windowsNamed, waitUntil } from "./native.mjs";
+import { join } from "node:path";
+import { BINARY, Program, alive, appPids, freshEnv } from "../../../testkit/program.mjs";
+import { windowsNamed, waitUntil } from "../../../testkit/x11.mjs";
 
-const original = resolve(process.env.TRELVIK_BINARY ?? new URL("../../../build/trelvik", import.meta.url).pathname);
 const place = mkdtempSync(join(tmpdir(), "trelvik-update-"));
 const binary = join(place, "app", "trelvik");
 mkdirSync(join(place, "app"));
-copyFileSync(original, binary);
+copyFileSync(BINARY, binary);
 chmodSync(binary, 0o755);
-process.env.TRELVIK_BINARY = binary;
-const { Session, freshEnv } = await import("./webdriver.mjs");
 
 const run = (cmd, args) => execFileSync(cmd, args, { cwd: place, stdio: ["ignore", "pipe", "pipe"] });
 const sha = (bytes) => createHash("sha256").update(bytes).digest("hex");
@@ -110,19 +108,17 @@ function release({ version = "9.9.9", bytes = newBytes, signedBytes = bytes, key
   });
 }
 
-async function start(endpoint) {
-  const { env, root } = freshEnv();
-  Object.assign(env, {
+/** The copy of the program, asking `endpoint` for updates signed by our key. */
+async function updatable(endpoint) {
+  const env = {
+    ...freshEnv().env,
     TRELVIK_UPDATE_ENDPOINT: endpoint,
     TRELVIK_UPDATE_PUBKEY: b64(ours.pub),
     TRELVIK_UPDATE_CA: join(place, "ca.pem"),
-  });
-  let pid;
-  const s = await Session.startReady({ env }, async (s) => {
-    await s.waitFor(() => s.execute("return document.readyState === 'complete' && !!window.__TRELVIK_IPC__"), { timeout: 15000 });
-    [pid] = await waitUntil(() => appPids(root).length && appPids(root), 10000, "the program");
-  });
-  return { s, env, root, pid };
+  };
+  const s = await Program.start({ env, binary, ready: "ipc" });
+  const [pid] = s.pids();
+  return { s, env, root: s.home, pid };
 }
 
 // download_and_install through a page channel that records the download's
@@ -143,7 +139,7 @@ async function install(s) {
 describe("over HTTPS from the configured server", () => {
   let app;
   before(async () => {
-    app = await start(`${base}/latest.json`);
+    app = await updatable(`${base}/latest.json`);
   });
   after(async () => {
     await app?.s.stop();
@@ -265,7 +261,7 @@ describe("over HTTPS from the configured server", () => {
 describe("from a server the program must not trust", () => {
   test("a manifest over plain HTTP is refused and nothing changes", async () => {
     release();
-    const app = await start(`${plainBase}/latest.json`);
+    const app = await updatable(`${plainBase}/latest.json`);
     try {
       assert.match(String((await app.s.invoke("plugin:updater|check")).err), /not HTTPS/);
       assert.ok(alive(app.pid));

@@ -4,8 +4,8 @@
 import { test } from "node:test";
 import assert from "node:assert/strict";
 import { execFileSync, spawn } from "node:child_process";
-import { Session, freshEnv } from "./webdriver.mjs";
-import { alive, appPids, geometry, isViewable, ownDisplay, waitUntil, windowsNamed } from "./native.mjs";
+import { Program, alive, appPids, freshEnv } from "../../../testkit/program.mjs";
+import { geometry, isViewable, ownDisplay, waitUntil, windowsNamed } from "../../../testkit/x11.mjs";
 import { startTrayHost } from "./tray_host.mjs";
 
 const WIDGET_TITLE = "Мини-виджет";
@@ -17,11 +17,6 @@ const mainWindowOf = (env) =>
   windowsNamed("Trelvik", env).filter((w) => isViewable(w, env) && !netState(w, env).includes("_NET_WM_STATE_SKIP_TASKBAR")).pop();
 const stacking = (env) =>
   (execFileSync("xprop", ["-root", "_NET_CLIENT_LIST_STACKING"], { env, encoding: "utf8" }).match(/0x[0-9a-f]+/g) ?? []).map((h) => String(parseInt(h, 16)));
-
-async function ready(s) {
-  await s.waitFor(() => s.execute("return window.__TRELVIK_DATA__?.getState().ready === true"), { timeout: 20000 });
-  await s.waitUntilShown();
-}
 
 const widgetVisible = async (s) => (await s.invoke("plugin:window|is_visible", { label: "widget" })).ok === true;
 
@@ -38,9 +33,8 @@ async function openWidget(s) {
 }
 
 test("a session started in the main window shows in the widget, and a pause there shows in the main window", async () => {
-  const s = await Session.start({ env: freshEnv().env });
+  const s = await Program.start({ ready: "shown" });
   try {
-    await ready(s);
     const { main, widget } = await openWidget(s);
     await s.execute("window.__TRELVIK_FOCUS__.getState().startFree(); return null");
 
@@ -75,9 +69,8 @@ test("a session started in the main window shows in the widget, and a pause ther
 });
 
 test("the widget holds only the events of the days it shows, and a change in the main window reaches it", async () => {
-  const s = await Session.start({ env: freshEnv().env });
+  const s = await Program.start({ ready: "shown" });
   try {
-    await ready(s);
     // Days from today, at noon: far from a midnight that could pass while the test runs.
     await s.executeAsync(
       `const done = arguments[0];
@@ -98,7 +91,7 @@ test("the widget holds only the events of the days it shows, and a change in the
     const { main, widget } = await openWidget(s);
     const titles = "return window.__TRELVIK_DATA__.getState().events.map((e) => e.title).filter((t) => t.startsWith('N ')).sort()";
     await s.switchTo(widget);
-    await s.waitFor(() => s.execute("return window.__TRELVIK_DATA__?.getState().ready === true"));
+    await s.dataReady();
     assert.deepEqual(await s.execute(titles), ["N daily", "N today"]);
     assert.equal(await s.execute("return window.__TRELVIK_DATA__.getState().links.length"), 0);
 
@@ -118,15 +111,14 @@ test("the widget holds only the events of the days it shows, and a change in the
 
 test("the widget stays above, shows without taking the focus, lets clicks through, and comes back where it was dragged", async () => {
   const display = await ownDisplay(process.env);
-  const env = { ...freshEnv().env, DISPLAY: display.env.DISPLAY, GDK_BACKEND: "x11" };
+  const { env } = freshEnv({ display });
   const other = spawn("xmessage", ["-name", "in-use", "-title", "in-use", "-geometry", "+0+0", "a window in use"], { env, stdio: "ignore" });
   const host = await startTrayHost();
   let s;
   let restarted;
   try {
     const [otherId] = await waitUntil(() => windowsNamed("in-use", env).length && windowsNamed("in-use", env), 10000, "the other window");
-    s = await Session.start({ env });
-    await ready(s);
+    s = await Program.start({ env, ready: "shown" });
     // The main window takes the focus when it maps; only after that can the other window take it back for good.
     await waitUntil(() => { const m = mainWindowOf(env); return m && xdo(env, "getactivewindow") === m; }, 10000, "the main window in use");
     xdo(env, "windowactivate", "--sync", otherId);

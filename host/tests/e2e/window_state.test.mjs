@@ -7,31 +7,28 @@ import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
 import { mkdirSync, readFileSync, writeFileSync, existsSync } from "node:fs";
 import { join } from "node:path";
-import { Session, freshEnv } from "./webdriver.mjs";
-import { appPids, alive, ownDisplay, sleep, waitUntil } from "./native.mjs";
+import { alive, appPids, freshEnv, programs } from "../../../testkit/program.mjs";
+import { ownDisplay, sleep, waitUntil } from "../../../testkit/x11.mjs";
 
 let display;
-const sessions = [];
+const apps = programs();
 before(async () => {
   display = await ownDisplay(process.env);
 });
 after(async () => {
-  for (const s of sessions) await s.stop();
+  await apps.stopAll();
   display?.stop();
 });
 
 function fresh() {
-  const { env, root } = freshEnv();
-  return { env: { ...env, DISPLAY: display.env.DISPLAY, GDK_BACKEND: "x11" }, root, file: join(env.XDG_DATA_HOME, "ru.qorv.trelvik", ".window-state.json") };
+  const { env, root } = freshEnv({ display });
+  return { env, root, file: join(env.XDG_DATA_HOME, "ru.qorv.trelvik", ".window-state.json") };
 }
 
-async function start(env) {
-  const s = await Session.start({ env, recordExit: true });
-  sessions.push(s);
-  await s.waitFor(() => s.execute("return document.readyState === 'complete' && !!window.__TRELVIK_IPC__"));
-  // The page shows the window once its data is loaded; geometry set before
-  // that is only a request, never seen as the window's own.
-  await s.waitUntilShown();
+// Started until shown: geometry set before the page shows the window is only
+// a request, never seen as the window's own.
+async function startPlaced(env) {
+  const s = await apps.start({ env, recordExit: true, ready: "shown" });
   await sleep(300);  // the window manager has mapped and placed the window
   return s;
 }
@@ -61,7 +58,7 @@ const centred = { x: (1920 - 1240) / 2, y: (1080 - 800) / 2, width: 1240, height
 
 test("size and position come back at the next start", async () => {
   const { env, file } = fresh();
-  let s = await start(env);
+  let s = await startPlaced(env);
   assert.ok(!existsSync(file));
   await settle(s, { ...centred, maximized: false });
   await s.invoke("plugin:window|set_size", { width: 1000, height: 700 });
@@ -71,14 +68,14 @@ test("size and position come back at the next start", async () => {
   const saved = JSON.parse(readFileSync(file, "utf8"));
   assert.deepEqual(Object.keys(saved), ["main"]);
   assert.deepEqual(saved.main, { x: 120, y: 60, width: 1000, height: 700, maximized: false, fullscreen: false, decorated: false, visible: true });
-  s = await start(env);
+  s = await startPlaced(env);
   await settle(s, { x: 120, y: 60, width: 1000, height: 700, maximized: false });
   assert.equal((await s.invoke("plugin:window|is_decorated")).ok, false);
 });
 
 test("a maximised window comes back maximised and returns to the geometry it had before", async () => {
   const { env, file } = fresh();
-  let s = await start(env);
+  let s = await startPlaced(env);
   await s.invoke("plugin:window|set_size", { width: 1000, height: 660 });
   await s.invoke("plugin:window|set_position", { x: 200, y: 100 });
   await settle(s, { x: 200, y: 100, width: 1000, height: 660 });
@@ -88,7 +85,7 @@ test("a maximised window comes back maximised and returns to the geometry it had
   assert.deepEqual(JSON.parse(readFileSync(file, "utf8")).main, {
     x: 200, y: 100, width: 1000, height: 660, maximized: true, fullscreen: false, decorated: false, visible: true,
   });
-  s = await start(env);
+  s = await startPlaced(env);
   await settle(s, { maximized: true, width: 1920 });
   await s.invoke("plugin:window|toggle_maximize");
   await settle(s, { x: 200, y: 100, width: 1000, height: 660, maximized: false });
@@ -96,7 +93,7 @@ test("a maximised window comes back maximised and returns to the geometry it had
 
 test("a minimised or fullscreen window keeps its normal geometry", async () => {
   const { env, file } = fresh();
-  let s = await start(env);
+  let s = await startPlaced(env);
   await s.invoke("plugin:window|set_position", { x: 40, y: 30 });
   await settle(s, { x: 40, y: 30 });
   await s.invoke("plugin:window|set_fullscreen", { value: true });
@@ -107,7 +104,7 @@ test("a minimised or fullscreen window keeps its normal geometry", async () => {
   const saved = JSON.parse(readFileSync(file, "utf8")).main;
   assert.deepEqual({ x: saved.x, y: saved.y, width: saved.width, height: saved.height, fullscreen: saved.fullscreen },
     { x: 40, y: 30, width: 1240, height: 800, fullscreen: true });
-  s = await start(env);
+  s = await startPlaced(env);
   await settle(s, { fullscreen: true });
   await s.invoke("plugin:window|set_fullscreen", { value: false });
   await settle(s, { x: 40, y: 30, width: 1240, height: 800, fullscreen: false });
@@ -126,7 +123,7 @@ test("a missing, unreadable or off-screen state gives the configured geometry", 
       mkdirSync(join(file, ".."), { recursive: true });
       writeFileSync(file, text);
     }
-    const s = await start(env);
+    const s = await startPlaced(env);
     await settle(s, { ...centred, maximized: false, fullscreen: false }).catch(async () => assert.fail(`${name}: ${JSON.stringify(await state(s))}`));
     await s.stop();
   }
@@ -134,14 +131,14 @@ test("a missing, unreadable or off-screen state gives the configured geometry", 
   const { env, file } = fresh();
   mkdirSync(join(file, ".."), { recursive: true });
   writeFileSync(file, JSON.stringify({ main: { x: -3000, y: 100, width: 1100, height: 700 } }));
-  const s = await start(env);
+  const s = await startPlaced(env);
   const now = await settle(s, { width: 1100, height: 700 });
   assert.ok(now.x >= 0 && now.y >= 0, JSON.stringify(now));
 });
 
 test("the widget is never saved, and a restart saves nothing", async () => {
   const { env, file, root } = fresh();
-  const s = await start(env);
+  const s = await startPlaced(env);
   await s.cmd("POST", "/window/new", { type: "window" });  // the shell makes it the widget window
   await s.waitFor(async () => (await s.invoke("plugin:window|get_all_windows")).ok.includes("widget"));
   assert.deepEqual(await s.invoke("plugin:window-state|save_window_state", { flags: 63 }), { ok: null });
@@ -158,7 +155,7 @@ test("the widget is never saved, and a restart saves nothing", async () => {
 
 test("the component's commands and their bad arguments", async () => {
   const { env } = fresh();
-  const s = await start(env);
+  const s = await startPlaced(env);
   assert.deepEqual(await s.invoke("plugin:window-state|filename"), { ok: ".window-state.json" });
   const flagsText = "the flags are 1 size, 2 position, 4 maximized, 8 visible, 16 decorations and 32 fullscreen";
   const cases = [

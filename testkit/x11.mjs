@@ -1,38 +1,9 @@
-// What the desktop tests need besides WebDriver: the program's processes
-// (found by the test's own HOME), its X windows and keys sent to them, and a
-// display of its own with a window manager for window states that need one.
+// What the desktop tests need besides WebDriver: the program's X windows and
+// keys sent to them, and a display of its own with a window manager for
+// window states that need one.
 import { execFileSync, spawn } from "node:child_process";
-import { readdirSync, readFileSync, readlinkSync } from "node:fs";
 
 export const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
-
-/** Pids of the program's processes started with this HOME (WebKit's helpers excluded). */
-export function appPids(home, binaryName = "trelvik") {
-  const out = [];
-  for (const entry of readdirSync("/proc")) {
-    if (!/^\d+$/.test(entry)) continue;
-    try {
-      const exe = readlinkSync(`/proc/${entry}/exe`);
-      if (!exe.endsWith(`/${binaryName}`)) continue;
-      const environ = readFileSync(`/proc/${entry}/environ`, "latin1").split("\0");
-      if (environ.includes(`HOME=${home}`)) out.push(Number(entry));
-    } catch {}
-  }
-  return out;
-}
-
-export function cmdline(pid) {
-  return readFileSync(`/proc/${pid}/cmdline`, "utf8").split("\0").slice(0, -1);
-}
-
-export function alive(pid) {
-  try {
-    const stat = readFileSync(`/proc/${pid}/stat`, "latin1");
-    return !/^\d+ \(.*\) Z/.test(stat);  // a zombie has ended
-  } catch {
-    return false;
-  }
-}
 
 export async function waitUntil(fn, timeout = 10000, what = "condition") {
   const end = Date.now() + timeout;
