@@ -3,6 +3,7 @@ import { afterEach, describe, expect, it, vi } from "vitest";
 import * as bridge from "./bridge";
 import { browserPlatform } from "./browserPlatform";
 import { desktopPlatform } from "./desktopPlatform";
+import type { Platform } from "./platform";
 import { flush, installFakeIpc, removeFakeIpc, type FakeIpc } from "./testShell";
 
 afterEach(() => {
@@ -297,6 +298,21 @@ describe("registerGlobalShortcut", () => {
     const answers = await Promise.all([bridge.registerGlobalShortcut("Ctrl+Alt+A"), bridge.registerGlobalShortcut("Ctrl+Alt+B")]);
     expect(answers).toEqual([true, true]);
     expect(shortcutCalls(ipc)).toEqual(["register Ctrl+Alt+A", "unregister Ctrl+Alt+A", "register Ctrl+Alt+B"]);
+  });
+});
+
+describe("the platform in force", () => {
+  afterEach(() => bridge.installPlatform(null));
+
+  it("is the installed one, shell or not, until it is taken away", async () => {
+    const ipc = installFakeIpc(() => "from the shell");
+    const invoke = vi.fn(async () => "from the fake");
+    bridge.installPlatform({ ...browserPlatform, invoke: invoke as Platform["invoke"] });
+    expect(await bridge.invoke("db_path")).toBe("from the fake");
+    expect(invoke).toHaveBeenCalledWith("db_path", undefined);
+    expect(ipc.calls).toEqual([]);
+    bridge.installPlatform(null);
+    expect(await bridge.invoke("db_path")).toBe("from the shell");
   });
 });
 
