@@ -6,7 +6,7 @@
 // being in the DOM and laid out; the first opening of a page (its module
 // loads then) and later ones (back from Today).
 const { launchBuiltPage, stats, fmt } = await import("./builtPage.mjs");
-const { composeTrayTooltip } = await import("../src/desktop/trayTooltip.ts");
+const { composeTrayTooltip } = await import("../src/app/trayTooltip.ts");
 const { enText } = await import("../src/i18n/en.ts");
 
 const ROUNDS = 12;

@@ -1,12 +1,11 @@
 // The main window's root: the frame (title bar, sidebar, main area), the
 // shared dialogs and the start-up sequence.
 import { startTransition, Suspense, useEffect, useLayoutEffect, useState } from "react";
-import { useDesktopSettingsSync } from "../desktop/useDesktopSettingsSync";
-import { useTheme } from "../desktop/useTheme";
-import { useTrayTooltip } from "../desktop/useTrayTooltip";
+import { useDesktopSettingsSync } from "./useDesktopSettingsSync";
+import { useTheme } from "./useTheme";
+import { useTrayTooltip } from "./useTrayTooltip";
 import { SelectionBar } from "../flows/SelectionBar";
 import { focusTrayText, useFocusTick } from "../focus";
-import { uiText } from "../i18n/language";
 import { useAutoBackup } from "../io/useAutoBackup";
 import { configureNotifications } from "../platform/notifications";
 import { notificationPrefsFrom, useDailyDigest, useReminders } from "../reminders";
@@ -39,16 +38,6 @@ const firstScreen = prepareModule(screenNames[uiStore.getState().view]).then(() 
 /** Performance mark of the first screen's drawing (benchmarks read it). */
 export const FIRST_SCREEN_MARK = "first-screen";
 
-function RecoveryFallback({ error }: { error: string }) {
-  return (
-    <div className="page pt-10">
-      <h1 className="text-[22px] font-medium">{uiText.recovery.title}</h1>
-      <p className="mt-2 max-w-[560px] text-[14px] text-muted">{uiText.recovery.text}</p>
-      <code className="mt-4 block font-mono text-[12px] text-faint">{error}</code>
-    </div>
-  );
-}
-
 function useFirstScreenLoaded(): boolean {
   const [loaded, setLoaded] = useState(() => firstScreenLoaded);
   useEffect(() => {
@@ -80,20 +69,18 @@ function MainArea() {
     if (shown && globalThis.performance?.getEntriesByName?.(FIRST_SCREEN_MARK).length === 0) globalThis.performance.mark(FIRST_SCREEN_MARK);
   }, [shown]);
   if (error !== null) {
-    const Recovery = moduleComponent<{ error: string }>("RecoveryScreen");
-    return Recovery ? (
+    const Recovery = moduleComponent("RecoveryScreen");
+    return (
       <Suspense fallback={null}>
         <Recovery error={error} />
       </Suspense>
-    ) : (
-      <RecoveryFallback error={error} />
     );
   }
   return shown ? <ViewSwitch /> : null;
 }
 
 /** A dialog module mounted from the first time it is wanted, and kept mounted. */
-function LatchedModule({ name, wanted }: { name: string; wanted: boolean }) {
+function LatchedModule({ name, wanted }: { name: "EventEditor" | "CommandPalette" | "FreeTimeDialog"; wanted: boolean }) {
   const mounted = useLatch(wanted);
   const Dialog = mounted ? moduleComponent(name) : null;
   return Dialog ? (

@@ -1,14 +1,7 @@
 import { Suspense } from "react";
-import { PageHeader } from "./PageHeader";
 import { screenNames, moduleComponent } from "./screens";
-import { navItems } from "./navItems";
 import { ViewErrorBoundary } from "./ViewErrorBoundary";
-import { uiStore, type ViewId } from "../ui/uiStore";
-
-function Placeholder({ view }: { view: ViewId }) {
-  const label = navItems.find((n) => n.view === view)?.label ?? view;
-  return <PageHeader title={label} />;
-}
+import { uiStore } from "../ui/uiStore";
 
 /** The current screen; nothing while its module loads. */
 export function ViewSwitch() {
@@ -16,7 +9,9 @@ export function ViewSwitch() {
   const Screen = moduleComponent(screenNames[view]);
   return (
     <ViewErrorBoundary view={view} onReset={() => uiStore.getState().go("today", new Date())}>
-      <Suspense fallback={null}>{Screen ? <Screen /> : <Placeholder view={view} />}</Suspense>
+      <Suspense fallback={null}>
+        <Screen />
+      </Suspense>
     </ViewErrorBoundary>
   );
 }

@@ -1,7 +1,7 @@
 import { Minus, Square, X } from "lucide-react";
 import { useEffect, useState } from "react";
 import { uiText } from "../i18n/language";
-import { currentWindow, isDesktopShell, type WindowHandle } from "../platform/bridge";
+import { currentWindow, framelessWindow, type WindowHandle } from "../platform/bridge";
 import { joinClassNames } from "../ui/classNames";
 
 const base = "inline-flex h-10 w-[46px] items-center justify-center text-muted transition-colors duration-150";
@@ -21,7 +21,6 @@ export function WindowControls() {
   const [maximized, setMaximized] = useState(false);
 
   useEffect(() => {
-    if (!isDesktopShell()) return;
     let live = true;
     let unlisten: (() => void) | null = null;
     void (async () => {
@@ -40,7 +39,7 @@ export function WindowControls() {
     };
   }, []);
 
-  if (!isDesktopShell()) return null;
+  if (!framelessWindow()) return null;
   const run = (op: (w: WindowHandle) => Promise<unknown>) => () => {
     if (win) void op(win).catch(() => undefined);
   };

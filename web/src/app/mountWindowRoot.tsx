@@ -3,7 +3,7 @@
 import { createRoot } from "react-dom/client";
 import { setNonce } from "get-nonce";
 import { uiLanguage } from "../i18n";
-import { installDragRegions } from "../shell/dragRegion";
+import { installDragRegions } from "../platform/bridge";
 import { rootLoaders, startRoot, type RootLoaders, type RootModule } from "./windowRoots";
 import "./index.css";
 

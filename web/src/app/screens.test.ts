@@ -1,6 +1,6 @@
 // @vitest-environment jsdom
-import { describe, expect, it } from "vitest";
-import { moduleComponent, prepareModule } from "./screens";
+import { describe, expect, expectTypeOf, it } from "vitest";
+import { moduleComponent, prepareModule, type ModuleName } from "./screens";
 
 const lazyType = Symbol.for("react.lazy");
 const isLazy = (c: unknown) => typeof c === "object" && c !== null && (c as { $$typeof?: symbol }).$$typeof === lazyType;
@@ -20,8 +20,17 @@ describe("prepareModule", () => {
     expect(moduleComponent("LinksView")).toBe(first);
   });
 
-  it("settles for a name this build has no module for", async () => {
-    await expect(prepareModule("NoSuchView")).resolves.toBeUndefined();
-    expect(moduleComponent("NoSuchView")).toBeNull();
+  it("settles at once for a screen of the root's own module", async () => {
+    await expect(prepareModule("HomeView")).resolves.toBeUndefined();
+    expect(isLazy(moduleComponent("HomeView"))).toBe(false);
+  });
+});
+
+// Checked by the compiler on every build (tsc reads the tests too).
+describe("the table of modules", () => {
+  it("takes only names that have a module, and hands out each one's props", () => {
+    expectTypeOf<"NoSuchView">().not.toExtend<ModuleName>();
+    expectTypeOf<"HomeView" | "RecoveryScreen">().toExtend<ModuleName>();
+    expectTypeOf(moduleComponent("RecoveryScreen")).parameter(0).toHaveProperty("error").toEqualTypeOf<string>();
   });
 });

@@ -1,25 +1,42 @@
-// Where the main window finds its screens and dialogs. Each is a module of
-// its own, loaded the first time it is shown; one that does not exist in
-// this build yet leaves its place to a plain placeholder.
-import { lazy, type ComponentType, type LazyExoticComponent } from "react";
+// Where the main window finds its screens and dialogs: one table the compiler
+// checks, so a module that is renamed or moved fails the build instead of
+// leaving a gap. Home (the first screen of a start) and Today belong to the
+// root's own module, so the first screen costs no fetch of its own after the
+// root's; every other one is a module of its own, loaded the first time it is
+// shown.
+import { lazy, type ComponentProps, type ComponentType } from "react";
+import HomeView from "../screens/home/HomeView";
+import TodayView from "../screens/today/TodayView";
 import type { ViewId } from "../ui/uiStore";
 
-type Module = Record<string, unknown>;
-type Loader = () => Promise<Module>;
+const eager = { HomeView, TodayView };
 
-// Home (the first screen of a start) and Today belong to the root's own
-// module, so the first screen costs no fetch of its own after the root's;
-// everything else is split off.
-const eager = import.meta.glob<Module>(["../screens/home/HomeView.tsx", "../screens/today/TodayView.tsx"], { eager: true });
-const lazyScreens = import.meta.glob<Module>(["../screens/*/*View.tsx", "!../screens/home/HomeView.tsx", "!../screens/today/TodayView.tsx"]);
-const lazyDialogs = import.meta.glob<Module>([
-  "../editor/EventEditor.tsx",
-  "../screens/palette/CommandPalette.tsx",
-  "../screens/free/FreeTimeDialog.tsx",
-  "../screens/recovery/RecoveryScreen.tsx",
-]);
+const loaders = {
+  WeekView: () => import("../screens/week/WeekView"),
+  MonthView: () => import("../screens/month/MonthView"),
+  AgendaView: () => import("../screens/agenda/AgendaView"),
+  LinksView: () => import("../screens/links/LinksView"),
+  StatsView: () => import("../screens/stats/StatsView"),
+  NotesView: () => import("../screens/notes/NotesView"),
+  SchedulesView: () => import("../screens/schedules/SchedulesView"),
+  ImportExportView: () => import("../screens/import/ImportExportView"),
+  SettingsView: () => import("../screens/settings/SettingsView"),
+  EventEditor: () => import("../editor/EventEditor"),
+  CommandPalette: () => import("../screens/palette/CommandPalette"),
+  FreeTimeDialog: () => import("../screens/free/FreeTimeDialog"),
+  RecoveryScreen: () => import("../screens/recovery/RecoveryScreen"),
+};
 
-export const screenNames: Record<ViewId, string> = {
+type Eager = typeof eager;
+type Loaders = typeof loaders;
+export type ModuleName = keyof Eager | keyof Loaders;
+type PropsOf<N extends ModuleName> = N extends keyof Eager
+  ? ComponentProps<Eager[N]>
+  : N extends keyof Loaders
+    ? ComponentProps<Awaited<ReturnType<Loaders[N]>>["default"]>
+    : never;
+
+export const screenNames: Record<ViewId, ModuleName> = {
   home: "HomeView",
   today: "TodayView",
   week: "WeekView",
@@ -33,55 +50,44 @@ export const screenNames: Record<ViewId, string> = {
   settings: "SettingsView",
 };
 
-function componentOf<P>(module: Module, name: string): ComponentType<P> {
-  const c = module.default ?? module[name];
-  if (typeof c !== "function" && (typeof c !== "object" || c === null)) throw new Error(`${name} is missing from its module`);
-  return c as ComponentType<P>;
-}
+const isEager = (name: ModuleName): name is keyof Eager => Object.hasOwn(eager, name);
 
-function find(table: Record<string, unknown>, name: string): string | undefined {
-  return Object.keys(table).find((path) => path.endsWith(`/${name}.tsx`));
-}
-
-export function loaderFor(name: string): Loader | null {
-  const path = find(lazyScreens, name) ?? find(lazyDialogs, name);
-  if (!path) return null;
-  return (lazyScreens[path] ?? lazyDialogs[path]) as Loader;
+function load(name: keyof Loaders): Promise<ComponentType<object>> {
+  return loaders[name]().then((module) => module.default as ComponentType<object>);
 }
 
 // The component handed out for each name: once drawn, a name keeps its
 // component, or React would mount the screen afresh and lose its state.
-const cache = new Map<string, ComponentType<object> | null>();
-const prepared = new Map<string, ComponentType<object>>();
+const cache = new Map<ModuleName, ComponentType<object>>();
+const prepared = new Map<ModuleName, ComponentType<object>>();
 
-/** The component of a screen or dialog module, or null when this build has none. */
-export function moduleComponent<P extends object = object>(name: string): ComponentType<P> | null {
-  if (cache.has(name)) return cache.get(name) as ComponentType<P> | null;
-  const eagerPath = find(eager, name);
-  const loader = loaderFor(name);
-  let component: ComponentType<object> | null = prepared.get(name) ?? null;
-  if (component) {
+/** The component of a screen or dialog module. */
+export function moduleComponent<N extends ModuleName>(name: N): ComponentType<PropsOf<N>> {
+  let component = cache.get(name);
+  if (!component) {
     // Loaded ahead: drawn at once, with no Suspense fallback in between.
-  } else if (eagerPath) component = componentOf<object>(eager[eagerPath], name);
-  else if (loader) {
-    const lazyComponent: LazyExoticComponent<ComponentType<object>> = lazy(async () => {
-      try {
-        return { default: componentOf<object>(await loader(), name) };
-      } catch (failure) {
-        // The next opening tries again instead of showing the same failure for good.
-        cache.delete(name);
-        throw failure;
-      }
-    });
-    component = lazyComponent;
+    component = prepared.get(name);
+    if (!component && isEager(name)) component = eager[name] as ComponentType<object>;
+    else if (!component) {
+      const lazyName = name as keyof Loaders;
+      component = lazy(async () => {
+        try {
+          return { default: await load(lazyName) };
+        } catch (failure) {
+          // The next opening tries again instead of showing the same failure for good.
+          cache.delete(name);
+          throw failure;
+        }
+      });
+    }
+    cache.set(name, component);
   }
-  cache.set(name, component);
-  return component as ComponentType<P> | null;
+  return component as ComponentType<PropsOf<N>>;
 }
 
 /** Loads the modules without showing them, so their first opening is quick; failures wait for that opening. */
-export function preloadModules(names: readonly string[] = ["EventEditor", "WeekView", "MonthView", "CommandPalette"]): void {
-  for (const name of names) void loaderFor(name)?.().catch(() => undefined);
+export function preloadModules(names: readonly (keyof Loaders)[] = ["EventEditor", "WeekView", "MonthView", "CommandPalette"]): void {
+  for (const name of names) void loaders[name]().catch(() => undefined);
 }
 
 /**
@@ -90,12 +96,11 @@ export function preloadModules(names: readonly string[] = ["EventEditor", "WeekV
  * a fallback back for up to 300 ms). Settles when the module is there or
  * has failed; a failure is left to its first showing.
  */
-export function prepareModule(name: string): Promise<void> {
-  const loader = loaderFor(name);
-  if (!loader || prepared.has(name)) return Promise.resolve();
-  return loader().then(
-    (module) => {
-      prepared.set(name, componentOf<object>(module, name));
+export function prepareModule(name: ModuleName): Promise<void> {
+  if (isEager(name) || prepared.has(name)) return Promise.resolve();
+  return load(name).then(
+    (component) => {
+      prepared.set(name, component);
     },
     () => undefined,
   );

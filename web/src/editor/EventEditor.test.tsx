@@ -10,7 +10,7 @@ import { $, renderView, resetViews, setData, settle } from "../screens/testViews
 import { dataStore } from "../store/dataStore";
 import { button, click, stubPopupMeasures, typeInto } from "../ui/testRender";
 import { uiStore } from "../ui/uiStore";
-import { EventEditor } from "./EventEditor";
+import EventEditor from "./EventEditor";
 
 beforeAll(() => {
   requireTimeZone(TEST_ZONE);

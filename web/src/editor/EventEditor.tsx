@@ -12,7 +12,7 @@ import { useEditorSession } from "./useEditorSession";
 let nextFormKey = 1;
 
 /** Mounted by the main window while the UI store holds an editor target. */
-export function EventEditor() {
+function EventEditor() {
   const target = uiStore((s) => s.editor);
   // Every opened target gets a form of its own, a second new event included.
   const keys = useRef(new WeakMap<EditorTarget, number>());

@@ -3,7 +3,7 @@
 // confirmed and a safety copy of the current data is on disk.
 import { uiText } from "../i18n/language";
 import type { DataSet } from "../model/records";
-import { isDesktopShell, pickFile, readText } from "../platform/bridge";
+import { pickFile } from "../platform/bridge";
 import { errorMessage } from "../store/repository";
 import { dataStore, fullSnapshot } from "../store/dataStore";
 import { askConfirm } from "../ui/questions";
@@ -21,34 +21,18 @@ export interface RestoreSteps {
   notify(text: string): void;
 }
 
-/** A browser file input for one ".json" file; resolves null when nothing is chosen. */
-function browserPickText(): Promise<string | null> {
-  return new Promise((resolve) => {
-    const input = document.createElement("input");
-    input.type = "file";
-    input.accept = ".json";
-    input.addEventListener("change", () => {
-      const file = input.files?.[0];
-      if (!file) resolve(null);
-      else file.text().then(resolve, () => resolve(null));
-    });
-    input.addEventListener("cancel", () => resolve(null));
-    input.click();
-  });
-}
-
-async function shellPickText(): Promise<string | null> {
-  const path = await pickFile([{ name: "JSON", extensions: ["json"] }]);
-  if (path === null) return null;
+async function pickText(): Promise<string | null> {
+  const file = await pickFile([{ name: "JSON", extensions: ["json"] }]);
+  if (file === null) return null;
   try {
-    return await readText(path);
+    return await file.text();
   } catch {
     return null;
   }
 }
 
 export const restoreSteps: RestoreSteps = {
-  pickText: () => (isDesktopShell() ? shellPickText() : browserPickText()),
+  pickText,
   confirm: (data) =>
     askConfirm({
       title: uiText.confirm.restore,

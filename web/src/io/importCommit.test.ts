@@ -1,5 +1,6 @@
 import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
 import { requireTimeZone, TEST_ZONE } from "../model/testZone";
+import { fileNameOf } from "../platform/desktopPlatform";
 import { removeFakeIpc } from "../platform/testShell";
 import { freshStore, type RepositoryEnv, type StoreFixture } from "../app/testStore";
 
@@ -101,6 +102,6 @@ describe("fileSource", () => {
     ["/home/a/cal.ICS", "ics", "BEGIN:VCALENDAR\nX-WR-CALNAME:\nEND:VCALENDAR", ""],
     ["/home/a/cal.ics", "ics", "X-WR-CALNAME:Работа\n", "Работа"],
   ])("%s as %s is named %j", async (path, kind, text, name) => {
-    expect((await source.fileSource(kind, source.fileNameOf(path), bytes(text))).name).toBe(name);
+    expect((await source.fileSource(kind, fileNameOf(path), bytes(text))).name).toBe(name);
   });
 });

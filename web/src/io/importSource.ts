@@ -20,11 +20,6 @@ export const FILE_EXTENSIONS: Readonly<Record<FileKind, readonly string[]>> = {
   ics: ["ics"],
 };
 
-/** The last part of a path, after the last "\" or "/". */
-export function fileNameOf(path: string): string {
-  return path.slice(Math.max(path.lastIndexOf("/"), path.lastIndexOf("\\")) + 1);
-}
-
 /** The name without one of the kind's extensions (in any case). */
 export function baseName(name: string, kind: FileKind): string {
   const dot = name.lastIndexOf(".");

@@ -1,6 +1,6 @@
 // @vitest-environment jsdom
 import { act } from "react";
-import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { defaultSettings } from "../model/records";
 import { makeEvent } from "../model/testEvents";
 import { flush, installFakeIpc, removeFakeIpc, type FakeIpc } from "../platform/testShell";
@@ -17,12 +17,6 @@ function Probe() {
 let ipc: FakeIpc;
 let last: string | null;
 const writes = () => ipc.calls.filter((c) => c.cmd === "write_backup").map((c) => c.args as { date: string; content: string });
-
-// The bridge loads the shell's IPC module on first use; load it before any
-// test so that a check settles within a few turns.
-beforeAll(async () => {
-  await import("../shell/core");
-});
 
 beforeEach(() => {
   // Only the clock and the hourly timer are faked; promises settle on real time.

@@ -1,10 +1,11 @@
 // The daily automatic backup of the main window: an hourly check that writes
-// today's backup when the greatest one is not today's. It runs only inside
-// the desktop shell and only over data that loaded: while the recovery screen
-// is shown, the empty store must never become a backup.
+// today's backup when the greatest one is not today's. It runs only over a
+// database (the browser's preview keeps none) and only over data that loaded:
+// while the recovery screen is shown, the empty store must never become a
+// backup.
 import { useEffect } from "react";
 import type { DataSet } from "../model/records";
-import { isDesktopShell } from "../platform/bridge";
+import { sqlComponent } from "../platform/bridge";
 import { fullSnapshot, useDataStore } from "../store/dataStore";
 import { ensureTodaysBackup } from "./backupCommands";
 
@@ -23,7 +24,7 @@ export function useAutoBackup(): void {
   const ready = useDataStore((s) => s.ready);
   const failed = useDataStore((s) => s.error !== null);
   useEffect(() => {
-    if (!ready || failed || !isDesktopShell()) return;
+    if (!ready || failed || sqlComponent() === null) return;
     void autoBackupCheck();
     const timer = setInterval(() => void autoBackupCheck(), AUTO_BACKUP_INTERVAL_MS);
     return () => clearInterval(timer);

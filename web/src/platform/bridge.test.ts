@@ -1,6 +1,9 @@
 // @vitest-environment jsdom
 import { afterEach, describe, expect, it, vi } from "vitest";
 import * as bridge from "./bridge";
+import { browserPlatform } from "./browserPlatform";
+import { desktopPlatform } from "./desktopPlatform";
+import type { Platform } from "./platform";
 import { flush, installFakeIpc, removeFakeIpc, type FakeIpc } from "./testShell";
 
 afterEach(() => {
@@ -10,11 +13,14 @@ afterEach(() => {
 
 describe("outside the desktop shell", () => {
   it("answers neutral values", async () => {
-    expect(bridge.isDesktopShell()).toBe(false);
+    expect(bridge.platform()).toBe(browserPlatform);
+    expect(bridge.framelessWindow()).toBe(false);
+    expect(bridge.sqlComponent()).toBeNull();
+    expect(bridge.updater()).toBeNull();
+    expect(await bridge.programVersion()).toBe("dev");
     expect(await bridge.invoke("list_backups")).toBeNull();
     expect(await bridge.invoke("launched_hidden", { any: 1 })).toBeNull();
     expect(await bridge.currentWindow()).toBeNull();
-    expect(await bridge.pickFile([{ name: "CSV", extensions: ["csv"] }])).toBeNull();
     expect(await bridge.setAutostart(false)).toBe(false);
     expect(await bridge.setAutostart(true)).toBe(true);
     expect(await bridge.registerGlobalShortcut("Ctrl+Alt+S")).toBe(true);
@@ -29,9 +35,43 @@ describe("outside the desktop shell", () => {
     expect(callback).not.toHaveBeenCalled();
   });
 
-  it("refuses to read files", async () => {
-    await expect(bridge.readText("/tmp/a.txt")).rejects.toThrow("desktop shell");
-    await expect(bridge.readBinary("/tmp/a.xlsx")).rejects.toThrow("desktop shell");
+  it("refuses what only the desktop can do", async () => {
+    await expect(bridge.autostartEnabled()).rejects.toThrow("desktop shell");
+    const notice = { title: "t", body: "b", eventId: "e", date: "2026-03-02", doneLabel: "d", snoozeLabel: "s" };
+    await expect(bridge.notifyWithActions(notice)).rejects.toThrow("desktop shell");
+    await expect(bridge.showToast({ title: "t", body: "b", id: "1", theme: "dark", ttl: 0 })).rejects.toThrow("desktop shell");
+  });
+
+  // The file input's click stands for the person's choice.
+  function choose(files: File[] | "cancel") {
+    const inputs: HTMLInputElement[] = [];
+    vi.spyOn(HTMLInputElement.prototype, "click").mockImplementation(function (this: HTMLInputElement) {
+      inputs.push(this);
+      if (files === "cancel") this.dispatchEvent(new Event("cancel"));
+      else {
+        Object.defineProperty(this, "files", { value: files });
+        this.dispatchEvent(new Event("change"));
+      }
+    });
+    return inputs;
+  }
+
+  it("picks a file of the filters' extensions through the file input and reads it", async () => {
+    const inputs = choose([new File(["Дата;Тема"], "Пары.csv")]);
+    const file = await bridge.pickFile([{ name: "CSV", extensions: ["csv", "tsv"] }]);
+    expect(inputs.map((i) => [i.type, i.accept])).toEqual([["file", ".csv,.tsv"]]);
+    expect(file?.name).toBe("Пары.csv");
+    expect(await file?.text()).toBe("Дата;Тема");
+    // jsdom's typed arrays belong to another realm: compared by content.
+    expect([...((await file?.bytes()) ?? [])]).toEqual([...new TextEncoder().encode("Дата;Тема")]);
+  });
+
+  it.each<[string, File[] | "cancel"]>([
+    ["cancelled", "cancel"],
+    ["closed with no file", []],
+  ])("answers null when the file input is %s", async (_, files) => {
+    choose(files);
+    expect(await bridge.pickFile([{ name: "JSON", extensions: ["json"] }])).toBeNull();
   });
 
   it("opens links in a new tab without an opener", async () => {
@@ -65,7 +105,8 @@ describe("inside the desktop shell", () => {
       if (cmd === "quarantine_db") throw "Access is denied";
       return cmd === "launched_hidden";
     });
-    expect(bridge.isDesktopShell()).toBe(true);
+    expect(bridge.platform()).toBe(desktopPlatform);
+    expect(bridge.framelessWindow()).toBe(true);
     expect(await bridge.invoke("launched_hidden")).toBe(true);
     await expect(bridge.invoke("quarantine_db")).rejects.toBe("Access is denied");
     expect(ipc.calls[0]).toEqual({ cmd: "launched_hidden", args: {}, headers: {} });
@@ -82,15 +123,15 @@ describe("inside the desktop shell", () => {
     const ipc = installFakeIpc();
     await bridge.emitDataChanged();
     expect(ipc.calls[0]).toMatchObject({ cmd: "plugin:event|emit", args: { event: "trelvik://data-changed", payload: null } });
-    const seen: unknown[] = [];
-    const unsubscribe = await bridge.onDataChanged((e) => seen.push(e.event));
+    let seen = 0;
+    const unsubscribe = await bridge.onDataChanged(() => seen++);
     const listen = ipc.calls[1];
     expect(listen).toMatchObject({ cmd: "plugin:event|listen", args: { event: "trelvik://data-changed" } });
     const channel = (listen.args as { handler: number }).handler;
     ipc.dispatch(channel, { event: "trelvik://data-changed", payload: null });
     unsubscribe();
     ipc.dispatch(channel, { event: "trelvik://data-changed", payload: null });
-    expect(seen).toEqual(["trelvik://data-changed"]);
+    expect(seen).toBe(1);
     expect(ipc.commands()).toContain("plugin:event|unlisten");
   });
 
@@ -105,20 +146,29 @@ describe("inside the desktop shell", () => {
   });
 
   it.each([
-    ["/home/u/a.csv", "/home/u/a.csv"],
+    ["/home/u/a.csv", "a.csv"],
+    ["C:\\Users\\a\\Пары.CSV", "Пары.CSV"],
     [null, null],
     [["/a", "/b"], null],
-  ])("pickFile answers %j as %j", async (answer, expected) => {
+  ])("pickFile answers %j as a file named %j", async (answer, expected) => {
     const ipc = installFakeIpc(() => answer);
     const filters = [{ name: "CSV", extensions: ["csv", "txt"] }];
-    expect(await bridge.pickFile(filters)).toBe(expected);
+    expect((await bridge.pickFile(filters))?.name ?? null).toBe(expected);
     expect(ipc.calls[0]).toMatchObject({ cmd: "plugin:dialog|open", args: { options: { multiple: false, directory: false, filters } } });
   });
 
-  it("reads text and bytes through the file component", async () => {
-    installFakeIpc((cmd) => (cmd === "plugin:fs|read_file" ? [0x50, 0x4b, 3, 4] : "héllo"));
-    expect(await bridge.readText("/a.txt")).toBe("héllo");
-    expect(await bridge.readBinary("/a.xlsx")).toEqual(new Uint8Array([0x50, 0x4b, 3, 4]));
+  it("reads the picked file's text and bytes through the file component", async () => {
+    const ipc = installFakeIpc((cmd) => {
+      if (cmd === "plugin:dialog|open") return "/home/u/a.xlsx";
+      return cmd === "plugin:fs|read_file" ? [0x50, 0x4b, 3, 4] : "héllo";
+    });
+    const file = await bridge.pickFile([]);
+    expect(await file?.text()).toBe("héllo");
+    expect(await file?.bytes()).toEqual(new Uint8Array([0x50, 0x4b, 3, 4]));
+    expect(ipc.calls.slice(1)).toMatchObject([
+      { cmd: "plugin:fs|read_text_file", args: { path: "/home/u/a.xlsx" } },
+      { cmd: "plugin:fs|read_file", args: { path: "/home/u/a.xlsx" } },
+    ]);
   });
 
   it("saves through the dialog, then writes the text as a UTF-8 body with the path beside it", async () => {
@@ -248,6 +298,21 @@ describe("registerGlobalShortcut", () => {
     const answers = await Promise.all([bridge.registerGlobalShortcut("Ctrl+Alt+A"), bridge.registerGlobalShortcut("Ctrl+Alt+B")]);
     expect(answers).toEqual([true, true]);
     expect(shortcutCalls(ipc)).toEqual(["register Ctrl+Alt+A", "unregister Ctrl+Alt+A", "register Ctrl+Alt+B"]);
+  });
+});
+
+describe("the platform in force", () => {
+  afterEach(() => bridge.installPlatform(null));
+
+  it("is the installed one, shell or not, until it is taken away", async () => {
+    const ipc = installFakeIpc(() => "from the shell");
+    const invoke = vi.fn(async () => "from the fake");
+    bridge.installPlatform({ ...browserPlatform, invoke: invoke as Platform["invoke"] });
+    expect(await bridge.invoke("db_path")).toBe("from the fake");
+    expect(invoke).toHaveBeenCalledWith("db_path", undefined);
+    expect(ipc.calls).toEqual([]);
+    bridge.installPlatform(null);
+    expect(await bridge.invoke("db_path")).toBe("from the shell");
   });
 });
 

@@ -1,7 +1,7 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
 import type { UiState } from "../ui/uiStore";
-import { startMemoryRelease } from "./memoryRelease";
-import { releaseMemory as releaseMemoryOfShell, SETTLED_MS } from "./releaseMemory";
+import { desktopPlatform } from "./desktopPlatform";
+import { SETTLED_MS, startMemoryRelease } from "./memoryRelease";
 
 function setUp() {
   const releaseMemory = vi.fn();
@@ -84,10 +84,24 @@ describe("memory release", () => {
     expect(t.releaseMemory).not.toHaveBeenCalled();
   });
 
-  it("is harmless in a page without the host's release", () => {
-    vi.stubGlobal("window", {});
+  it.each([
+    ["no shell", {}],
+    ["a shell without the host's web extension", { __TRELVIK_IPC__: { label: "main" } }],
+  ])("is harmless in a page with %s", (_, page) => {
+    vi.stubGlobal("window", page);
     try {
-      expect(() => releaseMemoryOfShell()).not.toThrow();
+      expect(() => desktopPlatform.releaseMemory()).not.toThrow();
+    } finally {
+      vi.unstubAllGlobals();
+    }
+  });
+
+  it("reaches the host's release where there is one", () => {
+    const releaseMemory = vi.fn();
+    vi.stubGlobal("window", { __TRELVIK_IPC__: { label: "main", releaseMemory } });
+    try {
+      desktopPlatform.releaseMemory();
+      expect(releaseMemory).toHaveBeenCalledTimes(1);
     } finally {
       vi.unstubAllGlobals();
     }

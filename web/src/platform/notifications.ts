@@ -3,7 +3,16 @@
 // program's own toast window (style "trelvik"), then a desktop notification
 // with buttons (reminders only), then a plain notification.
 import { newId } from "../model/ids";
-import { invoke, isDesktopShell, NOTIFICATION_ACTION, TOAST_EVENT, UPDATE_INSTALL } from "./bridge";
+import {
+  emitEvent,
+  listenEvent,
+  NOTIFICATION_ACTION,
+  notifyWithActions,
+  showNotification,
+  showToast,
+  TOAST_EVENT,
+  UPDATE_INSTALL,
+} from "./bridge";
 
 /** Done, snooze and undo of a reminder in the own toast window. */
 export interface ToastAction {
@@ -93,38 +102,26 @@ export async function showOwnToast(partial: PartialToast): Promise<boolean> {
   try {
     const p = prefsGetter();
     const toast: ToastPayload = { ...partial, id: newId(), theme: p.theme, ttl: p.seconds * 1000 };
-    await invoke("show_toast", { toast });
+    await showToast(toast);
     return true;
   } catch {
     return false;
   }
 }
 
-/** A plain notification; outside the shell a browser one, only when already permitted. */
-export async function showOsNotification(title: string, body: string): Promise<void> {
-  if (!isDesktopShell()) {
-    if (typeof Notification !== "undefined" && Notification.permission === "granted") new Notification(title, { body });
-    return;
-  }
-  const component = await import("../shell/notification");
-  let granted = await component.isPermissionGranted();
-  if (!granted) granted = (await component.requestPermission()) === "granted";
-  if (granted) await component.sendNotification({ title, body });
-}
-
 // Notices are fire-and-forget: a failed last step is dropped here, so no
 // caller leaves an unhandled rejection behind.
 async function lastResort(title: string, body: string): Promise<void> {
-  await showOsNotification(title, body).catch(() => undefined);
+  await showNotification(title, body).catch(() => undefined);
 }
 
 export async function notify(title: string, body: string): Promise<void> {
-  if (isDesktopShell() && ownStyle() && (await showOwnToast({ title, body }))) return;
+  if (ownStyle() && (await showOwnToast({ title, body }))) return;
   await lastResort(title, body);
 }
 
 export async function notifyUpdate(title: string, body: string, labels: ToastUpdateLabels): Promise<void> {
-  if (isDesktopShell() && ownStyle() && (await showOwnToast({ title, body, icon: "✦", color: "#c4b5fd", update: labels }))) return;
+  if (ownStyle() && (await showOwnToast({ title, body, icon: "✦", color: "#c4b5fd", update: labels }))) return;
   await lastResort(title, body);
 }
 
@@ -136,14 +133,13 @@ export async function notifyEvent(
   labels: ReminderLabels,
   extras: ReminderExtras = {},
 ): Promise<void> {
-  if (!isDesktopShell()) return lastResort(title, body);
   const { toastBody, toastLabels, ...rest } = extras;
   if (ownStyle()) {
     const action: ToastAction = { eventId, date, ...labels, ...definedOnly(toastLabels) };
     if (await showOwnToast({ title, body: toastBody ?? body, ...rest, action })) return;
   }
   try {
-    await invoke("notify_actions", { title, body, eventId, date, doneLabel: labels.done, snoozeLabel: labels.snooze });
+    await notifyWithActions({ title, body, eventId, date, doneLabel: labels.done, snoozeLabel: labels.snooze });
     return;
   } catch {
     // No server with buttons: the plain notification below.
@@ -159,24 +155,19 @@ function definedOnly(labels: ReminderExtras["toastLabels"]): Partial<Pick<ToastA
 }
 
 /** Answers from the toast window and desktop notifications; answers the unsubscribe. */
-export async function onNotificationAction(callback: (payload: NotificationActionPayload) => void): Promise<() => void> {
-  if (!isDesktopShell()) return () => undefined;
-  const { listen } = await import("../shell/event");
-  return listen<NotificationActionPayload>(NOTIFICATION_ACTION, (e) => callback(e.payload));
+export function onNotificationAction(callback: (payload: NotificationActionPayload) => void): Promise<() => void> {
+  return listenEvent<NotificationActionPayload>(NOTIFICATION_ACTION, callback);
 }
 
 /** The host's nudge to the toast window that its queue has values; answers the unsubscribe. */
-export async function onToastsQueued(callback: () => void): Promise<() => void> {
-  if (!isDesktopShell()) return () => undefined;
-  const { listen } = await import("../shell/event");
-  return listen(TOAST_EVENT, () => callback());
+export function onToastsQueued(callback: () => void): Promise<() => void> {
+  return listenEvent(TOAST_EVENT, () => callback());
 }
 
 // Answers of the toast window leave it as events: not awaited, and a
 // failure is dropped (the toast has already changed).
 function emitAndForget(event: string, payload: unknown): void {
-  if (!isDesktopShell()) return;
-  void import("../shell/event").then(({ emit }) => emit(event, payload)).catch(() => undefined);
+  void emitEvent(event, payload).catch(() => undefined);
 }
 
 export function emitNotificationAction(payload: NotificationActionPayload): void {

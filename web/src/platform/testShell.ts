@@ -1,5 +1,6 @@
 // A fake of the IPC object the desktop shell injects into its pages: it
-// records every call and answers through a function the test gives.
+// records every call and answers through a function the test gives. While
+// it is in place, the bridge goes to the desktop platform over it.
 import { vi } from "vitest";
 import type { InvokeOptions, ShellIpc } from "../shell/core";
 

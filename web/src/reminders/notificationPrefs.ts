@@ -1,6 +1,6 @@
 // What the notification block reads from the main window's settings at the
 // moment of each notice.
-import { resolveTheme } from "../desktop/theme";
+import { resolveTheme } from "../app/theme";
 import type { Settings } from "../model/records";
 import type { NotificationPrefs } from "../platform/notifications";
 

@@ -6,6 +6,8 @@ export interface ShellIpc {
   invoke(cmd: string, args?: unknown, options?: InvokeOptions): Promise<unknown>;
   register(handler: (message: unknown) => void): number;
   unregister(id: number): void;
+  /** Present only with the host's web extension. */
+  releaseMemory?(): void;
 }
 
 export interface InvokeOptions {

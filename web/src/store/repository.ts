@@ -1,7 +1,7 @@
 // The page's one way to read and write the user's records: the SQL
 // repository inside the desktop shell, the preview repository (browser
 // storage) in an ordinary browser.
-import { isDesktopShell } from "../platform/bridge";
+import { sqlComponent } from "../platform/bridge";
 // Part of the first script, not a module fetched after it: the main window
 // asks for its data while React's code is still being evaluated.
 import { createSqlRepository } from "./sqlRepository";
@@ -16,8 +16,9 @@ let repository: Promise<Repository> | null = null;
  * `readAll`: the first full load is asked for along with the open.
  */
 export function getRepository(options: { readonly readAll?: boolean } = {}): Promise<Repository> {
-  repository ??= isDesktopShell()
-    ? createSqlRepository(undefined, options.readAll === true)
+  const sql = sqlComponent();
+  repository ??= sql
+    ? createSqlRepository(sql, options.readAll === true)
     : import("./previewRepository").then((m) => m.createPreviewRepository());
   return repository;
 }

@@ -2,7 +2,7 @@
 // with numbered parameters, one statement after another; only replaceAll
 // runs as one transaction, so a failed restore leaves the data as it was.
 import type { DataSet, Event, Link, Note, Schedule, Settings } from "../model/records";
-import { Database, closeDatabase, type SqlColumns, type SqlRow, type SqlStatement, type SqlValue } from "../shell/sql";
+import type { SqlComponent, SqlDatabase, SqlStatement, SqlValue } from "../platform/bridge";
 import { dateTextOfDay, localDayNumber } from "../model/dates";
 import { DatabaseOpenError, errorMessage } from "./openErrors";
 import type { Repository } from "./repositoryTypes";
@@ -31,28 +31,6 @@ import {
 } from "./sqlRows";
 
 export const DATABASE_URL = "sqlite:trelvik.db";
-
-/** An open database as the repository uses it. */
-export interface SqlDatabase {
-  select(query: string, values?: readonly SqlValue[]): Promise<SqlRow[]>;
-  /** The compact form of the same rows. */
-  selectColumns(query: string, values?: readonly SqlValue[]): Promise<SqlColumns>;
-  execute(query: string, values?: readonly SqlValue[]): Promise<unknown>;
-  /** All statements in one transaction: all take effect or none. */
-  executeBatch(statements: readonly SqlStatement[]): Promise<unknown>;
-  close(): Promise<unknown>;
-}
-
-/** The SQL component: opens a database by its connection string. */
-export interface SqlComponent {
-  /**
-   * Asks for the database to be loaded (created and migrated when needed).
-   * The handle is there at once: statements sent on it before the load has
-   * answered run after the load, in their order, and fail when it failed.
-   */
-  open(url: string): { readonly db: SqlDatabase; readonly loaded: Promise<unknown> };
-  close(url: string): Promise<unknown>;
-}
 
 /**
  * Loads the database and checks its integrity. What `alongside` asks goes
@@ -268,16 +246,8 @@ export function sqlRepositoryOver(db: SqlDatabase, loaded?: Promise<DataSet>): R
 }
 
 /** The SQL component's page side. `readAll`: the first full load goes out with the open (the main window's start; a narrow window reads less). */
-export async function createSqlRepository(sql: SqlComponent = shellSqlComponent, readAll = false): Promise<Repository> {
+export async function createSqlRepository(sql: SqlComponent, readAll = false): Promise<Repository> {
   if (!readAll) return sqlRepositoryOver(await openDatabase(sql));
   const { db, answer } = await openWith(sql, loadAll);
   return sqlRepositoryOver(db, answer);
 }
-
-const shellSqlComponent: SqlComponent = {
-  open(url) {
-    const loaded = Database.load(url);
-    return { db: Database.at(url), loaded };
-  },
-  close: closeDatabase,
-};

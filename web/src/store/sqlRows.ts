@@ -2,7 +2,7 @@
 // multi-row writes, and mappers that read a row back into a record. Stored
 // values of the wrong type or shape fall back to defaults, so one odd row
 // never stops the page from loading.
-import type { SqlColumns, SqlRow, SqlValue } from "../shell/sql";
+import type { SqlColumns, SqlRow, SqlValue } from "../platform/bridge";
 import {
   defaultSettings,
   type Event,

@@ -1,7 +1,6 @@
 // A stand-in for an open database that records what took effect: a plain
 // statement commits by itself, a batch commits all of its statements or none.
-import type { SqlColumns, SqlRow, SqlStatement, SqlValue } from "../shell/sql";
-import type { SqlComponent, SqlDatabase } from "./sqlRepository";
+import type { SqlColumns, SqlComponent, SqlDatabase, SqlRow, SqlStatement, SqlValue } from "../platform/bridge";
 
 export class FakeSqlDatabase implements SqlDatabase {
   readonly committed: SqlStatement[] = [];

@@ -5,9 +5,6 @@ import type { ToastPayload } from "../platform/notifications";
 import { installFakeIpc, removeFakeIpc, type FakeIpc } from "../platform/testShell";
 import { button, cleanup, click, render } from "../ui/testRender";
 import ToastWindow from "./ToastWindow";
-// Loaded up front: the window loads them on first use, which fake timers do not wait for.
-import "../shell/event";
-import "../shell/window";
 
 let ipc: FakeIpc;
 let queue: unknown[];

@@ -1,7 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { FakeStorage } from "../i18n/testStorage";
 import { flush, installFakeIpc, removeFakeIpc, type FakeIpc } from "../platform/testShell";
-import type { DownloadEvent } from "../shell/updater";
+import { programVersion, type DownloadEvent } from "../platform/bridge";
 
 type Flow = typeof import("./updateFlow");
 type Ui = typeof import("../ui/uiStore");
@@ -174,7 +174,7 @@ describe("install", () => {
 describe("outside the desktop shell", () => {
   it("reports version dev and finds nothing", async () => {
     removeFakeIpc();
-    expect(await flow.appVersion()).toBe("dev");
+    expect(await programVersion()).toBe("dev");
     expect(await flow.checkForUpdate()).toBeNull();
   });
 });

@@ -2,7 +2,7 @@
 // updater component fetches the manifest, compares versions, downloads and
 // verifies the package; the page decides when and tells the person.
 import { uiText } from "../i18n/language";
-import { isDesktopShell, UPDATE_INSTALL } from "../platform/bridge";
+import { listenEvent, updater, UPDATE_INSTALL, type Updater } from "../platform/bridge";
 import { errorMessage } from "../store/openErrors";
 import { showSnackbar } from "../ui/snackbars";
 
@@ -37,11 +37,10 @@ export function progressPercent(received: number, total: number): number {
 // its progress reports too.
 let running: { promise: Promise<void>; listeners: Set<ProgressCallback> } | null = null;
 
-async function runInstall(report: (percent: number) => void): Promise<void> {
-  const updater = await import("../shell/updater");
+async function runInstall(component: Updater, report: (percent: number) => void): Promise<void> {
   let total = 0;
   let received = 0;
-  await updater.downloadAndInstall((event) => {
+  await component.downloadAndInstall((event) => {
     if (event.event === "Started") total = event.data.contentLength ?? 0;
     else if (event.event === "Progress") {
       received += event.data.chunkLength;
@@ -49,14 +48,13 @@ async function runInstall(report: (percent: number) => void): Promise<void> {
     }
   });
   // The component restarts the program itself; should its call come back, restart from here.
-  const process = await import("../shell/process");
-  await process.relaunch();
+  await component.relaunch();
 }
 
-function install(onProgress?: ProgressCallback): Promise<void> {
+function install(component: Updater, onProgress?: ProgressCallback): Promise<void> {
   if (running === null) {
     const listeners = new Set<ProgressCallback>();
-    const promise = runInstall((p) => listeners.forEach((fn) => fn(p))).finally(() => {
+    const promise = runInstall(component, (p) => listeners.forEach((fn) => fn(p))).finally(() => {
       running = null;
     });
     running = { promise, listeners };
@@ -67,18 +65,11 @@ function install(onProgress?: ProgressCallback): Promise<void> {
 
 /** A newer release, or null; failures are thrown. Outside the shell: null. */
 export async function checkForUpdate(): Promise<UpdateInfo | null> {
-  if (!isDesktopShell()) return null;
-  const updater = await import("../shell/updater");
-  const found = await updater.check();
+  const component = updater();
+  if (component === null) return null;
+  const found = await component.check();
   if (!found) return null;
-  return { version: found.version, notes: found.body ?? "", install };
-}
-
-/** The running program's version; "dev" outside the shell. */
-export async function appVersion(): Promise<string> {
-  if (!isDesktopShell()) return "dev";
-  const app = await import("../shell/app");
-  return app.getVersion();
+  return { version: found.version, notes: found.body ?? "", install: (onProgress) => install(component, onProgress) };
 }
 
 let pending: UpdateInfo | null = null;
@@ -156,13 +147,12 @@ export async function installPending(): Promise<void> {
  * toast's install event. Answers the clean-up.
  */
 export function startUpdateChecks(notify: UpdateNotifier): () => void {
-  if (!isDesktopShell()) return () => undefined;
+  if (updater() === null) return () => undefined;
   const first = setTimeout(() => void checkSilently(notify), SILENT_CHECK_DELAY_MS);
   const every = setInterval(() => void checkSilently(notify), SILENT_CHECK_EVERY_MS);
   let unlisten: (() => void) | null = null;
   let stopped = false;
-  void import("../shell/event")
-    .then((events) => events.listen(UPDATE_INSTALL, () => void installPending()))
+  void listenEvent(UPDATE_INSTALL, () => void installPending())
     .then((off) => {
       if (stopped) off();
       else unlisten = off;

@@ -4,7 +4,7 @@ import { addDays, startOfDay } from "date-fns";
 import { ExternalLink, Timer, X } from "lucide-react";
 import { memo, useCallback, useEffect, useMemo, useRef, useState } from "react";
 import { useOccurrences } from "../app/useOccurrences";
-import { useTheme } from "../desktop/useTheme";
+import { useTheme } from "../app/useTheme";
 import { focusRemaining, focusStore, RollingClock, type FocusSession } from "../focus";
 import { uiText } from "../i18n/language";
 import { formatTime } from "../model/dates";

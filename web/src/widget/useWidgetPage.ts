@@ -6,7 +6,7 @@ import { readStoredLanguage, resolveLanguage, storeLanguage, uiLanguage } from "
 import { currentWindow, invoke, onDataChanged } from "../platform/bridge";
 import { addDays } from "date-fns";
 import { useDataStore } from "../store/dataStore";
-import { settledRelease } from "../platform/releaseMemory";
+import { settledRelease } from "../platform/memoryRelease";
 import { loadRangeIntoStore } from "../store/rangeLoad";
 import { WIDGET_RELOAD_MS, WIDGET_WIDTH, windowHeight } from "./widgetModel";
 import { coalescedReload, widgetReadySteps } from "./widgetWindow";

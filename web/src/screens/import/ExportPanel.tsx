@@ -7,7 +7,7 @@ import { lastBackup } from "../../io/backupCommands";
 import { restoreFromFile } from "../../io/backupRestore";
 import { exportIcsFile, exportJsonBackup } from "../../io/exportFiles";
 import { parseDate } from "../../model/dates";
-import { isDesktopShell, revealDataFolder } from "../../platform/bridge";
+import { revealDataFolder } from "../../platform/bridge";
 
 interface CardProps {
   icon: ReactNode;
@@ -36,7 +36,6 @@ function ExportCard({ icon, title, text, onClick, footer }: CardProps) {
 function useLastBackupText(): string {
   const [text, setText] = useState<string>(uiText.io.noBackup);
   useEffect(() => {
-    if (!isDesktopShell()) return;
     let live = true;
     lastBackup()
       .then((name) => {

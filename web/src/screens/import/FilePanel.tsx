@@ -1,8 +1,8 @@
 import { CalendarDays, FileSpreadsheet, FileText } from "lucide-react";
-import { useRef, useState, type ReactNode } from "react";
+import { useState, type ReactNode } from "react";
 import { uiText } from "../../i18n/language";
-import { FILE_EXTENSIONS, fileNameOf, fileSource, type FileKind } from "../../io/importSource";
-import { isDesktopShell, pickFile, readBinary } from "../../platform/bridge";
+import { FILE_EXTENSIONS, fileSource, type FileKind } from "../../io/importSource";
+import { pickFile, type PickedFile } from "../../platform/bridge";
 import { showSnackbar } from "../../ui/snackbars";
 import type { PanelProps } from "./PastePanel";
 
@@ -18,9 +18,6 @@ const errorText = (failure: unknown): string => (failure instanceof Error ? fail
 /** Three cards: delimited text, a spreadsheet, a calendar file. */
 export function FilePanel({ onSource }: PanelProps) {
   const [busy, setBusy] = useState(false);
-  const input = useRef<HTMLInputElement>(null);
-  // The card that opened the browser's file input.
-  const asked = useRef<FileKind>("csv");
   const cards: Card[] = [
     { kind: "csv", label: uiText.io.pickCsv, hint: ".csv · .tsv", icon: <FileText size={22} /> },
     { kind: "xlsx", label: uiText.io.pickXlsx, hint: ".xlsx · .xls", icon: <FileSpreadsheet size={22} /> },
@@ -39,20 +36,15 @@ export function FilePanel({ onSource }: PanelProps) {
   };
 
   const open = async (kind: FileKind) => {
-    if (!isDesktopShell()) {
-      asked.current = kind;
-      input.current?.click();
-      return;
-    }
-    let path: string | null;
+    let file: PickedFile | null;
     try {
-      path = await pickFile([{ name: kind.toUpperCase(), extensions: [...FILE_EXTENSIONS[kind]] }]);
+      file = await pickFile([{ name: kind.toUpperCase(), extensions: [...FILE_EXTENSIONS[kind]] }]);
     } catch (failure) {
       showSnackbar(errorText(failure));
       return;
     }
-    if (path === null) return;
-    await load(kind, fileNameOf(path), () => readBinary(path));
+    if (file === null) return;
+    await load(kind, file.name, () => file.bytes());
   };
 
   return (
@@ -76,17 +68,6 @@ export function FilePanel({ onSource }: PanelProps) {
           </button>
         ))}
       </div>
-      <input
-        ref={input}
-        type="file"
-        hidden
-        data-testid="import-file-input"
-        onChange={(e) => {
-          const file = e.target.files?.[0];
-          e.target.value = "";
-          if (file) void load(asked.current, file.name, async () => new Uint8Array(await file.arrayBuffer()));
-        }}
-      />
     </div>
   );
 }

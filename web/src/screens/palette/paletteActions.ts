@@ -1,5 +1,5 @@
 // Carrying out what a palette item describes. The palette closes first.
-import { resolveTheme } from "../../desktop/theme";
+import { resolveTheme } from "../../app/theme";
 import { copyWeekToNext, newEventFromTemplate, openNewEvent, openOccurrenceEditor } from "../../flows/eventFlows";
 import { exportJsonBackup } from "../../io/exportFiles";
 import { openNote } from "../../notes/noteSelection";

@@ -1,11 +1,11 @@
 // @vitest-environment jsdom
 import { act } from "react";
-import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { FakeStorage } from "../../i18n/testStorage";
 import { flush, installFakeIpc, removeFakeIpc, type FakeIpc } from "../../platform/testShell";
 import { TooltipProvider } from "../../ui/kit/Tooltip";
 import { cleanup, click, render } from "../../ui/testRender";
-import { RecoveryScreen } from "./RecoveryScreen";
+import RecoveryScreen from "./RecoveryScreen";
 
 const names = (...days: number[]) => days.map((d) => `trelvik-2026-10-${String(d).padStart(2, "0")}.json`);
 
@@ -14,9 +14,6 @@ let storage: FakeStorage;
 // Host answers by command; an Error rejects the call.
 let host: Record<string, unknown>;
 
-beforeAll(async () => {
-  await import("../../shell/core");
-});
 beforeEach(() => {
   host = {};
   storage = new FakeStorage();

@@ -26,7 +26,7 @@ export interface RecoveryScreenProps {
   readonly error: string;
 }
 
-export function RecoveryScreen({ error }: RecoveryScreenProps) {
+function RecoveryScreen({ error }: RecoveryScreenProps) {
   const [backups, setBackups] = useState<string[] | null>(null);
   const [busy, setBusy] = useState(false);
 

@@ -1,7 +1,8 @@
 import { useEffect, useState } from "react";
 import { uiText } from "../../i18n/language";
 import { Button } from "../../ui/kit/Button";
-import { appVersion, checkForUpdate, type UpdateInfo } from "../../updates/updateFlow";
+import { programVersion } from "../../platform/bridge";
+import { checkForUpdate, type UpdateInfo } from "../../updates/updateFlow";
 import { SettingsRow } from "./SettingsSection";
 
 export type UpdateStatus =
@@ -33,7 +34,7 @@ export function UpdateRow() {
 
   useEffect(() => {
     let live = true;
-    appVersion()
+    programVersion()
       .then((v) => live && setVersion(v))
       .catch(() => undefined);
     return () => {

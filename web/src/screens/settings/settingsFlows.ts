@@ -2,7 +2,7 @@
 // start at login (the system's state wins) and the global shortcut (tried
 // before it is saved).
 import { resolveLanguage, storeLanguage, uiLanguage, uiText } from "../../i18n/language";
-import { isDesktopShell, registerGlobalShortcut, setAutostart } from "../../platform/bridge";
+import { autostartEnabled, registerGlobalShortcut, setAutostart } from "../../platform/bridge";
 import { dataStore } from "../../store/dataStore";
 import { showSnackbar } from "../../ui/snackbars";
 
@@ -30,10 +30,8 @@ export async function changeLanguage(value: string, deps: LanguageDeps = { reloa
 
 /** Copies the state of the login entry into the setting when they differ. */
 export async function reconcileAutostart(): Promise<void> {
-  if (!isDesktopShell()) return;
   try {
-    const autostart = await import("../../shell/autostart");
-    const enabled = await autostart.isEnabled();
+    const enabled = await autostartEnabled();
     if (enabled !== dataStore.getState().settings.autostart) await dataStore.getState().updateSettings({ autostart: enabled });
   } catch {
     // The switch keeps showing the stored setting.

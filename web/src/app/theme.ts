@@ -1,6 +1,6 @@
 // The colour theme: the setting resolved against the system's preference,
 // put on the document and kept for the next window's first paint.
-import { THEME_STORAGE_KEY } from "../app/prePaintTheme";
+import { THEME_STORAGE_KEY } from "./prePaintTheme";
 
 export type ResolvedTheme = "dark" | "light";
 
