@@ -6,7 +6,7 @@
 // X server reports the window mapped (xev on the root window's children).
 // Goals: under 1 s when created, under 300 ms when it exists.
 import { execFileSync, spawn } from "node:child_process";
-import { Program, appPids } from "../testkit/program.mjs";
+import { Program, appPids, freshEnv } from "../testkit/program.mjs";
 import { waitUntil, windowsOf } from "../testkit/x11.mjs";
 
 const STARTS = 3;
@@ -79,7 +79,10 @@ async function timedToast(s, home, knownId) {
 const created = [];
 const existing = [];
 for (let i = 0; i < STARTS; i++) {
-  const s = await Program.start({ ready: "shown" });
+  // Before the morning digest's hour: a digest shown at the start would
+  // leave the window mapped before the first timed toast.
+  const env = { ...freshEnv().env, TZ: "Europe/Moscow", TRELVIK_FIXED_CLOCK: "2026-12-16T06:00:00+03:00" };
+  const s = await Program.start({ env, ready: "shown" });
   try {
     // A first reminder comes long after the start: let the page's start-up
     // work (module preloads, first scans) finish before timing.
