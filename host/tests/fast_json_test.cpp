@@ -35,6 +35,14 @@ TEST(FastJson, RefusesMalformedText) {
 TEST(FastJson, DeepNestingIsRefusedNotACrash) {
   std::string deep(100000, '[');
   EXPECT_TRUE(shell::parse_json(deep).is_discarded());
+  // Well formed too: what is read is walked by recursion (the writers, the
+  // handlers), so a value deeper than the limit is refused as a whole.
+  auto nested = [](std::size_t depth) { return std::string(depth, '[') + std::string(depth, ']'); };
+  EXPECT_TRUE(shell::parse_json(nested(100000)).is_discarded());
+  EXPECT_TRUE(shell::parse_json("{\"a\":" + nested(512) + "}").is_discarded());
+  json at_limit = shell::parse_json(nested(512));
+  ASSERT_FALSE(at_limit.is_discarded());
+  EXPECT_EQ(shell::dump_json(at_limit), nested(512));
 }
 
 TEST(FastJson, EveryParsedTextIsValidUtf8) {
@@ -51,6 +59,8 @@ TEST(FastJson, EveryParsedTextIsValidUtf8) {
       {"\"\\udc00\\ud800\"", r + r},
       {"\"a\xFF\xC3\"", "a" + r + r},                       // raw bytes that are not UTF-8
       {"\"\xED\xA0\x80\"", r + r + r},                       // a surrogate written out raw
+      {"\"\\\\ud800\"", "\\ud800"},                           // an escaped backslash, then letters
+      {"\"\\\\\\ud800\"", "\\" + r},                         // an escaped backslash, then a lone surrogate
       {"\"Быстро\"", "Быстро"},
   };
   for (const Case& c : cases) {

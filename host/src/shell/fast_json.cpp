@@ -1,7 +1,16 @@
+// Reading is nlohmann's parse. Kept of our own beside it, for what it lacks:
+// - the UTF-8 checks: the page's texts may hold bytes that are not UTF-8 or
+//   lone surrogates, which nlohmann's reader refuses and its writer throws on;
+//   they are read as U+FFFD instead (as the tests and the SQL, file and
+//   backup components expect);
+// - a depth limit on what is read, so a deep value cannot overflow the stack
+//   of the code that walks it;
+// - the writer, for its pieces: a long answer goes to the page in 64 KB page
+//   strings, those mostly of ASCII with their other characters as escapes, so
+//   the page keeps them at a byte a character (see dump_json_pieces). It is
+//   also faster than json::dump with replacement (bench_json_bench).
 #include "shell/fast_json.hpp"
 
-#include <charconv>
-#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <functional>
@@ -26,7 +35,6 @@ std::size_t utf8_len(const unsigned char* s, std::size_t n) {
   return len;
 }
 
-constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
 constexpr std::uint64_t kHighs = 0x8080808080808080ULL;
 
 std::uint64_t word_at(const unsigned char* p) {
@@ -42,13 +50,6 @@ const unsigned char* ascii_end(const unsigned char* p, const unsigned char* end)
   while (end - p >= 8 && !(word_at(p) & kHighs)) p += 8;
   while (p < end && *p < 0x80) ++p;
   return p;
-}
-
-// True when one of w's bytes is below 0x20, a quote or a backslash: what
-// ends a run of a JSON string's own characters (bytes from 0x80 do not).
-bool ends_string_run(std::uint64_t w) {
-  auto zero_in = [](std::uint64_t v) { return (v - kOnes) & ~v & kHighs; };
-  return ((w - 0x20 * kOnes) & ~w & kHighs) | zero_in(w ^ ('"' * kOnes)) | zero_in(w ^ ('\\' * kOnes));
 }
 
 // Copies the UTF-8 sequence at p (U+FFFD for a byte that starts none) and
@@ -79,230 +80,100 @@ void append_valid_utf8(std::string& s, const char* from, const char* to) {
   }
 }
 
-class Parser {
+// Builds the value as nlohmann's own parse does, but refuses containers
+// deeper than kMaxDepth: the writers and the handlers walk a value by
+// recursion, so a deep one from the page would end the host on a stack
+// overflow. (A parse callback does the same at twice the cost on rows.)
+class DepthLimited {
  public:
-  explicit Parser(std::string_view t) : p_(t.data()), end_(t.data() + t.size()) {}
+  static constexpr std::size_t kMaxDepth = 512;
+  json root;
 
-  bool parse(json& out) {
-    skip_ws();
-    if (!value(out, 0)) return false;
-    skip_ws();
-    return p_ == end_;
+  bool null() { return put(nullptr); }
+  bool boolean(bool v) { return put(v); }
+  bool number_integer(json::number_integer_t v) { return put(v); }
+  bool number_unsigned(json::number_unsigned_t v) { return put(v); }
+  bool number_float(json::number_float_t v, const std::string&) { return put(v); }
+  bool string(json::string_t& v) { return put(std::move(v)); }
+  bool binary(json::binary_t& v) { return put(std::move(v)); }
+  bool start_object(std::size_t) { return open(json::value_t::object); }
+  bool start_array(std::size_t) { return open(json::value_t::array); }
+  bool key(json::string_t& k) {
+    slot_ = &(*open_.back())[std::move(k)];
+    return true;
+  }
+  bool end_object() { return close(); }
+  bool end_array() { return close(); }
+  template <class Error>
+  bool parse_error(std::size_t, const std::string&, const Error&) {
+    return false;
   }
 
  private:
-  static constexpr int kMaxDepth = 512;
-
-  void skip_ws() {
-    while (p_ < end_ && (*p_ == ' ' || *p_ == '\n' || *p_ == '\r' || *p_ == '\t')) ++p_;
+  // Where the next value goes: the root, the end of the open array, or the
+  // slot of the key just read.
+  json* place() {
+    if (open_.empty()) return &root;
+    json& in = *open_.back();
+    if (in.is_array()) {
+      in.push_back(nullptr);
+      return &in.back();
+    }
+    return slot_;
   }
-
-  bool literal(std::string_view word) {
-    if (static_cast<std::size_t>(end_ - p_) < word.size() || std::memcmp(p_, word.data(), word.size()) != 0)
-      return false;
-    p_ += word.size();
+  template <class V>
+  bool put(V&& v) {
+    *place() = std::forward<V>(v);
     return true;
   }
-
-  bool value(json& out, int depth) {
-    if (p_ >= end_ || depth > kMaxDepth) return false;
-    switch (*p_) {
-      case '{': return object(out, depth);
-      case '[': return array(out, depth);
-      case '"': {
-        std::string s;
-        if (!string(s)) return false;
-        out = std::move(s);
-        return true;
-      }
-      case 't': out = true; return literal("true");
-      case 'f': out = false; return literal("false");
-      case 'n': out = nullptr; return literal("null");
-      default: return number(out);
-    }
-  }
-
-  bool object(json& out, int depth) {
-    ++p_;
-    out = json::object();
-    skip_ws();
-    if (p_ < end_ && *p_ == '}') return ++p_, true;
-    while (true) {
-      skip_ws();
-      std::string key;
-      if (p_ >= end_ || *p_ != '"' || !string(key)) return false;
-      skip_ws();
-      if (p_ >= end_ || *p_ != ':') return false;
-      ++p_;
-      skip_ws();
-      json v;
-      if (!value(v, depth + 1)) return false;
-      out[std::move(key)] = std::move(v);
-      skip_ws();
-      if (p_ >= end_) return false;
-      if (*p_ == ',') { ++p_; continue; }
-      if (*p_ == '}') return ++p_, true;
-      return false;
-    }
-  }
-
-  bool array(json& out, int depth) {
-    ++p_;
-    out = json::array();
-    skip_ws();
-    if (p_ < end_ && *p_ == ']') return ++p_, true;
-    while (true) {
-      skip_ws();
-      json v;
-      if (!value(v, depth + 1)) return false;
-      out.push_back(std::move(v));
-      skip_ws();
-      if (p_ >= end_) return false;
-      if (*p_ == ',') { ++p_; continue; }
-      if (*p_ == ']') return ++p_, true;
-      return false;
-    }
-  }
-
-  static int hex(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-  }
-
-  bool hex4(unsigned& cp) {
-    if (end_ - p_ < 4) return false;
-    cp = 0;
-    for (int i = 0; i < 4; ++i) {
-      int h = hex(p_[i]);
-      if (h < 0) return false;
-      cp = cp * 16 + static_cast<unsigned>(h);
-    }
-    p_ += 4;
+  bool open(json::value_t kind) {
+    if (open_.size() >= kMaxDepth) return false;
+    json* at = place();
+    *at = json(kind);
+    open_.push_back(at);
     return true;
   }
-
-  static void utf8(std::string& s, unsigned cp) {
-    if (cp < 0x80) {
-      s.push_back(static_cast<char>(cp));
-    } else if (cp < 0x800) {
-      s.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-      s.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else if (cp < 0x10000) {
-      s.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-      s.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-      s.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else {
-      s.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-      s.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-      s.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-      s.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    }
-  }
-
-  bool string(std::string& s) {
-    ++p_;  // opening quote
-    while (true) {
-      const char* run = p_;
-      bool wide = false;
-      while (true) {
-        const auto* u = reinterpret_cast<const unsigned char*>(p_);
-        for (std::uint64_t w; end_ - p_ >= 8 && !ends_string_run(w = word_at(u)); p_ += 8, u += 8)
-          wide |= (w & kHighs) != 0;
-        if (p_ >= end_ || *p_ == '"' || *p_ == '\\' || *u < 0x20) break;
-        wide |= *u >= 0x80;
-        ++p_;
-      }
-      if (wide) append_valid_utf8(s, run, p_);
-      else s.append(run, p_);
-      if (p_ >= end_) return false;
-      char c = *p_;
-      if (c == '"') return ++p_, true;
-      if (c != '\\') return false;  // a raw control character
-      if (++p_ >= end_) return false;
-      switch (*p_++) {
-        case '"': s.push_back('"'); break;
-        case '\\': s.push_back('\\'); break;
-        case '/': s.push_back('/'); break;
-        case 'b': s.push_back('\b'); break;
-        case 'f': s.push_back('\f'); break;
-        case 'n': s.push_back('\n'); break;
-        case 'r': s.push_back('\r'); break;
-        case 't': s.push_back('\t'); break;
-        case 'u': {
-          unsigned cp;
-          if (!hex4(cp)) return false;
-          if (cp >= 0xD800 && cp <= 0xDBFF && end_ - p_ >= 6 && p_[0] == '\\' && p_[1] == 'u') {
-            const char* next = p_;
-            p_ += 2;
-            unsigned lo;
-            if (!hex4(lo)) return false;
-            if (lo >= 0xDC00 && lo <= 0xDFFF) {
-              cp = 0x10000 + ((cp - 0xD800) << 10) + (lo - 0xDC00);
-            } else {
-              cp = 0xFFFD;
-              p_ = next;  // the next escape is read on its own (it may be a lone surrogate too)
-            }
-          } else if (cp >= 0xD800 && cp <= 0xDFFF) {
-            cp = 0xFFFD;  // a lone surrogate
-          }
-          utf8(s, cp);
-          break;
-        }
-        default: return false;
-      }
-    }
-  }
-
-  bool number(json& out) {
-    const char* start = p_;
-    if (p_ < end_ && *p_ == '-') ++p_;
-    if (p_ >= end_) return false;
-    if (*p_ == '0') {
-      ++p_;
-    } else if (*p_ >= '1' && *p_ <= '9') {
-      while (p_ < end_ && *p_ >= '0' && *p_ <= '9') ++p_;
-    } else {
-      return false;
-    }
-    bool is_float = false;
-    if (p_ < end_ && *p_ == '.') {
-      is_float = true;
-      ++p_;
-      if (p_ >= end_ || *p_ < '0' || *p_ > '9') return false;
-      while (p_ < end_ && *p_ >= '0' && *p_ <= '9') ++p_;
-    }
-    if (p_ < end_ && (*p_ == 'e' || *p_ == 'E')) {
-      is_float = true;
-      ++p_;
-      if (p_ < end_ && (*p_ == '+' || *p_ == '-')) ++p_;
-      if (p_ >= end_ || *p_ < '0' || *p_ > '9') return false;
-      while (p_ < end_ && *p_ >= '0' && *p_ <= '9') ++p_;
-    }
-    if (!is_float) {
-      if (*start == '-') {
-        long long v;
-        auto r = std::from_chars(start, p_, v);
-        if (r.ec == std::errc() && r.ptr == p_) return out = v, true;
-      } else {
-        unsigned long long v;
-        auto r = std::from_chars(start, p_, v);
-        if (r.ec == std::errc() && r.ptr == p_) return out = v, true;
-      }
-    }
-    // Floats, and integers too large for 64 bits, as doubles.
-    std::string text(start, p_);
-    char* endp = nullptr;
-    double d = std::strtod(text.c_str(), &endp);
-    if (!std::isfinite(d)) return false;
-    out = d;
+  bool close() {
+    open_.pop_back();
     return true;
   }
-
-  const char* p_;
-  const char* end_;
+  std::vector<json*> open_;
+  json* slot_ = nullptr;
 };
+
+// Where `text` holds a "\uXXXX" escape of a lone surrogate, a copy with it
+// written as "\ufffd" (the same length); `text` itself when it holds none.
+// nlohmann refuses such an escape, yet the page's strings may hold one.
+std::string_view without_lone_surrogates(std::string_view text, std::string& copy) {
+  auto unit_at = [&](std::size_t at, unsigned& unit) {
+    if (at + 6 > text.size() || text[at] != '\\' || text[at + 1] != 'u') return false;
+    unit = 0;
+    for (std::size_t i = at + 2; i < at + 6; ++i) {
+      char c = text[i];
+      int h = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+      if (h < 0) return false;
+      unit = unit * 16 + static_cast<unsigned>(h);
+    }
+    return true;
+  };
+  for (std::size_t at = text.find('\\'); at != std::string_view::npos; at = text.find('\\', at)) {
+    unsigned unit, next;
+    if (!unit_at(at, unit)) {
+      at += 2;  // any other escape; a bad one is the reader's to refuse
+      continue;
+    }
+    if (unit >= 0xD800 && unit <= 0xDBFF && unit_at(at + 6, next) && next >= 0xDC00 && next <= 0xDFFF) {
+      at += 12;
+      continue;
+    }
+    if (unit >= 0xD800 && unit <= 0xDFFF) {
+      if (copy.empty()) copy.assign(text);
+      copy.replace(at + 2, 4, "fffd");
+    }
+    at += 6;
+  }
+  return copy.empty() ? text : std::string_view(copy);
+}
 
 template <class Out>
 void dump_string(std::string_view s, Out& out) {
@@ -488,10 +359,13 @@ class PieceWriter {
 }  // namespace
 
 json parse_json(std::string_view text) {
-  json out;
-  Parser parser(text);
-  if (!parser.parse(out)) return json(json::value_t::discarded);
-  return out;
+  std::string mended;
+  if (!is_utf8(text)) text = mended = valid_utf8(std::string(text));
+  std::string copy;
+  text = without_lone_surrogates(text, copy);
+  DepthLimited built;
+  if (!json::sax_parse(text, &built)) return json(json::value_t::discarded);
+  return std::move(built.root);
 }
 
 void dump_json(const json& v, std::string& out) { dump_value(v, out); }

@@ -1,6 +1,6 @@
-// JSON reading and writing for the IPC path. Large texts (backups, imports,
-// batches of rows) cross it; these copy runs of plain characters in bulk
-// instead of one character at a time.
+// JSON reading and writing for the IPC path: nlohmann's reader with the
+// page's texts mended to valid UTF-8, and a writer of our own that hands long
+// answers on in pieces the page keeps small (see fast_json.cpp).
 #pragma once
 
 #include <cstddef>
@@ -13,7 +13,9 @@
 
 namespace shell {
 
-// Parses one JSON value (RFC 8259); answers a discarded value on bad input.
+// Parses one JSON value (RFC 8259); answers a discarded value on bad input
+// or one nested deeper than 512. Bytes that are not UTF-8 and escapes of
+// lone surrogates are read as U+FFFD.
 nlohmann::json parse_json(std::string_view text);
 
 // Writes compact JSON; invalid UTF-8 in texts becomes U+FFFD.
