@@ -5,6 +5,13 @@
 // the function, and each call checks that this still holds. The extension
 // holds nothing the page could not hold: the invoke key travels in the
 // page's own message and the host checks it as on the message path.
+//
+// Why a path of its own: the message path alone misses the bulk goals. On
+// this machine (medians, loaded), a 10 MB text to the host and back took
+// 215-315 ms with the extension and 580 ms without it (goal 250), a 10 MB SQL
+// answer 143-188 ms against 220 ms (goal 150); the same calls as a POST to
+// the asset scheme took longer still (249-414 ms for the SQL answer, 516-616
+// ms for a 10 MB backup written, against 196 ms here).
 #include <cerrno>
 #include <cstdint>
 #include <cstring>

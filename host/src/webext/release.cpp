@@ -2,36 +2,30 @@
 // window hidden), instead of waiting for WebKit's own memory check to find the
 // process over its threshold. WebKit's handler for that check is reached by
 // its exported name: it drops the caches, collects the whole JS heap at once
-// and hands the freed pages back. A WebKit without that name leaves memory to
-// its own check.
+// and hands the freed pages back. WebKit's public interface has nothing that
+// does this: JSGarbageCollect only hints at a collection, the web context's
+// clear_cache drops the resource cache alone, and the memory pressure
+// settings only move the check's thresholds. Measured with 10,000 events and
+// every screen visited, the tree held 148-157 MiB with this release, 164-233
+// MiB with JSGarbageCollect in its place and 256 MiB with none (goal 250).
+// A WebKit without that name, or of a release not known to take these
+// arguments, leaves memory to its own check.
 #include "webext/release.hpp"
 
 #include <dlfcn.h>
 
 #include <glib.h>
+#include <webkit2/webkit-web-extension.h>
 
 namespace webext {
 
 namespace {
 
-// WTF::MemoryPressureHandler::singleton() and
-// WTF::MemoryPressureHandler::releaseMemory(Critical, Synchronous): both
-// arguments are one-byte enums, passed as bool.
-using Singleton = void* (*)();
-using ReleaseMemory = void (*)(void* handler, bool critical, bool synchronous);
-
-struct Handler {
-  Singleton singleton = nullptr;
-  ReleaseMemory release = nullptr;
-};
-
-const Handler& handler() {
-  static const Handler h = [] {
-    Handler found;
-    found.singleton = reinterpret_cast<Singleton>(dlsym(RTLD_DEFAULT, "_ZN3WTF21MemoryPressureHandler9singletonEv"));
-    found.release = reinterpret_cast<ReleaseMemory>(
-        dlsym(RTLD_DEFAULT, "_ZN3WTF21MemoryPressureHandler13releaseMemoryENS_8CriticalENS_11SynchronousE"));
-    if (!found.singleton || !found.release) g_message("memory is given back at WebKit's own memory check only");
+const MemoryHandler& handler() {
+  static const MemoryHandler h = [] {
+    MemoryHandler found = find_memory_handler([](const char* name) { return dlsym(RTLD_DEFAULT, name); },
+                                              webkit_get_major_version(), webkit_get_minor_version());
+    if (!found) g_message("memory is given back at WebKit's own memory check only");
     return found;
   }();
   return h;
@@ -46,8 +40,7 @@ bool g_pending = false;
 gboolean release_now(gpointer) {
   g_pending = false;
   g_last = g_get_monotonic_time();
-  const Handler& h = handler();
-  if (h.singleton && h.release) h.release(h.singleton(), true, true);
+  if (const MemoryHandler& h = handler()) h.release(h.singleton(), true, true);
   return G_SOURCE_REMOVE;
 }
 

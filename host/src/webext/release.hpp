@@ -7,4 +7,34 @@ namespace webext {
 // few seconds of the last one are one release.
 void release_memory_soon();
 
+// WTF::MemoryPressureHandler::singleton() and
+// WTF::MemoryPressureHandler::releaseMemory(Critical, Synchronous): both
+// arguments are one-byte enums, passed as bool.
+struct MemoryHandler {
+  using Singleton = void* (*)();
+  using Release = void (*)(void* handler, bool critical, bool synchronous);
+  Singleton singleton = nullptr;
+  Release release = nullptr;
+  explicit operator bool() const { return singleton && release; }
+};
+
+// The WebKit releases whose handler was called with these arguments on this
+// machine's engine (and whose names and enums stayed the same since the
+// oldest one built against).
+inline constexpr unsigned kHandlerMajor = 2, kHandlerFirstMinor = 40, kHandlerLastMinor = 50;
+
+// The handler, found through `lookup` (dlsym of the running process): none
+// in another WebKit release, where a same-named function might take other
+// arguments and a call could crash the web process, and none when either
+// name is missing. Without one, memory is left to WebKit's own check.
+template <class Lookup>
+MemoryHandler find_memory_handler(Lookup&& lookup, unsigned major, unsigned minor) {
+  if (major != kHandlerMajor || minor < kHandlerFirstMinor || minor > kHandlerLastMinor) return {};
+  MemoryHandler h;
+  h.singleton = reinterpret_cast<MemoryHandler::Singleton>(lookup("_ZN3WTF21MemoryPressureHandler9singletonEv"));
+  h.release = reinterpret_cast<MemoryHandler::Release>(
+      lookup("_ZN3WTF21MemoryPressureHandler13releaseMemoryENS_8CriticalENS_11SynchronousE"));
+  return h ? h : MemoryHandler{};
+}
+
 }  // namespace webext
