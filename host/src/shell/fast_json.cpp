@@ -110,27 +110,23 @@ class DepthLimited {
   }
 
  private:
-  // Where the next value goes: the root, the end of the open array, or the
-  // slot of the key just read.
-  json* place() {
-    if (open_.empty()) return &root;
+  // A value goes to the root, the end of the open array, or the slot of the
+  // key just read; answers where it went.
+  template <class V>
+  json* place(V&& v) {
+    if (open_.empty()) return &(root = std::forward<V>(v));
     json& in = *open_.back();
-    if (in.is_array()) {
-      in.push_back(nullptr);
-      return &in.back();
-    }
-    return slot_;
+    if (in.is_array()) return &in.get_ref<json::array_t&>().emplace_back(std::forward<V>(v));
+    return &(*slot_ = std::forward<V>(v));
   }
   template <class V>
   bool put(V&& v) {
-    *place() = std::forward<V>(v);
+    place(std::forward<V>(v));
     return true;
   }
   bool open(json::value_t kind) {
     if (open_.size() >= kMaxDepth) return false;
-    json* at = place();
-    *at = json(kind);
-    open_.push_back(at);
+    open_.push_back(place(json(kind)));
     return true;
   }
   bool close() {
@@ -359,13 +355,19 @@ class PieceWriter {
 }  // namespace
 
 json parse_json(std::string_view text) {
+  DepthLimited built;
+  if (json::sax_parse(text, &built)) return std::move(built.root);
+  // nlohmann refuses bytes that are not UTF-8 and escapes of lone
+  // surrogates, which are read as U+FFFD here: a text that holds them is read
+  // again mended. Mending a text nlohmann reads changes nothing, so the
+  // common case pays for no scan of its own.
   std::string mended;
   if (!is_utf8(text)) text = mended = valid_utf8(std::string(text));
   std::string copy;
-  text = without_lone_surrogates(text, copy);
-  DepthLimited built;
-  if (!json::sax_parse(text, &built)) return json(json::value_t::discarded);
-  return std::move(built.root);
+  std::string_view fixed = without_lone_surrogates(text, copy);
+  DepthLimited again;
+  if ((mended.empty() && copy.empty()) || !json::sax_parse(fixed, &again)) return json(json::value_t::discarded);
+  return std::move(again.root);
 }
 
 void dump_json(const json& v, std::string& out) { dump_value(v, out); }
