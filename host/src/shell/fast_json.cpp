@@ -7,8 +7,8 @@
 //   of the code that walks it;
 // - the writer, for its pieces: a long answer goes to the page in 64 KB page
 //   strings, those mostly of ASCII with their other characters as escapes, so
-//   the page keeps them at a byte a character (see dump_json_pieces). It is
-//   also faster than json::dump with replacement (bench_json_bench).
+//   the page keeps them at a byte a character (see dump_json_pieces). Whole,
+//   it runs about as fast as json::dump with replacement (bench_json_bench).
 #include "shell/fast_json.hpp"
 
 #include <cstdint>
