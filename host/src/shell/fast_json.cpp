@@ -83,7 +83,8 @@ void append_valid_utf8(std::string& s, const char* from, const char* to) {
 // Builds the value as nlohmann's own parse does, but refuses containers
 // deeper than kMaxDepth: the writers and the handlers walk a value by
 // recursion, so a deep one from the page would end the host on a stack
-// overflow. (A parse callback does the same at twice the cost on rows.)
+// overflow. (A parse callback did the same a third slower on rows and at
+// twice the cost on nested values.)
 class DepthLimited {
  public:
   static constexpr std::size_t kMaxDepth = 512;
