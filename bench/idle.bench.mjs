@@ -1,7 +1,7 @@
 // CPU of the whole program left alone (host and every WebKit process, from
 // /proc/<pid>/stat), beside a bare WebKitGTK window of the same engine and
 // settings measured in the same run: each screen of the main window with an
-// event in progress, the focus timer idle and running, the widget shown
+// event in progress, the focus timer idle, running and paused, the widget shown
 // beside it, and the program started hidden in the tray.
 //   xvfb-run -a -s "-screen 0 1920x1080x24" dbus-run-session -- node bench/idle.bench.mjs
 // BENCH_WINDOW_MS sets each reading's window (default 20 s); BENCH_SCREENS
@@ -155,6 +155,12 @@ if (PARTS.some((p) => p !== "hidden")) {
       for (const view of SCREENS) {
         await go(s, view);
         report(`${view}, shown and untouched, focus running`, await reading(s), "1%");
+      }
+      // Paused, the screens that show the session: its label pulses while the digits rest.
+      await s.execute("window.__TRELVIK_FOCUS__.getState().pause(); return null");
+      for (const view of ["home", "today"].filter((v) => SCREENS.includes(v))) {
+        await go(s, view);
+        report(`${view}, shown and untouched, focus paused`, await reading(s), "1%");
       }
       await s.execute("window.__TRELVIK_FOCUS__.getState().stop(); return null");
     }
