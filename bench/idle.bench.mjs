@@ -13,8 +13,11 @@ import { showWidget } from "./widgetShown.mjs";
 
 const WINDOW_MS = Number(process.env.BENCH_WINDOW_MS ?? 20000);
 // After an action: the screen's entrance, its loads and the release of the
-// last screen's memory are over before a reading starts.
-const SETTLE_MS = 4000;
+// last screen's memory are over before a reading starts. The page asks for
+// that release 5 s after the screen changed, and it costs the web process
+// about a second of CPU (the whole JS heap collected, its compiled code and
+// caches dropped): a shorter wait read it as the screen's idle cost.
+const SETTLE_MS = 10000;
 // After a start: the page's loading, its first collections and the memory
 // given back as it is hidden are over.
 const START_SETTLE_MS = 30000;
