@@ -1,7 +1,7 @@
 // CPU of the whole program left alone (host and every WebKit process, from
 // /proc/<pid>/stat), beside a bare WebKitGTK window of the same engine and
 // settings measured in the same run: each screen of the main window with an
-// event in progress, the focus timer idle and running, the widget shown
+// event in progress, the focus timer idle, running and paused, the widget shown
 // beside it, and the program started hidden in the tray.
 //   xvfb-run -a -s "-screen 0 1920x1080x24" dbus-run-session -- node bench/idle.bench.mjs
 // BENCH_WINDOW_MS sets each reading's window (default 20 s); BENCH_SCREENS
@@ -13,8 +13,11 @@ import { showWidget } from "./widgetShown.mjs";
 
 const WINDOW_MS = Number(process.env.BENCH_WINDOW_MS ?? 20000);
 // After an action: the screen's entrance, its loads and the release of the
-// last screen's memory are over before a reading starts.
-const SETTLE_MS = 4000;
+// last screen's memory are over before a reading starts. The page asks for
+// that release 5 s after the screen changed, and it costs the web process
+// about a second of CPU (the whole JS heap collected, its compiled code and
+// caches dropped): a shorter wait read it as the screen's idle cost.
+const SETTLE_MS = 10000;
 // After a start: the page's loading, its first collections and the memory
 // given back as it is hidden are over.
 const START_SETTLE_MS = 30000;
@@ -151,6 +154,12 @@ if (PARTS.some((p) => p !== "hidden")) {
       for (const view of SCREENS) {
         await go(s, view);
         report(`${view}, shown and untouched, focus running`, await reading(s), "1%");
+      }
+      // Paused, the screens that show the session: its label pulses while the digits rest.
+      await s.execute("window.__TRELVIK_FOCUS__.getState().pause(); return null");
+      for (const view of ["home", "today"].filter((v) => SCREENS.includes(v))) {
+        await go(s, view);
+        report(`${view}, shown and untouched, focus paused`, await reading(s), "1%");
       }
       await s.execute("window.__TRELVIK_FOCUS__.getState().stop(); return null");
     }

@@ -1,4 +1,5 @@
 import { uiText } from "../i18n/language";
+import { dimmedColor, pulseDimmed } from "../screens/today/PulseDot";
 import { FocusRing } from "./FocusRing";
 import { phaseProgress, type FocusSession } from "./focusSession";
 import { RollingClock } from "./RollingClock";
@@ -11,14 +12,22 @@ export interface LabelledFocusDialProps {
   now?: number;
 }
 
+const DIMMED_LABEL = { color: dimmedColor("var(--color-muted)") };
+
 /** The ring with the phase, the time left and the round inside. */
 export function LabelledFocusDial({ focus, color, size = 160, stroke = 6, now }: LabelledFocusDialProps) {
   const paused = focus.pausedLeft !== null;
   const label = paused ? uiText.focus.paused : focus.phase === "work" ? uiText.focus.work : uiText.focus.rest;
-  const labelClass = paused ? "animate-pulse text-muted" : focus.phase === "work" ? "text-muted" : "text-lavender";
+  const labelClass = paused ? "text-muted" : focus.phase === "work" ? "text-muted" : "text-lavender";
+  // The paused label pulses with the second the dial is drawn at, by its
+  // colour: an endless CSS animation had the engine draw a frame sixty times
+  // a second for the whole pause.
+  const dimmed = paused && pulseDimmed(now ?? Date.now());
   return (
     <FocusRing focus={focus} color={color} size={size} stroke={stroke} now={now}>
-      <span className={`text-[11px] ${labelClass}`}>{label}</span>
+      <span data-pulse={paused ? (dimmed ? "dim" : "full") : undefined} className={`text-[11px] ${labelClass}`} style={dimmed ? DIMMED_LABEL : undefined}>
+        {label}
+      </span>
       <RollingClock ms={phaseProgress(focus, now).left} style={{ fontSize: Math.round(size * 0.2) }} />
       <span className="font-mono text-[10px] text-faint">{uiText.focus.round(focus.round)}</span>
     </FocusRing>

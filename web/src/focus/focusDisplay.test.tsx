@@ -49,6 +49,21 @@ describe("FocusRing", () => {
     expect(container.textContent).toContain("круг 3");
   });
 
+  it("pulses the paused label with the seconds it is drawn at, without an endless animation", () => {
+    const paused = (now: number) => <LabelledFocusDial focus={{ ...work, pausedLeft: 61_000 }} color="#ff0000" now={now} />;
+    const { container, rerender } = render(paused(0));
+    const label = () => container.querySelector<HTMLElement>("[data-pulse]");
+    const steps = [];
+    for (const now of [0, 1000, 2000, 3500]) {
+      rerender(paused(now));
+      steps.push(label()?.dataset.pulse);
+    }
+    expect(steps).toEqual(["full", "dim", "full", "dim"]);
+    expect(container.querySelector(".animate-pulse")).toBeNull();
+    rerender(<LabelledFocusDial focus={work} color="#ff0000" now={1000} />);
+    expect(label()).toBeNull();
+  });
+
   it("moves the arc by whole device pixels, without a transition between its steps", () => {
     // The home dial: C = 534 px, so a 25 minute phase grows the arc 0.36 px a second.
     const dial = (now: number) => <LabelledFocusDial focus={work} color="#ff0000" size={176} now={now} />;

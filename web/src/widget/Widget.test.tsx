@@ -152,6 +152,23 @@ describe("the focus layer", () => {
     expect($all("[data-round]")).toHaveLength(4);
     expect($('[data-layer="focus"]').textContent).toContain(uiText.focus.rest);
   });
+
+  it("costs no frames between the seconds: the current round steps with the clock, the layer out of sight is out of the drawing", () => {
+    show("2026-03-04T10:15", [], { widgetSize: "l" });
+    act(() => focusStore.getState().startFree());
+    expect($('[data-layer="focus"]').style.visibility).toBe("hidden");
+    hover(true);
+    expect($('[data-layer="focus"]').style.visibility).toBe("visible");
+    expect($('[data-layer="info"]').style.visibility).toBe("hidden");
+    const current = () => $('[data-round="1"]').dataset.pulse;
+    const steps = [current()];
+    for (let second = 1; second <= 3; second++) {
+      act(() => vi.advanceTimersByTime(1000));
+      steps.push(current());
+    }
+    expect(steps).toEqual(["full", "dim", "full", "dim"]);
+    expect(document.querySelector(".animate-pulse")).toBeNull();
+  });
 });
 
 describe("inside the shell", () => {

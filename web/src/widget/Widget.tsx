@@ -155,7 +155,10 @@ function layerStyle(shown: boolean) {
     opacity: shown ? 1 : 0,
     transform: shown ? "none" : "translateY(8px)",
     filter: shown ? "none" : "blur(6px)",
-    transition: `opacity 500ms ${EASE}, transform 500ms ${EASE}, filter 500ms ${EASE}`,
+    // Out of the drawing once faded out: the card's second repaints the cell
+    // both layers share, and a hidden one would be blurred anew each time.
+    visibility: shown ? ("visible" as const) : ("hidden" as const),
+    transition: `opacity 500ms ${EASE}, transform 500ms ${EASE}, filter 500ms ${EASE}, visibility 0s linear ${shown ? 0 : 500}ms`,
     pointerEvents: shown ? ("auto" as const) : ("none" as const),
   };
 }

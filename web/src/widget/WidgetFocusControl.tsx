@@ -7,6 +7,7 @@ import type { Occurrence } from "../model/records";
 import { dataStore } from "../store/dataStore";
 import { Button } from "../ui/kit/Button";
 import { Tooltip } from "../ui/kit/Tooltip";
+import { dimmedColor, pulseDimmed } from "../screens/today/PulseDot";
 
 export interface WidgetFocusControlProps {
   current: Occurrence | null;
@@ -31,16 +32,23 @@ function SessionButtons({ paused }: { paused: boolean }) {
   );
 }
 
-/** Rounds so far as segments: finished filled, the current pulsing, the rest empty. */
-function RoundBar({ session, color }: { session: FocusSession; color: string }) {
+/**
+ * Rounds so far as segments: finished filled, the current pulsing with the
+ * seconds (by its colour, drawn with the dial's second: an endless CSS
+ * animation drew sixty frames a second), the rest empty.
+ */
+function RoundBar({ session, color, now }: { session: FocusSession; color: string; now: number }) {
   const count = Math.max(4, session.round);
-  const fill = session.phase === "work" ? color : BREAK_COLOR;
+  const phaseColor = session.phase === "work" ? color : BREAK_COLOR;
+  const dimmed = pulseDimmed(now);
+  const fill = dimmed ? dimmedColor(phaseColor) : phaseColor;
   return (
     <div role="img" aria-label={uiText.focus.round(session.round)} className="flex gap-1">
       {Array.from({ length: count }, (_, i) => {
         const n = i + 1;
         const style = n < session.round ? { backgroundColor: color } : n === session.round ? { backgroundColor: fill } : undefined;
-        return <span key={n} data-round={n} className={`h-1 flex-1 rounded-full bg-glass ${n === session.round ? "animate-pulse" : ""}`} style={style} />;
+        const pulse = n === session.round ? (dimmed ? "dim" : "full") : undefined;
+        return <span key={n} data-round={n} data-pulse={pulse} className="h-1 flex-1 rounded-full bg-glass" style={style} />;
       })}
     </div>
   );
@@ -85,7 +93,7 @@ export const WidgetFocusControl = memo(function WidgetFocusControl({ current, co
         <LabelledFocusDial focus={session} color={color} size={112} stroke={5} now={now} />
         <div className="flex min-w-0 flex-1 flex-col gap-2">
           <span className="truncate text-[13px] font-medium">{session.eventTitle}</span>
-          <RoundBar session={session} color={color} />
+          <RoundBar session={session} color={color} now={now} />
           <SessionButtons paused={paused} />
         </div>
       </div>

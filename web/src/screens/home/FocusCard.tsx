@@ -1,10 +1,11 @@
 import { Pause, Play, Square } from "lucide-react";
 import type { CSSProperties } from "react";
-import { focusStore, LabelledFocusDial, RollingClock } from "../../focus";
+import { focusStore, LabelledFocusDial, RollingClock, type FocusSession } from "../../focus";
 import { uiText } from "../../i18n/language";
 import type { Occurrence, Schedule } from "../../model/records";
 import { useDataStore } from "../../store/dataStore";
 import { Button, IconButton } from "../../ui/kit/Button";
+import { useClockMs, type SecondClock } from "../../widget/widgetClock";
 import { HomeCard } from "./HomeCard";
 
 const LAVENDER = "#c4b5fd";
@@ -12,14 +13,20 @@ const DIAL = 176;
 
 export interface FocusCardProps {
   current: Occurrence | null;
-  now: Date;
+  /** The screen's second clock, read by the running session's dial alone. */
+  clock: SecondClock;
   schedules: ReadonlyMap<string, Schedule>;
   className?: string;
   style?: CSSProperties;
 }
 
+/** The running session's dial, the one part of the card that follows the second. */
+function RunningDial({ focus, color, clock }: { focus: FocusSession; color: string; clock: SecondClock }) {
+  return <LabelledFocusDial focus={focus} color={color} size={DIAL} now={useClockMs(clock)} />;
+}
+
 /** The focus timer: the running session's dial and buttons, or the ways to start one. */
-export function FocusCard({ current, now, schedules, className, style }: FocusCardProps) {
+export function FocusCard({ current, clock, schedules, className, style }: FocusCardProps) {
   const focus = focusStore((s) => s.focus);
   const work = useDataStore((s) => s.settings.focusWork);
   const rest = useDataStore((s) => s.settings.focusBreak);
@@ -31,7 +38,7 @@ export function FocusCard({ current, now, schedules, className, style }: FocusCa
     return (
       <HomeCard title={uiText.focus.work} className={className} style={style}>
         <div className="flex flex-1 flex-col items-center gap-3">
-          <LabelledFocusDial focus={focus} color={color} size={DIAL} now={now.getTime()} />
+          <RunningDial focus={focus} color={color} clock={clock} />
           <p className="max-w-full truncate text-[13px] text-muted">{focus.eventTitle}</p>
           <div className="flex gap-2">
             <IconButton

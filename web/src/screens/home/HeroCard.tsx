@@ -9,8 +9,9 @@ import { joinClassNames } from "../../ui/classNames";
 import { glow } from "../../ui/glow";
 import { Button } from "../../ui/kit/Button";
 import { OccurrenceContextMenu } from "../period/OccurrenceContextMenu";
-import { ProgressBar } from "../today/ProgressBar";
-import { PulseDot, pulseDimmed } from "../today/PulseDot";
+import { useClock, type SecondClock } from "../../widget/widgetClock";
+import { ClockProgressBar } from "../today/ProgressBar";
+import { ClockPulseDot } from "../today/PulseDot";
 import { sameDay } from "../period/periodFunctions";
 import { cardPanel } from "./HomeCard";
 import { elapsedShare, formatMinutesLeft } from "./homeModel";
@@ -22,15 +23,28 @@ const glowStyle = glow({ radius: 144, blur: 64, opacity: 0.3, centre: { x: 80, y
 export interface HeroCardProps {
   current: Occurrence | null;
   next: Occurrence | null;
-  now: Date;
+  /** The moment, as of the last whole minute: what the card says changes by the minute. */
+  minute: Date;
+  /** The screen's second clock, for the dot, the time left and the bar. */
+  clock: SecondClock;
   schedules: ReadonlyMap<string, Schedule>;
   timeFormat: string;
   className?: string;
   style?: CSSProperties;
 }
 
+/** The time left to `to` in large type, re-rendered only when its text changes. */
+function MinutesLeft({ clock, to }: { clock: SecondClock; to: Date }) {
+  const text = useClock(clock, (ms) => formatMinutesLeft((to.getTime() - ms) / 1000));
+  return (
+    <div data-minutes-left className="text-[44px] leading-none font-medium tracking-[-0.05em]">
+      {text}
+    </div>
+  );
+}
+
 /** What is on now, else what comes next, with the time left in large type. */
-export function HeroCard({ current, next, now, schedules, timeFormat, className, style }: HeroCardProps) {
+export function HeroCard({ current, next, minute, clock, schedules, timeFormat, className, style }: HeroCardProps) {
   const shown = current ?? next;
   if (!shown) {
     return (
@@ -48,8 +62,7 @@ export function HeroCard({ current, next, now, schedules, timeFormat, className,
   const schedule = schedules.get(shown.event.scheduleId);
   const color = schedule?.color ?? LAVENDER;
   const isCurrent = shown === current;
-  const seconds = ((isCurrent ? shown.end : shown.start).getTime() - now.getTime()) / 1000;
-  const when = `${sameDay(shown.start, now) ? "" : `${format(shown.start, "d MMM", { locale: dateLocale })}, `}${formatTimeRange(shown.start, shown.end, timeFormat)}`;
+  const when = `${sameDay(shown.start, minute) ? "" : `${format(shown.start, "d MMM", { locale: dateLocale })}, `}${formatTimeRange(shown.start, shown.end, timeFormat)}`;
   return (
     <OccurrenceContextMenu occ={shown} className={className} style={style}>
       <section
@@ -65,7 +78,7 @@ export function HeroCard({ current, next, now, schedules, timeFormat, className,
       >
         <div className="pointer-events-none absolute" style={glowStyle(color)} />
         <div className="relative flex items-center gap-2 text-[12px] font-medium text-muted">
-          {isCurrent ? <PulseDot dimmed={pulseDimmed(now.getTime())} color={color} /> : <span className="size-2 rounded-full" style={{ backgroundColor: color }} />}
+          {isCurrent ? <ClockPulseDot clock={clock} color={color} /> : <span className="size-2 rounded-full" style={{ backgroundColor: color }} />}
           <span className="uppercase tracking-wide">{isCurrent ? uiText.today.now : uiText.home.nowFree}</span>
           {!isCurrent && <span className="truncate">· {uiText.home.untilNext(shown.event.title)}</span>}
           {schedule && (
@@ -77,9 +90,7 @@ export function HeroCard({ current, next, now, schedules, timeFormat, className,
         </div>
         <div className="relative mt-auto">
           <div className="text-[12px] text-muted">{isCurrent ? uiText.home.untilEnd : uiText.home.untilStart}</div>
-          <div data-minutes-left className="text-[44px] leading-none font-medium tracking-[-0.05em]">
-            {formatMinutesLeft(seconds)}
-          </div>
+          <MinutesLeft clock={clock} to={isCurrent ? shown.end : shown.start} />
         </div>
         <h3 className="relative line-clamp-2 text-[22px] leading-tight font-medium tracking-[-0.03em]">{shown.event.title}</h3>
         <div className="relative flex flex-wrap items-center gap-x-4 gap-y-1 text-[13px] text-muted">
@@ -92,7 +103,7 @@ export function HeroCard({ current, next, now, schedules, timeFormat, className,
           )}
         </div>
         {isCurrent && (
-          <ProgressBar share={elapsedShare(shown, now)} color={color} className="relative h-1.5 bg-hover" />
+          <ClockProgressBar clock={clock} share={(ms) => elapsedShare(shown, new Date(ms))} color={color} className="relative h-1.5 bg-hover" />
         )}
       </section>
     </OccurrenceContextMenu>

@@ -5,7 +5,7 @@ import { dateLocale, uiText } from "../../i18n/language";
 import { summarizeOccurrences } from "../../model/statistics";
 import { useDataStore, visibleEvents } from "../../store/dataStore";
 import { uiStore } from "../../ui/uiStore";
-import { createSecondClock, useClockMs } from "../../widget/widgetClock";
+import { createSecondClock, useClock } from "../../widget/widgetClock";
 import { capitalizeFirst, weekRange } from "../period/periodFunctions";
 import { useScheduleMap } from "../period/useScheduleMap";
 import { FocusCard } from "./FocusCard";
@@ -30,14 +30,15 @@ const place = Object.fromEntries(Object.entries(spans).map(([card, span], i) => 
   ReturnType<typeof cardPlace>
 >;
 
+const minuteMsOf = (ms: number) => minuteOf(new Date(ms)).getTime();
+
 /** The start screen: a greeting and cards that sum up the day and the week. */
 export default function HomeView() {
-  // The screen's second, resting while the window is closed to the tray.
+  // The screen's second, resting while the window is closed to the tray. The
+  // screen itself follows it by the minute: the few texts and bars that move
+  // each second read it on their own, so a second re-renders only them.
   const [clock] = useState(() => createSecondClock());
-  const nowMs = useClockMs(clock);
-  const now = useMemo(() => new Date(nowMs), [nowMs]);
-  // Everything below changes only with the minute, the day or the data.
-  const minuteMs = minuteOf(now).getTime();
+  const minuteMs = useClock(clock, minuteMsOf);
   const minute = useMemo(() => new Date(minuteMs), [minuteMs]);
   const dayMs = startOfDay(minute).getTime();
   const { day, tomorrow, horizon } = useMemo(() => {
@@ -84,12 +85,12 @@ export default function HomeView() {
     <div className="scroll h-full overflow-y-auto">
       <div className="mx-auto w-full max-w-[1280px] px-8 pt-7 pb-16">
         <header className="pb-6">
-          <h1 className="text-[28px] leading-tight font-medium tracking-[-0.045em]">{uiText.home.greeting(now.getHours())}</h1>
+          <h1 className="text-[28px] leading-tight font-medium tracking-[-0.045em]">{uiText.home.greeting(minute.getHours())}</h1>
           <p className="mt-2 text-[14px] text-muted">{subtitle}</p>
         </header>
         <div className="grid grid-cols-6 gap-4">
-          <HeroCard current={dayList.current} next={dayList.next} now={now} schedules={scheduleMap} timeFormat={timeFormat} {...place.hero} />
-          <FocusCard current={dayList.current} now={now} schedules={scheduleMap} {...place.focus} />
+          <HeroCard current={dayList.current} next={dayList.next} minute={minute} clock={clock} schedules={scheduleMap} timeFormat={timeFormat} {...place.hero} />
+          <FocusCard current={dayList.current} clock={clock} schedules={scheduleMap} {...place.focus} />
           <TodayPlanCard day={dayList} minute={minute} schedules={scheduleMap} timeFormat={timeFormat} {...place.plan} />
           <WeekChartCard week={weekList} days={weekDays} today={day} {...place.week} />
           <ProgressCard rows={progress} {...place.progress} />

@@ -5,6 +5,11 @@ export function pulseDimmed(ms: number): boolean {
   return Math.floor(ms / 1000) % 2 === 1;
 }
 
+/** A colour at half its strength: a pulse's dim step, drawn without an opacity layer. */
+export function dimmedColor(color: string): string {
+  return `color-mix(in srgb, ${color} 50%, transparent)`;
+}
+
 /**
  * The pulsing dot of what is on now. It steps with the second clock, full
  * then half, drawn in the same repaint as the second's other changes: an
@@ -12,7 +17,10 @@ export function pulseDimmed(ms: number): boolean {
  * sixty times a second, which without compositing kept a tenth of a core busy.
  */
 export function PulseDot({ dimmed, color, className = "size-2" }: { dimmed: boolean; color: string; className?: string }) {
-  return <span data-pulse={dimmed ? "dim" : "full"} className={`${className} rounded-full`} style={{ backgroundColor: color, opacity: dimmed ? 0.5 : 1 }} />;
+  // Dimmed by its colour, not by opacity: an opacity below 1 gives the dot a
+  // layer of its own, which the engine would make and drop again every second.
+  const fill = dimmed ? dimmedColor(color) : color;
+  return <span data-pulse={dimmed ? "dim" : "full"} className={`${className} rounded-full`} style={{ backgroundColor: fill }} />;
 }
 
 /** A pulsing dot following a clock on its own, re-rendered at its steps only. */

@@ -101,7 +101,8 @@ describe("what moves on the now card between the minutes", () => {
       // 5 s of the hour are 0.42 px: the bar stays as it was.
       expect(watch.takeRecords()).toHaveLength(0);
       expect(pulse).toEqual(["full", "dim", "full", "dim", "full", "dim"]);
-      expect(dot()?.style.opacity).toBe("0.5");
+      // Dimmed by its colour: an opacity would give the dot a layer made and dropped each second.
+      expect(dot()?.style.opacity).toBe("");
       act(() => vi.advanceTimersByTime(2000));
       // 7 s: 75.58 px, drawn as 76.
       expect(watch.takeRecords()).toHaveLength(1);
