@@ -15,33 +15,67 @@ function benchEvents(schedules) {
   for (let i = 0; i < EVENTS; i++) {
     const day = String(1 + (i % 28)).padStart(2, "0");
     const recurrence =
-      i % 3 === 0 ? { kind: "weekly", days: [1, 3], interval: 1 } : i % 3 === 1 ? { kind: "daily", interval: 2 } : { kind: "none" };
+      i % 3 === 0
+        ? { kind: "weekly", days: [1, 3], interval: 1 }
+        : i % 3 === 1
+          ? { kind: "daily", interval: 2 }
+          : { kind: "none" };
     events.push({
-      id: `b${i}`, scheduleId: schedules[i % schedules.length].id, title: `Event ${i}`, start: `2026-12-${day}T09:00`, end: `2026-12-${day}T10:30`,
-      allDay: false, recurrence, location: "", note: "", url: "", tags: ["bench"], exceptions: [], done: [], summaries: {},
-      remindMin: null, sourceKey: null, createdAt: "2026-01-01T00:00:00.000Z", updatedAt: "2026-01-01T00:00:00.000Z",
+      id: `b${i}`,
+      scheduleId: schedules[i % schedules.length].id,
+      title: `Event ${i}`,
+      start: `2026-12-${day}T09:00`,
+      end: `2026-12-${day}T10:30`,
+      allDay: false,
+      recurrence,
+      location: "",
+      note: "",
+      url: "",
+      tags: ["bench"],
+      exceptions: [],
+      done: [],
+      summaries: {},
+      remindMin: null,
+      sourceKey: null,
+      createdAt: "2026-01-01T00:00:00.000Z",
+      updatedAt: "2026-01-01T00:00:00.000Z",
     });
   }
   return events;
 }
 
 const SCHEDULES = Array.from({ length: 10 }, (_, i) => ({
-  id: `s${i}`, name: `Bench ${i}`, color: "#3E63DD", icon: "📚", visible: true, position: i, createdAt: "2026-01-01T00:00:00.000Z",
+  id: `s${i}`,
+  name: `Bench ${i}`,
+  color: "#3E63DD",
+  icon: "📚",
+  visible: true,
+  position: i,
+  createdAt: "2026-01-01T00:00:00.000Z",
 }));
 
 /** Prints one line: the Agenda's render with the bench data, on a page of the views benchmark's `openView`. */
 export async function agendaRender(openView) {
   const events = benchEvents(SCHEDULES);
   // The clock runs: the agenda starts on the day of the run, as the memory benchmark's does.
-  const { page, close } = await openView("agenda", { schedules: SCHEDULES, events: [], links: [], notes: [], settings: {} });
+  const { page, close } = await openView("agenda", {
+    schedules: SCHEDULES,
+    events: [],
+    links: [],
+    notes: [],
+    settings: {},
+  });
   try {
     await page.evaluate(() => window.__benchTask());
-    const r = await page.evaluate(async ([list, rounds]) => {
-      const result = await window.__benchStoreRounds(list, rounds, 0, undefined, true);
-      const rows = document.querySelectorAll("[data-occurrence]").length;
-      const shown = document.querySelector("header p")?.textContent ?? "";
-      return { ...result, rows, shown };
-    }, [events, ROUNDS]);
+    const r = await page.evaluate(
+      async ([list, rounds]) => {
+        const result = await window.__benchStoreRounds(list, rounds, 0, undefined, true);
+        const rows = document.querySelectorAll("[data-occurrence]").length;
+        const shown = document.querySelector("header p")?.textContent ?? "";
+        return { ...result, rows, shown };
+      },
+      [events, ROUNDS],
+    );
     const count = r.shown.match(/· (\d+) событ/)?.[1] ?? "?";
     console.log(
       `Agenda, ${EVENTS.toLocaleString("en")} events (${count} occurrences in 28 days, ${r.rows} rows in the document): ` +

@@ -47,6 +47,8 @@ const figures = await s.executeAsync(`const done = arguments[arguments.length - 
 if (figures.error) throw new Error(figures.error);
 console.log(`automatic backup in the real program, ${figures.mib.toFixed(1)} MiB (median of 9):`);
 console.log(`  page JSON of the store in WebKit: ${figures.json.toFixed(1)} ms (goal: under 100 ms)`);
-console.log(`  write_backup from the page, through IPC, written and flushed: ${figures.write.toFixed(1)} ms (goal for the host write: under 50 ms)`);
+console.log(
+  `  write_backup from the page, through IPC, written and flushed: ${figures.write.toFixed(1)} ms (goal for the host write: under 50 ms)`,
+);
 console.log(`  read_backup of that file back into the page: ${figures.read.toFixed(1)} ms`);
 await s.stop();

@@ -21,7 +21,12 @@ const [hostPid] = appPids(fresh.root);
 const programPids = [hostPid, ...appPids(fresh.root, "WebKitWebProcess")];
 // CPU time and page faults per call, from figures read before the calls.
 const webPids = programPids.slice(1);
-const usage = () => ({ host: cpuMs([hostPid]), web: cpuMs(webPids), hostFaults: faults([hostPid]), webFaults: faults(webPids) });
+const usage = () => ({
+  host: cpuMs([hostPid]),
+  web: cpuMs(webPids),
+  hostFaults: faults([hostPid]),
+  webFaults: faults(webPids),
+});
 const cpuPerCall = (before, calls) => {
   const now = usage();
   const per = (k) => ((now[k] - before[k]) / calls).toFixed(0);
@@ -60,17 +65,20 @@ async function timed(label, goal, cmd, args) {
 for (const mb of [1, 10]) {
   const before = usage();
   const r = await echoRoundTrip(s, mb);
-  console.log(`IPC round trip, ${mb} MB text to the host and back to the page as an event (median of 5): ${ms(r.median)}  goal: ${mb === 10 ? "at most 250 ms" : "-"}  [intact: ${r.intact}; ${cpuPerCall(before, 5)}]`);
+  console.log(
+    `IPC round trip, ${mb} MB text to the host and back to the page as an event (median of 5): ${ms(r.median)}  goal: ${mb === 10 ? "at most 250 ms" : "-"}  [intact: ${r.intact}; ${cpuPerCall(before, 5)}]`,
+  );
 }
 
 // 2. A 10 MB SQL answer: 10,000 rows of about 1 KB.
 const db = "sqlite:trelvik.db";
 await s.invoke("plugin:sql|load", { db });
-await timed(
-  "10 MB SQL answer reaches the page (10,000 rows of 1 KB)",
-  "at most 150 ms",
-  "plugin:sql|select",
-  { db, query: "WITH RECURSIVE r(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM r WHERE i < 10000) SELECT i, hex(zeroblob(524)) AS t FROM r", values: [] });
+await timed("10 MB SQL answer reaches the page (10,000 rows of 1 KB)", "at most 150 ms", "plugin:sql|select", {
+  db,
+  query:
+    "WITH RECURSIVE r(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM r WHERE i < 10000) SELECT i, hex(zeroblob(524)) AS t FROM r",
+  values: [],
+});
 
 // 3. A 10 MB file read through the file access, as bytes and as text.
 const dir = join(fresh.root, "files");
@@ -84,12 +92,19 @@ const picking = s.executeAsync(
 await pickInChooser("Pick the file", file, display.env, hostPid);
 const picked = await picking;
 if (picked !== file) throw new Error(`the dialog answered ${JSON.stringify(picked)}`);
-await timed("10 MB file read through the file access, as bytes", "at most 150 ms", "plugin:fs|read_file", { path: file });
-await timed("10 MB file read through the file access, as text", "at most 150 ms", "plugin:fs|read_text_file", { path: file });
+await timed("10 MB file read through the file access, as bytes", "at most 150 ms", "plugin:fs|read_file", {
+  path: file,
+});
+await timed("10 MB file read through the file access, as text", "at most 150 ms", "plugin:fs|read_text_file", {
+  path: file,
+});
 
 // 4. A large request body: the backup the page writes, and reading it back.
 const content = JSON.stringify({ text: "z".repeat(10 * MB - 20) + "ёжик" });
-const written = await timed("write_backup with a 10 MB body, page to answer", "-", "write_backup", { date: "2026-12-15", content });
+const written = await timed("write_backup with a 10 MB body, page to answer", "-", "write_backup", {
+  date: "2026-12-15",
+  content,
+});
 const name = written.split("/").pop();
 await timed("read_backup of a 10 MB backup, page to answer", "-", "read_backup", { name });
 

@@ -22,8 +22,22 @@ const SETTLE_MS = 10000;
 // given back as it is hidden are over.
 const START_SETTLE_MS = 30000;
 const PEER = new URL("../build/bare_webkit_window", import.meta.url).pathname;
-const ORDER = ["home", "today", "week", "month", "agenda", "links", "stats", "notes", "schedules", "import", "settings"];
-const SCREENS = (process.env.BENCH_SCREENS ?? "today,home,week,month,agenda,schedules,notes,links,stats,settings").split(",");
+const ORDER = [
+  "home",
+  "today",
+  "week",
+  "month",
+  "agenda",
+  "links",
+  "stats",
+  "notes",
+  "schedules",
+  "import",
+  "settings",
+];
+const SCREENS = (
+  process.env.BENCH_SCREENS ?? "today,home,week,month,agenda,schedules,notes,links,stats,settings"
+).split(",");
 const PARTS = (process.env.BENCH_PARTS ?? "screens,focus,widget,hidden").split(",");
 const TICK = 100; // USER_HZ on Linux
 
@@ -121,13 +135,19 @@ async function go(s, view) {
   const i = ORDER.indexOf(view);
   await s.execute("document.querySelectorAll('nav button')[arguments[0]].click(); return null", [i]);
   await s.waitFor(
-    () => s.execute("const b = document.querySelectorAll('nav button')[arguments[0]]; return b.getAttribute('aria-current') === 'page' && document.querySelector('main').textContent.length > 0", [i]),
+    () =>
+      s.execute(
+        "const b = document.querySelectorAll('nav button')[arguments[0]]; return b.getAttribute('aria-current') === 'page' && document.querySelector('main').textContent.length > 0",
+        [i],
+      ),
     { timeout: 30000 },
   );
 }
 
 peerFigures.push(await peer());
-console.log(`bare WebKitGTK window (static page, compositing off), ${WINDOW_MS / 1000} s: ${pct(peerFigures[0])} of one core`);
+console.log(
+  `bare WebKitGTK window (static page, compositing off), ${WINDOW_MS / 1000} s: ${pct(peerFigures[0])} of one core`,
+);
 
 const alone = new Map();
 if (PARTS.some((p) => p !== "hidden")) {
@@ -147,10 +167,13 @@ if (PARTS.some((p) => p !== "hidden")) {
     if (PARTS.includes("focus")) {
       // The focus timer on the event in progress, from the Today card's button.
       await go(s, "today");
-      const started = await s.execute(`const b = [...document.querySelectorAll('main section button')].find((x) => x.textContent.trim() === 'Фокус' || x.textContent.trim() === 'Focus');
+      const started =
+        await s.execute(`const b = [...document.querySelectorAll('main section button')].find((x) => x.textContent.trim() === 'Фокус' || x.textContent.trim() === 'Focus');
         if (!b) return false; b.click(); return true;`);
       if (!started) throw new Error("no focus button on the Today card");
-      await s.waitFor(() => s.execute("return window.__TRELVIK_FOCUS__?.getState().focus !== null"), { timeout: 10000 });
+      await s.waitFor(() => s.execute("return window.__TRELVIK_FOCUS__?.getState().focus !== null"), {
+        timeout: 10000,
+      });
       for (const view of SCREENS) {
         await go(s, view);
         report(`${view}, shown and untouched, focus running`, await reading(s), "1%");

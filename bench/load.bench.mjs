@@ -30,7 +30,10 @@ async function fill(s, events, notes) {
     if (!rows.length) return;
     const per = columns.length;
     const tuples = rows.map((_, i) => `(${columns.map((__, j) => `$${i * per + j + 1}`).join(",")})`);
-    batch.push({ query: `INSERT INTO ${table} (${columns.join(",")}) VALUES ${tuples.join(",")}`, values: rows.flat() });
+    batch.push({
+      query: `INSERT INTO ${table} (${columns.join(",")}) VALUES ${tuples.join(",")}`,
+      values: rows.flat(),
+    });
     rows = [];
   };
   const scheduleCols = ["id", "name", "color", "created_at"];
@@ -39,13 +42,38 @@ async function fill(s, events, notes) {
   const eventCols = ["id", "schedule_id", "title", "start", "end", "recurrence", "tags", "created_at", "updated_at"];
   for (let i = 0; i < events; i++) {
     const day = String(1 + (i % 28)).padStart(2, "0");
-    const rec = i % 3 === 0 ? '{"kind":"weekly","days":[1,3],"interval":1}' : i % 3 === 1 ? '{"kind":"daily","interval":2}' : '{"kind":"none"}';
-    rows.push([`bench-e${i}`, `bench-s${i % 10}`, `Событие ${i}`, `2026-12-${day}T09:00`, `2026-12-${day}T10:30`, rec, '["bench"]', now, now]);
+    const rec =
+      i % 3 === 0
+        ? '{"kind":"weekly","days":[1,3],"interval":1}'
+        : i % 3 === 1
+          ? '{"kind":"daily","interval":2}'
+          : '{"kind":"none"}';
+    rows.push([
+      `bench-e${i}`,
+      `bench-s${i % 10}`,
+      `Событие ${i}`,
+      `2026-12-${day}T09:00`,
+      `2026-12-${day}T10:30`,
+      rec,
+      '["bench"]',
+      now,
+      now,
+    ]);
     if (rows.length === 60) flush("events", eventCols);
   }
   flush("events", eventCols);
   const noteCols = ["id", "title", "content", "created_at", "updated_at"];
-  for (let i = 0; i < notes; i++) rows.push([`bench-n${i}`, `Note ${i}`, JSON.stringify({ type: "doc", content: [{ type: "paragraph", content: [{ type: "text", text: "x".repeat(500) }] }] }), now, now]);
+  for (let i = 0; i < notes; i++)
+    rows.push([
+      `bench-n${i}`,
+      `Note ${i}`,
+      JSON.stringify({
+        type: "doc",
+        content: [{ type: "paragraph", content: [{ type: "text", text: "x".repeat(500) }] }],
+      }),
+      now,
+      now,
+    ]);
   flush("notes", noteCols);
   // WebDriver carries script arguments in one message: send the batch in parts.
   for (let i = 0; i < batch.length; i += 20) {
@@ -61,7 +89,8 @@ const readyMark = () => `const m = performance.getEntriesByName('data-store-read
   return d && d.getState().ready ? performance.now() : null;`;
 const paintMark = () => "const p = performance.getEntriesByType('paint'); return p.length ? p[0].startTime : null";
 // The main window marks its first screen's drawing (a build without the mark answers nothing).
-const screenMark = () => "const m = performance.getEntriesByName('first-screen'); return m.length ? m[0].startTime : null";
+const screenMark = () =>
+  "const m = performance.getEntriesByName('first-screen'); return m.length ? m[0].startTime : null";
 
 // CPU time of the web processes, in ms: on a shared machine the wall-clock
 // figures move with the load, this much less.
@@ -91,7 +120,9 @@ async function start(s, r) {
   r.cpu.push(webProcessCpu(s) - before);
   if (s.marksScreen !== false) {
     try {
-      r.screen.push(await s.waitFor(() => s.execute(screenMark()), { timeout: s.marksScreen ? 30000 : 5000, interval: 50 }));
+      r.screen.push(
+        await s.waitFor(() => s.execute(screenMark()), { timeout: s.marksScreen ? 30000 : 5000, interval: 50 }),
+      );
       s.marksScreen = true;
     } catch (e) {
       if (s.marksScreen) throw e;
@@ -111,7 +142,8 @@ async function freshStart(binary, env, r) {
 
 async function freshStarts(...runs) {
   const out = runs.map(() => ({ ready: [], paint: [] }));
-  for (let i = 0; i < ROUNDS; i++) for (let k = 0; k < runs.length; k++) await freshStart(runs[k].binary, runs[k].env, out[k]);
+  for (let i = 0; i < ROUNDS; i++)
+    for (let k = 0; k < runs.length; k++) await freshStart(runs[k].binary, runs[k].env, out[k]);
   return out.map((r) => ({ ready: median(r.ready), paint: median(r.paint) }));
 }
 
@@ -146,33 +178,52 @@ async function eventsAnswer(s) {
   );
 }
 
-for (const [events, notes, goal] of [[500, 0, 150], [10000, 200, 400]]) {
+for (const [events, notes, goal] of [
+  [500, 0, 150],
+  [10000, 200, 400],
+]) {
   const s = await Program.start({ ready: "data" });
   await fill(s, events, notes);
   const peer = PEER ? await Program.start({ binary: PEER, ready: "data" }) : null;
   if (peer) await fill(peer, events, notes);
   const [r, p] = await starts(s, ...(peer ? [peer] : []));
   const count = await s.execute("return window.__TRELVIK_DATA__.getState().events.length");
-  console.log(`page start to data store ready with ${count} events and ${notes} notes (median of ${ROUNDS}): ${ms(r.ready)}  goal: at most ${goal} ms${p ? `  (peer build: ${ms(p.ready)})` : ""}`);
-  console.log(`  web process CPU per start, to the data and the first paint (median of ${ROUNDS}): ${ms(r.cpu)}  goal: -`);
+  console.log(
+    `page start to data store ready with ${count} events and ${notes} notes (median of ${ROUNDS}): ${ms(r.ready)}  goal: at most ${goal} ms${p ? `  (peer build: ${ms(p.ready)})` : ""}`,
+  );
+  console.log(
+    `  web process CPU per start, to the data and the first paint (median of ${ROUNDS}): ${ms(r.cpu)}  goal: -`,
+  );
   if (events === 10000) {
     const a = await eventsAnswer(s);
     if (a.error) throw new Error(a.error);
     if (p) console.log(`  peer build: web process CPU per start ${ms(p.cpu)}`);
-    console.log(`  of which the events' answers (${a.mb.toFixed(1)} MB compact, ${eventPartStatements().length} parts asked at once), page to the last value (median of 5): ${ms(a.median)}  goal: -`);
+    console.log(
+      `  of which the events' answers (${a.mb.toFixed(1)} MB compact, ${eventPartStatements().length} parts asked at once), page to the last value (median of 5): ${ms(a.median)}  goal: -`,
+    );
   } else {
     // The first paint with text: the window's frame (title bar, sidebar) in its own font.
     const beside = (x) => (p ? `  (peer build: ${ms(p[x])})` : "");
-    console.log(`document load to first paint, warm (median of ${ROUNDS}): ${ms(r.paint)}  goal: at most 250 ms${beside("paint")}`);
-    if (r.screen >= 0) console.log(`  document load to the first screen drawn (median of ${ROUNDS}): ${ms(r.screen)}  goal: -${p && p.screen >= 0 ? beside("screen") : ""}`);
+    console.log(
+      `document load to first paint, warm (median of ${ROUNDS}): ${ms(r.paint)}  goal: at most 250 ms${beside("paint")}`,
+    );
+    if (r.screen >= 0)
+      console.log(
+        `  document load to the first screen drawn (median of ${ROUNDS}): ${ms(r.screen)}  goal: -${p && p.screen >= 0 ? beside("screen") : ""}`,
+      );
     if (p) console.log(`  peer build: web process CPU per start ${ms(p.cpu)}`);
   }
   await s.stop();
   if (peer) await peer.stop();
   if (events === 500) {
-    const [f, fp] = await freshStarts({ binary: undefined, env: s.env }, ...(peer ? [{ binary: PEER, env: peer.env }] : []));
+    const [f, fp] = await freshStarts(
+      { binary: undefined, env: s.env },
+      ...(peer ? [{ binary: PEER, env: peer.env }] : []),
+    );
     const beside = (x) => (fp ? `  (peer build: ${ms(fp[x])})` : "");
-    console.log(`program started afresh, document load to first paint (median of ${ROUNDS}): ${ms(f.paint)}  goal: -${beside("paint")}`);
+    console.log(
+      `program started afresh, document load to first paint (median of ${ROUNDS}): ${ms(f.paint)}  goal: -${beside("paint")}`,
+    );
     console.log(`  and to data store ready with ${count} events: ${ms(f.ready)}  goal: -${beside("ready")}`);
   }
 }

@@ -64,8 +64,16 @@ async function measure(s, since) {
     .sort((a, b) => b.kib - a.kib);
   const kib = each.reduce((sum, x) => sum + x.kib, 0);
   const own = each.reduce((sum, x) => sum + privateKiB(x.p), 0);
-  const largest = each.slice(0, 2).map((x) => `${name(x.p)}: ${largestMappings(x.p)}, ${mappingCount(x.p)} mappings`).join("; ");
-  return { kib, own, text: `${mib(kib)} (${each.map((x) => `${name(x.p)} ${mib(x.kib)}`).join(", ")}; private ${mib(own)})`, largest };
+  const largest = each
+    .slice(0, 2)
+    .map((x) => `${name(x.p)}: ${largestMappings(x.p)}, ${mappingCount(x.p)} mappings`)
+    .join("; ");
+  return {
+    kib,
+    own,
+    text: `${mib(kib)} (${each.map((x) => `${name(x.p)} ${mib(x.kib)}`).join(", ")}; private ${mib(own)})`,
+    largest,
+  };
 }
 
 /** How many mappings a process has: WebKit's memory check reads each of them, every check. */
@@ -116,7 +124,11 @@ function largestMappings(pid, count = 4) {
   } catch {
     return "";
   }
-  return [...by].sort((a, b) => b[1] - a[1]).slice(0, count).map(([w, kib]) => `${w} ${mib(kib)}`).join(", ");
+  return [...by]
+    .sort((a, b) => b[1] - a[1])
+    .slice(0, count)
+    .map(([w, kib]) => `${w} ${mib(kib)}`)
+    .join(", ");
 }
 
 /** CPU seconds each of the tree's processes has used so far, by "name pid". */
@@ -166,7 +178,14 @@ try {
   const screens = await s.execute("return document.querySelectorAll('nav button').length");
   for (let i = 0; i < screens; i++) {
     await s.execute("document.querySelectorAll('nav button')[arguments[0]].click(); return null", [i]);
-    await s.waitFor(() => s.execute("const b = document.querySelectorAll('nav button')[arguments[0]]; return b.getAttribute('aria-current') === 'page' && document.querySelector('main').textContent.length > 0", [i]), { timeout: 30000 });
+    await s.waitFor(
+      () =>
+        s.execute(
+          "const b = document.querySelectorAll('nav button')[arguments[0]]; return b.getAttribute('aria-current') === 'page' && document.querySelector('main').textContent.length > 0",
+          [i],
+        ),
+      { timeout: 30000 },
+    );
   }
   const visited = Date.now();
   const usedAtOnce = await measure(s);
@@ -176,7 +195,9 @@ try {
   const toast = { id: "bench-1", title: "Лекция", body: "Через 5 мин", icon: "🎓", theme: "dark", ttl: 0 };
   const queued = await s.invoke("show_toast", { toast });
   if (queued.err) throw new Error(queued.err);
-  await s.waitFor(async () => (await s.invoke("plugin:window|is_visible", { label: "toast" })).ok === true, { timeout: 30000 });
+  await s.waitFor(async () => (await s.invoke("plugin:window|is_visible", { label: "toast" })).ok === true, {
+    timeout: 30000,
+  });
   const opened = Date.now();
   const allAtOnce = await measure(s);
   const all = await measure(s, opened);
@@ -206,8 +227,10 @@ try {
   const cpuAfter = treeCpuSeconds(s.driver.pid);
   const nodesAfter = await nodes();
   const kindsAfter = new Map([...kindsBefore.keys()].map((p) => [p, privateByKind(p)]));
-  const share = (seconds) => `${((seconds * 1000) / IDLE_MS * 100).toFixed(2)}%`;
-  const cpuEach = [...cpuAfter].filter(([p]) => !p.startsWith("WebKitWebDriver")).map(([p, t]) => [p.replace(/ \d+$/, ""), t - (cpuBefore.get(p) ?? 0)]);
+  const share = (seconds) => `${(((seconds * 1000) / IDLE_MS) * 100).toFixed(2)}%`;
+  const cpuEach = [...cpuAfter]
+    .filter(([p]) => !p.startsWith("WebKitWebDriver"))
+    .map(([p, t]) => [p.replace(/ \d+$/, ""), t - (cpuBefore.get(p) ?? 0)]);
   const cpu = cpuEach.reduce((sum, [, t]) => sum + t, 0);
   // Read as the figures before it, a whole check interval on: at once it can land on a spike between two checks.
   const idle = await measure(s, Date.now());
@@ -216,7 +239,9 @@ try {
 
   console.log(`${label}memory with ${loaded} events, after start: ${started.text}`);
   const late = `${(CHECK_MS + SETTLE_MS) / 1000} s after the last screen or window, then settled`;
-  console.log(`${label}memory, main window used (${screens} screens visited), ${late}: ${used.text} (goal: at most 250 MiB)`);
+  console.log(
+    `${label}memory, main window used (${screens} screens visited), ${late}: ${used.text} (goal: at most 250 MiB)`,
+  );
   console.log(`${label}  the same at once: ${usedAtOnce.text}`);
   console.log(`${label}  largest there: ${used.largest}`);
   console.log(`${label}memory, with the widget and a toast open too, ${late}: ${all.text} (goal: at most 300 MiB)`);
@@ -224,16 +249,22 @@ try {
   console.log(
     `${label}memory after ${(IDLE_MS / 60000).toFixed(1)} min idle, read as the figures above: ${idle.text}; ${growth >= 0 ? "+" : ""}${mib(growth)} against before the idle, private ${ownGrowth >= 0 ? "+" : ""}${mib(ownGrowth)} (goal: no growth); CPU meanwhile ${share(cpu)} of one core (${cpuEach.map(([p, t]) => `${p} ${share(t)}`).join(", ")}; goal: next to none)`,
   );
-  console.log(`${label}  the idle's course, tree MiB PSS / private / the largest process's mappings, every ${SAMPLE_MS / 1000} s: ${course.join(" ")}`);
+  console.log(
+    `${label}  the idle's course, tree MiB PSS / private / the largest process's mappings, every ${SAMPLE_MS / 1000} s: ${course.join(" ")}`,
+  );
   console.log(`${label}  the main window's elements before and after the idle: ${nodesBefore}, ${nodesAfter}`);
   for (const [key, kib] of each) {
     const change = kib[kib.length - 1] - kib[0];
-    console.log(`${label}  ${key} private MiB, every ${SAMPLE_MS / 1000} s (${change >= 0 ? "+" : ""}${mib(change)}): ${kib.map((k) => (k / 1024).toFixed(1)).join(" ")}`);
+    console.log(
+      `${label}  ${key} private MiB, every ${SAMPLE_MS / 1000} s (${change >= 0 ? "+" : ""}${mib(change)}): ${kib.map((k) => (k / 1024).toFixed(1)).join(" ")}`,
+    );
     const pid = Number(key.split(" ").pop());
     const before = kindsBefore.get(pid);
     const after = kindsAfter.get(pid);
     if (before && after) {
-      const text = Object.keys(before).map((k) => `${k} ${mib(before[k])} → ${mib(after[k])}`).join(", ");
+      const text = Object.keys(before)
+        .map((k) => `${k} ${mib(before[k])} → ${mib(after[k])}`)
+        .join(", ");
       console.log(`${label}    by kind, at the idle's start and end: ${text}`);
     }
   }

@@ -27,9 +27,28 @@ if (!existsSync(`${DIST}/index.html`)) {
 
 const AT = new Date("2026-03-04T10:30:20+03:00");
 const SCHEDULES = ["#3E63DD", "#30A46C", "#E5484D", "#FFC53D"].map((color, i) => ({
-  id: `s${i}`, name: `Schedule ${i}`, color, icon: "📚", visible: true, position: i, createdAt: "2026-01-01T00:00:00.000Z",
+  id: `s${i}`,
+  name: `Schedule ${i}`,
+  color,
+  icon: "📚",
+  visible: true,
+  position: i,
+  createdAt: "2026-01-01T00:00:00.000Z",
 }));
-const WORDS = ["лекция", "семинар", "практика", "проект", "задача", "отчёт", "встреча", "курс", "тема", "итог", "notes", "review"];
+const WORDS = [
+  "лекция",
+  "семинар",
+  "практика",
+  "проект",
+  "задача",
+  "отчёт",
+  "встреча",
+  "курс",
+  "тема",
+  "итог",
+  "notes",
+  "review",
+];
 
 let seed = 20260304;
 const random = () => ((seed = (seed * 1_103_515_245 + 12_345) % 2_147_483_648), seed / 2_147_483_648);
@@ -48,13 +67,31 @@ function makeEvents() {
     const end = `${day}T${pad(h + 1)}:${start.slice(14)}`;
     const r = random();
     const recurrence =
-      r < 0.7 ? { kind: "none" } : r < 0.85 ? { kind: "daily", interval: 1 + Math.floor(random() * 3) } : { kind: "weekly", days: [1 + Math.floor(random() * 5)], interval: 1 };
+      r < 0.7
+        ? { kind: "none" }
+        : r < 0.85
+          ? { kind: "daily", interval: 1 + Math.floor(random() * 3) }
+          : { kind: "weekly", days: [1 + Math.floor(random() * 5)], interval: 1 };
     const summaries = random() < 0.2 ? { [day]: words(12) } : {};
     events.push({
-      id: `e${i}`, scheduleId: `s${i % 4}`, title: `${pick(WORDS)} ${i}`, start, end, allDay: false, recurrence,
-      location: random() < 0.3 ? `ауд. ${100 + (i % 300)}` : "", note: random() < 0.2 ? words(8) : "", url: "",
-      tags: random() < 0.3 ? [pick(WORDS)] : [], exceptions: [], done: [], summaries, remindMin: null, sourceKey: null,
-      createdAt: "2026-01-01T00:00:00.000Z", updatedAt: "2026-01-01T00:00:00.000Z",
+      id: `e${i}`,
+      scheduleId: `s${i % 4}`,
+      title: `${pick(WORDS)} ${i}`,
+      start,
+      end,
+      allDay: false,
+      recurrence,
+      location: random() < 0.3 ? `ауд. ${100 + (i % 300)}` : "",
+      note: random() < 0.2 ? words(8) : "",
+      url: "",
+      tags: random() < 0.3 ? [pick(WORDS)] : [],
+      exceptions: [],
+      done: [],
+      summaries,
+      remindMin: null,
+      sourceKey: null,
+      createdAt: "2026-01-01T00:00:00.000Z",
+      updatedAt: "2026-01-01T00:00:00.000Z",
     });
   }
   return events;
@@ -62,30 +99,44 @@ function makeEvents() {
 
 function paragraphDoc(wordCount, perParagraph = 100) {
   const content = [];
-  for (let n = 0; n < wordCount; n += perParagraph) content.push({ type: "paragraph", content: [{ type: "text", text: words(Math.min(perParagraph, wordCount - n)) }] });
+  for (let n = 0; n < wordCount; n += perParagraph)
+    content.push({
+      type: "paragraph",
+      content: [{ type: "text", text: words(Math.min(perParagraph, wordCount - n)) }],
+    });
   return JSON.stringify({ type: "doc", content });
 }
 
 function makeNotes(first) {
   return Array.from({ length: 200 }, (_, i) => ({
-    id: `n${i}`, title: `${pick(WORDS)} ${i}`, scheduleId: `s${i % 4}`,
+    id: `n${i}`,
+    title: `${pick(WORDS)} ${i}`,
+    scheduleId: `s${i % 4}`,
     content: i === 0 && first ? first : paragraphDoc(150 + Math.floor(random() * 400)),
-    createdAt: "2026-01-01T00:00:00.000Z", updatedAt: `2026-02-${pad(1 + (i % 28))}T10:00:00.000Z`,
+    createdAt: "2026-01-01T00:00:00.000Z",
+    updatedAt: `2026-02-${pad(1 + (i % 28))}T10:00:00.000Z`,
   }));
 }
 
 const server = await serveStatic(DIST);
-const browser = await chromium.launch({ executablePath: CHROMIUM, headless: true, args: ["--headless", "--no-sandbox", "--disable-gpu", "--disable-background-networking", "--no-first-run"] });
+const browser = await chromium.launch({
+  executablePath: CHROMIUM,
+  headless: true,
+  args: ["--headless", "--no-sandbox", "--disable-gpu", "--disable-background-networking", "--no-first-run"],
+});
 
 async function openView(view, data, extra = {}) {
   const context = await browser.newContext({ viewport: { width: 1400, height: 900 } });
   const page = await context.newPage();
   await page.goto(`${server.url}/e2e-blank`);
-  await page.evaluate(([d, x]) => {
-    localStorage.setItem("trelvik.seeded", "1");
-    localStorage.setItem("trelvik.preview-data", JSON.stringify(d));
-    for (const [k, v] of Object.entries(x)) localStorage.setItem(k, v);
-  }, [data, extra]);
+  await page.evaluate(
+    ([d, x]) => {
+      localStorage.setItem("trelvik.seeded", "1");
+      localStorage.setItem("trelvik.preview-data", JSON.stringify(d));
+      for (const [k, v] of Object.entries(x)) localStorage.setItem(k, v);
+    },
+    [data, extra],
+  );
   await page.clock.install({ time: AT });
   await page.goto(`${server.url}/index.html?view=${view}`);
   await page.waitForSelector("h1", { timeout: 30_000 });
@@ -95,11 +146,21 @@ async function openView(view, data, extra = {}) {
 
 function stats(list) {
   const s = [...list].sort((a, b) => a - b);
-  return { median: s[Math.floor(s.length / 2)], p95: s[Math.min(s.length - 1, Math.floor(s.length * 0.95))], max: s[s.length - 1] };
+  return {
+    median: s[Math.floor(s.length / 2)],
+    p95: s[Math.min(s.length - 1, Math.floor(s.length * 0.95))],
+    max: s[s.length - 1],
+  };
 }
 const fmt = ({ median, p95 }) => `median ${median.toFixed(1)} ms, p95 ${p95.toFixed(1)} ms`;
 
-const data = { schedules: SCHEDULES, events: makeEvents(), links: [], notes: makeNotes(paragraphDoc(20_000)), settings: {} };
+const data = {
+  schedules: SCHEDULES,
+  events: makeEvents(),
+  links: [],
+  notes: makeNotes(paragraphDoc(20_000)),
+  settings: {},
+};
 
 async function paletteKeys() {
   const { page, close } = await openView("today", data);
@@ -109,10 +170,46 @@ async function paletteKeys() {
     return await page.evaluate(async () => {
       const input = document.querySelector('[role="dialog"] input');
       const setValue = Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value").set;
-      const task = () => new Promise((r) => { const c = new MessageChannel(); c.port1.onmessage = () => r(); c.port2.postMessage(0); });
+      const task = () =>
+        new Promise((r) => {
+          const c = new MessageChannel();
+          c.port1.onmessage = () => r();
+          c.port2.postMessage(0);
+        });
       // The page's clock is a test clock; the real one times.
       const performance = globalThis.__pwClock?.builtins.performance ?? globalThis.performance;
-      const typed = ["л", "ле", "лек", "лекц", "лекци", "лекция", "лекци", "лекц", "лек", "ле", "л", "", "с", "се", "сем", "а", "ау", "ауд", "ауд.", "ауд. 1", "ауд. 12", "n", "no", "not", "note", "notes", "", "e", "et", "ито"];
+      const typed = [
+        "л",
+        "ле",
+        "лек",
+        "лекц",
+        "лекци",
+        "лекция",
+        "лекци",
+        "лекц",
+        "лек",
+        "ле",
+        "л",
+        "",
+        "с",
+        "се",
+        "сем",
+        "а",
+        "ау",
+        "ауд",
+        "ауд.",
+        "ауд. 1",
+        "ауд. 12",
+        "n",
+        "no",
+        "not",
+        "note",
+        "notes",
+        "",
+        "e",
+        "et",
+        "ито",
+      ];
       const times = [];
       const script = [];
       const idle = [];
@@ -162,7 +259,12 @@ async function noteKeys() {
     return await page.evaluate(async () => {
       const editor = document.querySelector(".note-prose").editor;
       if (!editor) throw new Error("the editor is not reachable from its element");
-      const task = () => new Promise((r) => { const c = new MessageChannel(); c.port1.onmessage = () => r(); c.port2.postMessage(0); });
+      const task = () =>
+        new Promise((r) => {
+          const c = new MessageChannel();
+          c.port1.onmessage = () => r();
+          c.port2.postMessage(0);
+        });
       const performance = globalThis.__pwClock?.builtins.performance ?? globalThis.performance;
       editor.commands.focus("end");
       const times = [];

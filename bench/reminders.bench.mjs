@@ -32,7 +32,8 @@ const code = (Array.isArray(bundled) ? bundled[0] : bundled).output[0].code;
 
 function dataSet(now) {
   const pad = (n) => String(n).padStart(2, "0");
-  const text = (d) => `${d.getFullYear()}-${pad(d.getMonth() + 1)}-${pad(d.getDate())}T${pad(d.getHours())}:${pad(d.getMinutes())}`;
+  const text = (d) =>
+    `${d.getFullYear()}-${pad(d.getMonth() + 1)}-${pad(d.getDate())}T${pad(d.getHours())}:${pad(d.getMinutes())}`;
   const events = Array.from({ length: 2000 }, (_, i) => {
     const daily = i % 10 === 0;
     // Series began up to a year ago; one-off events lie within two months either side.
@@ -40,14 +41,35 @@ function dataSet(now) {
     const start = new Date(now.getFullYear(), now.getMonth(), now.getDate() + day, 7 + (i % 14), (i * 5) % 60);
     const end = new Date(start.getTime() + 45 * 60_000);
     return {
-      id: `e${i}`, scheduleId: `s${i % 4}`, title: `Event ${i}`, start: text(start), end: text(end), allDay: i % 50 === 1,
+      id: `e${i}`,
+      scheduleId: `s${i % 4}`,
+      title: `Event ${i}`,
+      start: text(start),
+      end: text(end),
+      allDay: i % 50 === 1,
       recurrence: daily ? { kind: "daily", interval: 1 + (i % 3 === 0 ? 1 : 0) } : { kind: "none" },
-      location: "", note: "", url: "", tags: [], exceptions: daily && i % 20 === 0 ? [text(now).slice(0, 10)] : [], done: [], summaries: {},
-      remindMin: i % 7 === 0 ? 30 : null, sourceKey: null,
-      createdAt: "2026-01-01T00:00:00.000Z", updatedAt: "2026-01-01T00:00:00.000Z",
+      location: "",
+      note: "",
+      url: "",
+      tags: [],
+      exceptions: daily && i % 20 === 0 ? [text(now).slice(0, 10)] : [],
+      done: [],
+      summaries: {},
+      remindMin: i % 7 === 0 ? 30 : null,
+      sourceKey: null,
+      createdAt: "2026-01-01T00:00:00.000Z",
+      updatedAt: "2026-01-01T00:00:00.000Z",
     };
   });
-  const schedules = [0, 1, 2, 3].map((i) => ({ id: `s${i}`, name: `S${i}`, color: "#3E63DD", icon: "", visible: i !== 3, position: i, createdAt: "" }));
+  const schedules = [0, 1, 2, 3].map((i) => ({
+    id: `s${i}`,
+    name: `S${i}`,
+    color: "#3E63DD",
+    icon: "",
+    visible: i !== 3,
+    position: i,
+    createdAt: "",
+  }));
   return { schedules, events, settings: { notifyBeforeMin: 10 } };
 }
 

@@ -8,8 +8,14 @@ const ms = (x) => `${x.toFixed(1)} ms`;
 
 const t0 = Date.now();
 const s = await Program.start();
-await s.waitFor(() => s.execute("return performance.getEntriesByName('first-contentful-paint').length > 0 || performance.getEntriesByType('paint').length > 0"));
-const paint = await s.execute(`const p = performance.getEntriesByType('paint'); return { origin: performance.timeOrigin, first: p.length ? p[0].startTime : null };`);
+await s.waitFor(() =>
+  s.execute(
+    "return performance.getEntriesByName('first-contentful-paint').length > 0 || performance.getEntriesByType('paint').length > 0",
+  ),
+);
+const paint = await s.execute(
+  `const p = performance.getEntriesByType('paint'); return { origin: performance.timeOrigin, first: p.length ? p[0].startTime : null };`,
+);
 console.log(`start to first paint (cold, from launching the session): ${ms(paint.origin + paint.first - t0)}`);
 
 const warm = [];
@@ -23,12 +29,16 @@ console.log(`document load to first paint (warm, median of 5): ${ms(warm[2])}`);
 
 await new Promise((r) => setTimeout(r, 1000));
 const { pids, kib: total } = treePss(s.driver.pid);
-console.log(`memory of the process tree (host + WebKit processes, ${pids.length} processes): ${(total / 1024).toFixed(1)} MiB PSS`);
+console.log(
+  `memory of the process tree (host + WebKit processes, ${pids.length} processes): ${(total / 1024).toFixed(1)} MiB PSS`,
+);
 
 console.log(`long texts go by: ${await s.execute("return window.__TRELVIK_IPC__.longTexts")}`);
 for (const mb of [1, 10]) {
   const r = await echoRoundTrip(s, mb);
-  console.log(`IPC round trip, ${mb} MB text to the host and back to the page (median of 5): ${ms(r.median)}  goal: ${mb === 10 ? "at most 250 ms" : "-"}`);
+  console.log(
+    `IPC round trip, ${mb} MB text to the host and back to the page (median of 5): ${ms(r.median)}  goal: ${mb === 10 ? "at most 250 ms" : "-"}`,
+  );
 }
 for (const mb of [1, 10]) {
   const r = await s.executeAsync(

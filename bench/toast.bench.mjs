@@ -39,7 +39,9 @@ await new Promise((r) => setTimeout(r, 300));
 
 function role(id) {
   try {
-    return execFileSync("xprop", ["-id", String(id), "WM_WINDOW_ROLE"], { encoding: "utf8" }).match(/"(.*)"/)?.[1] ?? "";
+    return (
+      execFileSync("xprop", ["-id", String(id), "WM_WINDOW_ROLE"], { encoding: "utf8" }).match(/"(.*)"/)?.[1] ?? ""
+    );
   } catch {
     return "";
   }
@@ -66,11 +68,18 @@ async function timedToast(s, home, knownId) {
      }, 50);`,
     [{ id: `bench-${++n}`, title: "Лекция", body: "Через 5 мин, в 10:00", theme: "dark", ttl: 400 }],
   );
-  const mapped = await waitUntil(() => {
-    const id = knownId ?? toastIdOf(home);
-    return id !== undefined && events.find((e) => e.kind === "MapNotify" && e.id === id && e.at >= since);
-  }, 30000, "the toast window mapped");
-  const sent = await s.waitFor(() => s.execute("return window.__toastOk !== undefined && { ok: window.__toastOk, at: window.__toastAt }"), { timeout: 30000 });
+  const mapped = await waitUntil(
+    () => {
+      const id = knownId ?? toastIdOf(home);
+      return id !== undefined && events.find((e) => e.kind === "MapNotify" && e.id === id && e.at >= since);
+    },
+    30000,
+    "the toast window mapped",
+  );
+  const sent = await s.waitFor(
+    () => s.execute("return window.__toastOk !== undefined && { ok: window.__toastOk, at: window.__toastAt }"),
+    { timeout: 30000 },
+  );
   await s.execute("window.__toastOk = undefined");
   if (sent.ok !== true) throw new Error(`show_toast failed: ${sent.ok}`);
   return { ms: mapped.at - sent.at, id: mapped.id };
@@ -91,7 +100,11 @@ for (let i = 0; i < STARTS; i++) {
     created.push(first.ms);
     for (let r = 0; r < (i === STARTS - 1 ? ROUNDS : 2); r++) {
       // The toast leaves after its life and the window hides itself.
-      await waitUntil(async () => (await s.invoke("plugin:window|is_visible", { label: "toast" })).ok === false, 10000, "the toast window hidden");
+      await waitUntil(
+        async () => (await s.invoke("plugin:window|is_visible", { label: "toast" })).ok === false,
+        10000,
+        "the toast window hidden",
+      );
       await s.execute("window.__toastOk = undefined");
       existing.push((await timedToast(s, s.home, first.id)).ms);
     }
@@ -104,5 +117,9 @@ xev.kill();
 const sorted = (l) => [...l].sort((a, b) => a - b);
 const median = (l) => sorted(l)[Math.floor(l.length / 2)];
 const p95 = (l) => sorted(l)[Math.min(l.length - 1, Math.floor(l.length * 0.95))];
-console.log(`show_toast to the toast window on screen, created (${created.length} starts): median ${median(created).toFixed(0)} ms, worst ${Math.max(...created).toFixed(0)} ms (goal: under 1000 ms)`);
-console.log(`show_toast to the toast window on screen, existing (${existing.length} rounds): median ${median(existing).toFixed(0)} ms, p95 ${p95(existing).toFixed(0)} ms (goal: under 300 ms)`);
+console.log(
+  `show_toast to the toast window on screen, created (${created.length} starts): median ${median(created).toFixed(0)} ms, worst ${Math.max(...created).toFixed(0)} ms (goal: under 1000 ms)`,
+);
+console.log(
+  `show_toast to the toast window on screen, existing (${existing.length} rounds): median ${median(existing).toFixed(0)} ms, p95 ${p95(existing).toFixed(0)} ms (goal: under 300 ms)`,
+);

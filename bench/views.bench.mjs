@@ -20,7 +20,8 @@
 // BENCH_VIEWS=month (or week, today, agenda; a comma list) runs only those parts.
 import { clockTicks } from "./clockTicks.mjs";
 
-const { installStoreTiming, launchBuiltPage, stats, fmt, traceStages, fmtStages } = await import("../web/bench/builtPage.mjs");
+const { installStoreTiming, launchBuiltPage, stats, fmt, traceStages, fmtStages } =
+  await import("../web/bench/builtPage.mjs");
 
 const PARTS = process.env.BENCH_VIEWS?.split(",").map((p) => p.trim()) ?? ["week", "month", "today", "agenda"];
 const ROUNDS = 15;
@@ -28,7 +29,13 @@ const DRAG_STEPS = 40;
 const STAGE_ROUNDS = 5;
 const TICKS = 60;
 const SCHEDULES = ["#3E63DD", "#30A46C", "#E5484D", "#FFC53D"].map((color, i) => ({
-  id: `s${i}`, name: `Schedule ${i}`, color, icon: "📚", visible: true, position: i, createdAt: "2026-01-01T00:00:00.000Z",
+  id: `s${i}`,
+  name: `Schedule ${i}`,
+  color,
+  icon: "📚",
+  visible: true,
+  position: i,
+  createdAt: "2026-01-01T00:00:00.000Z",
 }));
 
 const { server, browser, close: closeAll } = await launchBuiltPage("views");
@@ -58,7 +65,13 @@ async function openView(view, data, clockAt) {
  * the page until the DOM is updated and laid out.
  */
 async function renderRounds(view, count, days, firstDayOffset) {
-  const { page, close } = await openView(view, { schedules: SCHEDULES, events: [], links: [], notes: [], settings: {} });
+  const { page, close } = await openView(view, {
+    schedules: SCHEDULES,
+    events: [],
+    links: [],
+    notes: [],
+    settings: {},
+  });
   try {
     const result = await page.evaluate(
       async ({ count, days, firstDayOffset, rounds, dragSteps }) => {
@@ -67,7 +80,11 @@ async function renderRounds(view, count, days, firstDayOffset) {
         const random = () => ((seed = (seed * 1_103_515_245 + 12_345) % 2_147_483_648), seed / 2_147_483_648);
         const pad = (n) => String(n).padStart(2, "0");
         const today = new Date();
-        const monday = new Date(today.getFullYear(), today.getMonth(), today.getDate() - ((today.getDay() + 6) % 7) + firstDayOffset);
+        const monday = new Date(
+          today.getFullYear(),
+          today.getMonth(),
+          today.getDate() - ((today.getDay() + 6) % 7) + firstDayOffset,
+        );
         const events = Array.from({ length: count }, (_, i) => {
           const d = new Date(monday.getFullYear(), monday.getMonth(), monday.getDate() + Math.floor(random() * days));
           const day = `${d.getFullYear()}-${pad(d.getMonth() + 1)}-${pad(d.getDate())}`;
@@ -75,10 +92,24 @@ async function renderRounds(view, count, days, firstDayOffset) {
           const e = Math.min(s + 15 * (1 + Math.floor(random() * 8)), 23 * 60 + 59);
           const t = (m) => `${pad(Math.floor(m / 60))}:${pad(m % 60)}`;
           return {
-            id: `e${i}`, scheduleId: `s${i % 4}`, title: `Event ${i}`, start: `${day}T${t(s)}`, end: `${day}T${t(e)}`, allDay: false,
-            recurrence: { kind: "none" }, location: i % 3 === 0 ? "Room 101" : "", note: "", url: "", tags: i % 5 === 0 ? ["study"] : [],
-            exceptions: [], done: [], summaries: {}, remindMin: null, sourceKey: null,
-            createdAt: "2026-01-01T00:00:00.000Z", updatedAt: "2026-01-01T00:00:00.000Z",
+            id: `e${i}`,
+            scheduleId: `s${i % 4}`,
+            title: `Event ${i}`,
+            start: `${day}T${t(s)}`,
+            end: `${day}T${t(e)}`,
+            allDay: false,
+            recurrence: { kind: "none" },
+            location: i % 3 === 0 ? "Room 101" : "",
+            note: "",
+            url: "",
+            tags: i % 5 === 0 ? ["study"] : [],
+            exceptions: [],
+            done: [],
+            summaries: {},
+            remindMin: null,
+            sourceKey: null,
+            createdAt: "2026-01-01T00:00:00.000Z",
+            updatedAt: "2026-01-01T00:00:00.000Z",
           };
         });
         // The same number of bare positioned boxes with their titles, built by
@@ -136,7 +167,13 @@ async function renderRounds(view, count, days, firstDayOffset) {
           );
           for (let i = 0; i < 50 && all() < expected; i++) await task();
         }
-        const { full, fullLayout, complete, one } = await window.__benchStoreRounds(events, rounds, 0, () => all() >= expected, true);
+        const { full, fullLayout, complete, one } = await window.__benchStoreRounds(
+          events,
+          rounds,
+          0,
+          () => all() >= expected,
+          true,
+        );
         const drag = [];
         // Steps of a block dragged down a quarter of an hour (one snap) at a time, then back up.
         const block = document.querySelector("[data-week-grid] [data-occurrence]");
@@ -145,7 +182,16 @@ async function renderRounds(view, count, days, firstDayOffset) {
           const x = box.left + box.width / 2;
           const y0 = box.top + 4;
           const pointer = (type, y) =>
-            new PointerEvent(type, { bubbles: true, cancelable: true, clientX: x, clientY: y, pointerId: 1, pointerType: "mouse", button: 0, buttons: 1 });
+            new PointerEvent(type, {
+              bubbles: true,
+              cancelable: true,
+              clientX: x,
+              clientY: y,
+              pointerId: 1,
+              pointerType: "mouse",
+              button: 0,
+              buttons: 1,
+            });
           block.dispatchEvent(pointer("pointerdown", y0));
           await task();
           // Past the threshold that starts the drag; not timed.
@@ -155,7 +201,14 @@ async function renderRounds(view, count, days, firstDayOffset) {
             const y = y0 + 16 * (i < dragSteps / 2 ? i + 2 : dragSteps - i);
             // The block's position has changed once React has committed the step.
             const was = block.style.top;
-            drag.push((await window.__benchFrame(() => block.dispatchEvent(pointer("pointermove", y)), () => block.style.top !== was)).painted);
+            drag.push(
+              (
+                await window.__benchFrame(
+                  () => block.dispatchEvent(pointer("pointermove", y)),
+                  () => block.style.top !== was,
+                )
+              ).painted,
+            );
           }
           block.dispatchEvent(new PointerEvent("pointercancel", { bubbles: true, pointerId: 1 }));
           await task();
@@ -196,12 +249,31 @@ async function todayTicks() {
     const s = 7 * 60 + ((i * 37) % 56) * 15;
     const t = (m) => `${pad(Math.floor(m / 60))}:${pad(m % 60)}`;
     events.push({
-      id: `e${i}`, scheduleId: `s${i % 4}`, title: `Event ${i}`, start: `${text}T${t(s)}`, end: `${text}T${t(Math.min(s + 45, 1439))}`, allDay: false,
-      recurrence: { kind: "none" }, location: "", note: "", url: "", tags: [], exceptions: [], done: [], summaries: {}, remindMin: null, sourceKey: null,
-      createdAt: "2026-01-01T00:00:00.000Z", updatedAt: "2026-01-01T00:00:00.000Z",
+      id: `e${i}`,
+      scheduleId: `s${i % 4}`,
+      title: `Event ${i}`,
+      start: `${text}T${t(s)}`,
+      end: `${text}T${t(Math.min(s + 45, 1439))}`,
+      allDay: false,
+      recurrence: { kind: "none" },
+      location: "",
+      note: "",
+      url: "",
+      tags: [],
+      exceptions: [],
+      done: [],
+      summaries: {},
+      remindMin: null,
+      sourceKey: null,
+      createdAt: "2026-01-01T00:00:00.000Z",
+      updatedAt: "2026-01-01T00:00:00.000Z",
     });
   }
-  const { page, close } = await openView("today", { schedules: SCHEDULES, events, links: [], notes: [], settings: {} }, at);
+  const { page, close } = await openView(
+    "today",
+    { schedules: SCHEDULES, events, links: [], notes: [], settings: {} },
+    at,
+  );
   try {
     return await clockTicks(page, TICKS);
   } finally {
@@ -222,15 +294,24 @@ try {
         `to laid out ${fmt(stats(week.fullLayout))}; every block in the document ${fmt(stats(week.complete))}; one event changed ${fmt(stats(week.one))}; ` +
         `${count} bare boxes by hand ${fmt(stats(week.floor))} (render ${ratio.toFixed(1)}× that)`,
     );
-    console.log(`Week, ${count} occurrences, where a render's time goes (main thread, mean of ${STAGE_ROUNDS}): ${fmtStages(week.stages)}`);
-    if (count === 300) console.log(`Week, 300 occurrences, a block dragged: ${week.drag.length} steps, ${fmt(stats(week.drag))}; goal under 16 ms`);
+    console.log(
+      `Week, ${count} occurrences, where a render's time goes (main thread, mean of ${STAGE_ROUNDS}): ${fmtStages(week.stages)}`,
+    );
+    if (count === 300)
+      console.log(
+        `Week, 300 occurrences, a block dragged: ${week.drag.length} steps, ${fmt(stats(week.drag))}; goal under 16 ms`,
+      );
   }
   const month = PARTS.includes("month") && (await renderRounds("month", 2000, 42, -7));
-  if (month) console.log(
-    `Month, 2,000 occurrences (${month.shown} chips drawn): render to painted ${fmt(stats(month.full))}; goal under 30 ms; ` +
-      `to laid out ${fmt(stats(month.fullLayout))}; one event changed ${fmt(stats(month.one))}`,
-  );
-  if (month) console.log(`Month, 2,000 occurrences, where a render's time goes (main thread, mean of ${STAGE_ROUNDS}): ${fmtStages(month.stages)}`);
+  if (month)
+    console.log(
+      `Month, 2,000 occurrences (${month.shown} chips drawn): render to painted ${fmt(stats(month.full))}; goal under 30 ms; ` +
+        `to laid out ${fmt(stats(month.fullLayout))}; one event changed ${fmt(stats(month.one))}`,
+    );
+  if (month)
+    console.log(
+      `Month, 2,000 occurrences, where a render's time goes (main thread, mean of ${STAGE_ROUNDS}): ${fmtStages(month.stages)}`,
+    );
   if (PARTS.includes("today")) {
     const today = await todayTicks();
     const tick = stats(today.tick);

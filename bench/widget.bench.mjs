@@ -33,14 +33,34 @@ function dataSet() {
     const text = `${day.getFullYear()}-${pad(day.getMonth() + 1)}-${pad(day.getDate())}`;
     const s = 7 * 60 + ((i * 37) % 56) * 15;
     return {
-      id: `e${i}`, scheduleId: `s${i % 4}`, title: `Event ${i}`, start: `${text}T${hm(s)}`, end: `${text}T${hm(Math.min(s + 45, 1439))}`,
-      allDay: false, recurrence: { kind: i % 10 === 0 ? "daily" : "none", interval: 1 }, location: "", note: "", url: "", tags: [],
-      exceptions: [], done: [], summaries: {}, remindMin: null, sourceKey: null,
-      createdAt: "2026-01-01T00:00:00.000Z", updatedAt: "2026-01-01T00:00:00.000Z",
+      id: `e${i}`,
+      scheduleId: `s${i % 4}`,
+      title: `Event ${i}`,
+      start: `${text}T${hm(s)}`,
+      end: `${text}T${hm(Math.min(s + 45, 1439))}`,
+      allDay: false,
+      recurrence: { kind: i % 10 === 0 ? "daily" : "none", interval: 1 },
+      location: "",
+      note: "",
+      url: "",
+      tags: [],
+      exceptions: [],
+      done: [],
+      summaries: {},
+      remindMin: null,
+      sourceKey: null,
+      createdAt: "2026-01-01T00:00:00.000Z",
+      updatedAt: "2026-01-01T00:00:00.000Z",
     };
   });
   const schedules = ["#3E63DD", "#30A46C", "#E5484D", "#FFC53D"].map((color, i) => ({
-    id: `s${i}`, name: `Schedule ${i}`, color, icon: "📚", visible: true, position: i, createdAt: "2026-01-01T00:00:00.000Z",
+    id: `s${i}`,
+    name: `Schedule ${i}`,
+    color,
+    icon: "📚",
+    visible: true,
+    position: i,
+    createdAt: "2026-01-01T00:00:00.000Z",
   }));
   return { schedules, events, links: [], notes: [], settings: { widgetSize: "l" } };
 }
@@ -61,12 +81,24 @@ try {
   const context = await browser.newContext({ viewport: { width: 322, height: 400 } });
   const page = await context.newPage();
   await page.goto(`${server.url}${BLANK_PATH}`);
-  await page.evaluate(({ data, at }) => {
-    localStorage.setItem("trelvik.seeded", "1");
-    localStorage.setItem("trelvik.preview-data", JSON.stringify(data));
-    const session = { eventKey: "free", eventTitle: "Free", eventEnd: at + 43_200_000, phase: "work", phaseStart: at, phaseEnd: at + 1_500_000, pausedLeft: null, round: 1 };
-    localStorage.setItem("trelvik.focus", JSON.stringify(session));
-  }, { data: dataSet(), at: AT.getTime() });
+  await page.evaluate(
+    ({ data, at }) => {
+      localStorage.setItem("trelvik.seeded", "1");
+      localStorage.setItem("trelvik.preview-data", JSON.stringify(data));
+      const session = {
+        eventKey: "free",
+        eventTitle: "Free",
+        eventEnd: at + 43_200_000,
+        phase: "work",
+        phaseStart: at,
+        phaseEnd: at + 1_500_000,
+        pausedLeft: null,
+        round: 1,
+      };
+      localStorage.setItem("trelvik.focus", JSON.stringify(session));
+    },
+    { data: dataSet(), at: AT.getTime() },
+  );
   await page.clock.install({ time: AT });
   await page.goto(`${server.url}/index.html#widget`);
   await page.waitForSelector("[data-countdown]");
@@ -82,7 +114,10 @@ try {
   await page.hover("[data-widget-card]");
   await measure();
   const over = await measure();
-  for (const [name, r] of [["pointer away (information layer, focus chip)", away], ["pointer over (focus layer, large dial)", over]]) {
+  for (const [name, r] of [
+    ["pointer away (information layer, focus chip)", away],
+    ["pointer over (focus layer, large dial)", over],
+  ]) {
     const t = stats(r.tick);
     const i = stats(r.idle);
     console.log(

@@ -61,7 +61,9 @@ try {
   const main = await s.cmd("GET", "/window");
   const shown = await s.invoke("toggle_widget");
   if (shown.err) throw new Error(shown.err);
-  await s.waitFor(async () => (await s.invoke("plugin:window|is_visible", { label: "widget" })).ok === true, { timeout: 30000 });
+  await s.waitFor(async () => (await s.invoke("plugin:window|is_visible", { label: "widget" })).ok === true, {
+    timeout: 30000,
+  });
   // Found by its page: the morning digest may have opened the toast window already.
   const widget = await s.handleOfPage("#widget");
   await s.switchTo(widget);

@@ -15,7 +15,12 @@ const here = dirname(fileURLToPath(import.meta.url));
 // never depends on the engine's newer colour support.
 const WEBKIT_TARGET = "safari16.4";
 const ALWAYS_LOWERED =
-  Features.Nesting | Features.ColorFunction | Features.OklabColors | Features.LabColors | Features.P3Colors | Features.LightDark;
+  Features.Nesting |
+  Features.ColorFunction |
+  Features.OklabColors |
+  Features.LabColors |
+  Features.P3Colors |
+  Features.LightDark;
 
 // The modules the main window's first drawing waits for: its root, the
 // data store and the store's snackbars (shown from the store's start), with
@@ -30,7 +35,15 @@ function nameFirstModules(): Plugin {
     transformIndexHtml: {
       order: "post",
       handler: (_html, ctx) =>
-        ctx.bundle ? [{ tag: "meta", attrs: { name: FIRST_MODULES_META, content: firstModulesOf(ctx.bundle, MAIN_WINDOW_ROOTS).join(" ") }, injectTo: "head" }] : [],
+        ctx.bundle
+          ? [
+              {
+                tag: "meta",
+                attrs: { name: FIRST_MODULES_META, content: firstModulesOf(ctx.bundle, MAIN_WINDOW_ROOTS).join(" ") },
+                injectTo: "head",
+              },
+            ]
+          : [],
     },
   };
 }

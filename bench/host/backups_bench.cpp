@@ -91,9 +91,10 @@ int main() {
     std::ofstream(tmp, std::ios::binary) << content;
     fs::rename(tmp, data / "plain.json");
   });
-  std::printf("host write of a %.1f MiB backup (median of %d): %.1f ms (goal: under 50 ms); "
-              "the same bytes written and renamed without flushing: %.1f ms\n",
-              content.size() / 1048576.0, kRounds, flushed, plain);
+  std::printf(
+      "host write of a %.1f MiB backup (median of %d): %.1f ms (goal: under 50 ms); "
+      "the same bytes written and renamed without flushing: %.1f ms\n",
+      content.size() / 1048576.0, kRounds, flushed, plain);
   std::error_code ec;
   fs::remove_all(data, ec);
   return 0;

@@ -33,8 +33,8 @@ std::string rows_text() {
     std::string title = i % 4 ? "Event " + std::to_string(i) : "Событие " + std::to_string(i);
     rows.push_back(json::array({id, "sched-1", title, start, start, i % 7 == 0, R"({"kind":"weekly","days":[1,3,5]})",
                                 "Room " + std::to_string(i % 40), "Bring the notes from last week.\nAnd the draft.",
-                                "https://example.org/e/" + std::to_string(i), R"(["study","exam"])", "[]", "[]",
-                                "{}", i % 3 ? json(10 + i % 50) : json(nullptr), nullptr, "2026-03-01T10:00:00.000Z",
+                                "https://example.org/e/" + std::to_string(i), R"(["study","exam"])", "[]", "[]", "{}",
+                                i % 3 ? json(10 + i % 50) : json(nullptr), nullptr, "2026-03-01T10:00:00.000Z",
                                 "2026-03-01T10:00:00.000Z"}));
   }
   return json{{"db", "sqlite:trelvik.db"}, {"values", std::move(rows)}}.dump();
@@ -70,8 +70,7 @@ double best_ms(const std::function<std::size_t()>& work, std::size_t& check) {
   return best;
 }
 
-void report(const char* what, const char* ours_name, double ours, const char* theirs_name, double theirs,
-            double goal) {
+void report(const char* what, const char* ours_name, double ours, const char* theirs_name, double theirs, double goal) {
   std::printf("%-28s %-8s %8.1f ms   %-8s %8.1f ms   ratio %5.2fx%s\n", what, ours_name, ours, theirs_name, theirs,
               ours / theirs, ours / theirs > goal ? "   (over goal)" : "");
 }

@@ -30,9 +30,9 @@ constexpr int kEvents = 10000;
 constexpr int kPerStatement = 60;
 constexpr int kRounds = 3;
 constexpr const char* kDb = "sqlite:trelvik.db";
-const char* const kColumns[] = {"id",   "schedule_id", "title",      "start", "end",        "all_day",
-                                "recurrence", "location", "note", "url",   "tags",       "exceptions",
-                                "done", "summaries",   "remind_min", "source_key", "created_at", "updated_at"};
+const char* const kColumns[] = {"id",         "schedule_id", "title",      "start",      "end",        "all_day",
+                                "recurrence", "location",    "note",       "url",        "tags",       "exceptions",
+                                "done",       "summaries",   "remind_min", "source_key", "created_at", "updated_at"};
 constexpr int kColumnCount = 18;
 
 class TempDir {
@@ -191,8 +191,7 @@ void bind_json(sqlite3_stmt* s, int i, const json& v) {
 void direct_round(const std::vector<Statement>& first, const std::vector<Statement>& second, Times& t) {
   TempDir dir;
   sqlite3* db = nullptr;
-  check(sqlite3_open_v2((dir.path() / "direct.db").c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
-                        nullptr),
+  check(sqlite3_open_v2((dir.path() / "direct.db").c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr),
         db);
   check(sqlite3_exec(db,
                      "PRAGMA page_size = 4096; PRAGMA journal_mode = WAL; PRAGMA foreign_keys = ON; "

@@ -88,7 +88,12 @@ async function oneRun(n) {
   return result;
 }
 
-let acknowledged = 0, lost = 0, integrityFailures = 0, unrecovered = 0, done = 0, broken = 0;
+let acknowledged = 0,
+  lost = 0,
+  integrityFailures = 0,
+  unrecovered = 0,
+  done = 0,
+  broken = 0;
 for (let n = 0; n < runs; n++) {
   // A run whose first start or storm failed checks nothing: it is counted
   // and named, and the next run goes on.

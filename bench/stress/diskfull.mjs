@@ -77,13 +77,22 @@ ids = set(r[0] for r in con.execute("SELECT id FROM events"))
 want = json.loads(sys.argv[2])
 print(json.dumps({"integrity": con.execute("PRAGMA integrity_check").fetchone()[0], "missing": [i for i in want if i not in ids]}))`;
   const acknowledged = [...before.ids, ...after.ids];
-  const verdict = JSON.parse(execFileSync("/usr/bin/python3", ["-c", check, db, JSON.stringify(acknowledged)], { encoding: "utf8" }));
+  const verdict = JSON.parse(
+    execFileSync("/usr/bin/python3", ["-c", check, db, JSON.stringify(acknowledged)], { encoding: "utf8" }),
+  );
   console.log(
     `full disk: ${before.ids.length} writes before (${before.failures} failed); while full ${during.failures} save-failed snackbar(s) ` +
       `for 40 writes; program ${up ? "kept running" : "DOWN"}; after freeing space ${after.ids.length} writes (${after.failures} failed); ` +
       `lost acknowledged writes ${verdict.missing.length}; integrity ${verdict.integrity}`,
   );
-  failed = !(before.failures === 0 && during.failures > 0 && up && after.failures === 0 && verdict.missing.length === 0 && verdict.integrity === "ok");
+  failed = !(
+    before.failures === 0 &&
+    during.failures > 0 &&
+    up &&
+    after.failures === 0 &&
+    verdict.missing.length === 0 &&
+    verdict.integrity === "ok"
+  );
 } finally {
   if (s) await s.stop();
   await sleep(200);

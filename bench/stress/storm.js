@@ -4,7 +4,7 @@
 (function startStorm(seed, chains) {
   const store = window.__TRELVIK_DATA__;
   let state = seed >>> 0;
-  const random = () => ((state = (state * 1664525 + 1013904223) >>> 0) / 4294967296);
+  const random = () => (state = (state * 1664525 + 1013904223) >>> 0) / 4294967296;
   const storm = { acks: [], failures: 0, running: true };
   window.__storm = storm;
   new MutationObserver(() => {
@@ -32,12 +32,29 @@
     for (let i = 0; i < 30; i++) {
       const id = crypto.randomUUID();
       events.push({
-        id, scheduleId: schedule.id, title: "v0", start: `${day(i % 20)}T09:00`, end: `${day(i % 20)}T10:00`, allDay: false,
-        recurrence: i % 3 === 0 ? { kind: "daily", interval: 1 } : { kind: "none" }, location: "", note: "", url: "",
-        tags: [], exceptions: [], done: [], summaries: {}, remindMin: null, sourceKey: null, createdAt: now, updatedAt: now,
+        id,
+        scheduleId: schedule.id,
+        title: "v0",
+        start: `${day(i % 20)}T09:00`,
+        end: `${day(i % 20)}T10:00`,
+        allDay: false,
+        recurrence: i % 3 === 0 ? { kind: "daily", interval: 1 } : { kind: "none" },
+        location: "",
+        note: "",
+        url: "",
+        tags: [],
+        exceptions: [],
+        done: [],
+        summaries: {},
+        remindMin: null,
+        sourceKey: null,
+        createdAt: now,
+        updatedAt: now,
       });
     }
-    await store.getState().restore({ schedules: s.schedules, events, links: s.links, notes: s.notes, settings: s.settings });
+    await store
+      .getState()
+      .restore({ schedules: s.schedules, events, links: s.links, notes: s.notes, settings: s.settings });
     events.forEach((e, i) => {
       versions.set(e.id, 0);
       if (i % 2) deletable.add(e.id);
@@ -57,9 +74,21 @@
       const schedule = s.schedules[0];
       const k = Math.floor(random() * 20);
       const e = await store.getState().saveEvent({
-        scheduleId: schedule.id, title: "v0", start: `${day(k)}T12:00`, end: `${day(k)}T13:00`, allDay: false,
-        recurrence: { kind: "none" }, location: "", note: "", url: "", tags: [], exceptions: [], done: [], summaries: {},
-        remindMin: null, sourceKey: null,
+        scheduleId: schedule.id,
+        title: "v0",
+        start: `${day(k)}T12:00`,
+        end: `${day(k)}T13:00`,
+        allDay: false,
+        recurrence: { kind: "none" },
+        location: "",
+        note: "",
+        url: "",
+        tags: [],
+        exceptions: [],
+        done: [],
+        summaries: {},
+        remindMin: null,
+        sourceKey: null,
       });
       versions.set(e.id, 0);
       const canGo = random() < 0.5;
@@ -75,7 +104,9 @@
       const v = versions.get(id) + 1;
       versions.set(id, v);
       const start = v % 2 ? `${day(1 + Math.floor(random() * 20))}${event.start.slice(10)}` : event.start;
-      await store.getState().saveEvent({ ...event, title: `v${v}`, start, end: start.slice(0, 11) + event.end.slice(11) }, id);
+      await store
+        .getState()
+        .saveEvent({ ...event, title: `v${v}`, start, end: start.slice(0, 11) + event.end.slice(11) }, id);
       ack({ op: "edit", id, v });
     } else if (r < 0.75) {
       const date = event.start.slice(0, 10);
@@ -93,15 +124,18 @@
     }
   }
 
-  baseline().then(() => {
-    for (let c = 0; c < chains; c++) {
-      (async () => {
-        while (storm.running) {
-          await step();
-          await new Promise((r) => setTimeout(r, 0)); // let IPC answers in between
-        }
-      })().catch((e) => (storm.error = String(e)));
-    }
-  }, (e) => (storm.error = String(e)));
+  baseline().then(
+    () => {
+      for (let c = 0; c < chains; c++) {
+        (async () => {
+          while (storm.running) {
+            await step();
+            await new Promise((r) => setTimeout(r, 0)); // let IPC answers in between
+          }
+        })().catch((e) => (storm.error = String(e)));
+      }
+    },
+    (e) => (storm.error = String(e)),
+  );
   return true;
-})
+});

@@ -33,8 +33,7 @@ namespace {
 // nor when one of its buttons is clicked. The main page's web process serves
 // its page too: no process to launch first, and less memory. It is drawn
 // without WebKit's compositing, whose buffers would cost more than the card.
-shell::WindowOptions overlay(std::string_view label, std::string_view page, std::string title, int width,
-                             int height) {
+shell::WindowOptions overlay(std::string_view label, std::string_view page, std::string title, int width, int height) {
   return {
       .label = std::string(label),
       .page = std::string(page),

@@ -35,10 +35,12 @@ const Table& table() {
   static Table t = [] {
     Table t;
     t.keys = {"/assets/app.js", "/assets/style.css", "/index.html"};  // sorted, as the generator writes them
-    std::vector<std::string> bodies = {"console.log(1)", "body{}",
-                                       "<html><style nonce=\"__STYLE_NONCE__\"></style><script type=module src=/assets/app.js></script></html>"};
+    std::vector<std::string> bodies = {
+        "console.log(1)", "body{}",
+        "<html><style nonce=\"__STYLE_NONCE__\"></style><script type=module src=/assets/app.js></script></html>"};
     for (std::size_t i = 0; i < t.keys.size(); ++i) t.blobs.push_back(compress(bodies[i]));
-    for (std::size_t i = 0; i < t.keys.size(); ++i) t.entries.push_back({t.keys[i], t.blobs[i].data(), t.blobs[i].size()});
+    for (std::size_t i = 0; i < t.keys.size(); ++i)
+      t.entries.push_back({t.keys[i], t.blobs[i].data(), t.blobs[i].size()});
     t.table = shell::AssetTable{t.entries, t.hashes, {}};
     return t;
   }();

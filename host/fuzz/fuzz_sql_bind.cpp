@@ -4,8 +4,8 @@
 #include <unistd.h>
 
 #include <array>
-#include <cstdlib>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -39,7 +39,8 @@ sql::Session& session() {
       std::abort();
     }
     sql::Session s{std::move(*db)};
-    auto made = sql::execute(s, "CREATE TABLE IF NOT EXISTS t (a TEXT, b INTEGER, c REAL, d BLOB, e BOOLEAN)", nlohmann::json::array());
+    auto made = sql::execute(s, "CREATE TABLE IF NOT EXISTS t (a TEXT, b INTEGER, c REAL, d BLOB, e BOOLEAN)",
+                             nlohmann::json::array());
     FUZZ_CHECK(static_cast<bool>(made));
     return s;
   }();

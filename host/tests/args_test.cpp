@@ -14,18 +14,25 @@ TEST(Args, ReadsByKeyAndTypeWithTheStandardTexts) {
   } cases[] = {
       {json{{"date", "2026-01-01"}}, nullptr},
       {json{{"other", 1}, {"date", "x"}}, nullptr},
-      {json::object(), "invalid args `date` for command `write_backup`: command write_backup missing required key date"},
+      {json::object(),
+       "invalid args `date` for command `write_backup`: command write_backup missing required key date"},
       {json::array({"2026-01-01"}),
        "invalid args `date` for command `write_backup`: command write_backup missing required key date"},
       {json(nullptr), "invalid args `date` for command `write_backup`: command write_backup missing required key date"},
-      {json{{"date", 5}}, "invalid args `date` for command `write_backup`: invalid type: integer `5`, expected a string"},
-      {json{{"date", -5}}, "invalid args `date` for command `write_backup`: invalid type: integer `-5`, expected a string"},
+      {json{{"date", 5}},
+       "invalid args `date` for command `write_backup`: invalid type: integer `5`, expected a string"},
+      {json{{"date", -5}},
+       "invalid args `date` for command `write_backup`: invalid type: integer `-5`, expected a string"},
       {json{{"date", 1.5}},
        "invalid args `date` for command `write_backup`: invalid type: floating point `1.5`, expected a string"},
-      {json{{"date", true}}, "invalid args `date` for command `write_backup`: invalid type: boolean `true`, expected a string"},
-      {json{{"date", nullptr}}, "invalid args `date` for command `write_backup`: invalid type: null, expected a string"},
-      {json{{"date", json::array()}}, "invalid args `date` for command `write_backup`: invalid type: sequence, expected a string"},
-      {json{{"date", json::object()}}, "invalid args `date` for command `write_backup`: invalid type: map, expected a string"},
+      {json{{"date", true}},
+       "invalid args `date` for command `write_backup`: invalid type: boolean `true`, expected a string"},
+      {json{{"date", nullptr}},
+       "invalid args `date` for command `write_backup`: invalid type: null, expected a string"},
+      {json{{"date", json::array()}},
+       "invalid args `date` for command `write_backup`: invalid type: sequence, expected a string"},
+      {json{{"date", json::object()}},
+       "invalid args `date` for command `write_backup`: invalid type: map, expected a string"},
   };
   for (const Case& c : cases) {
     auto r = shell::read_string(Payload::of(c.args), "date", "write_backup");
@@ -41,7 +48,8 @@ TEST(Args, ReadsByKeyAndTypeWithTheStandardTexts) {
 TEST(Args, BooleansRefuseTheirTextForm) {
   auto r = shell::read_bool(Payload::of(json{{"visible", "true"}}), "visible", "toast_visible");
   ASSERT_FALSE(r.ok());
-  EXPECT_EQ(r.error(), "invalid args `visible` for command `toast_visible`: invalid type: string \"true\", expected a boolean");
+  EXPECT_EQ(r.error(),
+            "invalid args `visible` for command `toast_visible`: invalid type: string \"true\", expected a boolean");
   EXPECT_TRUE(*shell::read_bool(Payload::of(json{{"visible", true}}), "visible", "toast_visible"));
 }
 
@@ -68,8 +76,7 @@ TEST(Args, CyrillicTextIsCutBetweenLettersAndBadTextNeverThrows) {
   struct Case {
     std::string text, shown;
   } cases[] = {
-      {"a" + a40, "\"a" + a31 + "…\""},
-      {"x\xFF\xC3", "\"x\xEF\xBF\xBD\xEF\xBF\xBD\""},  // not UTF-8 at all
+      {"a" + a40, "\"a" + a31 + "…\""}, {"x\xFF\xC3", "\"x\xEF\xBF\xBD\xEF\xBF\xBD\""},  // not UTF-8 at all
   };
   for (const Case& c : cases) {
     auto r = shell::read_bool(Payload::of(json{{"visible", c.text}}), "visible", "toast_visible");

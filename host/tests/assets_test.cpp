@@ -14,7 +14,8 @@ std::string pack(const std::string& s) {
   size_t n = BrotliEncoderMaxCompressedSize(s.size()) + 16;
   std::string out(n, '\0');
   EXPECT_TRUE(BrotliEncoderCompress(5, BROTLI_DEFAULT_WINDOW, BROTLI_MODE_GENERIC, s.size(),
-                                    reinterpret_cast<const uint8_t*>(s.data()), &n, reinterpret_cast<uint8_t*>(out.data())));
+                                    reinterpret_cast<const uint8_t*>(s.data()), &n,
+                                    reinterpret_cast<uint8_t*>(out.data())));
   out.resize(n);
   return out;
 }
@@ -35,8 +36,7 @@ struct Fixture {
         "<style nonce=\"__STYLE_NONCE__\">a{}</style><style nonce=\"__STYLE_NONCE__\">b{}</style><script>x</script>");
     packed["/print.html"] = pack("<p>print</p>");
     packed["/broken.js"] = "not brotli at all";
-    for (auto& [k, v] : packed)
-      entries.push_back({k, reinterpret_cast<const uint8_t*>(v.data()), v.size()});
+    for (auto& [k, v] : packed) entries.push_back({k, reinterpret_cast<const uint8_t*>(v.data()), v.size()});
     table = shell::AssetTable{entries, hashes, inline_hashes};
   }
 };
@@ -55,7 +55,7 @@ TEST(Assets, LookupWithFallbacks) {
       {"/", "/index.html"},
       {"/index.html", "/index.html"},
       {"/assets/app-1234abcd.js", "/assets/app-1234abcd.js"},
-      {"/assets/app-1234abcd.js/", "/assets/app-1234abcd.js"},  // one trailing slash dropped
+      {"/assets/app-1234abcd.js/", "/assets/app-1234abcd.js"},   // one trailing slash dropped
       {"/assets/%61pp-1234abcd.js", "/assets/app-1234abcd.js"},  // percent-escapes decoded
       {"/print", "/print.html"},
       {"/docs", "/docs/index.html"},
@@ -127,8 +127,8 @@ TEST(Assets, InlineHashesBelongToTheirDocument) {
 TEST(Assets, ExistingScriptSrcIsExtended) {
   Fixture f;
   std::string html = "<p></p>";
-  std::string csp = shell::complete_policy(f.table, "/x.html", html, "default-src 'self'; script-src 'self' blob:",
-                                           [] { return 1ULL; });
+  std::string csp = shell::complete_policy(f.table, "/x.html", html,
+                                           "default-src 'self'; script-src 'self' blob:", [] { return 1ULL; });
   EXPECT_EQ(csp, "default-src 'self'; script-src 'self' blob: 'sha256-AAA=' 'sha256-BBB='");
 }
 

@@ -55,8 +55,7 @@ TEST(Autostart, QuotesOnlyWhatNeedsIt) {
   EXPECT_EQ(autostart::exec_argument("/50%"), "/50%%");
   EXPECT_EQ(autostart::exec_argument(""), "\"\"");
   std::string entry = autostart::desktop_entry("Trelvik", "/usr/bin/trelvik", {"--hidden"});
-  EXPECT_EQ(entry,
-            "[Desktop Entry]\nType=Application\nName=Trelvik\nExec=/usr/bin/trelvik --hidden\nTerminal=false\n");
+  EXPECT_EQ(entry, "[Desktop Entry]\nType=Application\nName=Trelvik\nExec=/usr/bin/trelvik --hidden\nTerminal=false\n");
 }
 
 TEST(Autostart, EntryInForceUnlessHidden) {

@@ -41,7 +41,8 @@ TEST(Backups, EmptyDateWritesANameThatSortsFirst) {
   TempDir data;
   ASSERT_TRUE(trelvik::write_backup_body(data.path(), "2026-10-27", "x").ok());
   ASSERT_TRUE(trelvik::write_backup_body(data.path(), "", "y").ok());
-  EXPECT_EQ(trelvik::list_backups_body(data.path()), (std::vector<std::string>{"trelvik-2026-10-27.json", "trelvik-.json"}));
+  EXPECT_EQ(trelvik::list_backups_body(data.path()),
+            (std::vector<std::string>{"trelvik-2026-10-27.json", "trelvik-.json"}));
   EXPECT_EQ(trelvik::last_backup_body(data.path()), "trelvik-2026-10-27.json");
 }
 
@@ -88,7 +89,8 @@ TEST(Backups, StrayNameSortsLastAndIsAnsweredAsTheLatest) {
   TempDir data;
   fs::path dir = data.path() / "backups";
   write_file(dir / "trelvik-notes.json", "{}");
-  for (int day = 1; day <= 8; ++day) ASSERT_TRUE(trelvik::write_backup_body(data.path(), "2026-10-0" + std::to_string(day), "x").ok());
+  for (int day = 1; day <= 8; ++day)
+    ASSERT_TRUE(trelvik::write_backup_body(data.path(), "2026-10-0" + std::to_string(day), "x").ok());
   EXPECT_TRUE(fs::exists(dir / "trelvik-notes.json"));
   EXPECT_EQ(trelvik::last_backup_body(data.path()), "trelvik-notes.json");
   EXPECT_EQ(trelvik::list_backups_body(data.path()).front(), "trelvik-notes.json");
@@ -107,8 +109,8 @@ TEST(Backups, BeforeTheFirstBackupNothingIsThere) {
 TEST(Backups, ListsOnlyNamesThatCanBeReadBack) {
   TempDir data;
   fs::path dir = data.path() / "backups";
-  for (const char* n : {"trelvik-2026-10-27.json", "trelvik-Notes.json", "trelvik-my notes.json", "trelvik-2026-10-28.json.tmp",
-                        "kobu-2026-10-01.json", "trelvik-\xD0\xB1.json"})
+  for (const char* n : {"trelvik-2026-10-27.json", "trelvik-Notes.json", "trelvik-my notes.json",
+                        "trelvik-2026-10-28.json.tmp", "kobu-2026-10-01.json", "trelvik-\xD0\xB1.json"})
     write_file(dir / n, "x");
   fs::create_directories(dir / "trelvik-2026-10-29.json");
   auto names = trelvik::list_backups_body(data.path());
@@ -150,12 +152,12 @@ TEST(Backups, ReadTakesStrictUtf8WithoutNul) {
   } cases[] = {
       {"", true},
       {"{\"a\":\"\xD0\xB6\xF0\x9F\x98\x80\"}", true},  // two- and four-byte sequences
-      {std::string(300000, 'y') + "\xD1\x91", true},      // longer than any read buffer, ends in a sequence
-      {std::string("a\0b", 3), false},                    // NUL
-      {"\xED\xA0\x80", false},                           // a surrogate
-      {"\xC0\xAF", false},                                // overlong
-      {"\xF4\x90\x80\x80", false},                        // beyond U+10FFFF
-      {"ab\xE2\x82", false},                              // cut short at the end
+      {std::string(300000, 'y') + "\xD1\x91", true},   // longer than any read buffer, ends in a sequence
+      {std::string("a\0b", 3), false},                 // NUL
+      {"\xED\xA0\x80", false},                         // a surrogate
+      {"\xC0\xAF", false},                             // overlong
+      {"\xF4\x90\x80\x80", false},                     // beyond U+10FFFF
+      {"ab\xE2\x82", false},                           // cut short at the end
   };
   for (const Case& c : cases) {
     write_file(data.path() / "backups" / "trelvik-2026-10-27.json", c.bytes);
@@ -224,11 +226,11 @@ TEST(Backups, NameTests) {
     const char* name;
     bool backup, dated, readable;
   } cases[] = {
-      {"trelvik-2026-10-27.json", true, true, true},   {"trelvik-.json", true, false, true},
-      {"trelvik-notes.json", true, false, true},       {"trelvik-2026-10-27-101500.json", true, false, true},
-      {"trelvik-a b.json", true, false, false},        {"trelvik-2026-10-27.json.tmp", false, false, false},
-      {"trelvik-2026-1-27.json", true, false, true},   {"Trelvik-2026-10-27.json", false, false, false},
-      {"trelvik-2026-10-2x.json", true, false, true},  {"kobu-2026-10-27.json", false, false, false},
+      {"trelvik-2026-10-27.json", true, true, true},  {"trelvik-.json", true, false, true},
+      {"trelvik-notes.json", true, false, true},      {"trelvik-2026-10-27-101500.json", true, false, true},
+      {"trelvik-a b.json", true, false, false},       {"trelvik-2026-10-27.json.tmp", false, false, false},
+      {"trelvik-2026-1-27.json", true, false, true},  {"Trelvik-2026-10-27.json", false, false, false},
+      {"trelvik-2026-10-2x.json", true, false, true}, {"kobu-2026-10-27.json", false, false, false},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(trelvik::is_backup_name(c.name), c.backup) << c.name;

@@ -9,11 +9,9 @@ struct Named : shell::Component {
   std::string_view name() const override { return name_; }
   void handle(shell::Invocation) override {}
   std::string name_;
-
 };
 
 TEST(ComponentList, KeepsRegistrationOrderEndsInReverseAndRefusesATakenName) {
-
   shell::ComponentList list;
   // Names out of alphabetical order, as the program registers them.
   for (const char* n : {"single-instance", "window-state", "sql", "autostart"})

@@ -116,8 +116,7 @@ TEST(DataDir, QuarantineUndoesMovesWhenALaterRenameFails) {
     };
     auto r = trelvik::quarantine_db_body(dir.path(), 7, rename);
     ASSERT_FALSE(r.ok()) << c.failing;
-    EXPECT_NE(r.error().find("cannot rename " + failing + " to trelvik.corrupt-7.db" + c.failing),
-              std::string::npos)
+    EXPECT_NE(r.error().find("cannot rename " + failing + " to trelvik.corrupt-7.db" + c.failing), std::string::npos)
         << r.error();
     EXPECT_NE(r.error().find("Permission denied"), std::string::npos) << r.error();
     // The database keeps its log: nothing is left half set aside.
@@ -153,8 +152,8 @@ TEST(DataDir, LegacyCopiesNothingWhenItShouldNot) {
   struct Case {
     const char* why;
     std::string identifier;
-    bool have_db;        // trelvik.db already in the data folder
-    bool earlier_db;     // kobu.db in the earlier folder
+    bool have_db;     // trelvik.db already in the data folder
+    bool earlier_db;  // kobu.db in the earlier folder
     bool earlier_wal;
     bool set_aside = false;  // a damaged database was moved aside here (start again empty)
   } cases[] = {

@@ -24,11 +24,11 @@ inline const char* test_bus_address() {
 // A connection of its own to the test bus; the caller unrefs it.
 inline GDBusConnection* new_test_connection() {
   GError* e = nullptr;
-  GDBusConnection* c = g_dbus_connection_new_for_address_sync(
-      test_bus_address(),
-      GDBusConnectionFlags(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
-                           G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
-      nullptr, nullptr, &e);
+  GDBusConnection* c =
+      g_dbus_connection_new_for_address_sync(test_bus_address(),
+                                             GDBusConnectionFlags(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
+                                                                  G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
+                                             nullptr, nullptr, &e);
   if (!c) {
     std::string text = e->message;
     g_error_free(e);

@@ -89,8 +89,10 @@ TEST(DialogOptions, MessageArguments) {
     json args;
     std::string error;
   } cases[] = {
-      {json::object(), "invalid args `message` for command `plugin:dialog|message`: command plugin:dialog|message missing required key message"},
-      {{{"message", 1}}, "invalid args `message` for command `plugin:dialog|message`: invalid type: integer `1`, expected a string"},
+      {json::object(),
+       "invalid args `message` for command `plugin:dialog|message`: command plugin:dialog|message missing required key message"},
+      {{{"message", 1}},
+       "invalid args `message` for command `plugin:dialog|message`: invalid type: integer `1`, expected a string"},
       {{{"message", "x"}, {"kind", "fatal"}},
        "invalid args `kind` for command `plugin:dialog|message`: unknown variant `fatal`, expected one of `info`, `warning`, `error`"},
   };
@@ -103,7 +105,7 @@ TEST(DialogOptions, ExtensionPatternsIgnoreLetterCase) {
     const char* name;
     bool matches;
   } cases[] = {
-      {"json", "backup.json", true},  {"json", "BACKUP.JSON", true}, {"json", "backup.Json", true},
+      {"json", "backup.json", true},   {"json", "BACKUP.JSON", true}, {"json", "backup.Json", true},
       {"json", "backup.jsonl", false}, {"json", "json", false},       {"ics", "a.b.ics", true},
       {"tar.gz", "x.TAR.GZ", true},    {"7z", "x.7Z", true},          {"*", "anything", true},
   };

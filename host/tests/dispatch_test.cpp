@@ -4,8 +4,8 @@
 #include <deque>
 
 #include "fake_host.hpp"
-#include "sql_test_support.hpp"
 #include "lib/commands.hpp"
+#include "sql_test_support.hpp"
 
 using nlohmann::json;
 
@@ -104,7 +104,8 @@ TEST(Dispatch, ArgumentErrorsStopTheBody) {
   auto inv = call("set_close_to_tray", json{{"value", "false"}}, a);
   ASSERT_TRUE(trelvik::dispatch_command({host, state}, inv));
   EXPECT_FALSE(a.ok);
-  EXPECT_EQ(a.value, "invalid args `value` for command `set_close_to_tray`: invalid type: string \"false\", expected a boolean");
+  EXPECT_EQ(a.value,
+            "invalid args `value` for command `set_close_to_tray`: invalid type: string \"false\", expected a boolean");
   EXPECT_TRUE(state.close_to_tray);  // untouched
 
   Answer b;
@@ -122,7 +123,8 @@ TEST(Dispatch, ArgumentsAreReadInTheTableOrder) {
   // Both keys are wrong; the first of the table's order is reported.
   auto inv = call("notify_actions", json{{"snoozeLabel", 1}}, a);
   trelvik::dispatch_command({host, state}, inv);
-  EXPECT_EQ(a.value, "invalid args `title` for command `notify_actions`: command notify_actions missing required key title");
+  EXPECT_EQ(a.value,
+            "invalid args `title` for command `notify_actions`: command notify_actions missing required key title");
 }
 
 TEST(Dispatch, TaskCommandsAnswerFromTheirTask) {

@@ -22,8 +22,8 @@ class FakeHost : public trelvik::HostApi {
   int exit_code = -1;
   int restarts = 0;
   bool fail_queries = false;
-  bool failing_shows = false;         // a show without focus leaves the window hidden
-  std::string failing_create;         // when set, create_window fails with this text
+  bool failing_shows = false;                   // a show without focus leaves the window hidden
+  std::string failing_create;                   // when set, create_window fails with this text
   std::optional<trelvik::MonitorArea> monitor;  // every window's monitor
 
   const std::vector<std::string>& args() const override { return argv; }

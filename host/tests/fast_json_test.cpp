@@ -13,10 +13,29 @@ namespace {
 // refuse what it refuses.
 TEST(FastJson, ParsesLikeTheReferenceReader) {
   const char* texts[] = {
-      "null", "true", "false", "0", "-0", "12", "-12", "1.5", "-1.5e3", "1E-2", "18446744073709551615",
-      "-9223372036854775808", "123456789012345678901234567890", "\"\"", "\"a\\\"b\\\\c\\/d\\n\\t\\r\\b\\f\"",
-      "\"\\u0041\\u00e9\\u4e2d\"", "\"\\ud83d\\ude00\"", "\"Обучение — тест\"", "[]", "{}", " [ 1 , [2, {\"a\": []}] ] ",
-      "{\"a\":1,\"b\":{\"c\":[true,false,null]},\"a\":2}", "{\"values\":[\"x\",1,2.5,null]}",
+      "null",
+      "true",
+      "false",
+      "0",
+      "-0",
+      "12",
+      "-12",
+      "1.5",
+      "-1.5e3",
+      "1E-2",
+      "18446744073709551615",
+      "-9223372036854775808",
+      "123456789012345678901234567890",
+      "\"\"",
+      "\"a\\\"b\\\\c\\/d\\n\\t\\r\\b\\f\"",
+      "\"\\u0041\\u00e9\\u4e2d\"",
+      "\"\\ud83d\\ude00\"",
+      "\"Обучение — тест\"",
+      "[]",
+      "{}",
+      " [ 1 , [2, {\"a\": []}] ] ",
+      "{\"a\":1,\"b\":{\"c\":[true,false,null]},\"a\":2}",
+      "{\"values\":[\"x\",1,2.5,null]}",
   };
   for (const char* t : texts) {
     json ours = shell::parse_json(t);
@@ -26,9 +45,10 @@ TEST(FastJson, ParsesLikeTheReferenceReader) {
 }
 
 TEST(FastJson, RefusesMalformedText) {
-  const char* bad[] = {"", " ", "nul", "tru", "01", "1.", ".5", "-", "1e", "+1", "[1,]", "[1 2]", "{\"a\"1}",
-                       "{\"a\":1,}", "{a:1}", "\"abc", "\"a\nb\"", "\"\\x\"", "\"\\u12\"", "[", "]", "{}x",
-                       "1 2", "NaN", "Infinity", "1e999"};
+  const char* bad[] = {"",      " ",     "nul",      "tru",      "01",        "1.",       ".5",
+                       "-",     "1e",    "+1",       "[1,]",     "[1 2]",     "{\"a\"1}", "{\"a\":1,}",
+                       "{a:1}", "\"abc", "\"a\nb\"", "\"\\x\"",  "\"\\u12\"", "[",        "]",
+                       "{}x",   "1 2",   "NaN",      "Infinity", "1e999"};
   for (const char* t : bad) EXPECT_TRUE(shell::parse_json(t).is_discarded()) << t;
 }
 
@@ -53,14 +73,14 @@ TEST(FastJson, EveryParsedTextIsValidUtf8) {
   } cases[] = {
       {"\"\\ud800x\"", r + "x"},
       {"\"\\udc00\"", r},
-      {"\"\\ud800\\ud800\"", r + r},                       // the second is checked too
+      {"\"\\ud800\\ud800\"", r + r},                          // the second is checked too
       {"\"\\ud800\\ud800\\udc00\"", r + "\xF0\x90\x80\x80"},  // then a valid pair
       {"\"\\ud800\\u0041\"", r + "A"},
       {"\"\\udc00\\ud800\"", r + r},
-      {"\"a\xFF\xC3\"", "a" + r + r},                       // raw bytes that are not UTF-8
-      {"\"\xED\xA0\x80\"", r + r + r},                       // a surrogate written out raw
-      {"\"\\\\ud800\"", "\\ud800"},                           // an escaped backslash, then letters
-      {"\"\\\\\\ud800\"", "\\" + r},                         // an escaped backslash, then a lone surrogate
+      {"\"a\xFF\xC3\"", "a" + r + r},   // raw bytes that are not UTF-8
+      {"\"\xED\xA0\x80\"", r + r + r},  // a surrogate written out raw
+      {"\"\\\\ud800\"", "\\ud800"},     // an escaped backslash, then letters
+      {"\"\\\\\\ud800\"", "\\" + r},    // an escaped backslash, then a lone surrogate
       {"\"Быстро\"", "Быстро"},
   };
   for (const Case& c : cases) {
@@ -85,7 +105,8 @@ TEST(FastJson, RunsEndWhereverTheirEndFalls) {
       ASSERT_TRUE(v.is_string()) << at << " " << c.raw;
       EXPECT_EQ(v.get<std::string>(), before + c.read + after) << at << " " << c.raw;
     }
-    EXPECT_TRUE(shell::parse_json("\"" + before + "\x01" + after + "\"").is_discarded()) << at;  // a raw control character
+    EXPECT_TRUE(shell::parse_json("\"" + before + "\x01" + after + "\"").is_discarded())
+        << at;                                                           // a raw control character
     EXPECT_TRUE(shell::parse_json("\"" + before).is_discarded()) << at;  // no closing quote
     EXPECT_FALSE(shell::is_utf8(before + "\xC3" + after)) << at;
     EXPECT_TRUE(shell::is_utf8(before + "\xC3\xA9" + after)) << at;
@@ -103,8 +124,12 @@ TEST(FastJson, WritesWhatTheReferenceReaderReadsBack) {
 }
 
 TEST(FastJson, InvalidUtf8IsReplacedOnOutput) {
-  std::string s = "a\xFF" "b\xC3";  // a stray byte and a cut sequence
-  EXPECT_EQ(shell::dump_json(json(s)), "\"a\xEF\xBF\xBD" "b\xEF\xBF\xBD\"");
+  std::string s =
+      "a\xFF"
+      "b\xC3";  // a stray byte and a cut sequence
+  EXPECT_EQ(shell::dump_json(json(s)),
+            "\"a\xEF\xBF\xBD"
+            "b\xEF\xBF\xBD\"");
 }
 
 // Long texts cross to the page in pieces, each converted on its own: a cut
@@ -151,7 +176,8 @@ TEST(FastJson, WritesInPiecesWhatItWritesWhole) {
   json rows = json::array();
   for (int i = 0; i < 300; ++i) rows.push_back(json{{"id", i}, {"t", "жx€😀\"\n" + std::string(i % 7, 'a')}});
   json titles = json::array();  // rows as the store loads them: ASCII but for a Cyrillic title
-  for (int i = 0; i < 300; ++i) titles.push_back(json::array({"bench-e" + std::to_string(i), "Событие 😀", "2026-12-01T09:00"}));
+  for (int i = 0; i < 300; ++i)
+    titles.push_back(json::array({"bench-e" + std::to_string(i), "Событие 😀", "2026-12-01T09:00"}));
   json cyrillic = json::array();
   for (int i = 0; i < 100; ++i) cyrillic.push_back("Купить хлеб и молоко, позвонить маме");
   struct Case {

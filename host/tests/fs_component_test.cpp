@@ -63,7 +63,7 @@ TEST(FileScope, AllowsOnlyPickedPaths) {
     bool allowed;
   } cases[] = {
       {picked, true},
-      {dir.path() / "./sub/../picked.json", true},  // the same file, written otherwise
+      {dir.path() / "./sub/../picked.json", true},   // the same file, written otherwise
       {dir.path() / "alias" / "picked.json", true},  // reached through a link to its folder
       {dir.path() / "other.json", false},
       {dir.path() / "picked.json.bak", false},
@@ -83,7 +83,9 @@ TEST(FsComponent, ReadsAndWritesPickedFiles) {
   fs_access::FsComponent fs(scope);
   fsys::path bin = dir.path() / "data.bin", text = dir.path() / "ю нікод.txt", out = dir.path() / "out.json";
   write_file(bin, std::string("\x00\x01\xff\x7f", 4));
-  write_file(text, "\xEF\xBB\xBF" "привет\n\xff end");  // a byte-order mark and one bad byte
+  write_file(text,
+             "\xEF\xBB\xBF"
+             "привет\n\xff end");  // a byte-order mark and one bad byte
   for (const auto& p : {bin, text, out}) scope->allow(p);
 
   auto bytes = run(fs, {"read_file", shell::Payload::of({{"path", bin.string()}})});
@@ -167,27 +169,38 @@ TEST(FsComponent, RefusesWithClearTexts) {
     Call call;
     std::string error;
   } cases[] = {
-      {"never picked", {"read_text_file", shell::Payload::of({{"path", s}})},
+      {"never picked",
+       {"read_text_file", shell::Payload::of({{"path", s}})},
        "forbidden path: " + s + " (it was not picked in a file dialog)"},
-      {"climbs out of a picked name", {"read_file", shell::Payload::of({{"path", picked.string() + "/../secret.txt"}})},
+      {"climbs out of a picked name",
+       {"read_file", shell::Payload::of({{"path", picked.string() + "/../secret.txt"}})},
        "forbidden path: " + picked.string() + "/../secret.txt (it was not picked in a file dialog)"},
-      {"relative", {"read_file", shell::Payload::of({{"path", "secret.txt"}})},
+      {"relative",
+       {"read_file", shell::Payload::of({{"path", "secret.txt"}})},
        "forbidden path: secret.txt (not an absolute path)"},
-      {"wrong type", {"read_file", shell::Payload::of({{"path", 5}})},
+      {"wrong type",
+       {"read_file", shell::Payload::of({{"path", 5}})},
        "invalid args `path` for command `plugin:fs|read_file`: invalid type: integer `5`, expected a string"},
-      {"missing path", {"read_text_file", shell::Payload::of(json::object())},
+      {"missing path",
+       {"read_text_file", shell::Payload::of(json::object())},
        "invalid args `path` for command `plugin:fs|read_text_file`: command plugin:fs|read_text_file missing required key path"},
-      {"write without path", {"write_text_file", shell::Payload::of_bytes("x")},
+      {"write without path",
+       {"write_text_file", shell::Payload::of_bytes("x")},
        "missing the `path` header (the percent-encoded path to write) for command plugin:fs|write_text_file"},
-      {"write unpicked", {"write_text_file", shell::Payload::of_bytes("x"), {{"path", s}}},
+      {"write unpicked",
+       {"write_text_file", shell::Payload::of_bytes("x"), {{"path", s}}},
        "forbidden path: " + s + " (it was not picked in a file dialog)"},
-      {"bad escape", {"write_text_file", shell::Payload::of_bytes("x"), {{"path", "%2Fa%zz"}}},
+      {"bad escape",
+       {"write_text_file", shell::Payload::of_bytes("x"), {{"path", "%2Fa%zz"}}},
        "the `path` header is not a valid percent-encoded path: %2Fa%zz"},
-      {"JSON without data", {"write_text_file", shell::Payload::of(json::object()), {{"path", picked.string()}}},
+      {"JSON without data",
+       {"write_text_file", shell::Payload::of(json::object()), {{"path", picked.string()}}},
        "invalid args `data` for command `plugin:fs|write_text_file`: command plugin:fs|write_text_file missing required key data"},
-      {"missing picked file", {"read_text_file", shell::Payload::of({{"path", picked.string()}})},
+      {"missing picked file",
+       {"read_text_file", shell::Payload::of({{"path", picked.string()}})},
        "failed to read " + picked.string() + ": No such file or directory"},
-      {"a folder", {"read_file", shell::Payload::of({{"path", (dir.path() / "sub").string()}})},
+      {"a folder",
+       {"read_file", shell::Payload::of({{"path", (dir.path() / "sub").string()}})},
        "failed to read " + (dir.path() / "sub").string() + ": Is a directory"},
       {"not granted", {"remove", shell::Payload::of({{"path", s}})}, "Command plugin:fs|remove not found"},
   };
@@ -232,9 +245,13 @@ TEST(FsComponent, WritesLandInCallOrder) {
   for (int i = 0; i < 50; ++i) {
     auto promise = std::make_shared<std::promise<testing_support::Answer>>();
     answers.push_back(promise->get_future());
-    fs.handle({"write_text_file", shell::Payload::of_bytes(std::string(1000 * (50 - i), 'a' + i % 26)), "main",
+    fs.handle({"write_text_file",
+               shell::Payload::of_bytes(std::string(1000 * (50 - i), 'a' + i % 26)),
+               "main",
                {{"path", out.string()}},
-               std::make_shared<shell::Responder>([promise](bool ok, json v) { promise->set_value({ok, v, {}}); })});
+               std::make_shared<shell::Responder>([promise](bool ok, json v) {
+                 promise->set_value({ok, v, {}});
+               })});
   }
   for (auto& f : answers) ASSERT_TRUE(testing_support::wait(f).ok);
   EXPECT_EQ(read_file(out), std::string(1000, 'a' + 49 % 26));

@@ -27,9 +27,15 @@ TEST(GlFree, SetsWhatThePersonHasNotChosen) {
   } cases[] = {
       {{},
        "/dev/dri/renderD128",
-       {{"GDK_GL", "disable"}, {"WEBKIT_DISABLE_DMABUF_RENDERER", "1"}, {"WEBKIT_WEB_RENDER_DEVICE_FILE", "/dev/dri/renderD128"}}},
+       {{"GDK_GL", "disable"},
+        {"WEBKIT_DISABLE_DMABUF_RENDERER", "1"},
+        {"WEBKIT_WEB_RENDER_DEVICE_FILE", "/dev/dri/renderD128"}}},
       // No GPU: a device no driver takes, so WebKit does not ask EGL for one.
-      {{}, "", {{"GDK_GL", "disable"}, {"WEBKIT_DISABLE_DMABUF_RENDERER", "1"}, {"WEBKIT_WEB_RENDER_DEVICE_FILE", "/dev/null"}}},
+      {{},
+       "",
+       {{"GDK_GL", "disable"},
+        {"WEBKIT_DISABLE_DMABUF_RENDERER", "1"},
+        {"WEBKIT_WEB_RENDER_DEVICE_FILE", "/dev/null"}}},
       // The person's own choices stay; an empty one counts as unset.
       {{{"GDK_GL", "always"}, {"WEBKIT_WEB_RENDER_DEVICE_FILE", "/dev/dri/renderD129"}},
        "/dev/dri/renderD128",

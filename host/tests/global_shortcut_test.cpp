@@ -124,8 +124,8 @@ TEST(ShortcutRegistry, ATakenCombinationFailsTheWholeCallAndReleasesWhatItTook) 
 TEST(ShortcutRegistry, BadTextsRegisterNothing) {
   FakeGrabber g;
   ShortcutRegistry r(g);
-  for (const std::vector<std::string>& list : {std::vector<std::string>{"Ctrl+Alt+S", "Ctrl+"},
-                                               std::vector<std::string>{"Ctrl+Alt+S", "alt+ctrl+s"}}) {
+  for (const std::vector<std::string>& list :
+       {std::vector<std::string>{"Ctrl+Alt+S", "Ctrl+"}, std::vector<std::string>{"Ctrl+Alt+S", "alt+ctrl+s"}}) {
     auto s = r.register_all(list, kMain);
     EXPECT_FALSE(s.ok());
     EXPECT_TRUE(g.log.empty()) << "nothing may be grabbed before every text is known good";

@@ -14,10 +14,10 @@ TEST(Grants, ResolvedTableHas148KeysIn150Allowances) {
   std::map<std::string, int> per_component;
   for (auto k : g.keys()) per_component[std::string(k.substr(0, k.find('|')))]++;
   const std::map<std::string, int> expected{
-      {"app", 8},   {"autostart", 3}, {"dialog", 3},   {"event", 4},      {"fs", 3},
-      {"global-shortcut", 4},         {"image", 5},    {"menu", 22},      {"notification", 17},
-      {"opener", 2}, {"path", 8},     {"process", 1},  {"resources", 1},  {"sql", 4},
-      {"tray", 12},  {"updater", 4},  {"webview", 4},  {"window-state", 3}, {"window", 40}};
+      {"app", 8},       {"autostart", 3}, {"dialog", 3},        {"event", 4},   {"fs", 3},      {"global-shortcut", 4},
+      {"image", 5},     {"menu", 22},     {"notification", 17}, {"opener", 2},  {"path", 8},    {"process", 1},
+      {"resources", 1}, {"sql", 4},       {"tray", 12},         {"updater", 4}, {"webview", 4}, {"window-state", 3},
+      {"window", 40}};
   EXPECT_EQ(per_component, expected);
 }
 

@@ -31,11 +31,11 @@ TEST(MainWindow, ToggleHidesOnlyAVisibleFocusedUnminimisedWindow) {
     bool fail_queries;
     bool hidden_after;
   } cases[] = {
-      {{true, false, true}, false, true},    // in front with focus: hide
-      {{true, false, false}, false, false},  // behind other windows: bring to front
-      {{true, true, true}, false, false},    // minimised: restore
-      {{false, false, false}, false, false}, // hidden: show
-      {{true, false, true}, true, false},    // a failing query shows
+      {{true, false, true}, false, true},     // in front with focus: hide
+      {{true, false, false}, false, false},   // behind other windows: bring to front
+      {{true, true, true}, false, false},     // minimised: restore
+      {{false, false, false}, false, false},  // hidden: show
+      {{true, false, true}, true, false},     // a failing query shows
   };
   for (const Case& c : cases) {
     FakeHost host;

@@ -203,8 +203,7 @@ TEST_F(NotificationBus, ButtonsComeBackByTheirNotificationOnly) {
       [&] { ++closed_second; }, [&](shell::Result<std::uint32_t> id) { ids[1] = std::move(id); });
   ASSERT_TRUE(spin_until([&] { return ids[0] && ids[1]; }));
   ASSERT_TRUE(ids[0]->ok() && ids[1]->ok());
-  EXPECT_EQ(server.calls[0].actions,
-            (std::vector<std::string>{"default", "", "done", "Готово", "snooze", "Отложить"}));
+  EXPECT_EQ(server.calls[0].actions, (std::vector<std::string>{"default", "", "done", "Готово", "snooze", "Отложить"}));
   const guint32 first = ids[0]->value(), second = ids[1]->value();
   ASSERT_NE(first, second);
   EXPECT_EQ(c.tracked(), 2u);

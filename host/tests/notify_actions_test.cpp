@@ -32,8 +32,8 @@ struct Sent {
   }
 };
 
-const trelvik::ReminderNotification kLecture{"Лекция", "Через 10 минут, в 10:00", "e1", "2026-03-02", "Пройдено",
-                                              "Через 5 минут"};
+const trelvik::ReminderNotification kLecture{"Лекция",       "Через 10 минут, в 10:00", "e1", "2026-03-02", "Пройдено",
+                                             "Через 5 минут"};
 
 TEST(NotifyActions, SendsTwoButtonsAndTheDefaultAction) {
   RecordingHost host;
@@ -64,10 +64,11 @@ TEST(NotifyActions, EachButtonReportsItsOwnOccurrenceAndTheBodyShowsTheMainWindo
   trelvik::notify_actions(host, other, sent.sender(), ignore);
   sent.handlers[1]("snooze");
   sent.handlers[0]("done");
-  EXPECT_EQ(host.emitted,
-            (std::vector<std::pair<std::string, json>>{
-                {"trelvik://notification-action", json{{"action", "snooze"}, {"eventId", "e2"}, {"date", "2026-03-03"}}},
-                {"trelvik://notification-action", json{{"action", "done"}, {"eventId", "e1"}, {"date", "2026-03-02"}}}}));
+  EXPECT_EQ(
+      host.emitted,
+      (std::vector<std::pair<std::string, json>>{
+          {"trelvik://notification-action", json{{"action", "snooze"}, {"eventId", "e2"}, {"date", "2026-03-03"}}},
+          {"trelvik://notification-action", json{{"action", "done"}, {"eventId", "e1"}, {"date", "2026-03-02"}}}}));
   sent.handlers[0]("default");
   EXPECT_EQ(host.emitted.size(), 2u);
   EXPECT_EQ(host.log, (std::vector<std::string>{"unminimize main", "show main", "set_focus main"}));

@@ -53,7 +53,7 @@ TEST(UrlScope, MailAddressesMayNotAttachFiles) {
       {"mailto:a@b.c?Attachment=/etc/passwd", false},
       {"mailto:a@b.c?%61ttach=/etc/passwd", false},
       {"mailto:a@b.c?%41TTACHMENT=/etc/passwd", false},
-      {"mailto:a@b.c?subject=x&%2561ttach=/etc/passwd", false},    // escaped twice
+      {"mailto:a@b.c?subject=x&%2561ttach=/etc/passwd", false},   // escaped twice
       {"mailto:a@b.c?subject=hi%26attach%3D/etc/passwd", false},  // a separator escaped
       {"mailto:a@b.c?body=x;attach=/etc/passwd", false},
       {"mailto:a@b.c?subject=x?attach=/etc/passwd", false},

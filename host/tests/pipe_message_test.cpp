@@ -189,7 +189,8 @@ GVariant* long_texts_value(gint32 handle, std::initializer_list<guint64> sizes) 
 }
 
 // A message whose "texts" is `value` (null: absent), over `fds`.
-std::shared_ptr<const shell::LongTexts> read_texts(GVariant* value, GUnixFDList* fds, std::optional<std::string>& broken,
+std::shared_ptr<const shell::LongTexts> read_texts(GVariant* value, GUnixFDList* fds,
+                                                   std::optional<std::string>& broken,
                                                    std::size_t cap = shell::kSealedTextCap) {
   GVariantBuilder b;
   g_variant_builder_init(&b, G_VARIANT_TYPE_VARDICT);
@@ -273,7 +274,8 @@ TEST(LongTexts, ArePlacedWhereThePageLeftTheirNulls) {
   const std::string big(70000, 'x');
   auto texts = texts_of({big, "one", std::string("n\0l", 3), "two"});
   json args = json::parse(R"({"payload":null,"rows":[1,{"t":null,"u":null}],"deep":{"a":{"b":[null]}}})");
-  auto placed = shell::place_long_texts(args, R"([["payload"],["rows",1,"t"],["deep","a","b",0],["rows",1,"u"]])", texts);
+  auto placed =
+      shell::place_long_texts(args, R"([["payload"],["rows",1,"t"],["deep","a","b",0],["rows",1,"u"]])", texts);
   ASSERT_TRUE(placed) << placed.error();
   EXPECT_EQ(args["payload"], big);
   EXPECT_EQ(args["rows"][1]["t"], "one");
@@ -317,19 +319,19 @@ TEST(LongTexts, PlacesThatAreMissingOrTakenAreRefused) {
     const char* at;
     std::size_t texts;
   } cases[] = {
-      {R"({"a":null})", R"([["a"],["a"]])", 2},  // named twice: the second place is no longer null
-      {R"({"a":null})", R"([["b"]])", 1},        // no such key
-      {R"({"a":1})", R"([["a"]])", 1},           // a value of the call, not a null
-      {R"({"a":[null]})", R"([["a",1]])", 1},    // beyond the list
-      {R"({"a":[null]})", R"([["a",-1]])", 1},   // no index
-      {R"({"a":[null]})", R"([["a",0.0]])", 1},  // no index either
-      {R"({"a":[null]})", R"([["a","0"]])", 1},  // a key into a list
-      {R"({"0":null})", R"([[0]])", 1},          // an index into an object
-      {R"({"a":null})", R"([])", 1},             // fewer places than texts
+      {R"({"a":null})", R"([["a"],["a"]])", 2},           // named twice: the second place is no longer null
+      {R"({"a":null})", R"([["b"]])", 1},                 // no such key
+      {R"({"a":1})", R"([["a"]])", 1},                    // a value of the call, not a null
+      {R"({"a":[null]})", R"([["a",1]])", 1},             // beyond the list
+      {R"({"a":[null]})", R"([["a",-1]])", 1},            // no index
+      {R"({"a":[null]})", R"([["a",0.0]])", 1},           // no index either
+      {R"({"a":[null]})", R"([["a","0"]])", 1},           // a key into a list
+      {R"({"0":null})", R"([[0]])", 1},                   // an index into an object
+      {R"({"a":null})", R"([])", 1},                      // fewer places than texts
       {R"({"a":null,"b":null})", R"([["a"],["b"]])", 1},  // more
-      {R"({"a":null})", R"({"a":0})", 1},        // not a list
-      {R"({"a":null})", R"(["a"])", 1},          // a place that is no list
-      {R"({"a":null})", R"([["a"])", 1},         // not JSON
+      {R"({"a":null})", R"({"a":0})", 1},                 // not a list
+      {R"({"a":null})", R"(["a"])", 1},                   // a place that is no list
+      {R"({"a":null})", R"([["a"])", 1},                  // not JSON
   };
   for (const Case& c : cases) {
     json args = json::parse(c.args);
@@ -350,7 +352,7 @@ TEST(PartTexts, JoinsEachWindowsPartsUpToTheCap) {
   auto whole = parts.take("main", 1, "ef");
   ASSERT_TRUE(whole) << whole.error();
   EXPECT_EQ(*whole, "abcdef");
-  EXPECT_EQ(parts.take("main", 1, "ef").error(), "parts of the arguments are missing");  // taken once
+  EXPECT_EQ(parts.take("main", 1, "ef").error(), "parts of the arguments are missing");   // taken once
   EXPECT_EQ(parts.take("widget", 8, "z").error(), "parts of the arguments are missing");  // another call's
   EXPECT_EQ(*parts.take("widget", 7, "z"), "xyz");
 

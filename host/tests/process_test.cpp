@@ -25,7 +25,7 @@ TEST(Process, ExecutableFromTheKernelsName) {
   } cases[] = {
       {"/opt/trelvik/trelvik", "/opt/trelvik/trelvik"},
       {"/opt/trelvik/trelvik (deleted)", "/opt/trelvik/trelvik"},  // replaced by an update
-      {"/usr/bin/odd (deleted)", "/usr/bin/odd (deleted)"},       // a file really named so
+      {"/usr/bin/odd (deleted)", "/usr/bin/odd (deleted)"},        // a file really named so
       {"/usr/bin/gone (deleted)", nullptr},
       {"/usr/bin/gone", nullptr},
       {"relative/trelvik", nullptr},

@@ -115,7 +115,9 @@ TEST(SingleInstance, ARestartedProcessWaitsForTheEndingOne) {
   TempDir dir;
   EndingProcess old(dir.path());
   auto start = std::chrono::steady_clock::now();
-  auto next = std::async(std::launch::async, [&] { return claim_in(dir.path(), kId, {{"t", "--hidden"}, "/"}, quick()); });
+  auto next = std::async(std::launch::async, [&] {
+    return claim_in(dir.path(), kId, {{"t", "--hidden"}, "/"}, quick());
+  });
   std::this_thread::sleep_for(200ms);
   old.end();
   auto claim = next.get();
@@ -174,7 +176,8 @@ TEST(SingleInstance, AnInstanceThatNeverAnswersIsNotTakenForOne) {
   ASSERT_EQ(::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
   ::listen(s, 4);
   auto start = std::chrono::steady_clock::now();
-  auto claim = claim_in(dir.path(), kId, {{"t"}, "/"}, {.retry_for = 300ms, .retry_step = 20ms, .answer_timeout = 100ms});
+  auto claim =
+      claim_in(dir.path(), kId, {{"t"}, "/"}, {.retry_for = 300ms, .retry_step = 20ms, .answer_timeout = 100ms});
   EXPECT_FALSE(claim);  // gives up without starting a second instance
   EXPECT_GE(std::chrono::steady_clock::now() - start, 300ms);
   ::close(s);

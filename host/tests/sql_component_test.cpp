@@ -54,8 +54,8 @@ TEST_F(SqlComponentTest, BindsByJsonTypeAndDecodesByDeclaredType) {
     json out;
   } cases[] = {
       {"i", 42, 42},
-      {"i", "12", 12},               // numeric text becomes a number in an INTEGER column
-      {"i", "abc", "abc"},           // other text stays text: nothing is lost
+      {"i", "12", 12},      // numeric text becomes a number in an INTEGER column
+      {"i", "abc", "abc"},  // other text stays text: nothing is lost
       {"i", 1.5, 1.5},
       {"i", true, 1},
       {"r", 2.5, 2.5},
@@ -96,7 +96,8 @@ TEST_F(SqlComponentTest, BindsByJsonTypeAndDecodesByDeclaredType) {
   // A NUL is a character of a text, bad bytes beside it or not, and of a
   // text column's bytes that are UTF-8.
   ASSERT_TRUE(execute("INSERT INTO t (s) VALUES (x'610062')").ok);
-  EXPECT_EQ(select("SELECT 'x' || char(0) || 'y' AS nul, CAST(x'00ff00' AS TEXT) AS both, s FROM t WHERE s = x'610062'").value,
+  EXPECT_EQ(select("SELECT 'x' || char(0) || 'y' AS nul, CAST(x'00ff00' AS TEXT) AS both, s FROM t WHERE s = x'610062'")
+                .value,
             json::parse(R"([{"nul":"x\u0000y","both":"\u0000\ufffd\u0000","s":"a\u0000b"}])"));
 }
 
@@ -201,18 +202,30 @@ TEST_F(SqlComponentTest, BadInputRejectsAndTheConnectionStaysUsable) {
   } cases[] = {
       {"select", {{"db", kDb}, {"query", "SELEC 1"}}, "near \"SELEC\": syntax error", false},
       {"select", {{"db", kDb}, {"query", "SELECT * FROM nope"}}, "no such table: nope", false},
-      {"select", {{"db", kDb}, {"query", "SELECT $1, $2"}, {"values", {1}}},
-       "wrong number of values: the statement takes 2, 1 was given", false},
-      {"execute", {{"db", kDb}, {"query", "SELECT $1"}, {"values", {1, 2}}},
-       "wrong number of values: the statement takes 1, 2 were given", false},
-      {"execute", {{"db", kDb}, {"query", "SELECT $1"}, {"values", {{{"a", 1}}}}},
-       "cannot bind value 1: it is an object", true},
-      {"execute", {{"db", kDb}, {"query", "SELECT $1"}, {"values", {json::array({1})}}},
-       "cannot bind value 1: it is an array", true},
+      {"select",
+       {{"db", kDb}, {"query", "SELECT $1, $2"}, {"values", {1}}},
+       "wrong number of values: the statement takes 2, 1 was given",
+       false},
+      {"execute",
+       {{"db", kDb}, {"query", "SELECT $1"}, {"values", {1, 2}}},
+       "wrong number of values: the statement takes 1, 2 were given",
+       false},
+      {"execute",
+       {{"db", kDb}, {"query", "SELECT $1"}, {"values", {{{"a", 1}}}}},
+       "cannot bind value 1: it is an object",
+       true},
+      {"execute",
+       {{"db", kDb}, {"query", "SELECT $1"}, {"values", {json::array({1})}}},
+       "cannot bind value 1: it is an array",
+       true},
       {"select", {{"db", kDb}, {"query", "SELECT :name"}, {"values", {1}}}, "unsupported parameter :name", true},
-      {"select", {{"db", kDb}, {"query", "SELECT 1"}, {"values", "x"}},
-       "invalid args `values` for command `select`: invalid type: string \"x\", expected a sequence", false},
-      {"select", {{"db", kDb}}, "invalid args `query` for command `select`: command select missing required key query",
+      {"select",
+       {{"db", kDb}, {"query", "SELECT 1"}, {"values", "x"}},
+       "invalid args `values` for command `select`: invalid type: string \"x\", expected a sequence",
+       false},
+      {"select",
+       {{"db", kDb}},
+       "invalid args `query` for command `select`: command select missing required key query",
        false},
       {"execute", {{"db", kDb}, {"query", "BEGIN"}}, "a transaction cannot stay open after a call", true},
       {"execute", {{"db", kDb}, {"query", "BEGIN; SELEC"}}, "near \"SELEC\": syntax error", false},
@@ -221,7 +234,9 @@ TEST_F(SqlComponentTest, BadInputRejectsAndTheConnectionStaysUsable) {
       {"load", {{"db", "sqlite:../outside.db"}}, "must name a file inside the data folder", true},
       {"load", {{"db", "sqlite:/etc/x.db"}}, "must name a file inside the data folder", true},
       {"load", {{"db", "sqlite:"}}, "names no database file", true},
-      {"load", {{"db", 5}}, "invalid args `db` for command `load`: invalid type: integer `5`, expected a string",
+      {"load",
+       {{"db", 5}},
+       "invalid args `db` for command `load`: invalid type: integer `5`, expected a string",
        false},
       {"vacuum", json::object(), "Command plugin:sql|vacuum not found", false},
       {"execute", {{"db", kDb}, {"query", "SELECT 1"}, {"batch", json::array()}}, "not both", true},
@@ -263,17 +278,22 @@ TEST_F(SqlComponentTest, BatchIsAllOrNothing) {
     json items;
     const char* error;
   } cases[] = {
-      {"a constraint fails", {{{"query", "DELETE FROM schedules"}}, {{"query", insert}, {"values", {"c"}}},
-                              {{"query", insert}, {"values", {"c"}}}},
+      {"a constraint fails",
+       {{{"query", "DELETE FROM schedules"}},
+        {{"query", insert}, {"values", {"c"}}},
+        {{"query", insert}, {"values", {"c"}}}},
        "UNIQUE constraint failed: schedules.id"},
-      {"a value cannot be bound", {{{"query", "DELETE FROM schedules"}}, {{"query", insert}, {"values", {{{"x", 1}}}}}},
+      {"a value cannot be bound",
+       {{{"query", "DELETE FROM schedules"}}, {{"query", insert}, {"values", {{{"x", 1}}}}}},
        "cannot bind value 1: it is an object, and only null, booleans, numbers and texts can be bound"},
-      {"a statement does not parse", {{{"query", "DELETE FROM schedules"}}, {{"query", "INSERT INTO (x)"}}},
+      {"a statement does not parse",
+       {{{"query", "DELETE FROM schedules"}}, {{"query", "INSERT INTO (x)"}}},
        "near \"(\": syntax error"},
-      {"an item would commit early", {{{"query", "DELETE FROM schedules"}}, {{"query", "COMMIT"}},
-                                      {{"query", insert}, {"values", {"d"}}}},
+      {"an item would commit early",
+       {{{"query", "DELETE FROM schedules"}}, {{"query", "COMMIT"}}, {{"query", insert}, {"values", {"d"}}}},
        "statements that begin or end a transaction cannot run inside a batch"},
-      {"an item opens a savepoint", {{{"query", "SAVEPOINT x"}}},
+      {"an item opens a savepoint",
+       {{{"query", "SAVEPOINT x"}}},
        "statements that begin or end a transaction cannot run inside a batch"},
   };
   for (const Case& c : cases) {
@@ -297,7 +317,10 @@ TEST_F(SqlComponentTest, NoStatementReachesAFileOutsideItsOwnDatabase) {
       {"attach", [&] { return execute("ATTACH DATABASE " + q + " AS x"); }},
       {"attach by select", [&] { return select("ATTACH " + q + " AS x"); }},
       {"vacuum into", [&] { return execute("VACUUM INTO " + q); }},
-      {"attach in a batch", [&] { return batch({{{"query", "DELETE FROM schedules"}}, {{"query", "ATTACH " + q + " AS x"}}}); }},
+      {"attach in a batch",
+       [&] {
+         return batch({{{"query", "DELETE FROM schedules"}}, {{"query", "ATTACH " + q + " AS x"}}});
+       }},
       {"temporary files elsewhere", [&] { return execute("PRAGMA temp_store_directory = " + q); }},
   };
   for (const Case& c : cases) {
@@ -321,9 +344,14 @@ TEST_F(SqlComponentTest, NoStatementHandsOutOrCallsANativeAddress) {
       {"an address asked for", [&] { return select("SELECT fts3_tokenizer('simple') AS p"); }},
       {"an address given", [&] { return select("SELECT fts3_tokenizer('x', X'4141414141414141')"); }},
       // A bound value passes the library's own switch; the guard still stops it.
-      {"an address bound", [&] { return select("SELECT fts3_tokenizer($1, $2)", {"x", "AAAAAAAA"}); }},
+      {"an address bound",
+       [&] {
+         return select("SELECT fts3_tokenizer($1, $2)", {"x", "AAAAAAAA"});
+       }},
       {"in lower case inside a batch",
-       [&] { return batch({{{"query", "SELECT FTS3_Tokenizer('porter')"}}}); }},
+       [&] {
+         return batch({{{"query", "SELECT FTS3_Tokenizer('porter')"}}});
+       }},
   };
   for (const Case& c : cases) {
     Answer a = c.run();
@@ -399,9 +427,11 @@ TEST_F(SqlComponentTest, AnswersComeFromTheWorkerInCallOrder) {
   std::vector<std::future<Answer>> writes;
   const char* insert = "INSERT INTO schedules (id, name, color, position, created_at) VALUES ($1, 'n', '#0', $2, 'c')";
   for (int i = 0; i < 50; ++i) {
-    writes.push_back(start(comp, "execute", {{"db", kDb}, {"query", insert}, {"values", {"s" + std::to_string(i), i}}}));
+    writes.push_back(
+        start(comp, "execute", {{"db", kDb}, {"query", insert}, {"values", {"s" + std::to_string(i), i}}}));
   }
-  auto read = start(comp, "select", {{"db", kDb}, {"query", "SELECT count(*) AS n, max(position) AS top FROM schedules"}});
+  auto read =
+      start(comp, "select", {{"db", kDb}, {"query", "SELECT count(*) AS n, max(position) AS top FROM schedules"}});
   Answer l = wait(load_again);
   EXPECT_TRUE(l.ok);
   EXPECT_NE(l.thread, std::this_thread::get_id());

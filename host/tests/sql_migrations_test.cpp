@@ -82,23 +82,25 @@ TEST(SqlMigrations, FreshLoadCreatesTheSchemaAndFourRecords) {
     EXPECT_EQ(a.value, "sqlite:trelvik.db");
   }
   Direct db(data / "trelvik.db");
-  auto objects = db.rows(
-      "SELECT type, name FROM sqlite_master WHERE name NOT LIKE 'sqlite_%' ORDER BY type, name");
-  std::vector<std::vector<std::string>> expected{
-      {"index", "idx_events_schedule"}, {"index", "idx_events_source_key"},
-      {"table", "_migrations"},         {"table", "events"},
-      {"table", "links"},               {"table", "notes"},
-      {"table", "schedules"},           {"table", "settings"}};
+  auto objects = db.rows("SELECT type, name FROM sqlite_master WHERE name NOT LIKE 'sqlite_%' ORDER BY type, name");
+  std::vector<std::vector<std::string>> expected{{"index", "idx_events_schedule"},
+                                                 {"index", "idx_events_source_key"},
+                                                 {"table", "_migrations"},
+                                                 {"table", "events"},
+                                                 {"table", "links"},
+                                                 {"table", "notes"},
+                                                 {"table", "schedules"},
+                                                 {"table", "settings"}};
   EXPECT_EQ(objects, expected);
   EXPECT_EQ(db.scalar("PRAGMA journal_mode"), "wal");
   EXPECT_EQ(db.scalar("PRAGMA page_size"), "4096");
 
   std::vector<std::string> event_columns;
   for (auto& r : db.rows("SELECT name FROM pragma_table_info('events')")) event_columns.push_back(r[0]);
-  EXPECT_EQ(event_columns, (std::vector<std::string>{"id", "schedule_id", "title", "start", "end", "all_day",
-                                                     "recurrence", "location", "note", "url", "tags",
-                                                     "exceptions", "source_key", "created_at", "updated_at",
-                                                     "done", "summaries", "remind_min"}));
+  EXPECT_EQ(event_columns,
+            (std::vector<std::string>{"id", "schedule_id", "title", "start", "end", "all_day", "recurrence", "location",
+                                      "note", "url", "tags", "exceptions", "source_key", "created_at", "updated_at",
+                                      "done", "summaries", "remind_min"}));
 
   auto records = db.rows(
       "SELECT version, description, success, length(checksum), hex(checksum), execution_time >= 0 "
@@ -124,8 +126,9 @@ TEST(SqlMigrations, DatabaseAtVersionThreeGainsRemindersAndNotes) {
     Direct db(file);
     ASSERT_TRUE(sql::apply_migrations(db.get(), trelvik::schema_migrations().first(3)).ok());
     db.exec("INSERT INTO schedules (id, name, color, created_at) VALUES ('s', 'S', '#fff', 'c')");
-    db.exec("INSERT INTO events (id, schedule_id, title, start, end, created_at, updated_at) "
-            "VALUES ('e', 's', 'E', 'a', 'b', 'c', 'u')");
+    db.exec(
+        "INSERT INTO events (id, schedule_id, title, start, end, created_at, updated_at) "
+        "VALUES ('e', 's', 'E', 'a', 'b', 'c', 'u')");
   }
   sql::SqlComponent c(dir.path(), trelvik::app_migrations());
   ASSERT_TRUE(call(c, "load", {{"db", "sqlite:trelvik.db"}}).ok);
@@ -145,8 +148,9 @@ TEST(SqlMigrations, LoadRefusesAFailedUnknownOrChangedRecord) {
     const char* error_part;
   } cases[] = {
       {"failed", "UPDATE _migrations SET success = FALSE WHERE version = 2", "migration 2 is recorded as failed"},
-      {"unknown", "INSERT INTO _migrations (version, description, success, checksum, execution_time) "
-                  "VALUES (9, 'later', TRUE, x'00', 1)",
+      {"unknown",
+       "INSERT INTO _migrations (version, description, success, checksum, execution_time) "
+       "VALUES (9, 'later', TRUE, x'00', 1)",
        "migration 9 is recorded in this database but is not known"},
       {"changed", "", "migration 2 (links) was changed after it was applied"},
   };
@@ -212,9 +216,10 @@ TEST(SqlMigrations, AnExistingFileKeepsItsJournalMode) {
   EXPECT_EQ(mode.value, json::parse(R"([{"journal_mode":"delete"}])"));
   auto settings = call(comp, "select",
                        {{"db", "sqlite:trelvik.db"},
-                        {"query", "SELECT (SELECT foreign_keys FROM pragma_foreign_keys) AS fk, "
-                                  "(SELECT synchronous FROM pragma_synchronous) AS sync, "
-                                  "(SELECT temp_store FROM pragma_temp_store) AS temp"}});
+                        {"query",
+                         "SELECT (SELECT foreign_keys FROM pragma_foreign_keys) AS fk, "
+                         "(SELECT synchronous FROM pragma_synchronous) AS sync, "
+                         "(SELECT temp_store FROM pragma_temp_store) AS temp"}});
   // FULL is 2, FILE is 1.
   EXPECT_EQ(settings.value, json::parse(R"([{"fk":1,"sync":2,"temp":1}])"));
 }

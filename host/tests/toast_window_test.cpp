@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <cmath>
 #include <condition_variable>
-#include <set>
 #include <mutex>
+#include <set>
 #include <thread>
 
 #include "fake_host.hpp"
@@ -73,7 +73,7 @@ TEST(ToastPosition, CentredOnTheMonitorTenLogicalPixelsBelowItsTop) {
       {{0, 0, 1920, 1080, 1}, {710, 10}},
       {{1920, 0, 2560, 1440, 1.25}, {2310, 10}},  // a scaled second monitor
       {{0, 200, 3840, 2160, 2}, {710, 110}},
-      {{-1280, 0, 1280, 1024, 1}, {-890, 10}},     // left of the primary
+      {{-1280, 0, 1280, 1024, 1}, {-890, 10}},  // left of the primary
   };
   for (const auto& c : cases) {
     auto p = trelvik::toast_position(c.m);
@@ -114,7 +114,8 @@ TEST(ShowToast, AnExistingWindowIsPlacedAgainAndNudged) {
   FakeToastWindows w;
   w.window = true;
   trelvik::AppState state;
-  for (json v : {json{{"id", "a"}}, json(nullptr), json{{"id", "c"}}}) ASSERT_TRUE(trelvik::show_toast(host, w, state, v));
+  for (json v : {json{{"id", "a"}}, json(nullptr), json{{"id", "c"}}})
+    ASSERT_TRUE(trelvik::show_toast(host, w, state, v));
   EXPECT_EQ(w.log, (std::vector<std::string>{"move 710,10", "move 710,10", "move 710,10"}));
   ASSERT_EQ(host.emitted.size(), 3u);
   EXPECT_EQ(host.emitted[0], (std::pair<std::string, json>{"trelvik://toast", nullptr}));
@@ -240,9 +241,10 @@ TEST(ToastShape, TakesOnlyAnArrayOfBoxesOfFiniteNumbers) {
     b[key] = v;
     return b;
   };
-  for (const json& bad : {json(box), json{{"boxes", json::array({box})}}, json::array({1}), json::array({without("radius")}),
-                          json::array({with("x", "10")}), json::array({with("width", -1)}), json::array({with("radius", -0.5)}),
-                          json::array({with("y", 1e400)})}) {
+  for (const json& bad :
+       {json(box), json{{"boxes", json::array({box})}}, json::array({1}), json::array({without("radius")}),
+        json::array({with("x", "10")}), json::array({with("width", -1)}), json::array({with("radius", -0.5)}),
+        json::array({with("y", 1e400)})}) {
     auto r = trelvik::read_shape_boxes(bad);
     ASSERT_FALSE(r) << bad;
     EXPECT_EQ(r.error(), expected) << bad;

@@ -304,15 +304,16 @@ struct FakeWatcher {
   std::vector<std::string> registered;
 
   FakeWatcher() {
-    static const GDBusInterfaceVTable vtable = {
-        [](GDBusConnection*, const char*, const char*, const char*, const char*, GVariant* params,
-           GDBusMethodInvocation* inv, gpointer p) {
-          const char* service = nullptr;
-          g_variant_get(params, "(&s)", &service);
-          static_cast<FakeWatcher*>(p)->registered.emplace_back(service);
-          g_dbus_method_invocation_return_value(inv, nullptr);
-        },
-        nullptr, nullptr, {}};
+    static const GDBusInterfaceVTable vtable = {[](GDBusConnection*, const char*, const char*, const char*, const char*,
+                                                   GVariant* params, GDBusMethodInvocation* inv, gpointer p) {
+                                                  const char* service = nullptr;
+                                                  g_variant_get(params, "(&s)", &service);
+                                                  static_cast<FakeWatcher*>(p)->registered.emplace_back(service);
+                                                  g_dbus_method_invocation_return_value(inv, nullptr);
+                                                },
+                                                nullptr,
+                                                nullptr,
+                                                {}};
     object = g_dbus_connection_register_object(conn, "/StatusNotifierWatcher", node->interfaces[0], &vtable, this,
                                                nullptr, nullptr);
     own_test_name(conn, "org.kde.StatusNotifierWatcher");

@@ -37,9 +37,7 @@ std::string b64(const std::string& bytes) {
   return out;
 }
 
-void run(const std::string& command) {
-  ASSERT_EQ(std::system((command + " >/dev/null 2>&1").c_str()), 0) << command;
-}
+void run(const std::string& command) { ASSERT_EQ(std::system((command + " >/dev/null 2>&1").c_str()), 0) << command; }
 
 // A minisign key pair in a folder of its own.
 struct KeyPair {
@@ -52,20 +50,32 @@ struct KeyPair {
     fs::path file = dir.path() / "payload";
     write_file(file, content);
     fs::path sig = dir.path() / "payload.minisig";
-    run("minisign -S " + std::string(legacy ? "-l " : "") + "-s " + (dir.path() / "k.key").string() + " -m " + file.string() +
-        " -x " + sig.string() + " -t '" + trusted + "'");
+    run("minisign -S " + std::string(legacy ? "-l " : "") + "-s " + (dir.path() / "k.key").string() + " -m " +
+        file.string() + " -x " + sig.string() + " -t '" + trusted + "'");
     return read_file(sig);
   }
 };
 
 // An ELF-looking package, as check_package wants one.
-std::string package_bytes(const std::string& tag) { return std::string("\x7f" "ELF", 4) + std::string(60, '\0') + tag; }
+std::string package_bytes(const std::string& tag) {
+  return std::string(
+             "\x7f"
+             "ELF",
+             4) +
+         std::string(60, '\0') + tag;
+}
 
 TEST(UpdaterVersion, OrdersBySemanticVersionPrecedence) {
   const std::vector<std::pair<std::string, std::string>> ascending = {
-      {"1.0.0-alpha", "1.0.0-alpha.1"}, {"1.0.0-alpha.1", "1.0.0-alpha.beta"}, {"1.0.0-alpha.beta", "1.0.0-beta"},
-      {"1.0.0-beta.2", "1.0.0-beta.11"}, {"1.0.0-rc.1", "1.0.0"},               {"1.0.0", "1.0.1"},
-      {"1.0.1", "1.1.0"},               {"1.9.0", "1.10.0"},                    {"1.10.0", "2.0.0"},
+      {"1.0.0-alpha", "1.0.0-alpha.1"},
+      {"1.0.0-alpha.1", "1.0.0-alpha.beta"},
+      {"1.0.0-alpha.beta", "1.0.0-beta"},
+      {"1.0.0-beta.2", "1.0.0-beta.11"},
+      {"1.0.0-rc.1", "1.0.0"},
+      {"1.0.0", "1.0.1"},
+      {"1.0.1", "1.1.0"},
+      {"1.9.0", "1.10.0"},
+      {"1.10.0", "2.0.0"},
   };
   for (const auto& [lo, hi] : ascending) {
     auto a = parse_version(lo), b = parse_version(hi);
@@ -97,7 +107,8 @@ TEST(UpdaterManifest, PicksThisPlatformAndNamesWhatIsMissing) {
       {"[1]", "not a JSON object"},
       {R"({"url":"https://x","signature":"S"})", "no version"},
       {R"({"version":"soon","url":"https://x","signature":"S"})", "not a semantic version"},
-      {R"({"version":"1.2.0","platforms":{"windows-x86_64":{"url":"https://x","signature":"S"}}})", "no package for linux-x86_64"},
+      {R"({"version":"1.2.0","platforms":{"windows-x86_64":{"url":"https://x","signature":"S"}}})",
+       "no package for linux-x86_64"},
       {R"({"version":"1.2.0","platforms":{"linux-x86_64":{"signature":"S"}}})", "no package address"},
       {R"({"version":"1.2.0","platforms":{"linux-x86_64":{"url":"https://x"}}})", "no signature"},
   };
@@ -193,7 +204,8 @@ struct Release2 {
   FakeServer server;
   UpdaterSettings settings;
   Release release;
-  Release2(const std::string& comment = "version:2.0.0 file:trelvik-2.0.0", const std::string& bytes = package_bytes("new")) {
+  Release2(const std::string& comment = "version:2.0.0 file:trelvik-2.0.0",
+           const std::string& bytes = package_bytes("new")) {
     settings.endpoint = "https://u/download/latest.json";
     settings.public_key = keys.public_key();
     settings.current_version = "1.0.1";
@@ -226,7 +238,8 @@ TEST(UpdaterDownload, AnswersVerifiedBytesOnly) {
     EXPECT_EQ(bytes.error(), "the package's signature does not match");
   }
   {
-    Release2 r("version:2.0.0 file:trelvik-2.0.0", "#!/bin/sh\necho not an executable of ours\n" + std::string(40, ' '));
+    Release2 r("version:2.0.0 file:trelvik-2.0.0",
+               "#!/bin/sh\necho not an executable of ours\n" + std::string(40, ' '));
     auto bytes = download_package(r.settings, r.release, r.server.fetcher(), {});
     ASSERT_FALSE(bytes);
     EXPECT_EQ(bytes.error(), "the package is not an executable for this system");
@@ -270,7 +283,7 @@ TEST(UpdaterInstall, ReplacesTheExecutableWholeAndLeavesNoTemporaryFile) {
   ::chmod(exe.c_str(), 0755);
   ASSERT_TRUE(replace_executable(exe, package_bytes("new")));
   EXPECT_EQ(read_file(exe), package_bytes("new"));
-  struct stat st{};
+  struct stat st {};
   ASSERT_EQ(::stat(exe.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0755u);
   std::vector<std::string> names;
@@ -290,7 +303,7 @@ class Unwritable {
  public:
   explicit Unwritable(const fs::path& p) : path_(p) {
     if (::geteuid() != 0) {
-      struct stat st{};
+      struct stat st {};
       ::stat(p.c_str(), &st);
       mode_ = st.st_mode & 07777;
       made_ = ::chmod(p.c_str(), mode_ & ~0222) == 0;

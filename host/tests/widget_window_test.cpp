@@ -16,7 +16,7 @@ TEST(WidgetWindow, FirstPlaceIsTheRightEdgeOfTheMonitorLess340LogicalPixels) {
       {{0, 0, 1920, 1080, 1.0}, {1580, 48}},
       {{0, 0, 2560, 1440, 1.5}, {1367, 48}},  // 2560 / 1.5 − 340 = 1366.67
       {{0, 0, 3840, 2160, 2.0}, {1580, 48}},
-      {{0, 0, 1280, 1024, 0.0}, {940, 48}},  // a monitor without a scale counts as 1
+      {{0, 0, 1280, 1024, 0.0}, {940, 48}},     // a monitor without a scale counts as 1
       {{1920, 0, 1280, 1024, 1.0}, {940, 48}},  // elsewhere: the same desktop coordinates
   };
   for (const auto& [monitor, want] : cases) {

@@ -68,12 +68,16 @@ TEST(WindowStateFile, Flags) {
     json args;
     std::string error;
   } cases[] = {
-      {{{"flags", 64}}, "invalid args `flags` for command `plugin:window-state|save_window_state`: unknown state flags 64: "
-                        "the flags are 1 size, 2 position, 4 maximized, 8 visible, 16 decorations and 32 fullscreen"},
-      {{{"flags", -1}}, "invalid args `flags` for command `plugin:window-state|save_window_state`: unknown state flags -1: "
-                        "the flags are 1 size, 2 position, 4 maximized, 8 visible, 16 decorations and 32 fullscreen"},
-      {{{"flags", "all"}}, "invalid args `flags` for command `plugin:window-state|save_window_state`: invalid type: string \"all\", expected i64"},
-      {json::object(), "invalid args `flags` for command `plugin:window-state|save_window_state`: command plugin:window-state|save_window_state missing required key flags"},
+      {{{"flags", 64}},
+       "invalid args `flags` for command `plugin:window-state|save_window_state`: unknown state flags 64: "
+       "the flags are 1 size, 2 position, 4 maximized, 8 visible, 16 decorations and 32 fullscreen"},
+      {{{"flags", -1}},
+       "invalid args `flags` for command `plugin:window-state|save_window_state`: unknown state flags -1: "
+       "the flags are 1 size, 2 position, 4 maximized, 8 visible, 16 decorations and 32 fullscreen"},
+      {{{"flags", "all"}},
+       "invalid args `flags` for command `plugin:window-state|save_window_state`: invalid type: string \"all\", expected i64"},
+      {json::object(),
+       "invalid args `flags` for command `plugin:window-state|save_window_state`: command plugin:window-state|save_window_state missing required key flags"},
   };
   for (const auto& c : cases) EXPECT_EQ(read_flags(shell::Payload::of(c.args), cmd).error(), c.error);
 }
@@ -85,13 +89,13 @@ TEST(WindowStateFile, SavedPositionMustShowOnAMonitor) {
     bool shown;
   } cases[] = {
       {{100, 100, 1240, 800}, true},
-      {{2000, 100, 1240, 800}, true},      // on the second monitor
-      {{-1100, 100, 1240, 800}, true},     // mostly off to the left, 140 pixels still show
-      {{-1230, 100, 1240, 800}, false},    // a sliver of 10 pixels: cannot be taken hold of
-      {{3300, 100, 1240, 800}, false},     // where a third monitor was
-      {{100, 1070, 1240, 800}, false},     // only 10 pixels high on screen
+      {{2000, 100, 1240, 800}, true},    // on the second monitor
+      {{-1100, 100, 1240, 800}, true},   // mostly off to the left, 140 pixels still show
+      {{-1230, 100, 1240, 800}, false},  // a sliver of 10 pixels: cannot be taken hold of
+      {{3300, 100, 1240, 800}, false},   // where a third monitor was
+      {{100, 1070, 1240, 800}, false},   // only 10 pixels high on screen
       {{100, -790, 1240, 800}, false},
-      {{3100, 950, 100, 100}, true},       // a small window in the corner of the second one
+      {{3100, 950, 100, 100}, true},  // a small window in the corner of the second one
   };
   for (const auto& c : cases) EXPECT_EQ(on_some_monitor(c.window, two), c.shown) << c.window.x << "," << c.window.y;
   EXPECT_FALSE(on_some_monitor({0, 0, 100, 100}, {}));
@@ -112,24 +116,33 @@ TEST(WindowStateTracker, KeepsTheLastNormalGeometry) {
   } cases[] = {
       {"moved", {{Step::Geometry, moved, false, false, false, 1000}}, moved},
       {"maximised, state first",
-       {{Step::State, {}, true, false, false, 1000}, {Step::Geometry, big, false, false, false, 1010}}, a},
+       {{Step::State, {}, true, false, false, 1000}, {Step::Geometry, big, false, false, false, 1010}},
+       a},
       {"maximised, size reported first",
-       {{Step::Geometry, big, false, false, false, 1000}, {Step::State, {}, true, false, false, 1020}}, a},
+       {{Step::Geometry, big, false, false, false, 1000}, {Step::State, {}, true, false, false, 1020}},
+       a},
       {"moved, then maximised much later",
-       {{Step::Geometry, moved, false, false, false, 1000}, {Step::State, {}, true, false, false, 5000},
+       {{Step::Geometry, moved, false, false, false, 1000},
+        {Step::State, {}, true, false, false, 5000},
         {Step::Geometry, big, false, false, false, 5010}},
        moved},
       {"minimised and moved off screen",
-       {{Step::State, {}, false, true, false, 1000}, {Step::Geometry, {-32000, -32000, 160, 28}, false, false, false, 1010}},
+       {{Step::State, {}, false, true, false, 1000},
+        {Step::Geometry, {-32000, -32000, 160, 28}, false, false, false, 1010}},
        a},
       {"fullscreen, then back and resized",
-       {{Step::State, {}, false, false, true, 1000}, {Step::Geometry, big, false, false, false, 1010},
-        {Step::State, {}, false, false, false, 3000}, {Step::Geometry, {100, 100, 1000, 700}, false, false, false, 3010}},
+       {{Step::State, {}, false, false, true, 1000},
+        {Step::Geometry, big, false, false, false, 1010},
+        {Step::State, {}, false, false, false, 3000},
+        {Step::Geometry, {100, 100, 1000, 700}, false, false, false, 3010}},
        {100, 100, 1000, 700}},
       {"moved, then fullscreen at once",
-       {{Step::Geometry, moved, false, false, false, 1000}, {Step::State, {}, false, false, true, 1050}}, moved},
+       {{Step::Geometry, moved, false, false, false, 1000}, {Step::State, {}, false, false, true, 1050}},
+       moved},
       {"grown, then maximised at once",  // the size came before the state
-       {{Step::Geometry, {100, 100, 1300, 900}, false, false, false, 1000}, {Step::State, {}, true, false, false, 1050}}, a},
+       {{Step::Geometry, {100, 100, 1300, 900}, false, false, false, 1000},
+        {Step::State, {}, true, false, false, 1050}},
+       a},
       {"an empty size", {{Step::Geometry, {5, 5, 0, 0}, false, false, false, 1000}}, a},
   };
   for (const auto& c : cases) {

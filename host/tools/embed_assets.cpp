@@ -144,8 +144,7 @@ int main(int argc, char** argv) {
          "extern \"C\" const std::uint8_t trelvik_assets_blob[];\n\n"
          "namespace shell {\nnamespace {\n"
          "const AssetEntry kEntries[] = {\n"
-      << entries.str()
-      << "};\nconst std::string_view kScriptHashes[] = {\n"
+      << entries.str() << "};\nconst std::string_view kScriptHashes[] = {\n"
       << hashes.str() << "    \"\",\n};\nconst InlineHash kInline[] = {\n"
       << inlines.str()
       << "    {\"\", \"\"},\n};\n}  // namespace\n\n"

@@ -9,23 +9,52 @@ import { dataStore, fullSnapshot } from "../src/store/dataStore";
 const stamp = "2026-12-15T10:00:00.000Z";
 const pad = (n: number) => String(n).padStart(2, "0");
 const schedules: Schedule[] = Array.from({ length: 10 }, (_, i) => ({
-  id: `bench-s${i}`, name: `Bench ${i}`, color: "#3E63DD", icon: "📚", visible: true, position: i, createdAt: stamp,
+  id: `bench-s${i}`,
+  name: `Bench ${i}`,
+  color: "#3E63DD",
+  icon: "📚",
+  visible: true,
+  position: i,
+  createdAt: stamp,
 }));
 const events: Event[] = Array.from({ length: 10_000 }, (_, i) => {
   const day = `2026-12-${pad(1 + (i % 28))}`;
   return {
-    id: crypto.randomUUID(), scheduleId: `bench-s${i % 10}`, title: `Событие ${i}`, start: `${day}T09:00`, end: `${day}T10:30`,
+    id: crypto.randomUUID(),
+    scheduleId: `bench-s${i % 10}`,
+    title: `Событие ${i}`,
+    start: `${day}T09:00`,
+    end: `${day}T10:30`,
     allDay: false,
-    recurrence: i % 3 === 0 ? { kind: "weekly", days: [1, 3], interval: 1 } : i % 3 === 1 ? { kind: "daily", interval: 2, until: "2027-03-01" } : { kind: "none" },
-    location: "Аудитория 214", note: i % 5 === 0 ? "Взять ноутбук и конспект" : "", url: "", tags: ["bench"], exceptions: [],
-    done: i % 4 === 0 ? [day] : [], summaries: i % 8 === 0 ? { [day]: "Разобрали главу" } : {},
-    remindMin: i % 6 === 0 ? 15 : null, sourceKey: null, createdAt: stamp, updatedAt: stamp,
+    recurrence:
+      i % 3 === 0
+        ? { kind: "weekly", days: [1, 3], interval: 1 }
+        : i % 3 === 1
+          ? { kind: "daily", interval: 2, until: "2027-03-01" }
+          : { kind: "none" },
+    location: "Аудитория 214",
+    note: i % 5 === 0 ? "Взять ноутбук и конспект" : "",
+    url: "",
+    tags: ["bench"],
+    exceptions: [],
+    done: i % 4 === 0 ? [day] : [],
+    summaries: i % 8 === 0 ? { [day]: "Разобрали главу" } : {},
+    remindMin: i % 6 === 0 ? 15 : null,
+    sourceKey: null,
+    createdAt: stamp,
+    updatedAt: stamp,
   };
 });
 const notes: Note[] = Array.from({ length: 200 }, (_, i) => ({
-  id: crypto.randomUUID(), title: `Конспект ${i}`, scheduleId: `bench-s${i % 10}`,
-  content: JSON.stringify({ type: "doc", content: [{ type: "paragraph", content: [{ type: "text", text: "x".repeat(500) }] }] }),
-  createdAt: stamp, updatedAt: stamp,
+  id: crypto.randomUUID(),
+  title: `Конспект ${i}`,
+  scheduleId: `bench-s${i % 10}`,
+  content: JSON.stringify({
+    type: "doc",
+    content: [{ type: "paragraph", content: [{ type: "text", text: "x".repeat(500) }] }],
+  }),
+  createdAt: stamp,
+  updatedAt: stamp,
 }));
 dataStore.setState({ schedules, events, links: [], notes, settings: defaultSettings, ready: true, error: null });
 
@@ -48,4 +77,6 @@ const parse = median(() => JSON.parse(text));
 const mb = (new TextEncoder().encode(text).length / 1048576).toFixed(1);
 console.log(`backup of 10,000 events and 200 notes (${mb} MiB), median of 15:`);
 console.log(`  snapshot and JSON: ${write.toFixed(1)} ms (goal: under 100 ms)`);
-console.log(`  readBackup: ${read.toFixed(1)} ms (goal: under 150 ms); JSON.parse alone of the same text: ${parse.toFixed(1)} ms`);
+console.log(
+  `  readBackup: ${read.toFixed(1)} ms (goal: under 150 ms); JSON.parse alone of the same text: ${parse.toFixed(1)} ms`,
+);

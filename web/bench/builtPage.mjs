@@ -151,8 +151,16 @@ export function installStoreTiming(context) {
 
 // The main thread's work by kind, from the browser's trace events.
 const STAGES = {
-  FunctionCall: "script", RunMicrotasks: "script", FireAnimationFrame: "script", EventDispatch: "script", TimerFire: "script",
-  UpdateLayoutTree: "style", Layout: "layout", PrePaint: "paint", Paint: "paint", Layerize: "paint",
+  FunctionCall: "script",
+  RunMicrotasks: "script",
+  FireAnimationFrame: "script",
+  EventDispatch: "script",
+  TimerFire: "script",
+  UpdateLayoutTree: "style",
+  Layout: "layout",
+  PrePaint: "paint",
+  Paint: "paint",
+  Layerize: "paint",
 };
 
 /**
@@ -167,16 +175,23 @@ export async function traceStages(page, run) {
   cdp.on("Tracing.dataCollected", (e) => events.push(...e.value));
   const complete = new Promise((resolve) => cdp.once("Tracing.tracingComplete", resolve));
   await cdp.send("Tracing.start", {
-    traceConfig: { includedCategories: ["devtools.timeline", "blink.user_timing"], recordMode: "recordAsMuchAsPossible" },
+    traceConfig: {
+      includedCategories: ["devtools.timeline", "blink.user_timing"],
+      recordMode: "recordAsMuchAsPossible",
+    },
     transferMode: "ReportEvents",
   });
   await run();
   await cdp.send("Tracing.end");
   await complete;
   await cdp.detach();
-  const main = new Set(events.filter((e) => e.name === "thread_name" && e.args?.name === "CrRendererMain").map((e) => `${e.pid}:${e.tid}`));
+  const main = new Set(
+    events.filter((e) => e.name === "thread_name" && e.args?.name === "CrRendererMain").map((e) => `${e.pid}:${e.tid}`),
+  );
   const windows = [];
-  for (const e of events.filter((x) => x.name === "bench-frame" && x.cat?.includes("blink.user_timing")).sort((a, b) => a.ts - b.ts)) {
+  for (const e of events
+    .filter((x) => x.name === "bench-frame" && x.cat?.includes("blink.user_timing"))
+    .sort((a, b) => a.ts - b.ts)) {
     if (e.ph === "b") windows.push([e.ts, Infinity]);
     else if (e.ph === "e" && windows.length > 0) windows[windows.length - 1][1] = e.ts;
   }

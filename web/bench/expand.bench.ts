@@ -20,9 +20,24 @@ const pad = (n: number): string => String(n).padStart(2, "0");
 
 function event(i: number, start: string, end: string, recurrence: Recurrence, done: string[] = []): Event {
   return {
-    id: `e${i}`, scheduleId: "s", title: `Event ${i}`, start, end, allDay: false, recurrence,
-    location: "", note: "", url: "", tags: [], exceptions: [], done, summaries: {},
-    remindMin: null, sourceKey: null, createdAt: "2026-01-01T00:00:00.000Z", updatedAt: "2026-01-01T00:00:00.000Z",
+    id: `e${i}`,
+    scheduleId: "s",
+    title: `Event ${i}`,
+    start,
+    end,
+    allDay: false,
+    recurrence,
+    location: "",
+    note: "",
+    url: "",
+    tags: [],
+    exceptions: [],
+    done,
+    summaries: {},
+    remindMin: null,
+    sourceKey: null,
+    createdAt: "2026-01-01T00:00:00.000Z",
+    updatedAt: "2026-01-01T00:00:00.000Z",
   };
 }
 
@@ -39,7 +54,12 @@ function makeEvents(): Event[] {
     const rule: Recurrence =
       random() < 0.4
         ? { kind: "daily", interval: 1 + pick(3), ...until }
-        : { kind: "weekly", days: [...new Set([pick(7), pick(7), pick(7)].slice(0, 1 + pick(3)))], interval: 1 + pick(2), ...until };
+        : {
+            kind: "weekly",
+            days: [...new Set([pick(7), pick(7), pick(7)].slice(0, 1 + pick(3)))],
+            interval: 1 + pick(2),
+            ...until,
+          };
     events.push(event(i, start, end, rule));
   }
   return events;
@@ -101,17 +121,29 @@ for (const range of ranges) {
   check(expandEvents(events, from, to).length === ours, "expandEvents lost occurrences");
 
   describe(`expand 10,000 events over ${range.name}`, () => {
-    bench("model expandEvent per event", () => {
-      for (const e of events) sink += expandEvent(e, from, to).length;
-    }, modelRuns);
+    bench(
+      "model expandEvent per event",
+      () => {
+        for (const e of events) sink += expandEvent(e, from, to).length;
+      },
+      modelRuns,
+    );
 
-    bench("rrule between per rule", () => {
-      for (const r of rules) sink += r.between(fromUtc, toUtc, true).length;
-    }, rruleRuns);
+    bench(
+      "rrule between per rule",
+      () => {
+        for (const r of rules) sink += r.between(fromUtc, toUtc, true).length;
+      },
+      rruleRuns,
+    );
 
-    bench("model expandEvents (all, sorted)", () => {
-      sink += expandEvents(events, from, to).length;
-    }, modelRuns);
+    bench(
+      "model expandEvents (all, sorted)",
+      () => {
+        sink += expandEvents(events, from, to).length;
+      },
+      modelRuns,
+    );
   });
 }
 
@@ -123,7 +155,15 @@ function longSeries(): Event[] {
     for (let day = new Date(2021, 2, 1); day < new Date(2026, 2, 1); day.setDate(day.getDate() + 1)) {
       if (random() < 0.5) done.push(`${day.getFullYear()}-${pad(day.getMonth() + 1)}-${pad(day.getDate())}`);
     }
-    list.push(event(i, `2021-03-01T${pad(8 + (i % 10))}:00`, `2021-03-01T${pad(9 + (i % 10))}:00`, { kind: "daily", interval: 1, until: "2026-03-01" }, done));
+    list.push(
+      event(
+        i,
+        `2021-03-01T${pad(8 + (i % 10))}:00`,
+        `2021-03-01T${pad(9 + (i % 10))}:00`,
+        { kind: "daily", interval: 1, until: "2026-03-01" },
+        done,
+      ),
+    );
   }
   return list;
 }

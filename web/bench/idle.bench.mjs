@@ -20,7 +20,10 @@ async function idleCourse(browser, url, lastView) {
   await page.goto(`${url}/e2e-blank`);
   await page.evaluate(() => {
     localStorage.setItem("trelvik.seeded", "1");
-    localStorage.setItem("trelvik.preview-data", JSON.stringify({ schedules: [], events: [], links: [], notes: [], settings: {} }));
+    localStorage.setItem(
+      "trelvik.preview-data",
+      JSON.stringify({ schedules: [], events: [], links: [], notes: [], settings: {} }),
+    );
   });
   await page.clock.install({ time: NOW });
   await page.goto(`${url}/index.html${lastView === "widget" ? "#widget" : ""}`);
@@ -32,7 +35,13 @@ async function idleCourse(browser, url, lastView) {
       await page.evaluate((i) => document.querySelectorAll("nav button")[i].click(), i);
       await page.clock.runFor(2000);
     }
-    await page.evaluate((v) => [...document.querySelectorAll("nav button")][v === "today" ? 1 : document.querySelectorAll("nav button").length - 1].click(), lastView);
+    await page.evaluate(
+      (v) =>
+        [...document.querySelectorAll("nav button")][
+          v === "today" ? 1 : document.querySelectorAll("nav button").length - 1
+        ].click(),
+      lastView,
+    );
   }
   await page.clock.runFor(5000);
   const cdp = await context.newCDPSession(page);

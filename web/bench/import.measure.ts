@@ -22,7 +22,15 @@ function random(): number {
 }
 const pick = (n: number): number => Math.floor(random() * n);
 const pad = (n: number): string => String(n).padStart(2, "0");
-const TITLES = ["Лекция по истории", "Семинар", "Тренировка", "Встреча с командой", "Math lecture", "Обед", "Английский"];
+const TITLES = [
+  "Лекция по истории",
+  "Семинар",
+  "Тренировка",
+  "Встреча с командой",
+  "Math lecture",
+  "Обед",
+  "Английский",
+];
 
 /** The best of several runs, in ms, after one warm-up. */
 function best(runs: number, fn: () => unknown): number {
@@ -36,7 +44,8 @@ function best(runs: number, fn: () => unknown): number {
   return min;
 }
 
-const line = (label: string, figure: string, goal: string) => console.log(`${label.padEnd(58)} ${figure.padStart(14)}   goal: ${goal}`);
+const line = (label: string, figure: string, goal: string) =>
+  console.log(`${label.padEnd(58)} ${figure.padStart(14)}   goal: ${goal}`);
 
 /** A 10,000-event calendar as other programs write it: UTC, zoned and floating times, all-day days, series, folded texts. */
 function calendarText(): string {
@@ -51,10 +60,20 @@ function calendarText(): string {
     else if (zone === 0) lines.push(`DTSTART:${time(h)}Z`, `DTEND:${time(h + 1)}Z`);
     else if (zone === 1) lines.push(`DTSTART;TZID=Europe/Berlin:${time(h)}`, `DTEND;TZID=Europe/Berlin:${time(h + 1)}`);
     else lines.push(`DTSTART:${time(h)}`, "DURATION:PT1H30M");
-    lines.push(`SUMMARY:${TITLES[pick(TITLES.length)]} ${i}`, `LOCATION:Ауд. ${100 + pick(300)}\\, корпус ${1 + pick(5)}`);
+    lines.push(
+      `SUMMARY:${TITLES[pick(TITLES.length)]} ${i}`,
+      `LOCATION:Ауд. ${100 + pick(300)}\\, корпус ${1 + pick(5)}`,
+    );
     if (i % 3 === 0) lines.push(`DESCRIPTION:${"Подготовить конспект и задания к семинару\\n".repeat(2)}`);
     if (i % 4 === 0) lines.push(`RRULE:FREQ=WEEKLY;BYDAY=MO,WE;UNTIL=20261231T235959Z`, `EXDATE:${day}T090000Z`);
-    lines.push("CATEGORIES:Учёба,Работа", "BEGIN:VALARM", "ACTION:DISPLAY", "TRIGGER:-PT10M", "END:VALARM", "END:VEVENT");
+    lines.push(
+      "CATEGORIES:Учёба,Работа",
+      "BEGIN:VALARM",
+      "ACTION:DISPLAY",
+      "TRIGGER:-PT10M",
+      "END:VALARM",
+      "END:VEVENT",
+    );
   }
   lines.push("END:VCALENDAR");
   // Fold as writers do, at 75 octets (ASCII-safe approximation: 60 characters).
@@ -74,7 +93,13 @@ function tableText(): string {
 }
 
 function storedEvent(i: number, draft: EventDraft): Event {
-  return { ...draft, id: `e${i}`, scheduleId: "s1", createdAt: "2026-01-01T00:00:00.000Z", updatedAt: "2026-01-01T00:00:00.000Z" };
+  return {
+    ...draft,
+    id: `e${i}`,
+    scheduleId: "s1",
+    createdAt: "2026-01-01T00:00:00.000Z",
+    updatedAt: "2026-01-01T00:00:00.000Z",
+  };
 }
 
 it("import readers", () => {
@@ -106,7 +131,9 @@ it("import readers", () => {
   line("papaparse (same text, same delimiter)", `${(bytes / 1e6 / (papa / 1000)).toFixed(0)} MB/s`, "");
 
   const drafts = parseIcs(ics, "").drafts;
-  const storedOther: Event[] = drafts.map((d, i) => storedEvent(i, { ...d, title: `${d.title} (старое)`, sourceKey: `ics:other-${i}` }));
+  const storedOther: Event[] = drafts.map((d, i) =>
+    storedEvent(i, { ...d, title: `${d.title} (старое)`, sourceKey: `ics:other-${i}` }),
+  );
   const storedSame: Event[] = drafts.map((d, i) => storedEvent(i, d));
   // A new list each run: the stored side is indexed once per list, and the first import of a list pays for it.
   const classifyOther = best(5, () => classifyImport(drafts, storedOther.slice(), "s1"));
@@ -121,8 +148,13 @@ it("import readers", () => {
   const roles = guessColumnRoles(table, true);
   const alternate = [roles, withRole(roles, 2, "skip")];
   let k = 0;
-  const derive = best(10, () => wizardPreview(source, { roles: alternate[k++ % 2], hasHeader: true, durationMin: 60, target: "s1" }, storedOther));
-  dataStore.setState({ events: storedOther, schedules: [{ id: "s1", name: "Учёба", color: "#3E63DD", icon: "", visible: true, position: 0, createdAt: "" }] });
+  const derive = best(10, () =>
+    wizardPreview(source, { roles: alternate[k++ % 2], hasHeader: true, durationMin: 60, target: "s1" }, storedOther),
+  );
+  dataStore.setState({
+    events: storedOther,
+    schedules: [{ id: "s1", name: "Учёба", color: "#3E63DD", icon: "", visible: true, position: 0, createdAt: "" }],
+  });
   const render = best(5, () => renderToString(createElement(ImportWizard, { source, onBack: () => undefined })));
   console.log(`\n${table.length} table rows in the wizard, ${storedOther.length} stored events`);
   line("wizard preview per change of a column role (derivation)", `${derive.toFixed(1)} ms`, "< 100 ms");

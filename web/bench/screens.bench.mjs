@@ -19,10 +19,25 @@ const clock = (m) => `${pad(Math.floor(m / 60))}:${pad(m % 60)}`;
 
 function event(i, start, end, recurrence, extra = {}) {
   return {
-    id: `e${i}`, scheduleId: `s${i % 4}`, title: `Event ${i}`, start, end, allDay: false, recurrence,
-    location: "", note: "", url: "", tags: i % 3 === 0 ? ["study"] : i % 3 === 1 ? ["work", "deep"] : [],
-    exceptions: [], done: [], summaries: {}, remindMin: null, sourceKey: null,
-    createdAt: "2026-01-01T00:00:00.000Z", updatedAt: "2026-01-01T00:00:00.000Z", ...extra,
+    id: `e${i}`,
+    scheduleId: `s${i % 4}`,
+    title: `Event ${i}`,
+    start,
+    end,
+    allDay: false,
+    recurrence,
+    location: "",
+    note: "",
+    url: "",
+    tags: i % 3 === 0 ? ["study"] : i % 3 === 1 ? ["work", "deep"] : [],
+    exceptions: [],
+    done: [],
+    summaries: {},
+    remindMin: null,
+    sourceKey: null,
+    createdAt: "2026-01-01T00:00:00.000Z",
+    updatedAt: "2026-01-01T00:00:00.000Z",
+    ...extra,
   };
 }
 
@@ -36,13 +51,23 @@ function statsEvents() {
   for (let i = 0; i < 20; i++) {
     const s = 7 * 60 + i * 30;
     const day = dayText(first);
-    events.push(event(i, `${day}T${clock(s)}`, `${day}T${clock(s + 45)}`, { kind: "daily", interval: 1, until: dayText(NOW) }, { done: [dayText(new Date(2025, 0, 1 + i))] }));
+    events.push(
+      event(
+        i,
+        `${day}T${clock(s)}`,
+        `${day}T${clock(s + 45)}`,
+        { kind: "daily", interval: 1, until: dayText(NOW) },
+        { done: [dayText(new Date(2025, 0, 1 + i))] },
+      ),
+    );
   }
   const spanDays = Math.round((NOW - first) / 86_400_000);
   for (let i = 20; i < 2020; i++) {
     const d = new Date(first.getFullYear(), first.getMonth(), first.getDate() + Math.floor(random() * spanDays));
     const s = 6 * 60 + Math.floor(random() * 60) * 15;
-    events.push(event(i, `${dayText(d)}T${clock(s)}`, `${dayText(d)}T${clock(Math.min(s + 60, 1439))}`, { kind: "none" }));
+    events.push(
+      event(i, `${dayText(d)}T${clock(s)}`, `${dayText(d)}T${clock(Math.min(s + 60, 1439))}`, { kind: "none" }),
+    );
   }
   return events;
 }
@@ -52,13 +77,26 @@ function freeEvents() {
   return Array.from({ length: 2000 }, (_, i) => {
     const d = new Date(NOW.getFullYear(), NOW.getMonth(), NOW.getDate() + Math.floor(random() * 14));
     const s = 6 * 60 + Math.floor(random() * 56) * 15;
-    return event(i, `${dayText(d)}T${clock(s)}`, `${dayText(d)}T${clock(Math.min(s + 15 * (1 + Math.floor(random() * 8)), 1439))}`, { kind: "none" });
+    return event(
+      i,
+      `${dayText(d)}T${clock(s)}`,
+      `${dayText(d)}T${clock(Math.min(s + 15 * (1 + Math.floor(random() * 8)), 1439))}`,
+      { kind: "none" },
+    );
   });
 }
 
 function freeSlotRounds() {
   const events = freeEvents();
-  const query = { from: NOW, now: NOW, days: 14, durationMin: 60, dayStartMin: 9 * 60, dayEndMin: 19 * 60, skipWeekends: false };
+  const query = {
+    from: NOW,
+    now: NOW,
+    days: 14,
+    durationMin: 60,
+    dayStartMin: 9 * 60,
+    dayEndMin: 19 * 60,
+    skipWeekends: false,
+  };
   let slots = 0;
   for (let i = 0; i < 20; i++) slots = findFreeSlots(events, query).length; // warm-up
   const times = [];
@@ -91,13 +129,22 @@ async function statsRounds(events) {
     const page = await context.newPage();
     await page.goto(`${server.url}/e2e-blank`);
     const schedules = ["#3E63DD", "#30A46C", "#E5484D", "#FFC53D"].map((color, i) => ({
-      id: `s${i}`, name: `Schedule ${i}`, color, icon: "📚", visible: true, position: i, createdAt: "2026-01-01T00:00:00.000Z",
+      id: `s${i}`,
+      name: `Schedule ${i}`,
+      color,
+      icon: "📚",
+      visible: true,
+      position: i,
+      createdAt: "2026-01-01T00:00:00.000Z",
     }));
-    await page.evaluate((d) => {
-      localStorage.setItem("trelvik.seeded", "1");
-      localStorage.setItem("trelvik.lang", "en");
-      localStorage.setItem("trelvik.preview-data", JSON.stringify(d));
-    }, { schedules, events: [], links: [], notes: [], settings: { language: "en" } });
+    await page.evaluate(
+      (d) => {
+        localStorage.setItem("trelvik.seeded", "1");
+        localStorage.setItem("trelvik.lang", "en");
+        localStorage.setItem("trelvik.preview-data", JSON.stringify(d));
+      },
+      { schedules, events: [], links: [], notes: [], settings: { language: "en" } },
+    );
     await page.clock.install({ time: NOW });
     await page.goto(`${server.url}/index.html?view=stats`);
     await page.getByRole("radio", { name: "All time" }).click();
@@ -117,7 +164,9 @@ async function statsRounds(events) {
 const { loadavg, cpus } = await import("node:os");
 console.log(`load average ${loadavg()[0].toFixed(1)} on ${cpus().length} processors`);
 const free = freeSlotRounds();
-console.log(`findFreeSlots, 14 days over 2,000 events (${free.slots} slots): ${fmt(stats(free.times))}; goal under 10 ms`);
+console.log(
+  `findFreeSlots, 14 days over 2,000 events (${free.slots} slots): ${fmt(stats(free.times))}; goal under 10 ms`,
+);
 const events = statsEvents();
 const model = modelRounds(events);
 const all = await statsRounds(events);

@@ -24,11 +24,30 @@ function tooltipEvents() {
     const d = new Date(NOW.getFullYear(), NOW.getMonth(), NOW.getDate() - 15 + Math.floor(random() * 30));
     const s = 6 * 60 + Math.floor(random() * 60) * 15;
     const recurrence =
-      i % 4 !== 0 ? { kind: "none" } : i % 8 === 0 ? { kind: "daily", interval: 1 } : { kind: "weekly", interval: 1, days: [1, 3, 5] };
+      i % 4 !== 0
+        ? { kind: "none" }
+        : i % 8 === 0
+          ? { kind: "daily", interval: 1 }
+          : { kind: "weekly", interval: 1, days: [1, 3, 5] };
     return {
-      id: `e${i}`, scheduleId: "s0", title: `Event ${i}`, start: `${dayText(d)}T${clock(s)}`, end: `${dayText(d)}T${clock(Math.min(s + 60, 1439))}`,
-      allDay: false, recurrence, location: "", note: "", url: "", tags: [], exceptions: [], done: [], summaries: {},
-      remindMin: null, sourceKey: null, createdAt: "2026-01-01T00:00:00.000Z", updatedAt: "2026-01-01T00:00:00.000Z",
+      id: `e${i}`,
+      scheduleId: "s0",
+      title: `Event ${i}`,
+      start: `${dayText(d)}T${clock(s)}`,
+      end: `${dayText(d)}T${clock(Math.min(s + 60, 1439))}`,
+      allDay: false,
+      recurrence,
+      location: "",
+      note: "",
+      url: "",
+      tags: [],
+      exceptions: [],
+      done: [],
+      summaries: {},
+      remindMin: null,
+      sourceKey: null,
+      createdAt: "2026-01-01T00:00:00.000Z",
+      updatedAt: "2026-01-01T00:00:00.000Z",
     };
   });
 }
@@ -63,7 +82,9 @@ async function openingRounds() {
         page.evaluate(
           () =>
             new Promise((resolve) => {
-              const button = [...document.querySelectorAll("nav button, aside button, button")].find((b) => b.textContent.trim() === "Настройки");
+              const button = [...document.querySelectorAll("nav button, aside button, button")].find(
+                (b) => b.textContent.trim() === "Настройки",
+              );
               const t0 = performance.now();
               const done = () => {
                 if (!document.querySelector("[data-settings-row]")) return false;
@@ -77,7 +98,9 @@ async function openingRounds() {
             }),
         );
       const back = () =>
-        page.evaluate(() => [...document.querySelectorAll("button")].find((b) => b.textContent.trim().startsWith("Сегодня")).click());
+        page.evaluate(() =>
+          [...document.querySelectorAll("button")].find((b) => b.textContent.trim().startsWith("Сегодня")).click(),
+        );
       first.push(await open());
       for (let i = 0; i < 3; i++) {
         await back();
@@ -95,4 +118,6 @@ async function openingRounds() {
 const tip = tooltipRounds();
 console.log(`Tray tooltip over 2,000 events (${tip.lines} lines): ${fmt(stats(tip.times))}; goal under 3 ms`);
 const opening = await openingRounds();
-console.log(`Settings screen opening: first ${fmt(stats(opening.first))}; again ${fmt(stats(opening.later))}; goal under 100 ms`);
+console.log(
+  `Settings screen opening: first ${fmt(stats(opening.first))}; again ${fmt(stats(opening.later))}; goal under 100 ms`,
+);

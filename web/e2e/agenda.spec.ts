@@ -5,7 +5,15 @@ import assert from "node:assert/strict";
 import { describe, it } from "node:test";
 import type { Page } from "playwright-core";
 import { storedEvent } from "./flowsFixture";
-import { assertDrawnPart, assertTabPath, scrollTo, snapshot as snapshotOf, wholeList as wholeListOf, withList, type Snapshot } from "./drawnPart";
+import {
+  assertDrawnPart,
+  assertTabPath,
+  scrollTo,
+  snapshot as snapshotOf,
+  wholeList as wholeListOf,
+  withList,
+  type Snapshot,
+} from "./drawnPart";
 
 process.env.TZ = "Europe/Moscow";
 
@@ -14,7 +22,8 @@ const NOW = "2026-03-04T10:15:00+03:00";
 const LIST = { row: "data-occurrence", mark: "data-agenda-day" };
 const snapshot = (page: Page) => snapshotOf(page, LIST);
 const wholeList = (page: Page, top = 0) => wholeListOf(page, LIST, top);
-const inView = (s: Snapshot) => new Map([...s.rows].filter(([, [top]]) => top < s.scrollTop + s.view && top + 50 > s.scrollTop));
+const inView = (s: Snapshot) =>
+  new Map([...s.rows].filter(([, [top]]) => top < s.scrollTop + s.view && top + 50 > s.scrollTop));
 
 // Seven daily series, some with a second line, and a few one-off days: 28 days of 7–8 rows.
 const daily = { kind: "daily", interval: 1 };
@@ -43,7 +52,11 @@ describe("the agenda's long list", () => {
     await withAgenda(async (page) => {
       const whole = await wholeList(page);
       assert.equal(whole.rows.size, 28 * 7 + 2);
-      for (const [where, top] of [["top", 0], ["middle", Math.round(whole.scrollHeight / 2)], ["end", "end"]] as const) {
+      for (const [where, top] of [
+        ["top", 0],
+        ["middle", Math.round(whole.scrollHeight / 2)],
+        ["end", "end"],
+      ] as const) {
         await scrollTo(page, top);
         assertDrawnPart(whole, await snapshot(page), where);
       }
@@ -59,7 +72,10 @@ describe("the agenda's long list", () => {
       const before = await snapshot(page);
       // A plain row near the end gets a summary line: it grows, and so does the list.
       await page.evaluate(() => window.__TRELVIK_DATA__!.getState().setSummary("d1", "2026-03-30", "Итоги недели"));
-      await page.waitForFunction(() => window.__TRELVIK_DATA__!.getState().events.find((e) => e.id === "d1")?.summaries["2026-03-30"] !== undefined);
+      await page.waitForFunction(
+        () =>
+          window.__TRELVIK_DATA__!.getState().events.find((e) => e.id === "d1")?.summaries["2026-03-30"] !== undefined,
+      );
       const after = await snapshot(page);
       assert.equal(after.scrollTop, before.scrollTop);
       // The rows in view stay put; how far the drawn part reaches past the view may change with it.
@@ -78,10 +94,13 @@ describe("the agenda's long list", () => {
       await scrollTo(page, "end");
       const before = await snapshot(page);
       await page.getByRole("button", { name: "Показать ещё 4 недели" }).click();
-      await page.waitForFunction(() => document.querySelector("header p")?.textContent?.startsWith("4 мар. – 28 апр. 2026"));
+      await page.waitForFunction(() =>
+        document.querySelector("header p")?.textContent?.startsWith("4 мар. – 28 апр. 2026"),
+      );
       const grown = await snapshot(page);
       assert.equal(grown.scrollTop, before.scrollTop);
-      for (const [key, got] of before.rows) if (got[0] < before.scrollTop + before.view) assert.deepEqual(grown.rows.get(key), got, key);
+      for (const [key, got] of before.rows)
+        if (got[0] < before.scrollTop + before.view) assert.deepEqual(grown.rows.get(key), got, key);
       assert.match(await page.innerText("header p"), /· 394 события ·/);
       // Twice the height of the tall window: its drawn part starts a little above the place looked at.
       const middle = Math.round(before.scrollHeight * 1.5);
@@ -89,7 +108,10 @@ describe("the agenda's long list", () => {
       assert.ok(whole.rows.size > 150);
       await scrollTo(page, middle);
       const later = await snapshot(page);
-      assert.ok([...later.marks.keys()].some((d) => d >= "2026-04-10"), [...later.marks.keys()].join());
+      assert.ok(
+        [...later.marks.keys()].some((d) => d >= "2026-04-10"),
+        [...later.marks.keys()].join(),
+      );
       assertDrawnPart(whole, later, "the new weeks");
     });
   });

@@ -16,7 +16,12 @@ export const TALL = { width: 1240, height: 9000 };
  * date fixed at `now` (the timers and frames running as they do: the drawn
  * part follows a scroll in the next frame), and checks the page logged no error.
  */
-export async function withList(view: string, events: readonly StoredEvent[], now: string, body: (page: Page) => Promise<void>): Promise<void> {
+export async function withList(
+  view: string,
+  events: readonly StoredEvent[],
+  now: string,
+  body: (page: Page) => Promise<void>,
+): Promise<void> {
   const data = { schedules: [schedule], events, links: [], notes: [], settings: { language: "ru" } };
   const p = await openPage({
     query: `view=${view}`,
@@ -66,11 +71,17 @@ function followed([row, height]: readonly [string, number | null]): boolean {
   const last = boxes[boxes.length - 1];
   const endInView = scroller.scrollHeight - scroller.scrollTop <= view + 200;
   const covered = endInView || last.bottom - top >= view;
-  const tight = boxes.every((b) => b.bottom - top > -2.5 * view && b.top - top < 4 * view) || document.activeElement?.closest(`[${row}]`) !== null;
+  const tight =
+    boxes.every((b) => b.bottom - top > -2.5 * view && b.top - top < 4 * view) ||
+    document.activeElement?.closest(`[${row}]`) !== null;
   // An endless pulse would never let it settle, and shifts no row.
   const moving = document.getAnimations().some((a) => {
     const target = (a.effect as KeyframeEffect | null)?.target;
-    return a.playState === "running" && a.effect?.getComputedTiming().endTime !== Infinity && target?.closest(".scroll") === scroller;
+    return (
+      a.playState === "running" &&
+      a.effect?.getComputedTiming().endTime !== Infinity &&
+      target?.closest(".scroll") === scroller
+    );
   });
   return covered && tight && !moving;
 }
@@ -83,7 +94,9 @@ export async function snapshot(page: Page, list: ListAttributes): Promise<Snapsh
     const base = scroller.getBoundingClientRect().top - scroller.scrollTop;
     const at = (e: Element) => Math.round((e.getBoundingClientRect().top - base) * 100) / 100;
     return {
-      rows: [...document.querySelectorAll(`[${row}]`)].map((e) => [e.getAttribute(row)!, at(e), e.textContent ?? ""] as const),
+      rows: [...document.querySelectorAll(`[${row}]`)].map(
+        (e) => [e.getAttribute(row)!, at(e), e.textContent ?? ""] as const,
+      ),
       marks: [...document.querySelectorAll(`[${mark}]`)].map((e) => [e.getAttribute(mark)!, at(e)] as const),
       scrollTop: scroller.scrollTop,
       scrollHeight: scroller.scrollHeight,
@@ -120,15 +133,20 @@ async function waitFollowed(page: Page, row: string, height: number | null): Pro
       const rows = [...document.querySelectorAll(`[${r}]`)].map((e) => e.getAttribute(r));
       return `view ${scroller?.clientHeight}, scrolled ${scroller?.scrollTop} of ${scroller?.scrollHeight}, rows ${rows[0]}…${rows.at(-1)} (${rows.length}), focus on ${document.activeElement?.closest(`[${r}]`)?.getAttribute(r)}`;
     }, row);
-    throw new Error(`the drawn part did not follow (${height === null ? "scroll" : `resize to ${height}`}): ${state}`, { cause: e });
+    throw new Error(`the drawn part did not follow (${height === null ? "scroll" : `resize to ${height}`}): ${state}`, {
+      cause: e,
+    });
   }
 }
 
 export async function scrollTo(page: Page, top: number | "end"): Promise<void> {
-  await page.evaluate(([rows, y]) => {
-    const scroller = document.querySelector(`[${rows}]`)!.closest<HTMLElement>(".scroll")!;
-    scroller.scrollTop = y === "end" ? scroller.scrollHeight : y;
-  }, [SCROLLER, top] as const);
+  await page.evaluate(
+    ([rows, y]) => {
+      const scroller = document.querySelector(`[${rows}]`)!.closest<HTMLElement>(".scroll")!;
+      scroller.scrollTop = y === "end" ? scroller.scrollHeight : y;
+    },
+    [SCROLLER, top] as const,
+  );
 }
 
 /**
@@ -141,7 +159,8 @@ export function assertDrawnPart(whole: Snapshot, drawn: Snapshot, where: string)
   assert.equal(drawn.scrollHeight, whole.scrollHeight, `${where}: the scroll height`);
   const viewBottom = drawn.scrollTop + drawn.view;
   for (const [key, [top]] of whole.rows) {
-    if (top < viewBottom && top + 50 > drawn.scrollTop) assert.ok(drawn.rows.has(key), `${where}: ${key} at ${top} is in the view but not drawn`);
+    if (top < viewBottom && top + 50 > drawn.scrollTop)
+      assert.ok(drawn.rows.has(key), `${where}: ${key} at ${top} is in the view but not drawn`);
   }
   for (const [key, got] of drawn.rows) assert.deepEqual(got, whole.rows.get(key), `${where}: row ${key}`);
   for (const [key, top] of drawn.marks) assert.equal(top, whole.marks.get(key), `${where}: ${key}`);
@@ -176,6 +195,9 @@ export async function assertTabPath(page: Page, list: ListAttributes, start: str
   assert.deepEqual(await tabStops(page, list, start, count), whole);
   await scrollTo(page, "end");
   await snapshot(page, list);
-  const focused = await page.evaluate(({ row }) => document.activeElement?.closest(`[${row}]`)?.getAttribute(row) ?? null, list);
+  const focused = await page.evaluate(
+    ({ row }) => document.activeElement?.closest(`[${row}]`)?.getAttribute(row) ?? null,
+    list,
+  );
   assert.equal(focused, whole.at(-1));
 }

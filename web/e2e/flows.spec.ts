@@ -21,7 +21,9 @@ async function storedWhen(app: App, check: (events: Awaited<ReturnType<typeof ev
 
 /** Waits until the keyboard focus is in the editor again (after a time picker closed), so keys typed next reach its form. */
 async function focusBackInEditor(app: App) {
-  await app.page.waitForFunction(() => document.querySelector('[role="dialog"]')?.contains(document.activeElement) === true);
+  await app.page.waitForFunction(
+    () => document.querySelector('[role="dialog"]')?.contains(document.activeElement) === true,
+  );
 }
 
 /** Types a time into the picker named `label` and waits until the picker has closed and given the focus back to its trigger. */
@@ -33,7 +35,8 @@ async function setTime(app: App, label: string, typed: string) {
   // The focus comes back a task after the popup has gone; another picker
   // opened before that loses the focus to this trigger and closes again.
   await app.page.waitForFunction(
-    (name) => document.activeElement?.tagName === "BUTTON" && document.activeElement.getAttribute("aria-label") === name,
+    (name) =>
+      document.activeElement?.tagName === "BUTTON" && document.activeElement.getAttribute("aria-label") === name,
     label,
   );
 }
@@ -67,7 +70,9 @@ describe("creating an event", () => {
       await page.keyboard.type("Quick note");
       await dialog(page, "Новое событие").waitFor();
       const title = page.getByRole("textbox", { name: "Название" });
-      await page.waitForFunction(() => (document.activeElement as HTMLInputElement | null)?.getAttribute("aria-label") === "Название");
+      await page.waitForFunction(
+        () => (document.activeElement as HTMLInputElement | null)?.getAttribute("aria-label") === "Название",
+      );
       await page.keyboard.type("s");
       assert.equal(await title.inputValue(), "Quick notes");
       await page.getByRole("button", { name: "Отмена" }).click();
@@ -136,7 +141,10 @@ describe("editing a series", () => {
       const series = events.find((e) => e.id === "series")!;
       assert.deepEqual([series.start, series.exceptions], ["2026-03-02T12:00", ["2026-03-04"]]);
       const single = events.find((e) => e.id !== "series" && e.title === "Лекция")!;
-      assert.deepEqual([single.start, single.end, single.recurrence], ["2026-03-04T14:00", "2026-03-04T15:30", { kind: "none" }]);
+      assert.deepEqual(
+        [single.start, single.end, single.recurrence],
+        ["2026-03-04T14:00", "2026-03-04T15:30", { kind: "none" }],
+      );
     });
   });
 
@@ -158,7 +166,10 @@ describe("editing a series", () => {
       const events = await storedWhen(app, (list) => list.find((e) => e.id === "series")!.start === "2026-03-02T09:00");
       assert.deepEqual(
         events.map((e) => [e.id, e.end, e.exceptions]),
-        [["series", "2026-03-02T13:00", []], ["one", "2026-03-04T16:00", []]],
+        [
+          ["series", "2026-03-02T13:00", []],
+          ["one", "2026-03-04T16:00", []],
+        ],
       );
     });
   });
@@ -214,11 +225,16 @@ describe("copying a week", () => {
       await copy.click();
       await page.getByText("Скопировано: 1 событие · повторяющихся пропущено: 1 — они и так повторятся").waitFor();
       const events = await storedWhen(app, (list) => list.length === 3);
-      assert.deepEqual(events.filter((e) => e.title === "Встреча").map((e) => e.start), ["2026-03-04T15:00", "2026-03-11T15:00"]);
+      assert.deepEqual(
+        events.filter((e) => e.title === "Встреча").map((e) => e.start),
+        ["2026-03-04T15:00", "2026-03-11T15:00"],
+      );
       // The screen went to the next week; back to the copied one and again.
       await page.keyboard.press("ArrowLeft");
       await copy.click();
-      await page.getByText("На этой неделе нечего копировать · повторяющихся пропущено: 1 — они и так повторятся").waitFor();
+      await page
+        .getByText("На этой неделе нечего копировать · повторяющихся пропущено: 1 — они и так повторятся")
+        .waitFor();
       assert.equal((await eventsOf(app)).length, 3);
     });
   });
@@ -245,7 +261,10 @@ describe("selection", () => {
       // One step: a single undo takes both back.
       await page.keyboard.press("Control+KeyZ");
       await page.getByText("Отменено: действие с несколькими событиями").waitFor();
-      await storedWhen(app, (list) => list.length === 2 && list.find((e) => e.id === "one")!.start === "2026-03-04T15:00");
+      await storedWhen(
+        app,
+        (list) => list.length === 2 && list.find((e) => e.id === "one")!.start === "2026-03-04T15:00",
+      );
     });
   });
 });

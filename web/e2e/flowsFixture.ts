@@ -27,7 +27,9 @@ export interface StoredEvent {
   updatedAt: string;
 }
 
-export function storedEvent(fields: Partial<StoredEvent> & Pick<StoredEvent, "id" | "title" | "start" | "end">): StoredEvent {
+export function storedEvent(
+  fields: Partial<StoredEvent> & Pick<StoredEvent, "id" | "title" | "start" | "end">,
+): StoredEvent {
   return {
     ...eventDraft({ scheduleId: "s1", start: fields.start, end: fields.end }),
     createdAt: "2026-03-01T00:00:00.000Z",
@@ -36,11 +38,25 @@ export function storedEvent(fields: Partial<StoredEvent> & Pick<StoredEvent, "id
   };
 }
 
-export const schedule = { id: "s1", name: "Учёба", color: "#8E4EC6", icon: "🎓", visible: true, position: 0, createdAt: "2026-03-01T00:00:00.000Z" };
+export const schedule = {
+  id: "s1",
+  name: "Учёба",
+  color: "#8E4EC6",
+  icon: "🎓",
+  visible: true,
+  position: 0,
+  createdAt: "2026-03-01T00:00:00.000Z",
+};
 
 /** A weekly series on Monday and Wednesday at 12:00 and a one-off meeting today at 15:00. */
 export const standardEvents: StoredEvent[] = [
-  storedEvent({ id: "series", title: "Лекция", start: "2026-03-02T12:00", end: "2026-03-02T13:00", recurrence: { kind: "weekly", days: [1, 3], interval: 1 } }),
+  storedEvent({
+    id: "series",
+    title: "Лекция",
+    start: "2026-03-02T12:00",
+    end: "2026-03-02T13:00",
+    recurrence: { kind: "weekly", days: [1, 3], interval: 1 },
+  }),
   storedEvent({ id: "one", title: "Встреча", start: "2026-03-04T15:00", end: "2026-03-04T16:00" }),
 ];
 
@@ -58,7 +74,11 @@ export interface AppOptions {
 
 export interface App extends OpenedPage {
   /** The data set as the page stored it last. */
-  stored(): Promise<{ schedules: { id: string; visible: boolean }[]; events: StoredEvent[]; notes: { id: string; title: string; content: string; updatedAt: string }[] }>;
+  stored(): Promise<{
+    schedules: { id: string; visible: boolean }[];
+    events: StoredEvent[];
+    notes: { id: string; title: string; content: string; updatedAt: string }[];
+  }>;
 }
 
 export async function openApp(options: AppOptions = {}): Promise<App> {
@@ -105,11 +125,25 @@ export function dialog(page: Page, name: string) {
 }
 
 /** A key press as a layout gives it: the physical key and the character it types. */
-export async function pressInLayout(page: Page, code: string, key: string, modifiers: { ctrl?: boolean; shift?: boolean } = {}) {
+export async function pressInLayout(
+  page: Page,
+  code: string,
+  key: string,
+  modifiers: { ctrl?: boolean; shift?: boolean } = {},
+) {
   await page.evaluate(
     ([c, k, ctrl, shift]) => {
       const target = document.activeElement ?? document.body;
-      target.dispatchEvent(new KeyboardEvent("keydown", { code: c, key: k, ctrlKey: ctrl, shiftKey: shift, bubbles: true, cancelable: true }));
+      target.dispatchEvent(
+        new KeyboardEvent("keydown", {
+          code: c,
+          key: k,
+          ctrlKey: ctrl,
+          shiftKey: shift,
+          bubbles: true,
+          cancelable: true,
+        }),
+      );
     },
     [code, key, modifiers.ctrl === true, modifiers.shift === true] as const,
   );

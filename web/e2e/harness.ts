@@ -81,7 +81,9 @@ export interface OpenedPage {
 
 export async function openPage(options: PageOptions = {}): Promise<OpenedPage> {
   const origin = await pageOrigin();
-  const context = await (await sharedBrowser()).newContext({
+  const context = await (
+    await sharedBrowser()
+  ).newContext({
     colorScheme: options.colorScheme ?? "dark",
     locale: options.locale ?? "ru-RU",
     viewport: { width: 1240, height: 800 },
@@ -98,7 +100,11 @@ export async function openPage(options: PageOptions = {}): Promise<OpenedPage> {
       });
     }
     const page = await context.newPage();
-    if (options.scriptFiles === false) await page.route((url) => url.pathname.endsWith(".js"), (r) => r.abort());
+    if (options.scriptFiles === false)
+      await page.route(
+        (url) => url.pathname.endsWith(".js"),
+        (r) => r.abort(),
+      );
     const requests: string[] = [];
     const errors: string[] = [];
     page.on("request", (r) => {

@@ -8,15 +8,45 @@ import { storedEvent, withApp } from "./flowsFixture";
 process.env.TZ = "Europe/Moscow";
 
 const texts = {
-  ru: { greeting: "Доброе утро", now: "Сейчас", untilEnd: "До конца", left: "1 ч", week: "Эта неделя", done: "17% пройдено", free: "Свободные окна", today: "Сегодня" },
-  en: { greeting: "Good morning", now: "Now", untilEnd: "Until the end", left: "1h", week: "This week", done: "17% done", free: "Free slots", today: "Today" },
+  ru: {
+    greeting: "Доброе утро",
+    now: "Сейчас",
+    untilEnd: "До конца",
+    left: "1 ч",
+    week: "Эта неделя",
+    done: "17% пройдено",
+    free: "Свободные окна",
+    today: "Сегодня",
+  },
+  en: {
+    greeting: "Good morning",
+    now: "Now",
+    untilEnd: "Until the end",
+    left: "1h",
+    week: "This week",
+    done: "17% done",
+    free: "Free slots",
+    today: "Today",
+  },
 };
 
 // Wednesday 4 March 2026 at 10:00 (the fixture clock): Monday done, Tuesday missed, one event on now, three ahead.
 const events = [
-  storedEvent({ id: "mon", title: "Понедельник", start: "2026-03-02T10:00", end: "2026-03-02T11:00", done: ["2026-03-02"] }),
+  storedEvent({
+    id: "mon",
+    title: "Понедельник",
+    start: "2026-03-02T10:00",
+    end: "2026-03-02T11:00",
+    done: ["2026-03-02"],
+  }),
   storedEvent({ id: "tue", title: "Вторник", start: "2026-03-03T10:00", end: "2026-03-03T11:00" }),
-  storedEvent({ id: "now", title: "Семинар", location: "ауд. 214", start: "2026-03-04T10:00", end: "2026-03-04T11:00" }),
+  storedEvent({
+    id: "now",
+    title: "Семинар",
+    location: "ауд. 214",
+    start: "2026-03-04T10:00",
+    end: "2026-03-04T11:00",
+  }),
   storedEvent({ id: "fri", title: "Пятница", start: "2026-03-06T09:00", end: "2026-03-06T19:00" }),
   storedEvent({ id: "day", title: "Долгий день", start: "2026-03-04T12:00", end: "2026-03-04T19:00" }),
   storedEvent({ id: "thu", title: "Четверг", start: "2026-03-05T09:00", end: "2026-03-05T10:30" }),
@@ -41,8 +71,13 @@ for (const lang of ["ru", "en"] as const) {
 
         // Free hours from now: today 11:00–12:00, Thursday from 10:30 on; Friday is full.
         const free = page.getByRole("region", { name: t.free });
-        const slots = await free.locator("[data-slot]").evaluateAll((els) => els.map((e) => (e as HTMLElement).innerText.split("\n")[0]));
-        assert.deepEqual(slots.slice(0, 2), [`${t.today} · 11:00`, lang === "ru" ? "Чт, 5 Мар. · 10:30" : "Th, 5 Mar · 10:30"]);
+        const slots = await free
+          .locator("[data-slot]")
+          .evaluateAll((els) => els.map((e) => (e as HTMLElement).innerText.split("\n")[0]));
+        assert.deepEqual(slots.slice(0, 2), [
+          `${t.today} · 11:00`,
+          lang === "ru" ? "Чт, 5 Мар. · 10:30" : "Th, 5 Mar · 10:30",
+        ]);
         assert.deepEqual(app.errors, []);
       });
     });

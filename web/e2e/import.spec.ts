@@ -5,7 +5,8 @@ import assert from "node:assert/strict";
 import { describe, it } from "node:test";
 import { withApp, type App } from "./flowsFixture";
 
-const TABLE = "Дата\tНачало\tКонец\tТема\tМесто\n05.03.2026\t09:00\t10:30\tКоллоквиум\tАуд. 214\n06.03.2026\t11:00\t12:00\tСеминар\t";
+const TABLE =
+  "Дата\tНачало\tКонец\tТема\tМесто\n05.03.2026\t09:00\t10:30\tКоллоквиум\tАуд. 214\n06.03.2026\t11:00\t12:00\tСеминар\t";
 
 async function pasteTable(app: App, text: string) {
   const box = app.page.getByRole("textbox", { name: "Вставить таблицу" });
@@ -25,7 +26,13 @@ describe("importing a pasted table", () => {
       assert.ok(await page.getByRole("list").getByText("Коллоквиум").isVisible());
       await page.getByRole("button", { name: "Импортировать 2 события" }).click();
       await page.getByText("Добавлено 2 события").waitFor();
-      assert.equal(await page.locator('nav button[aria-current="page"]').innerText().then((t) => t.trim().split("\n")[0]), "Неделя");
+      assert.equal(
+        await page
+          .locator('nav button[aria-current="page"]')
+          .innerText()
+          .then((t) => t.trim().split("\n")[0]),
+        "Неделя",
+      );
       const stored = (await app.stored()).events.map((e) => [e.title, e.start, e.end]);
       assert.deepEqual(stored, [
         ["Коллоквиум", "2026-03-05T09:00", "2026-03-05T10:30"],
@@ -46,7 +53,18 @@ describe("importing a pasted table", () => {
       await page.getByRole("tab", { name: "Из файла" }).click();
       const chooser = page.waitForEvent("filechooser");
       await page.locator('[data-file-kind="ics"]').click();
-      const ics = ["BEGIN:VCALENDAR", "X-WR-CALNAME:Пары", "BEGIN:VEVENT", "UID:u1", "DTSTART:20260305T090000", "DTEND:20260305T100000", "SUMMARY:Лекция", "RRULE:FREQ=WEEKLY;COUNT=3", "END:VEVENT", "END:VCALENDAR"].join("\r\n");
+      const ics = [
+        "BEGIN:VCALENDAR",
+        "X-WR-CALNAME:Пары",
+        "BEGIN:VEVENT",
+        "UID:u1",
+        "DTSTART:20260305T090000",
+        "DTEND:20260305T100000",
+        "SUMMARY:Лекция",
+        "RRULE:FREQ=WEEKLY;COUNT=3",
+        "END:VEVENT",
+        "END:VCALENDAR",
+      ].join("\r\n");
       await (await chooser).setFiles({ name: "calendar.ics", mimeType: "text/calendar", buffer: Buffer.from(ics) });
       await page.getByText("Будет добавлено: 1 событие").waitFor();
       assert.ok(await page.getByText("Пары", { exact: true }).first().isVisible());
@@ -54,7 +72,10 @@ describe("importing a pasted table", () => {
       await page.getByText("Добавлено 1 событие").waitFor();
       const { schedules, events } = await app.stored();
       assert.equal(schedules.length, 2, "a new schedule for the calendar");
-      assert.deepEqual(events.map((e) => [e.title, e.recurrence, e.sourceKey]), [["Лекция", { kind: "weekly", days: [4], interval: 1, until: "2026-03-19" }, "ics:u1"]]);
+      assert.deepEqual(
+        events.map((e) => [e.title, e.recurrence, e.sourceKey]),
+        [["Лекция", { kind: "weekly", days: [4], interval: 1, until: "2026-03-19" }, "ics:u1"]],
+      );
     });
   });
 });

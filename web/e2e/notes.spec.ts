@@ -12,14 +12,28 @@ type Lang = "ru" | "en";
 const LANGS: Lang[] = ["ru", "en"];
 
 const texts = {
-  ru: { add: "Новый конспект", saved: "Сохранено", exportLabel: "Сохранить в Markdown", titlePh: "Название конспекта", untitled: "Без названия" },
+  ru: {
+    add: "Новый конспект",
+    saved: "Сохранено",
+    exportLabel: "Сохранить в Markdown",
+    titlePh: "Название конспекта",
+    untitled: "Без названия",
+  },
   en: { add: "New note", saved: "Saved", exportLabel: "Save as Markdown", titlePh: "Note title", untitled: "Untitled" },
 };
 
 const stamp = "2026-03-01T00:00:00.000Z";
-const doc = (text: string) => JSON.stringify({ type: "doc", content: [{ type: "paragraph", content: [{ type: "text", text }] }] });
+const doc = (text: string) =>
+  JSON.stringify({ type: "doc", content: [{ type: "paragraph", content: [{ type: "text", text }] }] });
 const twoNotes = [
-  { id: "n1", title: "Первый", scheduleId: "s1", content: doc("one"), createdAt: stamp, updatedAt: "2026-03-02T00:00:00.000Z" },
+  {
+    id: "n1",
+    title: "Первый",
+    scheduleId: "s1",
+    content: doc("one"),
+    createdAt: stamp,
+    updatedAt: "2026-03-02T00:00:00.000Z",
+  },
   { id: "n2", title: "Второй", scheduleId: null, content: doc("two"), createdAt: stamp, updatedAt: stamp },
 ];
 
@@ -51,7 +65,9 @@ for (const lang of LANGS) {
         await page.clock.runFor(500);
         assert.equal((await noteOf(app, "n1"))?.content, doc("one"), "written before 600 ms");
         await page.clock.runFor(150);
-        await page.waitForFunction(() => document.querySelector("[data-note-status]")?.getAttribute("data-note-status") === "saved");
+        await page.waitForFunction(
+          () => document.querySelector("[data-note-status]")?.getAttribute("data-note-status") === "saved",
+        );
         assert.equal((await noteOf(app, "n1"))?.content, doc("one два"));
         assert.ok((await page.locator("[data-note-status]").innerText()).includes(t.saved));
 
@@ -60,7 +76,10 @@ for (const lang of LANGS) {
         await page.locator('[data-note="n2"]').click();
         await prose.filter({ hasText: "two" }).waitFor();
         await page.waitForFunction(
-          () => JSON.parse(localStorage.getItem("trelvik.preview-data") ?? "{}").notes?.find((n: { id: string }) => n.id === "n1")?.title === "Первый и лучший",
+          () =>
+            JSON.parse(localStorage.getItem("trelvik.preview-data") ?? "{}").notes?.find(
+              (n: { id: string }) => n.id === "n1",
+            )?.title === "Первый и лучший",
         );
         assert.equal(await page.evaluate(() => localStorage.getItem("trelvik.note")), "n2");
       });

@@ -13,13 +13,34 @@ const texts = {
 };
 
 const events = [
-  storedEvent({ id: "seminar", title: "Семинар", location: "Корпус Б, ауд. 214", start: "2026-03-06T14:00", end: "2026-03-06T15:30" }),
+  storedEvent({
+    id: "seminar",
+    title: "Семинар",
+    location: "Корпус Б, ауд. 214",
+    start: "2026-03-06T14:00",
+    end: "2026-03-06T15:30",
+  }),
   storedEvent({ id: "other", title: "Прочее", start: "2026-03-05T09:00", end: "2026-03-05T10:00" }),
 ];
-const doc = (text: string) => JSON.stringify({ type: "doc", content: [{ type: "paragraph", content: [{ type: "text", text }] }] });
+const doc = (text: string) =>
+  JSON.stringify({ type: "doc", content: [{ type: "paragraph", content: [{ type: "text", text }] }] });
 const notes = [
-  { id: "n1", title: "Первый", scheduleId: null, content: doc("один"), createdAt: "2026-03-01T00:00:00.000Z", updatedAt: "2026-03-03T00:00:00.000Z" },
-  { id: "n2", title: "Второй", scheduleId: null, content: doc("про семинары"), createdAt: "2026-03-01T00:00:00.000Z", updatedAt: "2026-03-02T00:00:00.000Z" },
+  {
+    id: "n1",
+    title: "Первый",
+    scheduleId: null,
+    content: doc("один"),
+    createdAt: "2026-03-01T00:00:00.000Z",
+    updatedAt: "2026-03-03T00:00:00.000Z",
+  },
+  {
+    id: "n2",
+    title: "Второй",
+    scheduleId: null,
+    content: doc("про семинары"),
+    createdAt: "2026-03-01T00:00:00.000Z",
+    updatedAt: "2026-03-02T00:00:00.000Z",
+  },
 ];
 
 for (const lang of ["ru", "en"] as const) {
@@ -35,11 +56,16 @@ for (const lang of ["ru", "en"] as const) {
         await box.fill("ауд. 214");
         const options = page.getByRole("option");
         await options.first().waitFor();
-        assert.deepEqual(await options.evaluateAll((els) => els.map((e) => e.getAttribute("data-item"))), ["ev:seminar"]);
+        assert.deepEqual(await options.evaluateAll((els) => els.map((e) => e.getAttribute("data-item"))), [
+          "ev:seminar",
+        ]);
         await page.keyboard.press("Enter");
         await page.getByRole("dialog", { name: t.search }).waitFor({ state: "detached" });
         // The editor opened on the occurrence, over the Week view on its week.
-        assert.equal(await page.getByRole("textbox", { name: lang === "ru" ? "Название" : "Title" }).inputValue(), "Семинар");
+        assert.equal(
+          await page.getByRole("textbox", { name: lang === "ru" ? "Название" : "Title" }).inputValue(),
+          "Семинар",
+        );
         assert.equal(await page.locator('aside nav [aria-current="page"]').innerText(), `${t.week}\n2`);
 
         // Nothing found is said so; Ctrl+K closes the palette from its own field.

@@ -22,7 +22,13 @@ if (!existsSync(chromium)) {
 }
 
 const named = process.argv.slice(2);
-const specs = named.length > 0 ? named : readdirSync(here).filter((f) => f.endsWith(".spec.ts")).sort().map((f) => join(here, f));
+const specs =
+  named.length > 0
+    ? named
+    : readdirSync(here)
+        .filter((f) => f.endsWith(".spec.ts"))
+        .sort()
+        .map((f) => join(here, f));
 if (specs.length === 0) {
   console.error("e2e: no specs found");
   process.exit(1);
@@ -30,7 +36,14 @@ if (specs.length === 0) {
 
 const child = spawn(
   process.execPath,
-  ["--import", new URL("./register.mjs", import.meta.url).href, "--test", "--test-reporter=spec", "--test-concurrency=2", ...specs],
+  [
+    "--import",
+    new URL("./register.mjs", import.meta.url).href,
+    "--test",
+    "--test-reporter=spec",
+    "--test-concurrency=2",
+    ...specs,
+  ],
   { stdio: "inherit" },
 );
 child.on("exit", (code, signal) => process.exit(code ?? (signal ? 1 : 0)));

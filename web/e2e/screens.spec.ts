@@ -65,7 +65,10 @@ type Stored = Awaited<ReturnType<App["stored"]>> & {
 /** Waits until the stored data satisfies the check, and answers it. */
 async function storedWhen(app: App, check: (data: Stored) => boolean): Promise<Stored> {
   await app.page.waitForFunction(
-    (source) => new Function("data", `return (${source})(data)`)(JSON.parse(localStorage.getItem("trelvik.preview-data") ?? "{}")) === true,
+    (source) =>
+      new Function("data", `return (${source})(data)`)(
+        JSON.parse(localStorage.getItem("trelvik.preview-data") ?? "{}"),
+      ) === true,
     check.toString(),
   );
   return (await app.stored()) as Stored;
@@ -127,7 +130,10 @@ for (const lang of ["ru", "en"] as const) {
         await page.getByRole("button", { name: "🎧", exact: true }).click();
         const data = await storedWhen(app, (d) => d.schedules[0].icon === "🎧");
         assert.equal(data.schedules[0].color, "#0090FF");
-        assert.equal(await page.getByRole("button", { name: t.blue, exact: true }).getAttribute("aria-pressed"), "true");
+        assert.equal(
+          await page.getByRole("button", { name: t.blue, exact: true }).getAttribute("aria-pressed"),
+          "true",
+        );
       });
     });
 
@@ -156,7 +162,10 @@ for (const lang of ["ru", "en"] as const) {
         await page.keyboard.press("Enter");
         await page.getByRole("button", { name: `${t.open}: example.org` }).waitFor();
         const data = await storedWhen(app, (d) => d.links.length === 1);
-        assert.deepEqual(data.links.map((l) => [l.title, l.url]), [["example.org", "https://www.Example.org/docs"]]);
+        assert.deepEqual(
+          data.links.map((l) => [l.title, l.url]),
+          [["example.org", "https://www.Example.org/docs"]],
+        );
       });
     });
 

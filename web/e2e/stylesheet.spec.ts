@@ -94,9 +94,21 @@ describe("the checker itself", () => {
     ["ampersand in a string is text", '.a:after{content:"&"}', { nested: 0, undegraded: 0 }],
     ["media inside rules is fine", "@media (x){.a{color:red}}", { nested: 0, undegraded: 0 }],
     ["bare colour-mix", ".a{color:color-mix(in oklab,red 50%,blue)}", { nested: 0, undegraded: 1 }],
-    ["colour-mix after a fallback", ".a{color:red;color:color-mix(in oklab,red 50%,blue)}", { nested: 0, undegraded: 0 }],
-    ["colour-mix behind @supports", "@supports (color:color-mix(in lab,red,red)){.a{color:color-mix(in oklab,red 50%,blue)}}", { nested: 0, undegraded: 0 }],
-    ["oklch behind the wrong @supports", "@supports (color:color-mix(in lab,red,red)){.a{color:oklch(50% .1 20)}}", { nested: 0, undegraded: 1 }],
+    [
+      "colour-mix after a fallback",
+      ".a{color:red;color:color-mix(in oklab,red 50%,blue)}",
+      { nested: 0, undegraded: 0 },
+    ],
+    [
+      "colour-mix behind @supports",
+      "@supports (color:color-mix(in lab,red,red)){.a{color:color-mix(in oklab,red 50%,blue)}}",
+      { nested: 0, undegraded: 0 },
+    ],
+    [
+      "oklch behind the wrong @supports",
+      "@supports (color:color-mix(in lab,red,red)){.a{color:oklch(50% .1 20)}}",
+      { nested: 0, undegraded: 1 },
+    ],
     ["custom properties may hold anything", ".a{--x:oklch(50% .1 20)}", { nested: 0, undegraded: 0 }],
   ];
   for (const [name, css, expected] of cases) {
@@ -128,7 +140,9 @@ describe("the built style sheet", () => {
     const all = sheets.flatMap((s) => s.sheet.declarations);
     const bg = all.filter((d) => d.property === "--c-bg").map((d) => d.value);
     assert.deepEqual(bg.sort(), ["#0a0a0a", "#f4f4f3"]);
-    const faces = all.filter((d) => d.property === "font-family" && d.before.length === 0 && /^"?(Geist|Noto)/.test(d.value));
+    const faces = all.filter(
+      (d) => d.property === "font-family" && d.before.length === 0 && /^"?(Geist|Noto)/.test(d.value),
+    );
     assert.equal(faces.length, 6);
   });
 });

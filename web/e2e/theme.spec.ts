@@ -75,7 +75,13 @@ describe("language", () => {
             ...options,
             storage: {
               ...options.storage,
-              "trelvik.preview-data": JSON.stringify({ schedules: [], events: [], links: [], notes: [], settings: { language: stored } }),
+              "trelvik.preview-data": JSON.stringify({
+                schedules: [],
+                events: [],
+                links: [],
+                notes: [],
+                settings: { language: stored },
+              }),
             },
           }
         : options;

@@ -5,7 +5,14 @@ import assert from "node:assert/strict";
 import { describe, it } from "node:test";
 import type { Page } from "playwright-core";
 import { storedEvent } from "./flowsFixture";
-import { assertDrawnPart, assertTabPath, scrollTo, snapshot as snapshotOf, wholeList as wholeListOf, withList } from "./drawnPart";
+import {
+  assertDrawnPart,
+  assertTabPath,
+  scrollTo,
+  snapshot as snapshotOf,
+  wholeList as wholeListOf,
+  withList,
+} from "./drawnPart";
 
 process.env.TZ = "Europe/Moscow";
 
@@ -14,7 +21,8 @@ const LIST = { row: "data-occurrence", mark: "data-break" };
 const snapshot = (page: Page) => snapshotOf(page, LIST);
 const wholeList = (page: Page) => wholeListOf(page, LIST);
 
-const hhmm = (minutes: number) => `${String(Math.floor(minutes / 60)).padStart(2, "0")}:${String(minutes % 60).padStart(2, "0")}`;
+const hhmm = (minutes: number) =>
+  `${String(Math.floor(minutes / 60)).padStart(2, "0")}:${String(minutes % 60).padStart(2, "0")}`;
 
 // 150 rows of 5 minutes from 01:00, a 10-minute break after every fourth;
 // some with a place, a note or a summary (rows of four heights).
@@ -39,7 +47,12 @@ describe("a busy day", () => {
       const whole = await wholeList(page);
       assert.equal(whole.rows.size, 150);
       assert.equal(whole.marks.size, 37);
-      for (const [where, top] of [["top", 0], ["middle", Math.round(whole.scrollHeight / 2)], ["end", "end"], ["near the top", 1200]] as const) {
+      for (const [where, top] of [
+        ["top", 0],
+        ["middle", Math.round(whole.scrollHeight / 2)],
+        ["end", "end"],
+        ["near the top", 1200],
+      ] as const) {
         await scrollTo(page, top);
         assertDrawnPart(whole, await snapshot(page), where);
       }
@@ -50,7 +63,16 @@ describe("a busy day", () => {
     await withToday(async (page) => {
       // An animation that filled forwards stays listed after it ended: the rows drawn first rose in, and show it.
       const risen = () =>
-        page.evaluate(() => document.getAnimations().filter((a) => (a as CSSAnimation).animationName === "rise" && (a.effect as KeyframeEffect | null)?.target?.closest("[data-occurrence]")).length);
+        page.evaluate(
+          () =>
+            document
+              .getAnimations()
+              .filter(
+                (a) =>
+                  (a as CSSAnimation).animationName === "rise" &&
+                  (a.effect as KeyframeEffect | null)?.target?.closest("[data-occurrence]"),
+              ).length,
+        );
       await snapshot(page);
       assert.ok((await risen()) > 0);
       // Rows new to the list in its first moments rise too; the test steps

@@ -27,7 +27,12 @@ interface EventSpec {
 }
 
 function event(e: EventSpec) {
-  return storedEvent({ ...e, allDay: e.allDay ?? false, createdAt: "2026-01-01T00:00:00.000Z", updatedAt: "2026-01-01T00:00:00.000Z" });
+  return storedEvent({
+    ...e,
+    allDay: e.allDay ?? false,
+    createdAt: "2026-01-01T00:00:00.000Z",
+    updatedAt: "2026-01-01T00:00:00.000Z",
+  });
 }
 
 /** Named one-off events from "HH:mm-HH:mm" on the day, or full "start/end" texts. */
@@ -49,7 +54,17 @@ interface Open {
 /** The page with the data set stored, the clock installed at NOW and the view shown. */
 async function open({ lang, view, list, settings = {} }: Open): Promise<OpenedPage> {
   const data = {
-    schedules: [{ id: "s1", name: "Study", color: "#3E63DD", icon: "📚", visible: true, position: 0, createdAt: "2026-01-01T00:00:00.000Z" }],
+    schedules: [
+      {
+        id: "s1",
+        name: "Study",
+        color: "#3E63DD",
+        icon: "📚",
+        visible: true,
+        position: 0,
+        createdAt: "2026-01-01T00:00:00.000Z",
+      },
+    ],
     events: list.map(event),
     links: [],
     notes: [],
@@ -83,7 +98,8 @@ async function withView(options: Open, body: (page: Page) => Promise<void>): Pro
   }
 }
 
-const texts = (page: Page, selector: string) => page.$$eval(selector, (els) => els.map((e) => (e.textContent ?? "").trim()));
+const texts = (page: Page, selector: string) =>
+  page.$$eval(selector, (els) => els.map((e) => (e.textContent ?? "").trim()));
 
 /** Everything a dialog shows, its fields' values included. */
 async function dialogText(page: Page): Promise<string> {
@@ -92,15 +108,27 @@ async function dialogText(page: Page): Promise<string> {
 }
 
 const T = {
-  ru: { left45: "ещё 45 мин", brk: (m: string) => `Перерыв · ${m} мин`, more2: "ещё 2", agendaMore: "Показать ещё 4 недели" },
-  en: { left45: "45 min left", brk: (m: string) => `Break · ${m} min`, more2: "2 more", agendaMore: "Show 4 more weeks" },
+  ru: {
+    left45: "ещё 45 мин",
+    brk: (m: string) => `Перерыв · ${m} мин`,
+    more2: "ещё 2",
+    agendaMore: "Показать ещё 4 недели",
+  },
+  en: {
+    left45: "45 min left",
+    brk: (m: string) => `Break · ${m} min`,
+    more2: "2 more",
+    agendaMore: "Show 4 more weeks",
+  },
 };
 
 /** Waits for the countdown's one-second tick to draw `text`; a timeout names what it read. */
 async function countdownReads(page: Page, text: string): Promise<void> {
-  await page.waitForFunction((t) => document.querySelector("[data-countdown]")?.textContent === t, text).catch(async (e) => {
-    throw new Error(`the countdown reads ${await page.textContent("[data-countdown]")}, not ${text}`, { cause: e });
-  });
+  await page
+    .waitForFunction((t) => document.querySelector("[data-countdown]")?.textContent === t, text)
+    .catch(async (e) => {
+      throw new Error(`the countdown reads ${await page.textContent("[data-countdown]")}, not ${text}`, { cause: e });
+    });
 }
 
 describe("Today", () => {
@@ -109,12 +137,15 @@ describe("Today", () => {
       const list = events("10:00-11:00", "11:30-12:30", "12:34-13:00", "13:05-14:00");
       await withView({ lang, view: "today", list }, async (page) => {
         await page.waitForSelector("[data-countdown]");
-        assert.match(await page.innerText('section[aria-label]'), new RegExp(T[lang].left45));
+        assert.match(await page.innerText("section[aria-label]"), new RegExp(T[lang].left45));
         await countdownReads(page, "1:15:00");
         await page.clock.setFixedTime(new Date(new Date(NOW).getTime() + 10_000));
         await countdownReads(page, "1:14:50");
         // 4 minutes after 12:30 is no break; 5 after 13:00 is one.
-        assert.deepEqual(await texts(page, "[data-break]"), [`11:00–11:30${T[lang].brk("30")}`, `13:00–13:05${T[lang].brk("5")}`]);
+        assert.deepEqual(await texts(page, "[data-break]"), [
+          `11:00–11:30${T[lang].brk("30")}`,
+          `13:00–13:05${T[lang].brk("5")}`,
+        ]);
       });
     });
   }
@@ -169,36 +200,42 @@ describe("Week", () => {
 
   it("shows the resize cursor wherever a press resizes, a narrow block's bottom-right corner included", async () => {
     // Three side by side: narrow blocks whose title is their own text, clipped at a transparent right border.
-    await withView({ lang: "ru", view: "week", list: events("10:00-11:00", "10:00-11:00", "10:00-11:00") }, async (page) => {
-      const block = page.locator(`[data-occurrence="A:${DAY}"]`);
-      assert.match((await block.getAttribute("class")) ?? "", /week-block-inset/);
-      const box = await block.boundingBox();
-      assert.ok(box);
-      // Within the rounded corners (8 px), and in the right border of 6 px and the bottom strip of 8.
-      const right = box.x + box.width - 4;
-      const bottom = box.y + box.height - 4;
-      const points: [string, number, number, string][] = [
-        ["middle", box.x + box.width / 2, box.y + box.height / 2, "default"],
-        ["top-right corner", right, box.y + 4, "default"],
-        ["bottom-left corner", box.x + 4, bottom, "ns-resize"],
-        ["bottom middle", box.x + box.width / 2, bottom, "ns-resize"],
-        ["bottom-right corner", right, bottom, "ns-resize"],
-      ];
-      for (const [where, x, y, cursor] of points) {
-        await page.mouse.move(x, y);
-        const shown = await page.evaluate(([px, py]) => {
-          const hit = document.elementFromPoint(px, py);
-          return hit?.closest("[data-occurrence]") ? getComputedStyle(hit).cursor : "no block";
-        }, [x, y]);
-        assert.equal(shown, cursor, where);
-      }
-      // A press where the cursor says resize does resize.
-      await page.mouse.move(right, bottom);
-      await page.mouse.down();
-      await page.mouse.move(right, bottom + 64, { steps: 8 });
-      await page.mouse.up();
-      await page.waitForSelector('[aria-label="Event A, 10:00–12:00"]');
-    });
+    await withView(
+      { lang: "ru", view: "week", list: events("10:00-11:00", "10:00-11:00", "10:00-11:00") },
+      async (page) => {
+        const block = page.locator(`[data-occurrence="A:${DAY}"]`);
+        assert.match((await block.getAttribute("class")) ?? "", /week-block-inset/);
+        const box = await block.boundingBox();
+        assert.ok(box);
+        // Within the rounded corners (8 px), and in the right border of 6 px and the bottom strip of 8.
+        const right = box.x + box.width - 4;
+        const bottom = box.y + box.height - 4;
+        const points: [string, number, number, string][] = [
+          ["middle", box.x + box.width / 2, box.y + box.height / 2, "default"],
+          ["top-right corner", right, box.y + 4, "default"],
+          ["bottom-left corner", box.x + 4, bottom, "ns-resize"],
+          ["bottom middle", box.x + box.width / 2, bottom, "ns-resize"],
+          ["bottom-right corner", right, bottom, "ns-resize"],
+        ];
+        for (const [where, x, y, cursor] of points) {
+          await page.mouse.move(x, y);
+          const shown = await page.evaluate(
+            ([px, py]) => {
+              const hit = document.elementFromPoint(px, py);
+              return hit?.closest("[data-occurrence]") ? getComputedStyle(hit).cursor : "no block";
+            },
+            [x, y],
+          );
+          assert.equal(shown, cursor, where);
+        }
+        // A press where the cursor says resize does resize.
+        await page.mouse.move(right, bottom);
+        await page.mouse.down();
+        await page.mouse.move(right, bottom + 64, { steps: 8 });
+        await page.mouse.up();
+        await page.waitForSelector('[aria-label="Event A, 10:00–12:00"]');
+      },
+    );
   });
 
   for (const lang of LANGS) {
@@ -211,7 +248,10 @@ describe("Week", () => {
         assert.equal(await column.locator("[data-occurrence]").count(), 1);
         await column.locator("text=↑ 1").hover();
         const tip = await page.waitForSelector('[role="tooltip"]');
-        assert.equal((await tip.textContent())?.trim(), lang === "ru" ? "Раньше видимых часов" : "Before visible hours");
+        assert.equal(
+          (await tip.textContent())?.trim(),
+          lang === "ru" ? "Раньше видимых часов" : "Before visible hours",
+        );
       });
     });
   }
@@ -227,7 +267,14 @@ describe("Week", () => {
 describe("Month", () => {
   for (const lang of LANGS) {
     it(`shows two chips and "${T[lang].more2}" for four occurrences, and overnight ones on both days (${lang})`, async () => {
-      const list = events("09:00-10:00", "10:00-11:00", "11:00-12:00", "12:00-13:00", "2026-03-12T22:00/2026-03-13T01:00", "2026-03-14T22:00/2026-03-15T00:00");
+      const list = events(
+        "09:00-10:00",
+        "10:00-11:00",
+        "11:00-12:00",
+        "12:00-13:00",
+        "2026-03-12T22:00/2026-03-13T01:00",
+        "2026-03-14T22:00/2026-03-15T00:00",
+      );
       await withView({ lang, view: "month", list }, async (page) => {
         const cell = page.locator(`[data-day="${DAY}"]`);
         await cell.locator("[data-occurrence]").first().waitFor();
@@ -256,14 +303,23 @@ describe("Month", () => {
 describe("Agenda", () => {
   for (const lang of LANGS) {
     it(`lists 28 days from the cursor and grows to 56 (${lang})`, async () => {
-      const list = events("2026-03-03T23:00/2026-03-04T01:00", "2026-03-31T09:00/2026-03-31T10:00", "2026-04-01T09:00/2026-04-01T10:00", "2026-04-28T09:00/2026-04-28T10:00");
+      const list = events(
+        "2026-03-03T23:00/2026-03-04T01:00",
+        "2026-03-31T09:00/2026-03-31T10:00",
+        "2026-04-01T09:00/2026-04-01T10:00",
+        "2026-04-28T09:00/2026-04-28T10:00",
+      );
       await withView({ lang, view: "agenda", list }, async (page) => {
         await page.waitForSelector("[data-agenda-day]");
-        const days = () => page.$$eval("[data-agenda-day]", (els) => els.map((e) => (e as HTMLElement).dataset.agendaDay));
+        const days = () =>
+          page.$$eval("[data-agenda-day]", (els) => els.map((e) => (e as HTMLElement).dataset.agendaDay));
         assert.deepEqual(await days(), ["2026-03-04", "2026-03-31"]);
         await page.getByRole("button", { name: T[lang].agendaMore }).click();
         assert.deepEqual(await days(), ["2026-03-04", "2026-03-31", "2026-04-01", "2026-04-28"]);
-        assert.match(await page.innerText("header p"), lang === "ru" ? /^4 мар\. – 28 апр\. 2026/ : /^4 Mar – 28 Apr 2026/);
+        assert.match(
+          await page.innerText("header p"),
+          lang === "ru" ? /^4 мар\. – 28 апр\. 2026/ : /^4 Mar – 28 Apr 2026/,
+        );
       });
     });
   }

@@ -4,7 +4,8 @@ import assert from "node:assert/strict";
 import { describe, it } from "node:test";
 import { openPage, type OpenedPage } from "./harness";
 
-const chunk = (requests: string[], stem: string) => requests.some((r) => new RegExp(`^/assets/${stem}-[\\w-]{8}\\.js$`).test(r));
+const chunk = (requests: string[], stem: string) =>
+  requests.some((r) => new RegExp(`^/assets/${stem}-[\\w-]{8}\\.js$`).test(r));
 
 /** Waits until the root's module has been fetched, then for the network to settle. */
 async function rootLoaded(p: OpenedPage, stem: string): Promise<void> {
@@ -59,7 +60,11 @@ describe("routing by fragment", () => {
 });
 
 describe("the browser's context menu", () => {
-  const windows: Array<[string, Root]> = [["", "App"], ["#widget", "Widget"], ["#toast", "ToastWindow"]];
+  const windows: Array<[string, Root]> = [
+    ["", "App"],
+    ["#widget", "Widget"],
+    ["#toast", "ToastWindow"],
+  ];
   for (const [fragment, root] of windows) {
     it(`is suppressed in ${fragment || "the main window"}, text fields included`, async () => {
       await withPage(fragment, root, async (p) => {
@@ -86,10 +91,20 @@ describe("page assets", () => {
   it("loads the six faces and shows the main window's title bar without policy refusals", async () => {
     await withPage("", "App", async (p) => {
       const faces = await p.page.evaluate(async () => {
-        const wanted = ["400 14px Geist", "500 14px Geist", "600 14px Geist", "400 14px 'Geist Mono'", "500 14px 'Geist Mono'"];
+        const wanted = [
+          "400 14px Geist",
+          "500 14px Geist",
+          "600 14px Geist",
+          "400 14px 'Geist Mono'",
+          "500 14px 'Geist Mono'",
+        ];
         const loaded = await Promise.all(wanted.map((f) => document.fonts.load(f, "Trelvik")));
         const emoji = await document.fonts.load("14px 'Noto Color Emoji'", "\u{1F4C5}");
-        return { text: loaded.map((l) => l.length), emoji: emoji.length, family: getComputedStyle(document.body).fontFamily };
+        return {
+          text: loaded.map((l) => l.length),
+          emoji: emoji.length,
+          family: getComputedStyle(document.body).fontFamily,
+        };
       });
       assert.deepEqual(faces.text, [1, 1, 1, 1, 1]);
       assert.equal(faces.emoji, 1);

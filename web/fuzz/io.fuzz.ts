@@ -43,7 +43,13 @@ const tally = (limit = LIMIT_MS): Tally => ({ limit, inputs: 0, slowest: 0, slow
  * the shared machine is not taken for it. `exempt` tells an input that was
  * ended on purpose (it is counted by the caller).
  */
-async function measure<T>(t: Tally, input: T, run: (input: T) => unknown, mayReject = false, exempt = () => false): Promise<void> {
+async function measure<T>(
+  t: Tally,
+  input: T,
+  run: (input: T) => unknown,
+  mayReject = false,
+  exempt = () => false,
+): Promise<void> {
   const time = async (): Promise<number> => {
     const started = performance.now();
     try {
@@ -70,39 +76,110 @@ function describeInput(input: unknown): unknown {
 }
 
 function report(name: string, t: Tally): void {
-  console.log(`${name}: ${t.inputs} inputs, slowest ${t.slowest.toFixed(1)} ms (limit ${t.limit} ms), ${t.thrown.length} thrown, ${t.rejected} rejected, ${t.slow.length} over the limit`);
+  console.log(
+    `${name}: ${t.inputs} inputs, slowest ${t.slowest.toFixed(1)} ms (limit ${t.limit} ms), ${t.thrown.length} thrown, ${t.rejected} rejected, ${t.slow.length} over the limit`,
+  );
   expect(t.inputs).toBeGreaterThanOrEqual(RUNS);
   expect(t.thrown).toEqual([]);
   expect(t.slow).toEqual([]);
 }
 
-const samples = <T>(arb: fc.Arbitrary<T>, n: number, offset: number): T[] => fc.sample(arb, { numRuns: n, seed: SEED + offset });
+const samples = <T>(arb: fc.Arbitrary<T>, n: number, offset: number): T[] =>
+  fc.sample(arb, { numRuns: n, seed: SEED + offset });
 
 // ---- iCalendar ----
 
 const digits = (n: number) => fc.stringMatching(new RegExp(`^\\d{${n}}$`));
 const dateValue = fc.oneof(
   fc.tuple(digits(8), fc.constantFrom("", "T"), digits(6), fc.constantFrom("", "Z")).map((p) => p.join("")),
-  fc.constantFrom("20261027", "20261027T090000Z", "20261345", "99991231T235960", "00000000", "2026102", "20261027T0900"),
+  fc.constantFrom(
+    "20261027",
+    "20261027T090000Z",
+    "20261345",
+    "99991231T235960",
+    "00000000",
+    "2026102",
+    "20261027T0900",
+  ),
   fc.string({ maxLength: 20 }),
 );
 const icsLine = fc.oneof(
-  fc.tuple(fc.constantFrom("DTSTART", "DTEND", "EXDATE", "RECURRENCE-ID"), fc.constantFrom("", ";VALUE=DATE", ";TZID=Europe/Berlin", ';TZID="America/New_York"', ";TZID=Nowhere/Zone", ";TZID=/x/y/"), dateValue).map(([n, p, v]) => `${n}${p}:${v}`),
-  fc.tuple(fc.constantFrom("FREQ=DAILY", "FREQ=WEEKLY", "FREQ=MONTHLY", "FREQ="), fc.constantFrom("", ";INTERVAL=2", ";INTERVAL=-1", ";INTERVAL=x"), fc.constantFrom("", ";COUNT=5", ";COUNT=999999999999", ";COUNT=0", ";UNTIL=20261231T235959Z", ";UNTIL=2026"), fc.constantFrom("", ";BYDAY=MO,WE", ";BYDAY=1MO,-1FR", ";BYDAY=,,", ";BYDAY=99ZZ")).map((p) => `RRULE:${p.join("")}`),
-  fc.tuple(fc.constantFrom("SUMMARY", "LOCATION", "DESCRIPTION", "CATEGORIES", "UID", "URL", "X-WR-CALNAME", "DURATION"), fc.string({ maxLength: 40, unit: "binary" })).map(([n, v]) => `${n}:${v}`),
-  fc.constantFrom("BEGIN:VEVENT", "END:VEVENT", "BEGIN:VALARM", "END:VALARM", "BEGIN:VCALENDAR", "END:VCALENDAR", "begin:vevent", "DURATION:PT1H30M", "DURATION:P1W", " folded", "\tfolded"),
+  fc
+    .tuple(
+      fc.constantFrom("DTSTART", "DTEND", "EXDATE", "RECURRENCE-ID"),
+      fc.constantFrom(
+        "",
+        ";VALUE=DATE",
+        ";TZID=Europe/Berlin",
+        ';TZID="America/New_York"',
+        ";TZID=Nowhere/Zone",
+        ";TZID=/x/y/",
+      ),
+      dateValue,
+    )
+    .map(([n, p, v]) => `${n}${p}:${v}`),
+  fc
+    .tuple(
+      fc.constantFrom("FREQ=DAILY", "FREQ=WEEKLY", "FREQ=MONTHLY", "FREQ="),
+      fc.constantFrom("", ";INTERVAL=2", ";INTERVAL=-1", ";INTERVAL=x"),
+      fc.constantFrom("", ";COUNT=5", ";COUNT=999999999999", ";COUNT=0", ";UNTIL=20261231T235959Z", ";UNTIL=2026"),
+      fc.constantFrom("", ";BYDAY=MO,WE", ";BYDAY=1MO,-1FR", ";BYDAY=,,", ";BYDAY=99ZZ"),
+    )
+    .map((p) => `RRULE:${p.join("")}`),
+  fc
+    .tuple(
+      fc.constantFrom("SUMMARY", "LOCATION", "DESCRIPTION", "CATEGORIES", "UID", "URL", "X-WR-CALNAME", "DURATION"),
+      fc.string({ maxLength: 40, unit: "binary" }),
+    )
+    .map(([n, v]) => `${n}:${v}`),
+  fc.constantFrom(
+    "BEGIN:VEVENT",
+    "END:VEVENT",
+    "BEGIN:VALARM",
+    "END:VALARM",
+    "BEGIN:VCALENDAR",
+    "END:VCALENDAR",
+    "begin:vevent",
+    "DURATION:PT1H30M",
+    "DURATION:P1W",
+    " folded",
+    "\tfolded",
+  ),
   fc.string({ maxLength: 60, unit: "binary" }),
 );
-const icsText = fc.tuple(fc.array(icsLine, { maxLength: 40 }), fc.constantFrom("\r\n", "\n", "\r")).map(([lines, eol]) => lines.join(eol));
+const icsText = fc
+  .tuple(fc.array(icsLine, { maxLength: 40 }), fc.constantFrom("\r\n", "\n", "\r"))
+  .map(([lines, eol]) => lines.join(eol));
 
 // ---- delimited text and tables ----
 
 const cellText = fc.oneof(
-  fc.constantFrom("", " ", '"', '""', '"a""b"', "27.10.2026", "9:00", "9:00-10:30", "Лекция", "12.05", "46322.5", "31.02.2026", "9 до 10", "27 октября 2026, 9:00", "2026-10-27T09:00", "24:30"),
+  fc.constantFrom(
+    "",
+    " ",
+    '"',
+    '""',
+    '"a""b"',
+    "27.10.2026",
+    "9:00",
+    "9:00-10:30",
+    "Лекция",
+    "12.05",
+    "46322.5",
+    "31.02.2026",
+    "9 до 10",
+    "27 октября 2026, 9:00",
+    "2026-10-27T09:00",
+    "24:30",
+  ),
   fc.string({ maxLength: 20, unit: "binary" }),
 );
 const delimitedText = fc
-  .tuple(fc.array(fc.array(cellText, { maxLength: 8 }), { maxLength: 30 }), fc.constantFrom("\t", ";", ",", " "), fc.constantFrom("\n", "\r\n", "\r"))
+  .tuple(
+    fc.array(fc.array(cellText, { maxLength: 8 }), { maxLength: 30 }),
+    fc.constantFrom("\t", ";", ",", " "),
+    fc.constantFrom("\n", "\r\n", "\r"),
+  )
   .map(([rows, d, eol]) => rows.map((r) => r.join(d)).join(eol));
 const table = fc.array(fc.array(cellText, { maxLength: 8 }), { maxLength: 30 });
 const roles = fc.array(fc.constantFrom(...IMPORT_COLUMN_ROLES), { maxLength: 8 });
@@ -119,7 +196,9 @@ function seedWorkbooks(): Uint8Array[] {
   for (const address of ["A2", "A3"]) (sheet[address] as XLSX.CellObject).z = "dd.mm.yyyy";
   (sheet.B2 as XLSX.CellObject).z = "h:mm";
   XLSX.utils.book_append_sheet(book, sheet, "Пары");
-  return (["xlsx", "xls", "biff8", "ods"] as const).map((bookType) => new Uint8Array(XLSX.write(book, { type: "array", bookType }) as ArrayBuffer));
+  return (["xlsx", "xls", "biff8", "ods"] as const).map(
+    (bookType) => new Uint8Array(XLSX.write(book, { type: "array", bookType }) as ArrayBuffer),
+  );
 }
 
 /** The sheet XML of an .xlsx changed, then zipped again: the reader gets past the container. */
@@ -131,19 +210,29 @@ function mutateSheetXml(bytes: Uint8Array, edit: (xml: string) => string): Uint8
 }
 
 const xmlEdit = fc.oneof(
-  fc.constantFrom("A1:D3", "A1:XFD1048576", "Z9:A1", "A1", "", "A0:B-1", "XFE1:XFE2").map((ref) => (xml: string) => xml.replace(/<dimension ref="[^"]*"\/>/, `<dimension ref="${ref}"/>`)),
-  fc.tuple(fc.constantFrom('r="A2"', 'r="XFD1048576"', 'r="A99999999"', 'r=""', 't="d"', 't="e"', 's="999"'), fc.nat(5)).map(([attr, n]) => (xml: string) => {
-    let i = 0;
-    return xml.replace(/r="[A-Z]+\d+"/g, (m) => (i++ === n ? attr : m));
-  }),
-  fc.tuple(fc.nat(4000), fc.nat(200), fc.string({ maxLength: 30 })).map(([at, cut, text]) => (xml: string) => xml.slice(0, at) + text + xml.slice(at + cut)),
+  fc
+    .constantFrom("A1:D3", "A1:XFD1048576", "Z9:A1", "A1", "", "A0:B-1", "XFE1:XFE2")
+    .map((ref) => (xml: string) => xml.replace(/<dimension ref="[^"]*"\/>/, `<dimension ref="${ref}"/>`)),
+  fc
+    .tuple(fc.constantFrom('r="A2"', 'r="XFD1048576"', 'r="A99999999"', 'r=""', 't="d"', 't="e"', 's="999"'), fc.nat(5))
+    .map(([attr, n]) => (xml: string) => {
+      let i = 0;
+      return xml.replace(/r="[A-Z]+\d+"/g, (m) => (i++ === n ? attr : m));
+    }),
+  fc.tuple(fc.nat(4000), fc.nat(200), fc.string({ maxLength: 30 })).map(
+    ([at, cut, text]) =>
+      (xml: string) =>
+        xml.slice(0, at) + text + xml.slice(at + cut),
+  ),
 );
 
-const byteEdit = fc.tuple(fc.array(fc.tuple(fc.nat(), fc.nat(255)), { minLength: 1, maxLength: 8 }), fc.option(fc.nat())).map(([flips, cut]) => (bytes: Uint8Array) => {
-  const out = Uint8Array.from(bytes);
-  for (const [at, value] of flips) out[at % out.length] = value;
-  return cut === null ? out : out.subarray(0, cut % out.length);
-});
+const byteEdit = fc
+  .tuple(fc.array(fc.tuple(fc.nat(), fc.nat(255)), { minLength: 1, maxLength: 8 }), fc.option(fc.nat()))
+  .map(([flips, cut]) => (bytes: Uint8Array) => {
+    const out = Uint8Array.from(bytes);
+    for (const [at, value] of flips) out[at % out.length] = value;
+    return cut === null ? out : out.subarray(0, cut % out.length);
+  });
 
 describe("fuzz", () => {
   it(`parseIcs never throws and stays under ${LIMIT_MS} ms`, async () => {
@@ -155,7 +244,8 @@ describe("fuzz", () => {
   it(`parseDelimited (and the byte decoding before it) stays under ${LIMIT_MS} ms`, async () => {
     const t = tally();
     const encoder = new TextEncoder();
-    for (const text of samples(delimitedText, RUNS, 2)) await measure(t, text, (x) => parseDelimited(decodeText(encoder.encode(x))));
+    for (const text of samples(delimitedText, RUNS, 2))
+      await measure(t, text, (x) => parseDelimited(decodeText(encoder.encode(x))));
     report("parseDelimited", t);
   });
 
@@ -203,7 +293,9 @@ describe("fuzz", () => {
       await measure(t, bytes, read, true, () => wasEnded);
     }
     vi.restoreAllMocks();
-    console.log(`readSpreadsheet: ${ended.length} ended by the ${READ_LIMIT_MS} ms time limit${ended.length > 0 ? ` (kept as ${ended.slice(0, 3).join(", ")}${ended.length > 3 ? ", …" : ""})` : ""}`);
+    console.log(
+      `readSpreadsheet: ${ended.length} ended by the ${READ_LIMIT_MS} ms time limit${ended.length > 0 ? ` (kept as ${ended.slice(0, 3).join(", ")}${ended.length > 3 ? ", …" : ""})` : ""}`,
+    );
     report("readSpreadsheet", t);
   });
 });

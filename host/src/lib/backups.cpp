@@ -100,7 +100,8 @@ bool is_link(const fs::directory_entry& e) {
 // Entry names of the folder as text that pass `keep`; nullopt when the folder
 // cannot be opened. Entries that cannot be read are skipped.
 template <class Keep>
-std::optional<std::vector<std::string>> names_in(const fs::path& dir, Keep keep, std::error_code* open_error = nullptr) {
+std::optional<std::vector<std::string>> names_in(const fs::path& dir, Keep keep,
+                                                 std::error_code* open_error = nullptr) {
   std::error_code ec;
   fs::directory_iterator it(dir, ec);
   if (ec) {
@@ -135,9 +136,7 @@ void prune(const fs::path& dir, const std::vector<std::string>& dated, std::stri
 
 }  // namespace
 
-bool is_backup_name(std::string_view name) {
-  return name.starts_with(kBackupPrefix) && name.ends_with(kBackupSuffix);
-}
+bool is_backup_name(std::string_view name) { return name.starts_with(kBackupPrefix) && name.ends_with(kBackupSuffix); }
 
 bool is_backup_date(std::string_view date) {
   return std::all_of(date.begin(), date.end(), [](char c) { return ascii_digit(c) || c == '-'; });
@@ -155,11 +154,13 @@ bool is_dated_backup_name(std::string_view name) {
 }
 
 bool is_readable_backup_name(std::string_view name) {
-  return is_backup_name(name) &&
-         std::all_of(name.begin(), name.end(), [](char c) { return ascii_letter(c) || ascii_digit(c) || c == '-' || c == '.'; });
+  return is_backup_name(name) && std::all_of(name.begin(), name.end(), [](char c) {
+           return ascii_letter(c) || ascii_digit(c) || c == '-' || c == '.';
+         });
 }
 
-shell::Result<std::string> write_backup_body(const fs::path& data_dir, std::string_view date, std::string_view content) {
+shell::Result<std::string> write_backup_body(const fs::path& data_dir, std::string_view date,
+                                             std::string_view content) {
   if (!is_backup_date(date)) return shell::err("bad date");
   if (data_dir.empty()) return shell::err("cannot determine the data folder");
   fs::path dir = backups_dir(data_dir);
@@ -188,7 +189,8 @@ shell::Result<std::string> write_backup_body(const fs::path& data_dir, std::stri
 }
 
 std::optional<std::string> last_backup_body(const fs::path& data_dir) {
-  auto names = names_in(backups_dir(data_dir), [](const std::string& n, const fs::directory_entry&) { return is_backup_name(n); });
+  auto names = names_in(backups_dir(data_dir),
+                        [](const std::string& n, const fs::directory_entry&) { return is_backup_name(n); });
   if (!names || names->empty()) return std::nullopt;
   return *std::max_element(names->begin(), names->end());
 }

@@ -68,16 +68,16 @@ std::vector<CommandDef> build() {
                  if (!c.toasts) return shell::err(kNoToastWindows);
                  return toast_shape(*c.toasts, a[0]);
                }});
-  t.push_back({"notify_actions",
-               false,
-               {{"title", Text}, {"body", Text}, {"eventId", Text}, {"date", Text}, {"doneLabel", Text},
-                {"snoozeLabel", Text}},
-               nullptr,
-               [](CommandContext& c, const ArgValues& a, Answer answer) {
-                 ReminderNotification n{a[0].get<std::string>(), a[1].get<std::string>(), a[2].get<std::string>(),
-                                        a[3].get<std::string>(), a[4].get<std::string>(), a[5].get<std::string>()};
-                 notify_actions(c.host, n, notification::notify_with_actions, std::move(answer));
-               }});
+  t.push_back(
+      {"notify_actions",
+       false,
+       {{"title", Text}, {"body", Text}, {"eventId", Text}, {"date", Text}, {"doneLabel", Text}, {"snoozeLabel", Text}},
+       nullptr,
+       [](CommandContext& c, const ArgValues& a, Answer answer) {
+         ReminderNotification n{a[0].get<std::string>(), a[1].get<std::string>(), a[2].get<std::string>(),
+                                a[3].get<std::string>(), a[4].get<std::string>(), a[5].get<std::string>()};
+         notify_actions(c.host, n, notification::notify_with_actions, std::move(answer));
+       }});
   t.push_back({"toggle_widget", true, {}, [](CommandContext& c, const ArgValues&) -> Result<json> {
                  if (auto r = toggle_widget_window(c.host, c.state); !r) return shell::err(r.error());
                  return json(nullptr);
@@ -93,7 +93,9 @@ std::vector<CommandDef> build() {
   t.push_back({"widget_ready", false, {}, [](CommandContext& c, const ArgValues&) -> Result<json> {
                  return json(c.state.widget_wanted.load());
                }});
-  t.push_back({"set_tray_labels", false, {{"open", Text}, {"widget", Text}, {"quit", Text}},
+  t.push_back({"set_tray_labels",
+               false,
+               {{"open", Text}, {"widget", Text}, {"quit", Text}},
                [](CommandContext& c, const ArgValues& a) -> Result<json> {
                  if (c.tray)
                    c.tray->set_labels({a[0].get<std::string>(), a[1].get<std::string>(), a[2].get<std::string>()});
@@ -103,11 +105,14 @@ std::vector<CommandDef> build() {
                  if (c.tray) c.tray->set_tooltip(a[0].get<std::string>());
                  return json(nullptr);
                }});
-  t.push_back({"set_close_to_tray", false, {{"value", Bool}}, [](CommandContext& c, const ArgValues& a) -> Result<json> {
-                 c.state.close_to_tray = a[0].get<bool>();
-                 return json(nullptr);
-               }});
-  t.push_back({"write_backup", false, {{"date", Text}, {"content", Text}},
+  t.push_back(
+      {"set_close_to_tray", false, {{"value", Bool}}, [](CommandContext& c, const ArgValues& a) -> Result<json> {
+         c.state.close_to_tray = a[0].get<bool>();
+         return json(nullptr);
+       }});
+  t.push_back({"write_backup",
+               false,
+               {{"date", Text}, {"content", Text}},
                [](CommandContext&, const ArgValues& a) -> Result<json> {
                  return write_backup(a[0].get_ref<const std::string&>(), a[1].get_ref<const std::string&>());
                }});

@@ -26,7 +26,7 @@ struct CommandContext {
   HostApi& host;
   AppState& state;
   ToastWindows* toasts = nullptr;  // the toast window's shell side; none in tests that need none
-  Tray* tray = nullptr;  // the tray icon, once the setup step has made it
+  Tray* tray = nullptr;            // the tray icon, once the setup step has made it
 };
 
 using ArgValues = std::vector<nlohmann::json>;

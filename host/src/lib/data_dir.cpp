@@ -55,8 +55,8 @@ std::optional<std::string> env(const char* name) {
 
 }  // namespace
 
-shell::Result<fs::path> resolve_data_dir_from(std::optional<std::string> xdg_data_home,
-                                              std::optional<std::string> home, std::string_view identifier) {
+shell::Result<fs::path> resolve_data_dir_from(std::optional<std::string> xdg_data_home, std::optional<std::string> home,
+                                              std::string_view identifier) {
   // A relative XDG_DATA_HOME is invalid and must be ignored.
   if (xdg_data_home && !xdg_data_home->empty() && fs::path(*xdg_data_home).is_absolute()) {
     return fs::path(*xdg_data_home) / std::string(identifier);
@@ -106,8 +106,7 @@ shell::Result<std::string> quarantine_db_body(const fs::path& data_dir, long lon
   });
 }
 
-shell::Result<std::string> quarantine_db_body(const fs::path& data_dir, long long now_seconds,
-                                              const RenameFn& rename) {
+shell::Result<std::string> quarantine_db_body(const fs::path& data_dir, long long now_seconds, const RenameFn& rename) {
   if (now_seconds < 0) now_seconds = 0;
   // An earlier set-aside database (same second, or a clock turned back) must
   // never be overwritten: take the first name none of whose files exist.
@@ -133,8 +132,8 @@ shell::Result<std::string> quarantine_db_body(const fs::path& data_dir, long lon
       moved.push_back({from, to});
       continue;
     }
-    std::string text = "cannot rename " + path_text(from.filename()) + " to " + path_text(to.filename()) +
-                       ": " + ec.message();
+    std::string text =
+        "cannot rename " + path_text(from.filename()) + " to " + path_text(to.filename()) + ": " + ec.message();
     // A database moved without its log would leave that log beside the next
     // new database, which would replay it: put back what was moved.
     for (auto it = moved.rbegin(); it != moved.rend(); ++it) {

@@ -25,8 +25,8 @@ inline constexpr std::string_view kLegacyBackupPrefix = "kobu-";
 // identifier. The inputs are passed in so tests need not touch the
 // environment; empty optionals mean "not set".
 shell::Result<std::filesystem::path> resolve_data_dir_from(std::optional<std::string> xdg_data_home,
-                                                          std::optional<std::string> home,
-                                                          std::string_view identifier);
+                                                           std::optional<std::string> home,
+                                                           std::string_view identifier);
 // The same, read from this process's environment and the password database.
 shell::Result<std::filesystem::path> resolve_data_dir();
 

@@ -35,9 +35,7 @@ void on_main_window_event(HostApi& host, AppState& state, std::string_view label
                           bool* prevent) {
   if (label != kMainLabel) return;
   switch (event) {
-    case MainWindowEvent::FocusGained:
-      state.main_focused = true;
-      return;
+    case MainWindowEvent::FocusGained: state.main_focused = true; return;
     case MainWindowEvent::CloseRequested: {
       if (state.quitting) return;
       bool to_tray = state.close_to_tray;
@@ -55,8 +53,7 @@ void on_main_window_event(HostApi& host, AppState& state, std::string_view label
       }
       return;
     }
-    default:
-      return;
+    default: return;
   }
 }
 
@@ -66,8 +63,6 @@ void quit_app(HostApi& host, AppState& state) {
   host.exit(0);
 }
 
-bool exit_request_prevented(const AppState& state, std::optional<int> code) {
-  return !code && !state.quitting;
-}
+bool exit_request_prevented(const AppState& state, std::optional<int> code) { return !code && !state.quitting; }
 
 }  // namespace trelvik

@@ -16,8 +16,7 @@ void toggle_main(HostApi& host);
 // Body of the detached thread started by the setup step.
 void delayed_show_main(HostApi& host, AppState& state, int delay_ms = 4000);
 // Acts only for "main"; `prevent` is written for a close request.
-void on_main_window_event(HostApi& host, AppState& state, std::string_view label, MainWindowEvent event,
-                          bool* prevent);
+void on_main_window_event(HostApi& host, AppState& state, std::string_view label, MainWindowEvent event, bool* prevent);
 
 // Sets `quitting`, saves the window state and asks the loop to exit with 0.
 void quit_app(HostApi& host, AppState& state);

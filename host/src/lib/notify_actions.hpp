@@ -22,9 +22,9 @@ struct ReminderNotification {
 };
 
 // How the notification is sent: NotificationClient::notify_with_actions.
-using SendWithActions = std::function<void(const notification::Message&, notification::NotificationClient::OnAction,
-                                           notification::NotificationClient::OnClosed,
-                                           notification::NotificationClient::Done)>;
+using SendWithActions =
+    std::function<void(const notification::Message&, notification::NotificationClient::OnAction,
+                       notification::NotificationClient::OnClosed, notification::NotificationClient::Done)>;
 
 // Answers once the server has taken the notification, or with its error
 // (a server without buttons among them, so the page falls back).

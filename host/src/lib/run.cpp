@@ -2,6 +2,7 @@
 
 #include <pthread.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -10,16 +11,10 @@
 #include <string>
 #include <system_error>
 #include <thread>
-#include <algorithm>
 #include <vector>
 
 #include <glib.h>
 
-#include "config/app_config.hpp"
-#include "config/windows.hpp"
-#include "lib/app_context.hpp"
-#include "lib/app_icon.hpp"
-#include "lib/app_state.hpp"
 #include "components/autostart/autostart_component.hpp"
 #include "components/dialog/dialog_component.hpp"
 #include "components/fs/file_scope.hpp"
@@ -30,21 +25,26 @@
 #include "components/process/executable.hpp"
 #include "components/process/handover.hpp"
 #include "components/process/process_component.hpp"
-#include "components/updater/updater_component.hpp"
 #include "components/single_instance/single_instance.hpp"
 #include "components/single_instance/single_instance_component.hpp"
+#include "components/sql/sql_component.hpp"
+#include "components/updater/updater_component.hpp"
 #include "components/window_state/window_state_component.hpp"
 #include "components/window_state/window_state_file.hpp"
-#include "components/sql/sql_component.hpp"
+#include "config/app_config.hpp"
+#include "config/windows.hpp"
+#include "lib/app_context.hpp"
+#include "lib/app_icon.hpp"
+#include "lib/app_state.hpp"
 #include "lib/commands.hpp"
 #include "lib/data_dir.hpp"
 #include "lib/main_window.hpp"
-#include "lib/tray.hpp"
-#include "lib/tray_host.hpp"
 #include "lib/migrations.hpp"
 #include "lib/shell_config.hpp"
 #include "lib/shell_host.hpp"
 #include "lib/toast_shell.hpp"
+#include "lib/tray.hpp"
+#include "lib/tray_host.hpp"
 #include "lib/widget_window.hpp"
 #include "shell/app.hpp"
 #include "shell/args.hpp"
@@ -118,25 +118,28 @@ class Application {
   // Called only from the loop, after every member is built.
   shell::App::Handlers handlers() {
     return {
-        .command = [this](shell::Invocation& inv) {
-          return dispatch_command(CommandContext{host_, state_, &toasts_, tray_.get()}, inv);
-        },
-        .window_event = [this](shell::Window& w, const shell::WindowEvent& e) {
-          MainWindowEvent kind = MainWindowEvent::Other;
-          if (e.kind == shell::WindowEventKind::Focused) kind = MainWindowEvent::FocusGained;
-          else if (e.kind == shell::WindowEventKind::Blurred) kind = MainWindowEvent::FocusLost;
-          else if (e.kind == shell::WindowEventKind::CloseRequested) kind = MainWindowEvent::CloseRequested;
-          on_main_window_event(host_, state_, w.label(), kind, e.prevent);
-        },
+        .command =
+            [this](shell::Invocation& inv) {
+              return dispatch_command(CommandContext{host_, state_, &toasts_, tray_.get()}, inv);
+            },
+        .window_event =
+            [this](shell::Window& w, const shell::WindowEvent& e) {
+              MainWindowEvent kind = MainWindowEvent::Other;
+              if (e.kind == shell::WindowEventKind::Focused) kind = MainWindowEvent::FocusGained;
+              else if (e.kind == shell::WindowEventKind::Blurred) kind = MainWindowEvent::FocusLost;
+              else if (e.kind == shell::WindowEventKind::CloseRequested) kind = MainWindowEvent::CloseRequested;
+              on_main_window_event(host_, state_, w.label(), kind, e.prevent);
+            },
         .exit = [this](shell::ExitRequest& r) { r.prevent = exit_request_prevented(state_, r.code); },
         .setup = [this](shell::App&) { return setup(); },
-        .window_created = [this](shell::Window& w) {
-          std::string origin = app_.page_url("/");
-          origin.pop_back();  // "trelvik://localhost"
-          opener::install_link_interception(w.view(), std::move(origin));
-          dialog::install_native_script_dialogs(w.view());
-          window_state::restore(w);
-        },
+        .window_created =
+            [this](shell::Window& w) {
+              std::string origin = app_.page_url("/");
+              origin.pop_back();  // "trelvik://localhost"
+              opener::install_link_interception(w.view(), std::move(origin));
+              dialog::install_native_script_dialogs(w.view());
+              window_state::restore(w);
+            },
     };
   }
 
@@ -152,9 +155,8 @@ class Application {
     components.push_back(std::make_unique<window_state::WindowStateComponent>(app_, resolve_data_dir()));
     components.push_back(std::make_unique<sql::SqlComponent>(resolve_data_dir(), app_migrations()));
     components.push_back(std::make_unique<notification::NotificationComponent>());
-    components.push_back(std::make_unique<autostart::AutostartComponent>(std::string(config::kProductName),
-                                                                         std::string(config::kIdentifier),
-                                                                         std::vector<std::string>{"--hidden"}));
+    components.push_back(std::make_unique<autostart::AutostartComponent>(
+        std::string(config::kProductName), std::string(config::kIdentifier), std::vector<std::string>{"--hidden"}));
     // A window whose page is gone gives back its shortcuts (on_page_gone).
     components.push_back(std::make_unique<global_shortcut::GlobalShortcutComponent>(app_));
     // Paths picked in a dialog are the only ones the file component opens.

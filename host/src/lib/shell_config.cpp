@@ -29,8 +29,8 @@ std::vector<shell::WindowOptions> automation_windows(const AppContext& ctx) {
 
 }  // namespace
 
-shell::App::Config shell_config(const AppContext& ctx, std::vector<std::string> args,
-                                std::string website_data_dir, EnvReader env) {
+shell::App::Config shell_config(const AppContext& ctx, std::vector<std::string> args, std::string website_data_dir,
+                                EnvReader env) {
   shell::App::Config cfg;
   cfg.scheme = std::string(config::kScheme);
   cfg.csp = ctx.csp;

@@ -13,8 +13,8 @@ namespace trelvik {
 
 // `env` reads a variable (nullptr when unset); the program passes getenv.
 using EnvReader = const char* (*)(const char*);
-shell::App::Config shell_config(const AppContext& ctx, std::vector<std::string> args,
-                                std::string website_data_dir, EnvReader env);
+shell::App::Config shell_config(const AppContext& ctx, std::vector<std::string> args, std::string website_data_dir,
+                                EnvReader env);
 
 // The worker count the environment asks for (TRELVIK_WORKER_THREADS), 0 for
 // one per processor.

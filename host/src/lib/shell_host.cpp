@@ -55,11 +55,11 @@ std::optional<bool> ShellHost::is_focused(std::string_view label) {
   });
 }
 
-#define TRELVIK_WINDOW_OP(name, call)                       \
-  void ShellHost::name(std::string_view label) {            \
-    app_.run_on_main_sync([&] {                             \
-      if (auto* w = app_.window(label)) w->call();          \
-    });                                                     \
+#define TRELVIK_WINDOW_OP(name, call)              \
+  void ShellHost::name(std::string_view label) {   \
+    app_.run_on_main_sync([&] {                    \
+      if (auto* w = app_.window(label)) w->call(); \
+    });                                            \
   }
 TRELVIK_WINDOW_OP(show, show)
 TRELVIK_WINDOW_OP(show_without_focus, show_without_focus)

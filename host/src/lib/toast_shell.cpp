@@ -90,7 +90,8 @@ void ShellToastWindows::apply_shape() {
     cairo_region_union_rectangle(region, &box);
   }
   gdk_window_input_shape_combine_region(native, region, 0, 0);
-  gdk_window_shape_combine_region(native, gdk_screen_is_composited(gdk_window_get_screen(native)) ? nullptr : region, 0, 0);
+  gdk_window_shape_combine_region(native, gdk_screen_is_composited(gdk_window_get_screen(native)) ? nullptr : region, 0,
+                                  0);
   cairo_region_destroy(region);
 }
 

@@ -45,8 +45,8 @@ struct TrayOptions {
   std::string title;    // the product name
   std::string tooltip;  // shown as is, line breaks included
   TrayLabels labels;
-  std::vector<TrayIconImage> icons;  // empty: drawn_app_icons()
-  std::function<void()> on_activate;                         // left click
+  std::vector<TrayIconImage> icons;                              // empty: drawn_app_icons()
+  std::function<void()> on_activate;                             // left click
   std::function<void(const std::string& item_id)> on_menu_item;  // "open", "widget" or "quit"
   // A tray host has taken the icon (true), or the icon is no longer shown
   // (false: the host left, refused it, or the bus name was lost). Called on

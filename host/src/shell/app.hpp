@@ -47,10 +47,10 @@ class App {
  public:
   struct Config {
     std::string scheme;  // of the embedded page's addresses
-    std::string csp;  // the configured policy; completed per document
+    std::string csp;     // the configured policy; completed per document
     const AssetTable* assets = nullptr;
     const Grants* grants = nullptr;
-    std::string website_data_dir;  // browser storage, kept across starts
+    std::string website_data_dir;   // browser storage, kept across starts
     std::vector<std::string> args;  // the process's arguments, program path first
     std::string product_name;
     std::string version;  // "major.minor.patch"
@@ -78,7 +78,7 @@ class App {
       std::string call_message;
       std::string answer_message;
       std::string event_message;
-      std::string library;  // "lib<name>.so"
+      std::string library;           // "lib<name>.so"
       std::string installed_folder;  // relative to the prefix, e.g. "lib/<name>/webext"
       std::string file_name;
     };

@@ -52,15 +52,15 @@ std::string invalid_args(std::string_view key, std::string_view command, std::st
 Result<const json*> find_arg(const Payload& p, std::string_view key, std::string_view command) {
   if (p.is_bytes) {
     return err(invalid_args(key, command,
-                            "command " + std::string(command) + " expected a value for key " +
-                                std::string(key) + " but the IPC call used a bytes payload"));
+                            "command " + std::string(command) + " expected a value for key " + std::string(key) +
+                                " but the IPC call used a bytes payload"));
   }
   if (p.value.is_object()) {
     auto it = p.value.find(key);
     if (it != p.value.end()) return &*it;
   }
-  return err(invalid_args(key, command,
-                          "command " + std::string(command) + " missing required key " + std::string(key)));
+  return err(
+      invalid_args(key, command, "command " + std::string(command) + " missing required key " + std::string(key)));
 }
 
 namespace {
@@ -98,7 +98,10 @@ Result<json> read_any(const Payload& p, std::string_view key, std::string_view c
 Result<long long> read_int(const Payload& p, std::string_view key, std::string_view command) {
   return read_typed(
       p, key, command, "i64",
-      [](const json& v) { return v.is_number_integer() || (v.is_number_unsigned() && v.get<unsigned long long>() <= 9223372036854775807ULL); },
+      [](const json& v) {
+        return v.is_number_integer() ||
+               (v.is_number_unsigned() && v.get<unsigned long long>() <= 9223372036854775807ULL);
+      },
       [](const json& v) { return v.get<long long>(); });
 }
 

@@ -29,8 +29,7 @@ Result<double> read_number(const Payload& p, std::string_view key, std::string_v
 // Optional arguments: an absent key or null gives the fallback.
 Result<std::string> read_opt_string(const Payload& p, std::string_view key, std::string_view command,
                                     std::string fallback);
-Result<bool> read_opt_bool(const Payload& p, std::string_view key, std::string_view command,
-                           bool fallback);
+Result<bool> read_opt_bool(const Payload& p, std::string_view key, std::string_view command, bool fallback);
 
 // The process's own arguments (program path first): whether one of those
 // after the path is exactly "--version", a request to print the version and

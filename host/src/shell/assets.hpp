@@ -25,7 +25,7 @@ struct InlineHash {
 };
 
 struct AssetTable {
-  std::span<const AssetEntry> entries;       // sorted by key
+  std::span<const AssetEntry> entries;  // sorted by key
   std::span<const std::string_view> script_hashes;
   std::span<const InlineHash> inline_hashes;
 };

@@ -51,9 +51,8 @@ void App::handle_event_command(Invocation& inv) {
     auto id = read_int(inv.payload, "eventId", full);
     if (!id) return fail(id.error());
     std::lock_guard lock(listeners_mutex_);
-    std::erase_if(listeners_, [&](const Listener& l) {
-      return l.label == inv.window_label && l.event == *event && l.id == *id;
-    });
+    std::erase_if(listeners_,
+                  [&](const Listener& l) { return l.label == inv.window_label && l.event == *event && l.id == *id; });
     inv.responder->resolve(nullptr);
   } else if (inv.command == "emit") {
     // Moved out: a long text is not copied once more on its way.

@@ -28,10 +28,10 @@ std::size_t utf8_len(const unsigned char* s, std::size_t n) {
   if (len == 0 || len > n) return 0;
   for (std::size_t i = 1; i < len; ++i)
     if ((s[i] & 0xC0) != 0x80) return 0;
-  if (c == 0xE0 && s[1] < 0xA0) return 0;               // overlong
-  if (c == 0xED && s[1] >= 0xA0) return 0;              // surrogates
-  if (c == 0xF0 && s[1] < 0x90) return 0;               // overlong
-  if (c == 0xF4 && s[1] >= 0x90) return 0;              // beyond U+10FFFF
+  if (c == 0xE0 && s[1] < 0xA0) return 0;   // overlong
+  if (c == 0xED && s[1] >= 0xA0) return 0;  // surrogates
+  if (c == 0xF0 && s[1] < 0x90) return 0;   // overlong
+  if (c == 0xF4 && s[1] >= 0x90) return 0;  // beyond U+10FFFF
   return len;
 }
 
@@ -147,7 +147,10 @@ std::string_view without_lone_surrogates(std::string_view text, std::string& cop
     unit = 0;
     for (std::size_t i = at + 2; i < at + 6; ++i) {
       char c = text[i];
-      int h = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+      int h = c >= '0' && c <= '9'   ? c - '0'
+              : c >= 'a' && c <= 'f' ? c - 'a' + 10
+              : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                     : -1;
       if (h < 0) return false;
       unit = unit * 16 + static_cast<unsigned>(h);
     }
@@ -251,7 +254,6 @@ void dump_value(const json& v, Out& out) {
   }
 }
 
-
 // Writes the piece with its characters beyond ASCII as JSON escapes when that
 // makes it smaller in the page: ASCII there takes a byte a character, any
 // other character makes the whole string two bytes a character, and an escape
@@ -287,9 +289,9 @@ bool narrowed(std::string_view piece, std::string& out) {
       out.push_back(static_cast<char>(*p++));
       continue;
     }
-    unsigned cp = len == 2 ? (p[0] & 0x1F) << 6 | (p[1] & 0x3F)
-                : len == 3 ? (p[0] & 0x0F) << 12 | (p[1] & 0x3F) << 6 | (p[2] & 0x3F)
-                           : (p[0] & 0x07) << 18 | (p[1] & 0x3F) << 12 | (p[2] & 0x3F) << 6 | (p[3] & 0x3F);
+    unsigned cp = len == 2   ? (p[0] & 0x1F) << 6 | (p[1] & 0x3F)
+                  : len == 3 ? (p[0] & 0x0F) << 12 | (p[1] & 0x3F) << 6 | (p[2] & 0x3F)
+                             : (p[0] & 0x07) << 18 | (p[1] & 0x3F) << 12 | (p[2] & 0x3F) << 6 | (p[3] & 0x3F);
     if (cp >= 0x10000) {
       cp -= 0x10000;
       escape(0xD800 + (cp >> 10));

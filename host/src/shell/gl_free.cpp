@@ -47,8 +47,8 @@ std::vector<std::pair<std::string, std::string>> gl_free_variables(const EnvLook
 }
 
 void keep_gl_out_of_host() {
-  for (const auto& [name, value] : gl_free_variables([](const char* n) { return std::getenv(n); },
-                                                     first_render_node("/dev/dri"))) {
+  for (const auto& [name, value] :
+       gl_free_variables([](const char* n) { return std::getenv(n); }, first_render_node("/dev/dri"))) {
     g_setenv(name.c_str(), value.c_str(), TRUE);
     g_set.push_back(name);
   }

@@ -8,9 +8,7 @@ namespace {
 constexpr std::string_view kPrefix = "plugin:";
 
 // Window patterns are labels matched whole; "*" is the one wildcard form.
-bool label_matches(std::string_view pattern, std::string_view label) {
-  return pattern == "*" || pattern == label;
-}
+bool label_matches(std::string_view pattern, std::string_view label) { return pattern == "*" || pattern == label; }
 }  // namespace
 
 bool Grants::allows(std::string_view name, std::string_view window_label, bool local_page) const {
@@ -34,8 +32,6 @@ std::vector<std::string_view> Grants::keys() const {
   return out;
 }
 
-std::string not_allowed_text(std::string_view name) {
-  return "Command " + std::string(name) + " not allowed by ACL";
-}
+std::string not_allowed_text(std::string_view name) { return "Command " + std::string(name) + " not allowed by ACL"; }
 
 }  // namespace shell

@@ -51,9 +51,7 @@ template <class F>
 void guarded(Responder& responder, F&& fn) noexcept {
   try {
     std::forward<F>(fn)();
-  } catch (const std::exception& e) {
-    responder.reject(e.what());
-  } catch (...) {
+  } catch (const std::exception& e) { responder.reject(e.what()); } catch (...) {
     responder.reject("the command failed");
   }
 }

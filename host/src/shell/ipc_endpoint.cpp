@@ -161,9 +161,9 @@ GVariant* pipe_answer_params(PipeAnswer& a, GUnixFDList* fds, std::optional<std:
     int index = g_unix_fd_list_append(fds, a.fd, nullptr);
     g_variant_builder_add(&b, "{sv}", "value", g_variant_new_handle(index));
   } else {
-    g_variant_builder_add(&b, "{sv}", "value",
-                          g_variant_new_fixed_array(G_VARIANT_TYPE_BYTE, a.bytes.empty() ? "" : a.bytes.data(),
-                                                    a.bytes.size(), 1));
+    g_variant_builder_add(
+        &b, "{sv}", "value",
+        g_variant_new_fixed_array(G_VARIANT_TYPE_BYTE, a.bytes.empty() ? "" : a.bytes.data(), a.bytes.size(), 1));
   }
   return g_variant_builder_end(&b);
 }
@@ -359,9 +359,8 @@ void App::handle_call(Window& window, const IpcMessage& message, const Answer& a
     }
     for (auto& [name, value] : message.texts_of("headers")) inv.headers[name] = value;
   }
-  inv.responder = std::make_shared<Responder>([this, answer_now](bool ok, json v) {
-    run_on_main([answer_now, ok, v = std::move(v)] { answer_now(ok, v); });
-  });
+  inv.responder = std::make_shared<Responder>(
+      [this, answer_now](bool ok, json v) { run_on_main([answer_now, ok, v = std::move(v)] { answer_now(ok, v); }); });
   route(std::move(inv), window.is_local_page());
 }
 

@@ -107,7 +107,8 @@ std::optional<IpcText> PipeMessage::text(const char* name) const {
     return IpcText{std::move(*b), {}};
   }
   gint32 index = g_variant_get_handle(v);
-  int fd = fds_ && index >= 0 && index < g_unix_fd_list_get_length(fds_) ? g_unix_fd_list_get(fds_, index, nullptr) : -1;
+  int fd =
+      fds_ && index >= 0 && index < g_unix_fd_list_get_length(fds_) ? g_unix_fd_list_get(fds_, index, nullptr) : -1;
   if (fd < 0) {
     broken_ = "`" + std::string(name) + "` names a memory file the message does not hold";
     return std::nullopt;
@@ -137,7 +138,8 @@ std::shared_ptr<const LongTexts> PipeMessage::long_texts(const char* name) const
   g_variant_get(v, "(h@at)", &index, &list);
   gsize n = 0;
   const auto* sizes = static_cast<const guint64*>(g_variant_get_fixed_array(list, &n, sizeof(guint64)));
-  int fd = fds_ && index >= 0 && index < g_unix_fd_list_get_length(fds_) ? g_unix_fd_list_get(fds_, index, nullptr) : -1;
+  int fd =
+      fds_ && index >= 0 && index < g_unix_fd_list_get_length(fds_) ? g_unix_fd_list_get(fds_, index, nullptr) : -1;
   if (fd < 0) return refuse("names a memory file the message does not hold");
   auto texts = std::make_shared<LongTexts>();
   std::string error;
@@ -172,9 +174,7 @@ std::map<std::string, std::string> PipeMessage::texts_of(const char* name) const
   return out;
 }
 
-std::string PartTexts::too_long() const {
-  return "the arguments are longer than " + std::to_string(cap_) + " bytes";
-}
+std::string PartTexts::too_long() const { return "the arguments are longer than " + std::to_string(cap_) + " bytes"; }
 
 Status PartTexts::add(const std::string& label, double id, std::string_view piece) {
   Text& t = texts_[label];

@@ -22,7 +22,8 @@ std::string clock_script(const std::string& moment) {
   std::string m = nlohmann::json(moment).dump();
   return R"JS((function () {
   var Real = Date;
-  var moment = Real.parse()JS" + m + R"JS();
+  var moment = Real.parse()JS" +
+         m + R"JS();
   if (isNaN(moment)) return;
   function now() { return moment; }
   function FixedDate() {

@@ -40,9 +40,7 @@ void SerialExecutor::loop() {
     }
     try {
       task();
-    } catch (const std::exception& e) {
-      std::fprintf(stderr, "a queued task failed: %s\n", e.what());
-    } catch (...) {
+    } catch (const std::exception& e) { std::fprintf(stderr, "a queued task failed: %s\n", e.what()); } catch (...) {
       std::fputs("a queued task failed\n", stderr);
     }
   }

@@ -20,9 +20,9 @@ constexpr unsigned kWebMemoryLimitMiB = 400;
 void App::setup_web_context() {
   std::string data = config_.website_data_dir + "/data";
   std::string cache = config_.website_data_dir + "/cache";
-  WebKitWebsiteDataManager* manager = WEBKIT_WEBSITE_DATA_MANAGER(g_object_new(
-      WEBKIT_TYPE_WEBSITE_DATA_MANAGER, "base-data-directory", data.c_str(), "base-cache-directory", cache.c_str(),
-      nullptr));
+  WebKitWebsiteDataManager* manager =
+      WEBKIT_WEBSITE_DATA_MANAGER(g_object_new(WEBKIT_TYPE_WEBSITE_DATA_MANAGER, "base-data-directory", data.c_str(),
+                                               "base-cache-directory", cache.c_str(), nullptr));
   // The program runs all day, mostly hidden: its web process gives memory
   // back (caches, then a full collection) well before the system would ask.
   // WebKit's own limit is the machine's memory, so a page that has made much
@@ -41,7 +41,7 @@ void App::setup_web_context() {
   webkit_memory_pressure_settings_set_conservative_threshold(pressure, 0.33);
   webkit_memory_pressure_settings_set_poll_interval(pressure, 30.0);
   WebKitWebContext* ctx = WEBKIT_WEB_CONTEXT(g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "website-data-manager", manager,
-                                                         "memory-pressure-settings", pressure, nullptr));
+                                                          "memory-pressure-settings", pressure, nullptr));
   webkit_memory_pressure_settings_free(pressure);
   g_object_unref(manager);
   // The document-viewer model has no memory cache: every load of the page

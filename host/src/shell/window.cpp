@@ -1,7 +1,7 @@
 #include "shell/window.hpp"
 
-#include <cstdio>
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include <X11/Xlib.h>
@@ -81,8 +81,7 @@ gboolean on_button_press(GtkWidget*, GdkEventButton* ev, gpointer data) {
   return FALSE;
 }
 
-gboolean on_ipc_with_reply(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
-                           gpointer data) {
+gboolean on_ipc_with_reply(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply, gpointer data) {
   auto* w = static_cast<Window*>(data);
   w->app().handle_ipc(*w, value, reply);
   w->app().trim_heap_soon();
@@ -134,7 +133,6 @@ void disable_hidden_throttling(WebKitSettings* settings) {
 }
 
 }  // namespace
-
 
 Window::Window(App& app, const WindowOptions& o) : app_(app), label_(o.label), resizable_(o.resizable) {
   window_ = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
@@ -194,16 +192,18 @@ Window::Window(App& app, const WindowOptions& o) : app_(app), label_(o.label), r
   webkit_settings_set_enable_write_console_messages_to_stdout(settings, app.config().console_to_stdout);
   webkit_settings_set_enable_back_forward_navigation_gestures(settings, FALSE);
   disable_hidden_throttling(settings);
-  if (!o.accelerated) webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+  if (!o.accelerated)
+    webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
 
   // A related view starts without launching a web process of its own.
   Window* related = o.share_process_with.empty() ? nullptr : app.window(o.share_process_with);
-  view_ = related ? WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", related->view(),
-                                                 "user-content-manager", ucm_, "settings", settings,
-                                                 "is-controlled-by-automation", app.automation() ? TRUE : FALSE, nullptr))
-                  : WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", app.web_context(),
-                                                 "user-content-manager", ucm_, "settings", settings,
-                                                 "is-controlled-by-automation", app.automation() ? TRUE : FALSE, nullptr));
+  view_ = related
+              ? WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", related->view(),
+                                             "user-content-manager", ucm_, "settings", settings,
+                                             "is-controlled-by-automation", app.automation() ? TRUE : FALSE, nullptr))
+              : WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", app.web_context(),
+                                             "user-content-manager", ucm_, "settings", settings,
+                                             "is-controlled-by-automation", app.automation() ? TRUE : FALSE, nullptr));
   g_object_unref(settings);
   GdkRGBA bg{o.background.r / 255.0, o.background.g / 255.0, o.background.b / 255.0, o.background.a / 255.0};
   webkit_web_view_set_background_color(view_, &bg);
@@ -252,12 +252,11 @@ void Window::center_on_primary_monitor(int width, int height) {
   if (!m) return;
   GdkRectangle area;
   gdk_monitor_get_workarea(m, &area);
-  gtk_window_move(window_, area.x + std::max(0, (area.width - width) / 2), area.y + std::max(0, (area.height - height) / 2));
+  gtk_window_move(window_, area.x + std::max(0, (area.width - width) / 2),
+                  area.y + std::max(0, (area.height - height) / 2));
 }
 
-void Window::load(std::string_view page) {
-  webkit_web_view_load_uri(view_, app_.page_url(page).c_str());
-}
+void Window::load(std::string_view page) { webkit_web_view_load_uri(view_, app_.page_url(page).c_str()); }
 
 bool Window::is_local_page() const {
   const char* uri = webkit_web_view_get_uri(view_);
@@ -303,7 +302,8 @@ void Window::hold_size(int width, int height) {
   GdkGeometry g{};
   g.min_width = g.max_width = width;
   g.min_height = g.max_height = height;
-  gtk_window_set_geometry_hints(window_, nullptr, &g, static_cast<GdkWindowHints>(GDK_HINT_MIN_SIZE | GDK_HINT_MAX_SIZE));
+  gtk_window_set_geometry_hints(window_, nullptr, &g,
+                                static_cast<GdkWindowHints>(GDK_HINT_MIN_SIZE | GDK_HINT_MAX_SIZE));
 }
 
 void Window::set_size(int width, int height) {
@@ -384,8 +384,8 @@ void Window::dispatch(long long id, const std::vector<std::string_view>& pieces)
   }
   const std::string& g = app_.config().ipc_global;
   std::string body = "window." + g + "&&window." + g + ".dispatch(id,JSON.parse(" + text + "))";
-  webkit_web_view_call_async_javascript_function(view_, body.c_str(), -1, g_variant_builder_end(&b), nullptr, nullptr, nullptr,
-                                                 nullptr, nullptr);
+  webkit_web_view_call_async_javascript_function(view_, body.c_str(), -1, g_variant_builder_end(&b), nullptr, nullptr,
+                                                 nullptr, nullptr, nullptr);
 }
 
 void Window::send_to_page(const char* name, GVariant* params, GUnixFDList* fds) {

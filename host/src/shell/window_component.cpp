@@ -41,7 +41,8 @@ void WindowComponent::handle(Invocation call) {
     for (int i = 0; i < gdk_display_get_n_monitors(d); ++i) out.push_back(monitor_json(gdk_display_get_monitor(d, i)));
     return r.resolve(out);
   }
-  if (cmd == "primary_monitor") return r.resolve(monitor_json(gdk_display_get_primary_monitor(gdk_display_get_default())));
+  if (cmd == "primary_monitor")
+    return r.resolve(monitor_json(gdk_display_get_primary_monitor(gdk_display_get_default())));
   if (cmd == "cursor_position") {
     GdkSeat* seat = gdk_display_get_default_seat(gdk_display_get_default());
     int x = 0, y = 0;
@@ -53,14 +54,38 @@ void WindowComponent::handle(Invocation call) {
   if (!w) return r.reject("window not found: " + *label);
 
   auto bool_value = [&]() { return read_bool(call.payload, "value", full); };
-  if (cmd == "show") { w->show(); return r.resolve(nullptr); }
-  if (cmd == "hide") { w->hide(); return r.resolve(nullptr); }
-  if (cmd == "close") { w->close(); return r.resolve(nullptr); }
-  if (cmd == "minimize") { w->minimize(); return r.resolve(nullptr); }
-  if (cmd == "unminimize") { w->unminimize(); return r.resolve(nullptr); }
-  if (cmd == "set_focus") { w->set_focus(); return r.resolve(nullptr); }
-  if (cmd == "toggle_maximize" || cmd == "internal_toggle_maximize") { w->toggle_maximize(); return r.resolve(nullptr); }
-  if (cmd == "start_dragging") { w->start_dragging(); return r.resolve(nullptr); }
+  if (cmd == "show") {
+    w->show();
+    return r.resolve(nullptr);
+  }
+  if (cmd == "hide") {
+    w->hide();
+    return r.resolve(nullptr);
+  }
+  if (cmd == "close") {
+    w->close();
+    return r.resolve(nullptr);
+  }
+  if (cmd == "minimize") {
+    w->minimize();
+    return r.resolve(nullptr);
+  }
+  if (cmd == "unminimize") {
+    w->unminimize();
+    return r.resolve(nullptr);
+  }
+  if (cmd == "set_focus") {
+    w->set_focus();
+    return r.resolve(nullptr);
+  }
+  if (cmd == "toggle_maximize" || cmd == "internal_toggle_maximize") {
+    w->toggle_maximize();
+    return r.resolve(nullptr);
+  }
+  if (cmd == "start_dragging") {
+    w->start_dragging();
+    return r.resolve(nullptr);
+  }
   if (cmd == "set_fullscreen" || cmd == "set_ignore_cursor_events") {
     auto v = bool_value();
     if (!v) return r.reject(v.error());
@@ -74,7 +99,8 @@ void WindowComponent::handle(Invocation call) {
     auto b = read_int(call.payload, size ? "height" : "y", full);
     if (!b) return r.reject(b.error());
     if (size && (*a <= 0 || *b <= 0)) return r.reject("window size must be positive");
-    size ? w->set_size(static_cast<int>(*a), static_cast<int>(*b)) : w->set_position(static_cast<int>(*a), static_cast<int>(*b));
+    size ? w->set_size(static_cast<int>(*a), static_cast<int>(*b))
+         : w->set_position(static_cast<int>(*a), static_cast<int>(*b));
     return r.resolve(nullptr);
   }
   if (cmd == "is_visible") return r.resolve(w->is_visible());
@@ -84,7 +110,8 @@ void WindowComponent::handle(Invocation call) {
   if (cmd == "is_focused") return r.resolve(w->is_focused());
   if (cmd == "is_decorated") return r.resolve(w->is_decorated());
   if (cmd == "is_resizable") return r.resolve(w->is_resizable());
-  if (cmd == "is_maximizable" || cmd == "is_minimizable" || cmd == "is_closable") return r.resolve(w->is_resizable() || cmd != "is_maximizable");
+  if (cmd == "is_maximizable" || cmd == "is_minimizable" || cmd == "is_closable")
+    return r.resolve(w->is_resizable() || cmd != "is_maximizable");
   if (cmd == "is_enabled") return r.resolve(true);
   if (cmd == "is_always_on_top") return r.resolve(w->is_always_on_top());
   if (cmd == "title") return r.resolve(w->title());
@@ -99,7 +126,8 @@ void WindowComponent::handle(Invocation call) {
   }
   if (cmd == "current_monitor") {
     GdkWindow* gdk = gtk_widget_get_window(GTK_WIDGET(w->gtk()));
-    return r.resolve(gdk ? monitor_json(gdk_display_get_monitor_at_window(gdk_display_get_default(), gdk)) : json(nullptr));
+    return r.resolve(gdk ? monitor_json(gdk_display_get_monitor_at_window(gdk_display_get_default(), gdk))
+                         : json(nullptr));
   }
   if (cmd == "theme") {
     gboolean dark = FALSE;

@@ -178,8 +178,8 @@ JSCValue* answer_value(JSCContext* ctx, GVariant* params, GUnixFDList* fds, std:
 }
 
 void call_quietly(JSCValue* fn, JSCValue* a, JSCValue* b, JSCValue* c = nullptr, JSCValue* d = nullptr) {
-  JSCValue* r = d   ? jsc_value_function_call(fn, JSC_TYPE_VALUE, a, JSC_TYPE_VALUE, b, JSC_TYPE_VALUE, c, JSC_TYPE_VALUE,
-                                              d, G_TYPE_NONE)
+  JSCValue* r = d ? jsc_value_function_call(fn, JSC_TYPE_VALUE, a, JSC_TYPE_VALUE, b, JSC_TYPE_VALUE, c, JSC_TYPE_VALUE,
+                                            d, G_TYPE_NONE)
                 : c ? jsc_value_function_call(fn, JSC_TYPE_VALUE, a, JSC_TYPE_VALUE, b, JSC_TYPE_VALUE, c, G_TYPE_NONE)
                     : jsc_value_function_call(fn, JSC_TYPE_VALUE, a, JSC_TYPE_VALUE, b, G_TYPE_NONE);
   if (r) g_object_unref(r);
@@ -199,7 +199,9 @@ void on_reply(GObject* source, GAsyncResult* result, gpointer data) {
   if (live(call->closure)) {
     std::string error;
     JSCValue* answer = nullptr;
-    if (reply) answer = answer_value(ctx, webkit_user_message_get_parameters(reply), webkit_user_message_get_fd_list(reply), error);
+    if (reply)
+      answer =
+          answer_value(ctx, webkit_user_message_get_parameters(reply), webkit_user_message_get_fd_list(reply), error);
     else error = gerror ? gerror->message : "no answer";
     JSCValue* none = jsc_value_new_null(ctx);
     JSCValue* why = answer ? jsc_value_new_undefined(ctx) : jsc_value_new_string(ctx, error.c_str());
@@ -407,8 +409,8 @@ void on_page_created(WebKitWebExtension*, WebKitWebPage* page, gpointer) {
 }
 
 JSCValue* pipe_function(JSCContext* ctx, const char* name, GCallback fn, const Closure& c) {
-  return jsc_value_new_function_variadic(ctx, name, fn, new Closure(c), +[](gpointer p) { delete static_cast<Closure*>(p); },
-                                         G_TYPE_NONE);
+  return jsc_value_new_function_variadic(
+      ctx, name, fn, new Closure(c), +[](gpointer p) { delete static_cast<Closure*>(p); }, G_TYPE_NONE);
 }
 
 // Each new document of a page's main frame: a function object for a

@@ -4,7 +4,16 @@
 // quoting; the desktop's own switch-off (Hidden=true) reads as disabled.
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
-import { copyFileSync, existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync, chmodSync } from "node:fs";
+import {
+  copyFileSync,
+  existsSync,
+  mkdirSync,
+  mkdtempSync,
+  readFileSync,
+  rmSync,
+  writeFileSync,
+  chmodSync,
+} from "node:fs";
 import { spawnSync } from "node:child_process";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
@@ -42,7 +51,10 @@ test("enable writes an entry the desktop launches as this executable with --hidd
   const other = freshEnv();
   mkdirSync(join(other.env.XDG_CONFIG_HOME, "autostart"), { recursive: true });
   writeFileSync(join(other.env.XDG_CONFIG_HOME, "autostart", "x.desktop"), readFileSync(entry));
-  const launched = spawnSync("gio", ["launch", join(other.env.XDG_CONFIG_HOME, "autostart", "x.desktop")], { env: other.env, timeout: 20000 });
+  const launched = spawnSync("gio", ["launch", join(other.env.XDG_CONFIG_HOME, "autostart", "x.desktop")], {
+    env: other.env,
+    timeout: 20000,
+  });
   assert.equal(launched.status, 0, String(launched.stderr));
   const [pid] = await waitUntil(() => appPids(other.root).length && appPids(other.root), 10000, "the launched program");
   assert.deepEqual(cmdline(pid), [binary, "--hidden"]);

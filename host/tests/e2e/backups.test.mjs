@@ -25,14 +25,33 @@ const GARBAGE = "this is not a database, only garbage ".repeat(200);
 function backupOf(name, titles) {
   const stamp = "2026-12-01T00:00:00.000Z";
   return JSON.stringify({
-    format: "trelvik-backup", version: 1, exportedAt: stamp,
+    format: "trelvik-backup",
+    version: 1,
+    exportedAt: stamp,
     schedules: [{ id: `s-${name}`, name, color: "#3E63DD", icon: "", visible: true, position: 0, createdAt: stamp }],
     events: titles.map((title, i) => ({
-      id: `e-${name}-${i}`, scheduleId: `s-${name}`, title, start: `2026-12-0${i + 1}T10:00`, end: `2026-12-0${i + 1}T11:00`,
-      allDay: false, recurrence: { kind: "none" }, location: "", note: "", url: "", tags: [], exceptions: [], done: [],
-      summaries: {}, remindMin: null, sourceKey: null, createdAt: stamp, updatedAt: stamp,
+      id: `e-${name}-${i}`,
+      scheduleId: `s-${name}`,
+      title,
+      start: `2026-12-0${i + 1}T10:00`,
+      end: `2026-12-0${i + 1}T11:00`,
+      allDay: false,
+      recurrence: { kind: "none" },
+      location: "",
+      note: "",
+      url: "",
+      tags: [],
+      exceptions: [],
+      done: [],
+      summaries: {},
+      remindMin: null,
+      sourceKey: null,
+      createdAt: stamp,
+      updatedAt: stamp,
     })),
-    links: [], notes: [], settings: {},
+    links: [],
+    notes: [],
+    settings: {},
   });
 }
 
@@ -50,16 +69,26 @@ function damagedFolder() {
 const storeOf = (s) =>
   s.execute(`const st = window.__TRELVIK_DATA__.getState();
     return { failure: st.error, schedules: st.schedules.map((x) => x.name), events: st.events.map((e) => e.title).sort() };`);
-const buttonTexts = (s) => s.execute("return [...document.querySelectorAll('main button')].map((b) => b.textContent.trim())");
+const buttonTexts = (s) =>
+  s.execute("return [...document.querySelectorAll('main button')].map((b) => b.textContent.trim())");
 const clickButton = (s, text) =>
-  s.execute(`const b = [...document.querySelectorAll('main button')].find((x) => x.textContent.trim() === arguments[0]);
-    if (!b) return false; setTimeout(() => b.click(), 0); return true;`, [text]);
+  s.execute(
+    `const b = [...document.querySelectorAll('main button')].find((x) => x.textContent.trim() === arguments[0]);
+    if (!b) return false; setTimeout(() => b.click(), 0); return true;`,
+    [text],
+  );
 
 /** Rows of a query on a database file, read by SQLite itself beside the program. */
 function query(db, sql) {
-  const script = "import json,sqlite3,sys\nc=sqlite3.connect('file:'+sys.argv[1]+'?mode=ro',uri=True)\nprint(json.dumps(c.execute(sys.argv[2]).fetchall()))";
+  const script =
+    "import json,sqlite3,sys\nc=sqlite3.connect('file:'+sys.argv[1]+'?mode=ro',uri=True)\nprint(json.dumps(c.execute(sys.argv[2]).fetchall()))";
   try {
-    return JSON.parse(execFileSync("/usr/bin/python3", ["-c", script, db, sql], { encoding: "utf8", stdio: ["ignore", "pipe", "ignore"] }));
+    return JSON.parse(
+      execFileSync("/usr/bin/python3", ["-c", script, db, sql], {
+        encoding: "utf8",
+        stdio: ["ignore", "pipe", "ignore"],
+      }),
+    );
   } catch {
     return null; // not created yet, or busy
   }
@@ -83,7 +112,8 @@ async function chooseAndRestart(s, root, text) {
   const clicked = clickButton(s, text).catch((e) => e);
   await waitUntil(() => !alive(old), 15000, "the old process to end");
   const answer = await clicked;
-  if (answer !== true) assert.equal(String(answer), "Error: unknown error: ", "the click's answer, lost only to the process's end");
+  if (answer !== true)
+    assert.equal(String(answer), "Error: unknown error: ", "the click's answer, lost only to the process's end");
   return waitUntil(() => appPids(root).find((p) => p !== old), 15000, "the restarted process");
 }
 
@@ -99,7 +129,10 @@ test("the first start of a day writes that day's backup", async () => {
   await waitUntil(() => existsSync(file), 15000, "today's backup");
   const backup = JSON.parse(readFileSync(file, "utf8"));
   assert.equal(backup.format, "trelvik-backup");
-  assert.deepEqual(backup.schedules.map((x) => x.name), (await storeOf(s)).schedules);
+  assert.deepEqual(
+    backup.schedules.map((x) => x.name),
+    (await storeOf(s)).schedules,
+  );
   assert.equal(backup.events.length, 13);
   assert.deepEqual(readdirSync(join(env.XDG_DATA_HOME, "ru.qorv.trelvik", "backups")), [`trelvik-${localDate()}.json`]);
 });
@@ -118,7 +151,11 @@ test("a damaged database gives the recovery screen; the newest backup comes back
 
   const next = await chooseAndRestart(s, root, "Восстановить из бэкапа от 10 декабря 2026");
   const db = join(data, "trelvik.db");
-  await waitUntil(() => query(db, "SELECT title FROM events ORDER BY title")?.length === 2, 20000, "the restored events");
+  await waitUntil(
+    () => query(db, "SELECT title FROM events ORDER BY title")?.length === 2,
+    20000,
+    "the restored events",
+  );
   assert.deepEqual(query(db, "SELECT name FROM schedules"), [["Из бэкапа"]]);
   const aside = readdirSync(data).filter((n) => n.startsWith("trelvik.corrupt-"));
   assert.equal(aside.length, 1);
@@ -134,12 +171,16 @@ test("the start that takes a pending restore says so; a database that already ho
   const { env, data } = damagedFolder();
   const s = await recoveryScreen(env);
   // What the choice and the restart do, with the next start as a new page of this process.
-  await s.execute(`localStorage.setItem("trelvik.seeded", "1"); localStorage.setItem("trelvik.pending-restore", "trelvik-2026-12-10.json")`);
+  await s.execute(
+    `localStorage.setItem("trelvik.seeded", "1"); localStorage.setItem("trelvik.pending-restore", "trelvik-2026-12-10.json")`,
+  );
   assert.match((await s.invoke("quarantine_db")).ok, /^trelvik\.corrupt-\d+\.db$/);
   await s.navigate("trelvik://localhost/index.html");
   await s.dataReady();
   assert.deepEqual(await storeOf(s), { failure: null, schedules: ["Из бэкапа"], events: ["Второе", "Первое"] });
-  await s.waitFor(async () => (await s.execute("return document.body.textContent")).includes("Данные восстановлены из автобэкапа"));
+  await s.waitFor(async () =>
+    (await s.execute("return document.body.textContent")).includes("Данные восстановлены из автобэкапа"),
+  );
 
   // A key left behind meets a database with data: it is dropped, and the data stays.
   await s.execute(`localStorage.setItem("trelvik.pending-restore", "trelvik-2026-12-01.json")`);
@@ -156,7 +197,9 @@ test("starting with an empty database keeps the damaged file and does not bring 
   mkdirSync(join(earlier, "backups"), { recursive: true });
   writeFileSync(join(earlier, "kobu.db"), "the earlier product's database");
   const s = await recoveryScreen(env);
-  await s.execute(`localStorage.setItem("trelvik.seeded", "1"); localStorage.setItem("trelvik.pending-restore", "trelvik-2026-12-01.json")`);
+  await s.execute(
+    `localStorage.setItem("trelvik.seeded", "1"); localStorage.setItem("trelvik.pending-restore", "trelvik-2026-12-01.json")`,
+  );
   const next = await chooseAndRestart(s, root, "Начать с пустой базы");
   const db = join(data, "trelvik.db");
   await waitUntil(() => query(db, "SELECT count(*) FROM schedules") !== null, 20000, "the new database");
@@ -184,7 +227,9 @@ test("a restore from a chosen file replaces the data only after the question is 
   const before = await storeOf(s);
 
   const run = async () => {
-    await s.execute("window.__restoreDone = false; window.__TRELVIK_RESTORE__().then(() => (window.__restoreDone = true)); return null");
+    await s.execute(
+      "window.__restoreDone = false; window.__TRELVIK_RESTORE__().then(() => (window.__restoreDone = true)); return null",
+    );
     await pickInChooser("", file, env, pid);
     await s.waitFor(() => s.execute("return document.querySelector('[role=dialog]')?.textContent ?? null"));
   };
@@ -204,10 +249,16 @@ test("a restore from a chosen file replaces the data only after the question is 
   const copy = backups.find((n) => /^trelvik-\d{4}-\d{2}-\d{2}-\d{6}\.json$/.test(n));
   assert.ok(copy, `a safety copy beside ${backups}`);
   const kept = JSON.parse(readFileSync(join(env.XDG_DATA_HOME, "ru.qorv.trelvik", "backups", copy), "utf8"));
-  assert.deepEqual(kept.schedules.map((x) => x.name), before.schedules);
+  assert.deepEqual(
+    kept.schedules.map((x) => x.name),
+    before.schedules,
+  );
 });
 
 function clickIn(s, text) {
-  return s.execute(`const b = [...document.querySelectorAll('[role=dialog] button')].find((x) => x.textContent.trim() === arguments[0]);
-    b.click(); return true;`, [text]);
+  return s.execute(
+    `const b = [...document.querySelectorAll('[role=dialog] button')].find((x) => x.textContent.trim() === arguments[0]);
+    b.click(); return true;`,
+    [text],
+  );
 }

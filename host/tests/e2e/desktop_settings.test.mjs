@@ -10,7 +10,8 @@ import { join } from "node:path";
 import { Program } from "../../../testkit/program.mjs";
 import { startTrayHost } from "./tray_host.mjs";
 
-const xdotool = (...args) => new Promise((resolve, reject) => execFile("xdotool", args, (e) => (e ? reject(e) : resolve())));
+const xdotool = (...args) =>
+  new Promise((resolve, reject) => execFile("xdotool", args, (e) => (e ? reject(e) : resolve())));
 
 let host, s, env;
 before(async () => {
@@ -27,7 +28,8 @@ after(async () => {
   await host?.stop();
 });
 
-const settings = (patch) => s.execute("return window.__TRELVIK_DATA__.getState().updateSettings(arguments[0]).then(() => null)", [patch]);
+const settings = (patch) =>
+  s.execute("return window.__TRELVIK_DATA__.getState().updateSettings(arguments[0]).then(() => null)", [patch]);
 const setting = (key) => s.execute("return window.__TRELVIK_DATA__.getState().settings[arguments[0]]", [key]);
 const visible = async () => (await s.invoke("plugin:window|is_visible", { label: "main" })).ok;
 
@@ -66,10 +68,13 @@ test("the tray tooltip shows the product name and the current event", async () =
        recurrence: { type: "none" }, exceptions: [], done: [], summaries: {},
        start: text(new Date(now - 20 * 3600000)), end: text(new Date(now + 120 * 60000)) }).then(() => null);`,
   );
-  const tip = await s.waitFor(async () => {
-    const t = (await host.props()).ToolTip.title;
-    return t.includes("Проверка подсказки") && t;
-  }, { timeout: 15000 });
+  const tip = await s.waitFor(
+    async () => {
+      const t = (await host.props()).ToolTip.title;
+      return t.includes("Проверка подсказки") && t;
+    },
+    { timeout: 15000 },
+  );
   assert.match(tip, /^Trelvik\nСейчас: Проверка подсказки до \d\d:\d\d/);
 });
 
@@ -80,10 +85,14 @@ test("the recorded shortcut toggles the main window from the X display", async (
   assert.ok(await press("button", "Настройки"));
   await s.waitFor(() => press('[role="tab"]', "Система"));
   await s.waitFor(() => press("button", "Показать или скрыть окно"));
-  await s.waitFor(async () => (await s.execute("return document.body.textContent.includes('Нажмите сочетание…')")));
-  await s.execute(`window.dispatchEvent(new KeyboardEvent("keydown", { code: "KeyJ", key: "j", ctrlKey: true, altKey: true, bubbles: true, cancelable: true })); return null`);
+  await s.waitFor(async () => await s.execute("return document.body.textContent.includes('Нажмите сочетание…')"));
+  await s.execute(
+    `window.dispatchEvent(new KeyboardEvent("keydown", { code: "KeyJ", key: "j", ctrlKey: true, altKey: true, bubbles: true, cancelable: true })); return null`,
+  );
   await s.waitFor(async () => (await setting("globalShortcut")) === "Ctrl+Alt+J");
-  await s.waitFor(async () => (await s.invoke("plugin:global-shortcut|is_registered", { shortcut: "Ctrl+Alt+J" })).ok === true);
+  await s.waitFor(
+    async () => (await s.invoke("plugin:global-shortcut|is_registered", { shortcut: "Ctrl+Alt+J" })).ok === true,
+  );
   // The shortcut hides a window in front (and otherwise brings it there).
   await s.invoke("open_main");
   await s.waitFor(async () => (await s.invoke("plugin:window|is_focused", { label: "main" })).ok === true);

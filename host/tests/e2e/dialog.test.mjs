@@ -7,7 +7,20 @@ import assert from "node:assert/strict";
 import { mkdirSync, readFileSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { Program, freshEnv } from "../../../testkit/program.mjs";
-import { isDialog, isViewable, ownDisplay, pickInChooser, send, sleep, transientFor, waitForDialog, waitUntil, windowRole, windowsNamed, windowsOf } from "../../../testkit/x11.mjs";
+import {
+  isDialog,
+  isViewable,
+  ownDisplay,
+  pickInChooser,
+  send,
+  sleep,
+  transientFor,
+  waitForDialog,
+  waitUntil,
+  windowRole,
+  windowsNamed,
+  windowsOf,
+} from "../../../testkit/x11.mjs";
 
 let s, display, env, root, pid;
 before(async () => {
@@ -25,24 +38,32 @@ after(async () => {
 
 // Starts a call without waiting for it; `settled()` answers {ok}|{err} or null while pending.
 async function begin(cmd, args) {
-  const id = await s.execute(`const id = "c" + Math.random();
+  const id = await s.execute(
+    `const id = "c" + Math.random();
     (window.__calls ??= {})[id] = null;
     window.__TRELVIK_IPC__.invoke(arguments[0], arguments[1]).then((ok) => (window.__calls[id] = { ok }), (err) => (window.__calls[id] = { err }));
-    return id;`, [cmd, args]);
+    return id;`,
+    [cmd, args],
+  );
   return { settled: () => s.execute("return window.__calls[arguments[0]]", [id]) };
 }
 
 const answer = (call) => waitUntil(() => call.settled(), 10000, "the answer");
 
 test("a file picked in the open dialog can be read, its neighbours cannot", async () => {
-  const dir = join(root, "My files");  // typed by xdotool, which drops letters it must remap
+  const dir = join(root, "My files"); // typed by xdotool, which drops letters it must remap
   mkdirSync(dir, { recursive: true });
   const picked = join(dir, "backup one.json");
   // A byte-order mark, which is dropped, and a NUL, which is the text's own.
-  writeFileSync(picked, "\ufeff{\"schedules\": [\"ё\"]}\u0000");
+  writeFileSync(picked, '\ufeff{"schedules": ["ё"]}\u0000');
   writeFileSync(join(dir, "other.json"), "{}");
   const call = await begin("plugin:dialog|open", {
-    options: { title: "Pick a backup", multiple: false, directory: false, filters: [{ name: "JSON", extensions: ["json"] }] },
+    options: {
+      title: "Pick a backup",
+      multiple: false,
+      directory: false,
+      filters: [{ name: "JSON", extensions: ["json"] }],
+    },
   });
   const chooser = await waitForDialog("Pick a backup", env, pid);
   // By role: the day's plan may be showing in the toast window, named the same.
@@ -50,17 +71,21 @@ test("a file picked in the open dialog can be read, its neighbours cannot", asyn
   assert.equal(transientFor(chooser, env), main, "the chooser belongs to the calling window");
   await pickInChooser("Pick a backup", picked, env, pid);
   assert.deepEqual(await answer(call), { ok: picked });
-  assert.deepEqual(await s.invoke("plugin:fs|read_text_file", { path: picked }), { ok: "{\"schedules\": [\"ё\"]}\u0000" });
+  assert.deepEqual(await s.invoke("plugin:fs|read_text_file", { path: picked }), { ok: '{"schedules": ["ё"]}\u0000' });
   // The bytes arrive as an ArrayBuffer.
-  const bytes = await s.executeAsync(`const done = arguments[arguments.length - 1];
+  const bytes = await s.executeAsync(
+    `const done = arguments[arguments.length - 1];
     window.__TRELVIK_IPC__.invoke("plugin:fs|read_file", { path: arguments[0] })
-      .then((b) => done(b instanceof ArrayBuffer ? [...new Uint8Array(b)] : { notBuffer: b }), (err) => done({ err }));`, [picked]);
+      .then((b) => done(b instanceof ArrayBuffer ? [...new Uint8Array(b)] : { notBuffer: b }), (err) => done({ err }));`,
+    [picked],
+  );
   assert.deepEqual(bytes, [...readFileSync(picked)]);
   // Long ones come over the web extension: the same bytes, in a buffer the
   // page may write into, and the same text.
   const long = "ё".repeat(50000) + "😀\u0000end";
   writeFileSync(picked, long);
-  const both = await s.executeAsync(`const done = arguments[arguments.length - 1];
+  const both = await s.executeAsync(
+    `const done = arguments[arguments.length - 1];
     const ipc = window.__TRELVIK_IPC__;
     (async () => {
       const b = await ipc.invoke("plugin:fs|read_file", { path: arguments[0] });
@@ -71,10 +96,20 @@ test("a file picked in the open dialog can be read, its neighbours cannot", asyn
       while (at < decoded.length && decoded[at] === arguments[1][at]) at++;
       done({ buffer: b instanceof ArrayBuffer, size: b.byteLength, bytesDifferAt: at === decoded.length && at === arguments[1].length ? null : at,
         text: t === arguments[1], path: ipc.longTexts });
-    })().catch((e) => done({ err: String(e) }));`, [picked, long]);
-  assert.deepEqual(both, { buffer: true, size: Buffer.byteLength(long), bytesDifferAt: null, text: true, path: "extension" });
+    })().catch((e) => done({ err: String(e) }));`,
+    [picked, long],
+  );
+  assert.deepEqual(both, {
+    buffer: true,
+    size: Buffer.byteLength(long),
+    bytesDifferAt: null,
+    text: true,
+    path: "extension",
+  });
   for (const path of [join(dir, "other.json"), join(dir, "..", "My files", "other.json")]) {
-    assert.deepEqual(await s.invoke("plugin:fs|read_text_file", { path }), { err: `forbidden path: ${path} (it was not picked in a file dialog)` });
+    assert.deepEqual(await s.invoke("plugin:fs|read_text_file", { path }), {
+      err: `forbidden path: ${path} (it was not picked in a file dialog)`,
+    });
   }
 });
 
@@ -92,15 +127,22 @@ test("a path chosen in the save dialog is written as the page sends it", async (
   const target = join(root, "export", "schedule 100%.ics");
   mkdirSync(join(root, "export"), { recursive: true });
   const call = await begin("plugin:dialog|save", {
-    options: { title: "Save the export", defaultPath: "trelvik.ics", filters: [{ name: "iCalendar", extensions: ["ics"] }] },
+    options: {
+      title: "Save the export",
+      defaultPath: "trelvik.ics",
+      filters: [{ name: "iCalendar", extensions: ["ics"] }],
+    },
   });
   await pickInChooser("Save the export", target, env, pid, { save: true });
   assert.deepEqual(await answer(call), { ok: target });
   // The page's form: the text's bytes as the body, the path percent-encoded in a header.
   const text = "BEGIN:VCALENDAR\r\nSUMMARY:Лекция\r\nEND:VCALENDAR\r\n";
-  const written = await s.executeAsync(`const done = arguments[arguments.length - 1];
+  const written = await s.executeAsync(
+    `const done = arguments[arguments.length - 1];
     window.__TRELVIK_IPC__.invoke("plugin:fs|write_text_file", new TextEncoder().encode(arguments[1]), { headers: { path: encodeURIComponent(arguments[0]) } })
-      .then((ok) => done({ ok }), (err) => done({ err }));`, [target, text]);
+      .then((ok) => done({ ok }), (err) => done({ err }));`,
+    [target, text],
+  );
   assert.deepEqual(written, { ok: null });
   assert.equal(readFileSync(target, "utf8"), text);
   assert.deepEqual(await s.invoke("plugin:fs|write_text_file", { data: "second", path: target }), { ok: null });
@@ -109,26 +151,45 @@ test("a path chosen in the save dialog is written as the page sends it", async (
 
 test("bad dialog options are refused before any dialog opens", async () => {
   const cases = [
-    [{ options: { filters: [{ name: "JSON", extensions: [] }] } },
-      "invalid args `options` for command `plugin:dialog|open`: filter 0 \"JSON\" has no extensions: it would match no file"],
-    [{ options: { filters: "json" } },
-      "invalid args `options` for command `plugin:dialog|open`: `filters`: invalid type: string \"json\", expected a sequence of {name, extensions}"],
-    [{ options: { multiple: "no" } },
-      "invalid args `options` for command `plugin:dialog|open`: `multiple`: invalid type: string \"no\", expected a boolean"],
+    [
+      { options: { filters: [{ name: "JSON", extensions: [] }] } },
+      'invalid args `options` for command `plugin:dialog|open`: filter 0 "JSON" has no extensions: it would match no file',
+    ],
+    [
+      { options: { filters: "json" } },
+      'invalid args `options` for command `plugin:dialog|open`: `filters`: invalid type: string "json", expected a sequence of {name, extensions}',
+    ],
+    [
+      { options: { multiple: "no" } },
+      'invalid args `options` for command `plugin:dialog|open`: `multiple`: invalid type: string "no", expected a boolean',
+    ],
   ];
   for (const [args, err] of cases) assert.deepEqual(await s.invoke("plugin:dialog|open", args), { err });
   assert.deepEqual(await s.invoke("plugin:dialog|message", { title: "x" }), {
     err: "invalid args `message` for command `plugin:dialog|message`: command plugin:dialog|message missing required key message",
   });
   await sleep(300);
-  assert.deepEqual(windowsOf(pid, env).filter((id) => isDialog(id, env) && isViewable(id, env)), []);
-  assert.deepEqual(await s.invoke("plugin:fs|write_text_file", { data: "x", path: join(root, "data", "ru.qorv.trelvik", "trelvik.db") }), {
-    err: `forbidden path: ${join(root, "data", "ru.qorv.trelvik", "trelvik.db")} (it was not picked in a file dialog)`,
-  });
+  assert.deepEqual(
+    windowsOf(pid, env).filter((id) => isDialog(id, env) && isViewable(id, env)),
+    [],
+  );
+  assert.deepEqual(
+    await s.invoke("plugin:fs|write_text_file", {
+      data: "x",
+      path: join(root, "data", "ru.qorv.trelvik", "trelvik.db"),
+    }),
+    {
+      err: `forbidden path: ${join(root, "data", "ru.qorv.trelvik", "trelvik.db")} (it was not picked in a file dialog)`,
+    },
+  );
 });
 
 test("a message dialog answers once it is closed", async () => {
-  const call = await begin("plugin:dialog|message", { message: "Резервная копия сохранена", title: "Backup done", kind: "info" });
+  const call = await begin("plugin:dialog|message", {
+    message: "Резервная копия сохранена",
+    title: "Backup done",
+    kind: "info",
+  });
   const id = await waitForDialog("Backup done", env, pid);
   assert.equal(await call.settled(), null, "pending while shown");
   await send(id, ["Return"], env);
@@ -138,18 +199,27 @@ test("a message dialog answers once it is closed", async () => {
 // The page's value once it is no longer "pending"; the driver refuses to run
 // scripts while the page waits for a script dialog.
 async function pageValue(name) {
-  return (await waitUntil(async () => {
-    try {
-      const v = await s.execute(`return window[arguments[0]]`, [name]);
-      return v === "pending" ? null : { v };
-    } catch {
-      return null;
-    }
-  }, 10000, name)).v;
+  return (
+    await waitUntil(
+      async () => {
+        try {
+          const v = await s.execute(`return window[arguments[0]]`, [name]);
+          return v === "pending" ? null : { v };
+        } catch {
+          return null;
+        }
+      },
+      10000,
+      name,
+    )
+  ).v;
 }
 
 test("confirm is a native OK/Cancel dialog that answers true only for OK", async () => {
-  for (const [key, expected] of [["Return", true], ["Escape", false]]) {
+  for (const [key, expected] of [
+    ["Return", true],
+    ["Escape", false],
+  ]) {
     await s.execute(`window.__confirm = "pending";
       setTimeout(() => { window.__confirm = window.confirm("Удалить расписание?"); }, 0); return null`);
     const id = await waitForDialog("Trelvik", env, pid);

@@ -22,7 +22,9 @@ async function loaded() {
   // once its data is ready; these tests drive the component alone.
   await s.dataReady();
   await s.execute("return window.__TRELVIK_DATA__.getState().updateSettings({ globalShortcut: '' }).then(() => null)");
-  await s.waitFor(async () => (await s.invoke("plugin:global-shortcut|is_registered", { shortcut: "Ctrl+Alt+S" })).ok === false);
+  await s.waitFor(
+    async () => (await s.invoke("plugin:global-shortcut|is_registered", { shortcut: "Ctrl+Alt+S" })).ok === false,
+  );
 }
 
 const gs = (cmd, args) => s.invoke(`plugin:global-shortcut|${cmd}`, args ?? {});
@@ -84,10 +86,16 @@ test("a press and a release of a registered combination reach the page's channel
   await xdotool("keydown", "ctrl+alt+y");
   await xdotool("keyup", "ctrl");
   await xdotool("keyup", "alt");
-  assert.deepEqual((await settled()).map((e) => e.state), ["Pressed"]);
+  assert.deepEqual(
+    (await settled()).map((e) => e.state),
+    ["Pressed"],
+  );
   await xdotool("keyup", "y");
   await s.waitFor(async () => (await events()).filter((e) => e.shortcut === "Ctrl+Alt+Y").length >= 2);
-  assert.deepEqual((await events()).filter((e) => e.shortcut === "Ctrl+Alt+Y").map((e) => e.state), ["Pressed", "Released"]);
+  assert.deepEqual(
+    (await events()).filter((e) => e.shortcut === "Ctrl+Alt+Y").map((e) => e.state),
+    ["Pressed", "Released"],
+  );
 });
 
 test("the combination works with CapsLock or NumLock on, and other combinations are not taken", async () => {
@@ -96,7 +104,11 @@ test("the combination works with CapsLock or NumLock on, and other combinations 
     await xdotool("key", lock);
     await xdotool("key", "ctrl+alt+y");
     await xdotool("key", lock);
-    assert.deepEqual((await settled()).map((e) => e.state), ["Pressed", "Released"], lock);
+    assert.deepEqual(
+      (await settled()).map((e) => e.state),
+      ["Pressed", "Released"],
+      lock,
+    );
   }
   await clearEvents();
   await xdotool("key", "ctrl+alt+d", "ctrl+shift+y", "alt+y");
@@ -106,7 +118,9 @@ test("the combination works with CapsLock or NumLock on, and other combinations 
 test("a combination held by another program is refused and nothing is registered", async () => {
   const release = await holdElsewhere("ctrl+alt+k");
   try {
-    assert.deepEqual(await register(["Ctrl+Alt+J", "Ctrl+Alt+K"]), { err: "`Ctrl+Alt+K` is already taken by another program" });
+    assert.deepEqual(await register(["Ctrl+Alt+J", "Ctrl+Alt+K"]), {
+      err: "`Ctrl+Alt+K` is already taken by another program",
+    });
     assert.deepEqual(await gs("is_registered", { shortcut: "Ctrl+Alt+J" }), { ok: false });
     assert.deepEqual(await gs("is_registered", { shortcut: "Ctrl+Alt+K" }), { ok: false });
     await clearEvents();
@@ -124,13 +138,26 @@ test("malformed arguments are refused with a clear text", async () => {
   const cases = [
     ["register", { shortcuts: ["Ctrl+"], handler: 1 }, 'invalid shortcut `Ctrl+`: a part between "+" signs is empty'],
     ["register", { shortcuts: ["Q"], handler: 1 }, "invalid shortcut `Q`: only F1–F24 may be used without a modifier"],
-    ["register", { shortcuts: "Ctrl+Alt+Y", handler: 1 }, pre("shortcuts", "register") + 'invalid type: string "Ctrl+Alt+Y", expected a sequence'],
+    [
+      "register",
+      { shortcuts: "Ctrl+Alt+Y", handler: 1 },
+      pre("shortcuts", "register") + 'invalid type: string "Ctrl+Alt+Y", expected a sequence',
+    ],
     ["register", { shortcuts: [], handler: 1 }, pre("shortcuts", "register") + "the list of shortcuts is empty"],
-    ["register", { shortcuts: ["Ctrl+Alt+Q"] }, pre("handler", "register") + "command plugin:global-shortcut|register missing required key handler"],
+    [
+      "register",
+      { shortcuts: ["Ctrl+Alt+Q"] },
+      pre("handler", "register") + "command plugin:global-shortcut|register missing required key handler",
+    ],
     ["unregister", { shortcuts: [3] }, pre("shortcuts", "unregister") + "invalid type: integer `3`, expected a string"],
-    ["is_registered", { shortcut: "Hyper+X" }, "invalid shortcut `Hyper+X`: `Hyper` is not a modifier (use Ctrl, Alt, Shift or Super)"],
+    [
+      "is_registered",
+      { shortcut: "Hyper+X" },
+      "invalid shortcut `Hyper+X`: `Hyper` is not a modifier (use Ctrl, Alt, Shift or Super)",
+    ],
   ];
-  for (const [cmd, args, err] of cases) assert.deepEqual(await gs(cmd, args), { err }, `${cmd} ${JSON.stringify(args)}`);
+  for (const [cmd, args, err] of cases)
+    assert.deepEqual(await gs(cmd, args), { err }, `${cmd} ${JSON.stringify(args)}`);
   assert.deepEqual(await gs("is_registered", { shortcut: "Ctrl+Alt+Q" }), { ok: false });
 });
 
@@ -140,7 +167,10 @@ test("a reloaded page registers its shortcut again and gets the events on its ne
   assert.deepEqual(await register([MARKER]), { ok: null });
   assert.deepEqual(await register(["Ctrl+Alt+Y"]), { ok: null });
   await xdotool("key", "ctrl+alt+y");
-  assert.deepEqual((await settled()).map((e) => e.state), ["Pressed", "Released"]);
+  assert.deepEqual(
+    (await settled()).map((e) => e.state),
+    ["Pressed", "Released"],
+  );
 });
 
 test("after unregistering, the keys reach nothing in this program", async () => {

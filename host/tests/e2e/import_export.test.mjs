@@ -57,13 +57,19 @@ test("a Windows-1251 table picked in the file panel is imported into the first s
   mkdirSync(dir, { recursive: true });
   const file = join(dir, "schedule.csv");
   // As a Russian spreadsheet program saves it: semicolons, Windows-1251, CR LF.
-  const text = "Дата;Начало;Конец;Тема;Место\r\n27.10.2026;09:00;10:30;Лекция по истории;Ауд. 214\r\n28.10.2026;11:00;12:00;Семинар;\r\n";
-  writeFileSync(file, Buffer.from([...text].map((ch) => {
-    const code = ch.charCodeAt(0);
-    if (code < 0x80) return code;
-    if (code >= 0x410 && code <= 0x44f) return code - 0x410 + 0xc0;
-    throw new Error(`no Windows-1251 byte for ${ch} in this test`);
-  })));
+  const text =
+    "Дата;Начало;Конец;Тема;Место\r\n27.10.2026;09:00;10:30;Лекция по истории;Ауд. 214\r\n28.10.2026;11:00;12:00;Семинар;\r\n";
+  writeFileSync(
+    file,
+    Buffer.from(
+      [...text].map((ch) => {
+        const code = ch.charCodeAt(0);
+        if (code < 0x80) return code;
+        if (code >= 0x410 && code <= 0x44f) return code - 0x410 + 0xc0;
+        throw new Error(`no Windows-1251 byte for ${ch} in this test`);
+      }),
+    ),
+  );
   await click("nav button", "Импорт и экспорт");
   await click('[role="tab"]', "Из файла");
   await click('[data-file-kind="csv"]');
@@ -73,14 +79,32 @@ test("a Windows-1251 table picked in the file panel is imported into the first s
   assert.ok(shown.includes("Лекция по истории"), shown);
   assert.ok(shown.includes("Ауд. 214"), shown);
   await click("button", "Импортировать 2 события");
-  await waitUntil(async () => (await select("SELECT COUNT(*) AS n FROM events WHERE title = 'Семинар'"))[0].n === 1, 15000, "the commit in trelvik.db");
+  await waitUntil(
+    async () => (await select("SELECT COUNT(*) AS n FROM events WHERE title = 'Семинар'"))[0].n === 1,
+    15000,
+    "the commit in trelvik.db",
+  );
   // With schedules there, the target is the first of them (the sample's).
   const [schedule] = await select("SELECT id, name FROM schedules ORDER BY position LIMIT 1");
   assert.equal(schedule.name, "Обучение");
-  const rows = await select(`SELECT title, start, end, location, source_key FROM events WHERE schedule_id = '${schedule.id}' AND source_key IS NOT NULL ORDER BY start`);
+  const rows = await select(
+    `SELECT title, start, end, location, source_key FROM events WHERE schedule_id = '${schedule.id}' AND source_key IS NOT NULL ORDER BY start`,
+  );
   assert.deepEqual(rows, [
-    { title: "Лекция по истории", start: "2026-10-27T09:00", end: "2026-10-27T10:30", location: "Ауд. 214", source_key: "c:лекция по истории|2026-10-27T09:00|2026-10-27T10:30|ауд. 214" },
-    { title: "Семинар", start: "2026-10-28T11:00", end: "2026-10-28T12:00", location: "", source_key: "c:семинар|2026-10-28T11:00|2026-10-28T12:00|" },
+    {
+      title: "Лекция по истории",
+      start: "2026-10-27T09:00",
+      end: "2026-10-27T10:30",
+      location: "Ауд. 214",
+      source_key: "c:лекция по истории|2026-10-27T09:00|2026-10-27T10:30|ауд. 214",
+    },
+    {
+      title: "Семинар",
+      start: "2026-10-28T11:00",
+      end: "2026-10-28T12:00",
+      location: "",
+      source_key: "c:семинар|2026-10-28T11:00|2026-10-28T12:00|",
+    },
   ]);
   // The wizard moved on to the week of the first event.
   assert.equal(await s.execute("return document.body.innerText.includes('Будет добавлено')"), false);
@@ -120,9 +144,11 @@ test("an .xlsx picked in the file panel is read in the worker and imported into 
   await click('[role="tab"]', "Из файла");
   await click('[data-file-kind="xlsx"]');
   await pickInChooser("", file, env, pid);
-  await waitUntil(async () => (await pageText()).includes("Будет добавлено: 1 событие"), 20000, "the wizard's preview").catch(
-    async (failure) => assert.fail(`${failure.message}; the page shows: ${await pageText()}`),
-  );
+  await waitUntil(
+    async () => (await pageText()).includes("Будет добавлено: 1 событие"),
+    20000,
+    "the wizard's preview",
+  ).catch(async (failure) => assert.fail(`${failure.message}; the page shows: ${await pageText()}`));
   await click("button", "Импортировать 1 событие");
   await waitUntil(
     async () => (await select("SELECT COUNT(*) AS n FROM events WHERE title = 'Лекция из таблицы'"))[0].n === 1,
@@ -142,6 +168,10 @@ test("a damaged .xls that the reader never finishes ends in the error text, and 
   await pickInChooser("", file, env, pid);
   // The page runs scripts while the worker reads: the busy text is seen.
   await waitUntil(async () => (await pageText()).includes("Читаем файл…"), 10000, "the busy text");
-  await waitUntil(async () => (await pageText()).includes("Файл читался слишком долго"), 40000, "the time limit's error text");
+  await waitUntil(
+    async () => (await pageText()).includes("Файл читался слишком долго"),
+    40000,
+    "the time limit's error text",
+  );
   await waitUntil(async () => !(await pageText()).includes("Читаем файл…"), 5000, "the panel back to its hint");
 });

@@ -25,7 +25,19 @@ const PIXEL_THRESHOLD = 40;
 const MAX_SHARE = 0.005;
 // Wednesday morning, in the zone the test runs the program in.
 const CLOCK = "2026-12-16T10:00:00+03:00";
-const SCREENS = ["home", "today", "week", "month", "agenda", "links", "stats", "notes", "schedules", "import", "settings"];
+const SCREENS = [
+  "home",
+  "today",
+  "week",
+  "month",
+  "agenda",
+  "links",
+  "stats",
+  "notes",
+  "schedules",
+  "import",
+  "settings",
+];
 
 let failures = null;
 
@@ -53,10 +65,14 @@ const thresholdFor = (channelStep) => (channelStep + 0.5) * Math.sqrt(0.5053 / 3
  * showing them in red over a faded copy of `a`.
  */
 function comparePng(a, b, threshold) {
-  if (a.width !== b.width || a.height !== b.height) return { sizeDiffers: true, share: 1, differing: a.width * a.height, diff: null };
+  if (a.width !== b.width || a.height !== b.height)
+    return { sizeDiffers: true, share: 1, differing: a.width * a.height, diff: null };
   const mask = Buffer.alloc(a.data.length * 4);
-  pixelmatch(greyPerChannel(a.data), greyPerChannel(b.data), mask, a.width * 4, a.height,
-    { threshold: thresholdFor(threshold), includeAA: true, diffMask: true });
+  pixelmatch(greyPerChannel(a.data), greyPerChannel(b.data), mask, a.width * 4, a.height, {
+    threshold: thresholdFor(threshold),
+    includeAA: true,
+    diffMask: true,
+  });
   const diff = Buffer.alloc(a.data.length);
   let differing = 0;
   // Where the differing pixels lie, so a failure away from this machine says what moved.
@@ -66,11 +82,14 @@ function comparePng(a, b, threshold) {
     const off = mask[i * 4 + 3] || mask[i * 4 + 7] || mask[i * 4 + 11] || mask[i * 4 + 15];
     if (off) {
       differing++;
-      const x = (i / 4) % a.width, y = Math.floor(i / 4 / a.width);
+      const x = (i / 4) % a.width,
+        y = Math.floor(i / 4 / a.width);
       if (!box) box = { left: x, top: y, right: x, bottom: y };
       else {
-        box.left = Math.min(box.left, x); box.right = Math.max(box.right, x);
-        box.top = Math.min(box.top, y); box.bottom = Math.max(box.bottom, y);
+        box.left = Math.min(box.left, x);
+        box.right = Math.max(box.right, x);
+        box.top = Math.min(box.top, y);
+        box.bottom = Math.max(box.bottom, y);
       }
     }
     const grey = (a.data[i] + a.data[i + 1] + a.data[i + 2]) / 3;
@@ -79,7 +98,13 @@ function comparePng(a, b, threshold) {
     diff[i + 2] = off ? 0 : 128 + grey / 4;
     diff[i + 3] = 255;
   }
-  return { sizeDiffers: false, share: differing / (a.width * a.height), differing, box, diff: { width: a.width, height: a.height, data: diff } };
+  return {
+    sizeDiffers: false,
+    share: differing / (a.width * a.height),
+    differing,
+    box,
+    diff: { width: a.width, height: a.height, data: diff },
+  };
 }
 
 /**
@@ -110,12 +135,15 @@ async function steadyShot(s) {
   try {
     const shot = async () => decodePng(Buffer.from(await s.screenshot(), "base64"));
     let last = await shot();
-    return await s.waitFor(async () => {
-      const next = await shot();
-      if (comparePng(last, next, 2).differing === 0) return next;
-      last = next;
-      return null;
-    }, { timeout: 30000, interval: 200 });
+    return await s.waitFor(
+      async () => {
+        const next = await shot();
+        if (comparePng(last, next, 2).differing === 0) return next;
+        last = next;
+        return null;
+      },
+      { timeout: 30000, interval: 200 },
+    );
   } finally {
     await s.execute("window.__looksPaintStop(); return null");
   }
@@ -156,7 +184,9 @@ async function look(s, name) {
   while (performance.now() - since < 5000) {
     const r = comparePng(expected, await steadyShot(s), PIXEL_THRESHOLD);
     if (r.share <= MAX_SHARE) {
-      console.log(`${name}: ${(r.share * 100).toFixed(3)}% of pixels differ ${Math.round(performance.now() - since)} ms later`);
+      console.log(
+        `${name}: ${(r.share * 100).toFixed(3)}% of pixels differ ${Math.round(performance.now() - since)} ms later`,
+      );
       return null;
     }
   }
@@ -164,7 +194,8 @@ async function look(s, name) {
 }
 
 test("the comparison sees a changed patch and reads back what it wrote", () => {
-  const width = 40, height = 30;
+  const width = 40,
+    height = 30;
   const data = Buffer.alloc(width * height * 4);
   for (let i = 0; i < data.length; i++) data[i] = (i * 7) % 251;
   const image = { width, height, data };
@@ -180,7 +211,10 @@ test("the comparison sees a changed patch and reads back what it wrote", () => {
   assert.equal(r.differing, 12);
   assert.deepEqual(r.box, { left: 0, top: 0, right: 3, bottom: 2 });
   assert.equal(r.share, 12 / 1200);
-  assert.equal(comparePng(image, { width: 41, height, data: Buffer.alloc(41 * height * 4) }, PIXEL_THRESHOLD).sizeDiffers, true);
+  assert.equal(
+    comparePng(image, { width: 41, height, data: Buffer.alloc(41 * height * 4) }, PIXEL_THRESHOLD).sizeDiffers,
+    true,
+  );
 });
 
 test("a pixel counts as differing once one of its channels moves by more than the threshold", () => {
@@ -208,31 +242,49 @@ test("every screen, the widget and a toast look as they did", async () => {
   const s = await Program.start({ env, ready: "shown" });
   const failed = [];
   try {
-    assert.equal(await s.execute("return new Date().toISOString().slice(0, 13)"), "2026-12-16T07", "the page runs on the fixed clock");
+    assert.equal(
+      await s.execute("return new Date().toISOString().slice(0, 13)"),
+      "2026-12-16T07",
+      "the page runs on the fixed clock",
+    );
     const main = await s.cmd("GET", "/window");
     // Each screen in a document of its own, as a start on it would show it.
     for (const view of SCREENS) {
       await s.navigate(`trelvik://localhost/index.html?view=${view}`);
       await s.dataReady();
-      await s.waitFor(() => s.execute("return document.querySelector('main, [role=main]')?.textContent.length > 0"), { timeout: 30000 }).catch(async (e) => {
-        const body = await s.execute("return document.body?.innerText.slice(0, 300) ?? ''").catch(() => "");
-        throw new Error(`${view}: ${e.message}; the page shows ${JSON.stringify(body)}`);
-      });
+      await s
+        .waitFor(() => s.execute("return document.querySelector('main, [role=main]')?.textContent.length > 0"), {
+          timeout: 30000,
+        })
+        .catch(async (e) => {
+          const body = await s.execute("return document.body?.innerText.slice(0, 300) ?? ''").catch(() => "");
+          throw new Error(`${view}: ${e.message}; the page shows ${JSON.stringify(body)}`);
+        });
       const f = await look(s, `main-${view}`);
       if (f) failed.push(f);
     }
 
     assert.deepEqual(await s.invoke("toggle_widget"), { ok: null });
     const widget = await s.handleOfPage("#widget", { timeout: 30000 });
-    await s.waitFor(() => s.execute("return document.querySelector('[data-widget-card]') !== null"), { timeout: 30000 }).catch(async (e) => {
-      const body = await s.execute("return document.body?.innerText.slice(0, 300) ?? ''").catch(() => "");
-      throw new Error(`widget: ${e.message}; the page shows ${JSON.stringify(body)}`);
-    });
+    await s
+      .waitFor(() => s.execute("return document.querySelector('[data-widget-card]') !== null"), { timeout: 30000 })
+      .catch(async (e) => {
+        const body = await s.execute("return document.body?.innerText.slice(0, 300) ?? ''").catch(() => "");
+        throw new Error(`widget: ${e.message}; the page shows ${JSON.stringify(body)}`);
+      });
     const w = await look(s, "widget");
     if (w) failed.push(w);
 
     await s.switchTo(main);
-    const toast = { id: "looks-1", title: "Лекция", body: "Через 5 мин, в 10:05", color: "#8E4EC6", icon: "🎓", theme: "dark", ttl: 0 };
+    const toast = {
+      id: "looks-1",
+      title: "Лекция",
+      body: "Через 5 мин, в 10:05",
+      color: "#8E4EC6",
+      icon: "🎓",
+      theme: "dark",
+      ttl: 0,
+    };
     assert.deepEqual(await s.invoke("show_toast", { toast }), { ok: null });
     await s.handleOfPage("#toast", { timeout: 30000 });
     await s.waitFor(() => s.execute("return document.querySelector('[data-toast]') !== null"), { timeout: 30000 });

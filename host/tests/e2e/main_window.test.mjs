@@ -105,10 +105,13 @@ test("toggle_main hides a window in front and brings it back", async () => {
 async function lockDatabase(env) {
   const dir = join(env.XDG_DATA_HOME, "ru.qorv.trelvik");
   mkdirSync(dir, { recursive: true });
-  const script = "import sqlite3,sys,time\n" +
+  const script =
+    "import sqlite3,sys,time\n" +
     "c=sqlite3.connect(sys.argv[1],isolation_level=None)\n" +
     "c.execute('BEGIN EXCLUSIVE')\nprint('locked',flush=True)\ntime.sleep(120)\n";
-  const p = spawn("/usr/bin/python3", ["-c", script, join(dir, "trelvik.db")], { stdio: ["ignore", "pipe", "inherit"] });
+  const p = spawn("/usr/bin/python3", ["-c", script, join(dir, "trelvik.db")], {
+    stdio: ["ignore", "pipe", "inherit"],
+  });
   await new Promise((resolve, reject) => {
     p.stdout.on("data", (d) => String(d).includes("locked") && resolve());
     p.on("exit", () => reject(new Error("the lock holder ended")));
@@ -124,7 +127,11 @@ test("the delayed show leaves the focus with the window in use", async () => {
   const other = spawn("xmessage", ["-name", "in-use", "-title", "in-use", "a window in use"], { env, stdio: "ignore" });
   let s;
   try {
-    const [otherId] = await waitUntil(() => windowsNamed("in-use", env).length && windowsNamed("in-use", env), 10000, "the other window");
+    const [otherId] = await waitUntil(
+      () => windowsNamed("in-use", env).length && windowsNamed("in-use", env),
+      10000,
+      "the other window",
+    );
     s = await Program.start({ env, ready: "ipc" });
     execFileSync("xdotool", ["windowactivate", "--sync", otherId], { env });
     await s.waitFor(() => visible(s), { timeout: 10000 });

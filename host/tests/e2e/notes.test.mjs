@@ -10,7 +10,6 @@ const ELEMENT = "element-6066-11e4-a52e-4f735466cecf";
 const { env } = freshEnv();
 let s;
 
-
 function instanceListening() {
   return new Promise((resolve) => {
     const c = net.connect(join(env.XDG_RUNTIME_DIR, "ru.qorv.trelvik.sock"));
@@ -41,7 +40,9 @@ async function openNotes() {
   const button = `[...document.querySelectorAll("aside nav button")].find((b) => b.textContent.includes("Конспекты"))`;
   await s.waitFor(() => s.execute(`return ${button} !== undefined`), { timeout: 20000 });
   await s.execute(`${button}.click()`);
-  await s.waitFor(() => s.execute(`return !!document.querySelector(".note-prose") || ${NEW_NOTE}() !== undefined`), { timeout: 20000 });
+  await s.waitFor(() => s.execute(`return !!document.querySelector(".note-prose") || ${NEW_NOTE}() !== undefined`), {
+    timeout: 20000,
+  });
 }
 
 before(async () => (s = await Program.start({ env, ready: "data" })));
@@ -56,11 +57,18 @@ test("a note typed in the main window is in trelvik.db after a restart", async (
   await s.cmd("POST", `/element/${prose}/click`, {});
   await s.cmd("POST", `/element/${prose}/value`, { text: "Итоги недели: всё сдано" });
   // Saved by itself 600 ms after the last key: the status says so once the database has it.
-  await s.waitFor(() => s.execute("return document.querySelector('[data-note-status]')?.getAttribute('data-note-status') === 'saved'"), { timeout: 20000 });
+  await s.waitFor(
+    () =>
+      s.execute("return document.querySelector('[data-note-status]')?.getAttribute('data-note-status') === 'saved'"),
+    { timeout: 20000 },
+  );
   const rows = await select("SELECT id, content FROM notes ORDER BY updated_at DESC");
   assert.equal(rows.length, before + 1);
   const doc = JSON.parse(rows[0].content);
-  assert.deepEqual(doc, { type: "doc", content: [{ type: "paragraph", content: [{ type: "text", text: "Итоги недели: всё сдано" }] }] });
+  assert.deepEqual(doc, {
+    type: "doc",
+    content: [{ type: "paragraph", content: [{ type: "text", text: "Итоги недели: всё сдано" }] }],
+  });
 
   await s.stop();
   await s.waitFor(async () => !(await instanceListening()), { timeout: 20000 });
@@ -69,5 +77,8 @@ test("a note typed in the main window is in trelvik.db after a restart", async (
   assert.equal(again.content, rows[0].content);
   await s.execute(`localStorage.setItem("trelvik.note", arguments[0])`, [rows[0].id]);
   await openNotes();
-  await s.waitFor(() => s.execute("return document.querySelector('.note-prose')?.textContent === 'Итоги недели: всё сдано'"), { timeout: 20000 });
+  await s.waitFor(
+    () => s.execute("return document.querySelector('.note-prose')?.textContent === 'Итоги недели: всё сдано'"),
+    { timeout: 20000 },
+  );
 });

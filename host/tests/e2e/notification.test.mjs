@@ -30,11 +30,17 @@ test("permission is granted while a notification server answers, and denied with
     check: await n("check_permissions"),
   });
   assert.deepEqual(await queries(), {
-    granted: { ok: false }, state: { ok: "denied" }, request: { ok: "denied" }, check: { ok: "denied" },
+    granted: { ok: false },
+    state: { ok: "denied" },
+    request: { ok: "denied" },
+    check: { ok: "denied" },
   });
   await withServer({}, async () => {
     assert.deepEqual(await queries(), {
-      granted: { ok: true }, state: { ok: "granted" }, request: { ok: "granted" }, check: { ok: "granted" },
+      granted: { ok: true },
+      state: { ok: "granted" },
+      request: { ok: "granted" },
+      check: { ok: "granted" },
     });
   });
   assert.deepEqual(await n("is_permission_granted"), { ok: false });
@@ -54,8 +60,14 @@ test("a notification reaches the server with its body escaped only for a server 
       assert.deepEqual(
         { app, replaces, icon, summary, text, actions, hints, timeout },
         {
-          app: "Trelvik", replaces: 0, icon: "", summary: "Trelvik <дайджест>", text: expectedBody,
-          actions: [], hints: { "desktop-entry": "ru.qorv.trelvik" }, timeout: -1,
+          app: "Trelvik",
+          replaces: 0,
+          icon: "",
+          summary: "Trelvik <дайджест>",
+          text: expectedBody,
+          actions: [],
+          hints: { "desktop-entry": "ru.qorv.trelvik" },
+          timeout: -1,
         },
       );
     });
@@ -81,7 +93,10 @@ test("bad arguments are refused before anything is sent", async () => {
       [{ title: "t", icon: true }, pre.replace("%s", "icon") + "invalid type: boolean `true`, expected a string"],
     ];
     for (const [args, err] of cases) assert.deepEqual(await n("notify", args), { err }, JSON.stringify(args));
-    assert.deepEqual((await server.calls()).filter((c) => c.method === "Notify"), []);
+    assert.deepEqual(
+      (await server.calls()).filter((c) => c.method === "Notify"),
+      [],
+    );
     assert.deepEqual(await n("batch", {}), { err: "Command plugin:notification|batch not found" });
   });
 });

@@ -23,11 +23,21 @@ function installRecorder(env, dir) {
   chmodSync(script, 0o755);
   const apps = join(env.XDG_DATA_HOME, "applications");
   mkdirSync(apps, { recursive: true });
-  const kinds = ["x-scheme-handler/http", "x-scheme-handler/https", "x-scheme-handler/mailto", "x-scheme-handler/tel", "inode/directory"];
-  writeFileSync(join(apps, "recorder.desktop"),
-    `[Desktop Entry]\nType=Application\nName=Recorder\nExec=${script} %u\nNoDisplay=true\nMimeType=${kinds.join(";")};\n`);
-  writeFileSync(join(env.XDG_CONFIG_HOME, "mimeapps.list"),
-    `[Default Applications]\n${kinds.map((k) => `${k}=recorder.desktop`).join("\n")}\n`);
+  const kinds = [
+    "x-scheme-handler/http",
+    "x-scheme-handler/https",
+    "x-scheme-handler/mailto",
+    "x-scheme-handler/tel",
+    "inode/directory",
+  ];
+  writeFileSync(
+    join(apps, "recorder.desktop"),
+    `[Desktop Entry]\nType=Application\nName=Recorder\nExec=${script} %u\nNoDisplay=true\nMimeType=${kinds.join(";")};\n`,
+  );
+  writeFileSync(
+    join(env.XDG_CONFIG_HOME, "mimeapps.list"),
+    `[Default Applications]\n${kinds.map((k) => `${k}=recorder.desktop`).join("\n")}\n`,
+  );
 }
 
 const opened = () => (existsSync(record) ? readFileSync(record, "utf8").split("\n").filter(Boolean) : []);
@@ -68,15 +78,30 @@ before(async () => {
 after(async () => s && (await s.stop()));
 
 test("open_url hands mail, telephone and web addresses to the default application and refuses the rest", async () => {
-  const allowed = ["https://example.com/a?b=c", "http://localhost:8080/", "mailto:someone@example.com", "tel:+79991234567"];
+  const allowed = [
+    "https://example.com/a?b=c",
+    "http://localhost:8080/",
+    "mailto:someone@example.com",
+    "tel:+79991234567",
+  ];
   for (const url of allowed) assert.deepEqual(await s.invoke("plugin:opener|open_url", { url }), { ok: null }, url);
-  const refused = ["file:///etc/passwd", "ftp://example.com/x", "javascript:alert(1)", "trelvik://localhost/index.html", "HTTPS://EXAMPLE.COM"];
+  const refused = [
+    "file:///etc/passwd",
+    "ftp://example.com/x",
+    "javascript:alert(1)",
+    "trelvik://localhost/index.html",
+    "HTTPS://EXAMPLE.COM",
+  ];
   for (const url of refused) {
-    assert.deepEqual(await s.invoke("plugin:opener|open_url", { url }),
-      { err: `Not allowed to open url ${url}: only mailto:, tel:, http:// and https:// addresses may be opened` }, url);
+    assert.deepEqual(
+      await s.invoke("plugin:opener|open_url", { url }),
+      { err: `Not allowed to open url ${url}: only mailto:, tel:, http:// and https:// addresses may be opened` },
+      url,
+    );
   }
-  assert.deepEqual(await s.invoke("plugin:opener|open_url", {}),
-    { err: "invalid args `url` for command `plugin:opener|open_url`: command plugin:opener|open_url missing required key url" });
+  assert.deepEqual(await s.invoke("plugin:opener|open_url", {}), {
+    err: "invalid args `url` for command `plugin:opener|open_url`: command plugin:opener|open_url missing required key url",
+  });
   assert.deepEqual(await openedUpTo("https://marker.test/1"), [...allowed].sort());
 });
 
@@ -85,12 +110,19 @@ test("reveal_item_in_dir asks the file manager to show the item, or opens its fo
   mkdirSync(dir, { recursive: true });
   const file = join(dir, "trelvik.db");
   writeFileSync(file, "");
-  const fm = await startMock({ name: "org.freedesktop.FileManager1", path: "/org/freedesktop/FileManager1", iface: "org.freedesktop.FileManager1" });
+  const fm = await startMock({
+    name: "org.freedesktop.FileManager1",
+    path: "/org/freedesktop/FileManager1",
+    iface: "org.freedesktop.FileManager1",
+  });
   try {
     await fm.addMethod("org.freedesktop.FileManager1", "ShowItems", "ass", "", "");
     assert.deepEqual(await s.invoke("plugin:opener|reveal_item_in_dir", { paths: [file] }), { ok: null });
     const calls = (await fm.calls()).filter((c) => c.method === "ShowItems");
-    assert.deepEqual(calls.map((c) => c.args), [[[`file://${encodeURI(file)}`], ""]]);
+    assert.deepEqual(
+      calls.map((c) => c.args),
+      [[[`file://${encodeURI(file)}`], ""]],
+    );
   } finally {
     await fm.stop();
   }
@@ -111,7 +143,8 @@ test("reveal_item_in_dir refuses what it cannot show, and opens nothing then", a
     [{ paths: ["relative/file.txt"] }, "the path `relative/file.txt` is not absolute"],
     [{ paths: [join(root, "missing.db")] }, `the path \`${join(root, "missing.db")}\` does not exist`],
   ];
-  for (const [args, err] of cases) assert.deepEqual(await s.invoke("plugin:opener|reveal_item_in_dir", args), { err }, JSON.stringify(args));
+  for (const [args, err] of cases)
+    assert.deepEqual(await s.invoke("plugin:opener|reveal_item_in_dir", args), { err }, JSON.stringify(args));
   assert.deepEqual(await openedUpTo("https://marker.test/4"), []);
 });
 
@@ -146,7 +179,9 @@ async function putLinks() {
 }
 
 async function element(id) {
-  return { [ELEMENT]: Object.values(await s.cmd("POST", "/element", { using: "css selector", value: `#link-${id}` }))[0] };
+  return {
+    [ELEMENT]: Object.values(await s.cmd("POST", "/element", { using: "css selector", value: `#link-${id}` }))[0],
+  };
 }
 
 /** A primary-button click on the link through the driver, with keys held. */
@@ -154,7 +189,12 @@ async function clickLink(id, { keys = [] } = {}) {
   const button = 0;
   const origin = await element(id);
   const pause = { type: "pause", duration: 0 };
-  const pointer = [pause, { type: "pointerMove", origin, x: 0, y: 0 }, { type: "pointerDown", button }, { type: "pointerUp", button }];
+  const pointer = [
+    pause,
+    { type: "pointerMove", origin, x: 0, y: 0 },
+    { type: "pointerDown", button },
+    { type: "pointerUp", button },
+  ];
   const keyActions = [
     ...keys.map((k) => ({ type: "keyDown", value: KEYS[k] })),
     ...pointer.map(() => pause).slice(keys.length),
@@ -163,7 +203,12 @@ async function clickLink(id, { keys = [] } = {}) {
   await s.cmd("POST", "/actions", {
     actions: [
       { type: "key", id: "keyboard", actions: keyActions },
-      { type: "pointer", id: "mouse", parameters: { pointerType: "mouse" }, actions: [...keys.map(() => pause), ...pointer.slice(1)] },
+      {
+        type: "pointer",
+        id: "mouse",
+        parameters: { pointerType: "mouse" },
+        actions: [...keys.map(() => pause), ...pointer.slice(1)],
+      },
     ],
   });
   await s.cmd("DELETE", "/actions");
@@ -172,12 +217,20 @@ async function clickLink(id, { keys = [] } = {}) {
 // The driver reports every simulated button as the primary one, so the
 // middle button is pressed on the X display itself.
 async function middleClickLink(id) {
-  const [x, y] = await s.execute(`const b = document.getElementById("link-" + arguments[0]).getBoundingClientRect();
+  const [x, y] = await s.execute(
+    `const b = document.getElementById("link-" + arguments[0]).getBoundingClientRect();
     window.__aux = 0;
     document.addEventListener("auxclick", (e) => { if (e.button === 1) window.__aux++; }, true);
-    return [Math.round(b.x + b.width / 2), Math.round(b.y + b.height / 2)];`, [id]);
-  const windows = execFileSync("xdotool", ["search", "--onlyvisible", "--name", "^Trelvik$"]).toString().trim().split("\n");
-  const big = windows.find((w) => /Geometry: 1240x800/.test(execFileSync("xdotool", ["getwindowgeometry", w]).toString()));
+    return [Math.round(b.x + b.width / 2), Math.round(b.y + b.height / 2)];`,
+    [id],
+  );
+  const windows = execFileSync("xdotool", ["search", "--onlyvisible", "--name", "^Trelvik$"])
+    .toString()
+    .trim()
+    .split("\n");
+  const big = windows.find((w) =>
+    /Geometry: 1240x800/.test(execFileSync("xdotool", ["getwindowgeometry", w]).toString()),
+  );
   // The pointer enters the view with a first click on the links' own padding.
   execFileSync("xdotool", ["mousemove", "--window", big, "3", "3", "click", "1"]);
   execFileSync("xdotool", ["mousemove", "--window", big, String(x), String(y), "click", "2"]);
@@ -191,25 +244,46 @@ test("link clicks that ask for a new window, or hold Ctrl or Shift, open in the 
   await clickLink("mail", { keys: ["shift"] });
   // Enter on a focused link is a click too.
   await s.execute(`document.getElementById("link-blank").focus(); return null`);
-  await s.cmd("POST", "/actions", { actions: [{ type: "key", id: "keyboard", actions: [{ type: "keyDown", value: "\uE007" }, { type: "keyUp", value: "\uE007" }] }] });
-  assert.deepEqual(await openedUpTo("https://marker.test/5"),
-    ["https://example.com/blank", "https://example.com/blank", "https://example.com/plain", "mailto:someone@example.com"]);
+  await s.cmd("POST", "/actions", {
+    actions: [
+      {
+        type: "key",
+        id: "keyboard",
+        actions: [
+          { type: "keyDown", value: "\uE007" },
+          { type: "keyUp", value: "\uE007" },
+        ],
+      },
+    ],
+  });
+  assert.deepEqual(await openedUpTo("https://marker.test/5"), [
+    "https://example.com/blank",
+    "https://example.com/blank",
+    "https://example.com/plain",
+    "mailto:someone@example.com",
+  ]);
   assert.equal(await s.url(), "trelvik://localhost/index.html");
   assert.deepEqual(await pageWindows(), ["trelvik://localhost/index.html"], "no window of the page's own");
 });
 
 test("other clicks and addresses open nothing, and the window never leaves the page", async () => {
   await putLinks();
-  await clickLink("plain");                              // a plain click away from the app
+  await clickLink("plain"); // a plain click away from the app
   await clickLink("blank", { keys: ["alt"] });
   await clickLink("blank", { keys: ["meta"] });
   await middleClickLink("blank");
   await clickLink("file");
   await clickLink("ftp");
-  await clickLink("handled");                            // the page took the click itself
-  await s.execute(`window.open("https://example.com/scripted", "_blank"); location.href = "https://example.com/away"; return null`);
+  await clickLink("handled"); // the page took the click itself
+  await s.execute(
+    `window.open("https://example.com/scripted", "_blank"); location.href = "https://example.com/away"; return null`,
+  );
   assert.deepEqual(await openedUpTo("https://marker.test/6"), []);
   assert.equal(await s.url(), "trelvik://localhost/index.html");
   assert.deepEqual(await pageWindows(), ["trelvik://localhost/index.html"]);
-  assert.equal(await s.execute("return !!document.getElementById('link-plain')"), true, "the document was not replaced");
+  assert.equal(
+    await s.execute("return !!document.getElementById('link-plain')"),
+    true,
+    "the document was not replaced",
+  );
 });

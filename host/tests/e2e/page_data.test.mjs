@@ -37,7 +37,9 @@ test("the first start creates trelvik.db in the data folder and seeds the sample
   assert.equal(await s.execute("return window.__TRELVIK_DATA__.getState().error"), null);
   const schedules = await select("SELECT name, color, icon, visible, position FROM schedules");
   assert.deepEqual(schedules, [{ name: "Обучение", color: "#8E4EC6", icon: "🎓", visible: 1, position: 0 }]);
-  const events = await select("SELECT title, start, end, all_day, recurrence, tags, remind_min, source_key FROM events ORDER BY start");
+  const events = await select(
+    "SELECT title, start, end, all_day, recurrence, tags, remind_min, source_key FROM events ORDER BY start",
+  );
   assert.equal(events.length, 13);
   const course = events.find((e) => e.title === "Курс «Продукт изнутри»");
   assert.match(course.recurrence, /^\{"kind":"weekly","days":\[1,3\],"interval":1,"until":"\d{4}-\d{2}-\d{2}"\}$/);
@@ -48,10 +50,16 @@ test("the first start creates trelvik.db in the data folder and seeds the sample
   assert.equal(selfStudy.all_day, 1);
   assert.match(selfStudy.end, /T23:59$/);
   const links = await select("SELECT title, position FROM links ORDER BY position");
-  assert.deepEqual(links.map((l) => l.title), ["Учебный портал (LMS)", "База знаний", "Чат группы"]);
+  assert.deepEqual(
+    links.map((l) => l.title),
+    ["Учебный портал (LMS)", "База знаний", "Чат группы"],
+  );
   const settings = await select("SELECT key, value FROM settings");
   assert.equal(settings.length, 22);
-  assert.deepEqual(settings.find((r) => r.key === "globalShortcut"), { key: "globalShortcut", value: '"Ctrl+Alt+S"' });
+  assert.deepEqual(
+    settings.find((r) => r.key === "globalShortcut"),
+    { key: "globalShortcut", value: '"Ctrl+Alt+S"' },
+  );
   assert.equal(await s.execute("return localStorage.getItem('trelvik.seeded')"), "1");
   // What the store shows is what the database holds.
   assert.equal(await s.execute("return window.__TRELVIK_DATA__.getState().events.length"), 13);
@@ -92,6 +100,11 @@ test("a second start loads what is stored and seeds nothing more", async () => {
   await s.stop();
   await s.waitFor(async () => !(await instanceListening()), { timeout: 10000 });
   s = await Program.start({ env, ready: "data" });
-  assert.deepEqual(await s.execute("const st = window.__TRELVIK_DATA__.getState(); return [st.schedules.length, st.events.length, st.links.length]"), [0, 0, 3]);
+  assert.deepEqual(
+    await s.execute(
+      "const st = window.__TRELVIK_DATA__.getState(); return [st.schedules.length, st.events.length, st.links.length]",
+    ),
+    [0, 0, 3],
+  );
   assert.deepEqual(await select("SELECT count(*) AS n FROM schedules"), [{ n: 0 }]);
 });

@@ -21,12 +21,17 @@ test("restart starts the program again with the same arguments, keeps what was j
   // Stored right before the restart, as the recovery screen stores a pending restore.
   const value = "r".repeat(200000) + Date.now();
   // An answer, were there one, would be noted beside it.
-  await s.execute(`localStorage.setItem("restart-probe", arguments[0]);
+  await s
+    .execute(
+      `localStorage.setItem("restart-probe", arguments[0]);
     const note = (how) => localStorage.setItem("restart-answer", how);
     window.__TRELVIK_IPC__.invoke("plugin:process|restart").then(() => note("resolved"), (e) => note("rejected: " + e));
-    return null;`, [value]).catch(() => {});  // the process may end before the driver hears back
+    return null;`,
+      [value],
+    )
+    .catch(() => {}); // the process may end before the driver hears back
   await waitUntil(() => !alive(old), 10000, "the old process to end");
-  assert.equal(await waitUntil(() => s.exitCode() !== null, 5000, "the exit code") && s.exitCode(), 0);
+  assert.equal((await waitUntil(() => s.exitCode() !== null, 5000, "the exit code")) && s.exitCode(), 0);
   const next = await waitUntil(() => appPids(root).find((p) => p !== old), 10000, "the new process");
   assert.deepEqual(cmdline(next), [BINARY, ...args]);
 
@@ -37,7 +42,11 @@ test("restart starts the program again with the same arguments, keeps what was j
   const second = await apps.launch({ env, timeout: 20000 }).ended;
   assert.equal(second.status, 0, second.stderr);
   await waitUntil(() => appPids(root).length === 1, 5000, "the second launch to end");
-  await waitUntil(() => windowsNamed("Trelvik", undefined, next).some((id) => windowRole(id) === "main" && isViewable(id)), 10000, "the main window to show");
+  await waitUntil(
+    () => windowsNamed("Trelvik", undefined, next).some((id) => windowRole(id) === "main" && isViewable(id)),
+    10000,
+    "the main window to show",
+  );
   assert.ok(alive(next));
 
   // Looked at from a new start: the value reached the disk before the old process ended.
@@ -47,23 +56,29 @@ test("restart starts the program again with the same arguments, keeps what was j
   const stored = await again.execute(`return localStorage.getItem("restart-probe")`);
   assert.equal(stored?.length, value.length);
   assert.equal(stored, value);
-  assert.equal(await again.execute(`return localStorage.getItem("restart-answer")`), null, "the call was never answered");
+  assert.equal(
+    await again.execute(`return localStorage.getItem("restart-answer")`),
+    null,
+    "the call was never answered",
+  );
 });
 
 test("restart from the application's own command behaves the same", async () => {
   const { env, root } = freshEnv();
   const s = await apps.start({ env, args: ["--hidden"], recordExit: true, ready: "ipc" });
   const [old] = appPids(root);
-  await s.execute(`window.__TRELVIK_IPC__.invoke("restart"); return null`).catch(() => {});  // it may end first
+  await s.execute(`window.__TRELVIK_IPC__.invoke("restart"); return null`).catch(() => {}); // it may end first
   await waitUntil(() => !alive(old), 10000, "the old process to end");
   const next = await waitUntil(() => appPids(root).find((p) => p !== old), 10000, "the new process");
   assert.deepEqual(cmdline(next), [BINARY, "--hidden"]);
-  assert.equal(await waitUntil(() => s.exitCode() !== null, 5000, "the exit code") && s.exitCode(), 0);
+  assert.equal((await waitUntil(() => s.exitCode() !== null, 5000, "the exit code")) && s.exitCode(), 0);
   process.kill(next, "SIGTERM");
   await waitUntil(() => !alive(next), 10000, "the new process to end");
 });
 
 test("the process component grants nothing but restart", async () => {
   const s = await apps.start({ ready: "ipc" });
-  assert.deepEqual(await s.invoke("plugin:process|exit", { code: 3 }), { err: "Command plugin:process|exit not allowed by ACL" });
+  assert.deepEqual(await s.invoke("plugin:process|exit", { code: 3 }), {
+    err: "Command plugin:process|exit not allowed by ACL",
+  });
 });

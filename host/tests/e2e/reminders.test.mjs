@@ -42,7 +42,8 @@ function addReminder(s, title, settings) {
 
 function dbDone(env, eventId) {
   const db = join(env.XDG_DATA_HOME, "ru.qorv.trelvik", "trelvik.db");
-  const script = "import sqlite3,sys; c=sqlite3.connect('file:'+sys.argv[1]+'?mode=ro', uri=True); r=c.execute('select done from events where id=?', (sys.argv[2],)).fetchone(); print(r[0] if r else '')";
+  const script =
+    "import sqlite3,sys; c=sqlite3.connect('file:'+sys.argv[1]+'?mode=ro', uri=True); r=c.execute('select done from events where id=?', (sys.argv[2],)).fetchone(); print(r[0] if r else '')";
   return execFileSync("/usr/bin/python3", ["-c", script, db, eventId], { encoding: "utf8" }).trim();
 }
 
@@ -58,23 +59,35 @@ test("a due reminder comes in the toast window without taking the focus, and its
   const other = spawn("xmessage", ["-name", "in-use", "-title", "in-use", "a window in use"], { env, stdio: "ignore" });
   let s;
   try {
-    const [otherId] = await waitUntil(() => windowsNamed("in-use", env).length && windowsNamed("in-use", env), 10000, "the other window");
+    const [otherId] = await waitUntil(
+      () => windowsNamed("in-use", env).length && windowsNamed("in-use", env),
+      10000,
+      "the other window",
+    );
     s = await Program.start({ env, ready: "data" });
     // The data can be ready before the window is shown and focused; the other
     // window must get the focus after that, or the main window takes it back.
     await s.waitUntilShown();
-    await waitUntil(() => {
-      const [pid] = appPids(env.HOME);
-      return pid && windowsOf(pid, env).includes(activeWindow(env));
-    }, 10000, "the main window in front");
+    await waitUntil(
+      () => {
+        const [pid] = appPids(env.HOME);
+        return pid && windowsOf(pid, env).includes(activeWindow(env));
+      },
+      10000,
+      "the main window in front",
+    );
     const reminder = await addReminder(s, "Лекция e2e", { notifyStyle: "trelvik", toastSeconds: 0 });
     assert.ok(reminder.id, JSON.stringify(reminder));
     execFileSync("xdotool", ["windowactivate", "--sync", otherId], { env });
     // The next scan, at most 15 s away, reminds it.
-    const toastId = await waitUntil(() => {
-      const id = toastWindow(env);
-      return id && isViewable(id, env) && id;
-    }, 30000, "the toast window");
+    const toastId = await waitUntil(
+      () => {
+        const id = toastWindow(env);
+        return id && isViewable(id, env) && id;
+      },
+      30000,
+      "the toast window",
+    );
     await s.execute("return 1");
     assert.equal(activeWindow(env), otherId);
     const props = execFileSync("xprop", ["-id", toastId], { env, encoding: "utf8" });
@@ -87,7 +100,9 @@ test("a due reminder comes in the toast window without taking the focus, and its
     // Its own toast: the morning digest may be in the list above it.
     const OWN = "[...document.querySelectorAll('[data-toast]')].find((t) => t.textContent.includes('Лекция e2e'))";
     // With the digest shown the window was up before the reminder: its scan is at most 15 s away.
-    const texts = await s.waitFor(() => s.execute(`const t = ${OWN}; return t ? t.textContent : null`), { timeout: 30000 });
+    const texts = await s.waitFor(() => s.execute(`const t = ${OWN}; return t ? t.textContent : null`), {
+      timeout: 30000,
+    });
     assert.equal(activeWindow(env), otherId);
     assert.match(texts, /Через [45] мин, в \d\d:\d\d/);
     // A real click: the window takes the click but not the focus.
@@ -113,23 +128,35 @@ async function notifications(server, title) {
 
 test("with the style system a reminder reaches the server with two buttons, and done there is stored", async () => {
   const env = freshEnv().env;
-  const server = await startMock({ template: "notification_daemon", parameters: { capabilities: "body actions" }, env });
+  const server = await startMock({
+    template: "notification_daemon",
+    parameters: { capabilities: "body actions" },
+    env,
+  });
   let s;
   try {
     s = await Program.start({ env, ready: "data" });
     const reminder = await addReminder(s, "Семинар e2e", { notifyStyle: "system" });
-    const [call] = await waitUntil(async () => {
-      const found = await notifications(server, "Семинар e2e");
-      return found.length > 0 && found;
-    }, 30000, "the notification");
+    const [call] = await waitUntil(
+      async () => {
+        const found = await notifications(server, "Семинар e2e");
+        return found.length > 0 && found;
+      },
+      30000,
+      "the notification",
+    );
     const [, , , , body, actions] = call.args;
     assert.match(body, /^Через [45] мин, в \d\d:\d\d · Ауд\. 5$/);
     assert.deepEqual(actions, ["done", "Пройдено", "snooze", "Через 5 минут", "default", ""]);
     // The server numbers its notifications from 1 in the order they came.
-    const id = (await server.calls()).filter((c) => c.method === "Notify").findIndex((c) => c.args[3] === "Семинар e2e") + 1;
+    const id =
+      (await server.calls()).filter((c) => c.method === "Notify").findIndex((c) => c.args[3] === "Семинар e2e") + 1;
     await server.emit("org.freedesktop.Notifications", "ActionInvoked", "us", [id, "done"]);
     await waitUntil(() => dbDone(env, reminder.id) === JSON.stringify([reminder.date]), 10000, "the stored mark");
-    assert.equal(await s.waitFor(() => s.execute("return document.body.textContent.includes('Отмечено пройденным')")), true);
+    assert.equal(
+      await s.waitFor(() => s.execute("return document.body.textContent.includes('Отмечено пройденным')")),
+      true,
+    );
     // A click on the notification itself brings the main window back from the tray.
     assert.deepEqual(await s.invoke("plugin:window|hide", { label: "main" }), { ok: null });
     await server.emit("org.freedesktop.Notifications", "ActionInvoked", "us", [id, "default"]);
@@ -147,10 +174,14 @@ test("a server without buttons gets a plain notification instead", async () => {
   try {
     s = await Program.start({ env, ready: "data" });
     await addReminder(s, "Зачёт e2e", { notifyStyle: "system" });
-    const [call] = await waitUntil(async () => {
-      const found = await notifications(server, "Зачёт e2e");
-      return found.length > 0 && found;
-    }, 30000, "the notification");
+    const [call] = await waitUntil(
+      async () => {
+        const found = await notifications(server, "Зачёт e2e");
+        return found.length > 0 && found;
+      },
+      30000,
+      "the notification",
+    );
     assert.deepEqual(call.args[5], []);
     assert.match(call.args[4], /^Через [45] мин, в \d\d:\d\d · Ауд\. 5$/);
     assert.equal((await notifications(server, "Зачёт e2e")).length, 1);
@@ -175,10 +206,14 @@ test("hidden in the tray, a reminder still comes and a focus session still ends 
       focus.getState().start({ key: "e2e-focus", event: { title: "Фокус e2e" }, end: new Date(Date.now() + 3000) });
       return null`);
     await waitUntil(async () => (await notifications(server, "Коллоквиум e2e")).length > 0, 30000, "the reminder");
-    const [done] = await waitUntil(async () => {
-      const found = await notifications(server, "Занятие закончилось");
-      return found.length > 0 && found;
-    }, 30000, "the focus session's end");
+    const [done] = await waitUntil(
+      async () => {
+        const found = await notifications(server, "Занятие закончилось");
+        return found.length > 0 && found;
+      },
+      30000,
+      "the focus session's end",
+    );
     assert.match(done.args[4], /Фокус e2e/);
     assert.deepEqual(await s.execute("return window.__ended"), { hidden: true });
   } finally {

@@ -49,8 +49,14 @@ test("inline scripts and styles without the document's hashes and nonces are ref
     document.head.appendChild(st);`);
   assert.equal(r.injected, null);
   assert.notEqual(r.color, "rgb(1, 2, 3)");
-  assert.ok(r.violations.some((d) => d.startsWith("script-src")), JSON.stringify(r.violations));
-  assert.ok(r.violations.some((d) => d.startsWith("style-src")), JSON.stringify(r.violations));
+  assert.ok(
+    r.violations.some((d) => d.startsWith("script-src")),
+    JSON.stringify(r.violations),
+  );
+  assert.ok(
+    r.violations.some((d) => d.startsWith("style-src")),
+    JSON.stringify(r.violations),
+  );
 });
 
 test("every document load gets a fresh style nonce", async () => {
@@ -66,7 +72,9 @@ test("every document load gets a fresh style nonce", async () => {
 test("any other path of the page serves the document", async () => {
   for (const path of ["/", "/week", "/assets/missing.js.map", "/a/b/c/"]) {
     await s.navigate(`trelvik://localhost${path}`);
-    const r = await s.execute(`return { title: document.title, root: !!document.getElementById("root"), ipc: !!window.__TRELVIK_IPC__ }`);
+    const r = await s.execute(
+      `return { title: document.title, root: !!document.getElementById("root"), ipc: !!window.__TRELVIK_IPC__ }`,
+    );
     assert.deepEqual(r, { title: "Trelvik", root: true, ipc: true }, path);
   }
   await s.navigate("trelvik://localhost/index.html");
@@ -78,12 +86,18 @@ test("command names match exactly and arguments are read by key and type", async
     [["write_backup ", { date: "2026-01-01", content: "{}" }], { err: "Command write_backup  not found" }],
     // A NUL inside the name is part of it: this must not run restart.
     [["restart\u0000", {}], { err: "Command restart\u0000 not found" }],
-    [["write_backup", { date: "2026-01-01" }],
-      { err: "invalid args `content` for command `write_backup`: command write_backup missing required key content" }],
-    [["write_backup", { date: 20260101, content: "{}" }],
-      { err: "invalid args `date` for command `write_backup`: invalid type: integer `20260101`, expected a string" }],
-    [["toast_visible", { visible: "true" }],
-      { err: 'invalid args `visible` for command `toast_visible`: invalid type: string "true", expected a boolean' }],
+    [
+      ["write_backup", { date: "2026-01-01" }],
+      { err: "invalid args `content` for command `write_backup`: command write_backup missing required key content" },
+    ],
+    [
+      ["write_backup", { date: 20260101, content: "{}" }],
+      { err: "invalid args `date` for command `write_backup`: invalid type: integer `20260101`, expected a string" },
+    ],
+    [
+      ["toast_visible", { visible: "true" }],
+      { err: 'invalid args `visible` for command `toast_visible`: invalid type: string "true", expected a boolean' },
+    ],
     [["set_close_to_tray", { value: true, extra: 1 }], { ok: null }],
     [["launched_hidden", {}], { ok: false }],
   ];
@@ -102,7 +116,9 @@ test("a bytes payload is not read as arguments", async () => {
 });
 
 test("component commands need a grant", async () => {
-  assert.deepEqual(await s.invoke("plugin:fs|remove", { path: "/tmp/x" }), { err: "Command plugin:fs|remove not allowed by ACL" });
+  assert.deepEqual(await s.invoke("plugin:fs|remove", { path: "/tmp/x" }), {
+    err: "Command plugin:fs|remove not allowed by ACL",
+  });
   assert.deepEqual(await s.invoke("plugin:app|version"), { ok: "1.0.1" });
   assert.deepEqual(await s.invoke("plugin:window|is_decorated"), { ok: false });
 });
@@ -214,8 +230,14 @@ async function longArgumentsCross(session) {
       done(out);
     })().catch((e) => done({ error: String(e) }));`);
   assert.deepEqual(Object.fromEntries(r), {
-    "at the length": true, "one short": true, NULs: true, "lone surrogates": true, "many in one call": true,
-    "a __proto__ key": true, "after another text": true, "a command's argument": true,
+    "at the length": true,
+    "one short": true,
+    NULs: true,
+    "lone surrogates": true,
+    "many in one call": true,
+    "a __proto__ key": true,
+    "after another text": true,
+    "a command's argument": true,
   });
 }
 
@@ -230,8 +252,10 @@ test("a long call over the web extension is checked as any other", async () => {
   const cases = [
     [["restart\u0000", { pad }], { err: "Command restart\u0000 not found" }],
     [["plugin:fs|remove", { path: "/tmp/x", pad }], { err: "Command plugin:fs|remove not allowed by ACL" }],
-    [["toast_visible", { visible: "true", pad }],
-      { err: 'invalid args `visible` for command `toast_visible`: invalid type: string "true", expected a boolean' }],
+    [
+      ["toast_visible", { visible: "true", pad }],
+      { err: 'invalid args `visible` for command `toast_visible`: invalid type: string "true", expected a boolean' },
+    ],
     [["plugin:app|version", { pad }], { ok: "1.0.1" }],
   ];
   for (const [[cmd, args], expected] of cases) assert.deepEqual(await s.invoke(cmd, args), expected, cmd);
@@ -290,7 +314,10 @@ test("without the web extension (its folder or the folder's parent writable by o
       await other.ipcReady();
       assert.equal(await other.execute("return window.__TRELVIK_IPC__.longTexts"), "messages", unsafe);
       const named = unsafe === "webext" ? join(dir, "webext") : dir;
-      assert.ok(other.log.includes(`web extension is not loaded (${named} is writable by others than its owner)`), other.log);
+      assert.ok(
+        other.log.includes(`web extension is not loaded (${named} is writable by others than its owner)`),
+        other.log,
+      );
       if (unsafe === "webext") {
         await longTextsCross(other);
         await longArgumentsCross(other);
@@ -327,15 +354,24 @@ test("malformed calls are refused with their texts and the program goes on", asy
     done(out);`);
   const cut = "a" + "а".repeat(31) + "…";
   assert.deepEqual(answers.slice(0, 2), [
-    { err: `invalid args \`visible\` for command \`toast_visible\`: invalid type: string "${cut}", expected a boolean` },
-    { err: 'invalid args `visible` for command `toast_visible`: invalid type: string "\ufffd\ufffd", expected a boolean' },
+    {
+      err: `invalid args \`visible\` for command \`toast_visible\`: invalid type: string "${cut}", expected a boolean`,
+    },
+    {
+      err: 'invalid args `visible` for command `toast_visible`: invalid type: string "\ufffd\ufffd", expected a boolean',
+    },
   ]);
   // A text of lone surrogates is taken as replacement characters.
   assert.deepEqual(answers[2], { ok: null });
   assert.deepEqual(answers[3], { err: "invalid IPC message: the arguments are not JSON" });
-  assert.deepEqual(answers[4], { err: "invalid args `visible` for command `toast_visible`: command toast_visible missing required key visible" });
+  assert.deepEqual(answers[4], {
+    err: "invalid args `visible` for command `toast_visible`: command toast_visible missing required key visible",
+  });
   assert.deepEqual(answers[5], { err: `window not found: ${"я".repeat(100)}` });
-  assert.match(answers[6].err, /^invalid args `width` for command `plugin:window\|set_size`: invalid type: string "я+…", expected i64$/);
+  assert.match(
+    answers[6].err,
+    /^invalid args `width` for command `plugin:window\|set_size`: invalid type: string "я+…", expected i64$/,
+  );
   for (const a of answers.slice(7, 9)) assert.equal(typeof a.err, "string", JSON.stringify(a));
   assert.ok(!answers.slice(0, 9).some((a) => JSON.stringify(a).match(/[\ud800-\udfff]/)), "no surrogate came back");
   assert.deepEqual(answers.at(-1), { ok: false }); // still running
@@ -352,7 +388,8 @@ test("a reloaded page gets only what its own listeners asked for, once", async (
   await s.execute("location.reload()");
   await s.ipcReady();
   // The new document's handlers up to that same id all record what they get.
-  const got = await s.executeAsync(`const done = arguments[arguments.length - 1];
+  const got = await s.executeAsync(
+    `const done = arguments[arguments.length - 1];
     const ipc = window.__TRELVIK_IPC__;
     const got = [];
     let id = 0;
@@ -365,7 +402,9 @@ test("a reloaded page gets only what its own listeners asked for, once", async (
       const end = Date.now() + 10000;
       while (!got.includes("reload-end") && Date.now() < end) await new Promise((r) => setTimeout(r, 20));
       done(got);
-    })();`, [old]);
+    })();`,
+    [old],
+  );
   // Deliveries to one window keep their order: anything stale would have come first.
   assert.deepEqual(got, ["reload-b", "reload-end"]);
 });

@@ -62,7 +62,11 @@ test("launches at the same moment leave exactly one instance", async () => {
   const ended = [];
   for (const p of launches) p.ended.then((r) => ended.push(r));
   await waitUntil(() => ended.length === 2, 20000, "two of the launches to end");
-  assert.deepEqual(ended.map((r) => r.status), [0, 0], ended.map((r) => r.stderr).join("\n"));
+  assert.deepEqual(
+    ended.map((r) => r.status),
+    [0, 0],
+    ended.map((r) => r.stderr).join("\n"),
+  );
   const running = launches.filter((p) => p.exitCode === null && p.signalCode === null);
   assert.equal(running.length, 1);
   assert.deepEqual(appPids(root), [running[0].pid]);

@@ -19,10 +19,14 @@ test("load creates the database in the data folder and migrates it", async () =>
   assert.ok(existsSync(join(home, "ru.qorv.trelvik", "trelvik.db")));
   const tables = await s.invoke("plugin:sql|select", {
     db,
-    query: "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%' AND name NOT LIKE '\\_%' ESCAPE '\\' ORDER BY name",
+    query:
+      "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%' AND name NOT LIKE '\\_%' ESCAPE '\\' ORDER BY name",
     values: [],
   });
-  assert.deepEqual(tables.ok.map((r) => r.name), ["events", "links", "notes", "schedules", "settings"]);
+  assert.deepEqual(
+    tables.ok.map((r) => r.name),
+    ["events", "links", "notes", "schedules", "settings"],
+  );
 });
 
 test("parameters are bound by type and rows come back typed", async () => {
@@ -32,14 +36,23 @@ test("parameters are bound by type and rows come back typed", async () => {
     values: ["s1", "Тестовое", "#3E63DD", 0, 7, "2026-12-15T10:00:00.000Z"],
   });
   // The page may have seeded its sample schedules already: the last id is the new row's own.
-  const rowid = await s.invoke("plugin:sql|select", { db, query: "SELECT rowid AS r FROM schedules WHERE id = $1", values: ["s1"] });
+  const rowid = await s.invoke("plugin:sql|select", {
+    db,
+    query: "SELECT rowid AS r FROM schedules WHERE id = $1",
+    values: ["s1"],
+  });
   assert.deepEqual(ins, { ok: [1, rowid.ok[0].r] });
   await s.invoke("plugin:sql|execute", {
     db,
-    query: "INSERT INTO events (id, schedule_id, title, start, end, remind_min, source_key, created_at, updated_at) VALUES ($1,$2,$3,$4,$5,$6,$7,$8,$9)",
+    query:
+      "INSERT INTO events (id, schedule_id, title, start, end, remind_min, source_key, created_at, updated_at) VALUES ($1,$2,$3,$4,$5,$6,$7,$8,$9)",
     values: ["e1", "s1", "Лекция", "2026-12-15T09:00", "2026-12-15T10:30", 15, null, "x", "x"],
   });
-  const rows = await s.invoke("plugin:sql|select", { db, query: "SELECT * FROM events WHERE schedule_id = $1", values: ["s1"] });
+  const rows = await s.invoke("plugin:sql|select", {
+    db,
+    query: "SELECT * FROM events WHERE schedule_id = $1",
+    values: ["s1"],
+  });
   assert.equal(rows.ok.length, 1);
   const e = rows.ok[0];
   assert.equal(e.title, "Лекция");
@@ -61,7 +74,11 @@ test("bad statements are refused and the connection stays usable", async () => {
     assert.ok(typeof r.err === "string" && r.err.length > 0, JSON.stringify(r));
   }
   assert.ok((await s.invoke("plugin:sql|select", { db: "sqlite:../elsewhere.db", query: "SELECT 1", values: [] })).err);
-  const ok = await s.invoke("plugin:sql|select", { db, query: "SELECT COUNT(*) AS n FROM schedules WHERE id = $1", values: ["s1"] });
+  const ok = await s.invoke("plugin:sql|select", {
+    db,
+    query: "SELECT COUNT(*) AS n FROM schedules WHERE id = $1",
+    values: ["s1"],
+  });
   assert.deepEqual(ok, { ok: [{ n: 1 }] });
 });
 
@@ -74,16 +91,32 @@ test("page SQL gets no native address and cannot weaken the file; the host goes 
     ["SELECT fts3_tokenizer('simple') AS p", [], tokenizer],
     ["SELECT fts3_tokenizer('x', X'4141414141414141')", [], tokenizer],
     ["SELECT fts3_tokenizer($1, $2)", ["x", "AAAAAAAA"], tokenizer],
-    ["PRAGMA journal_mode = DELETE", [], "PRAGMA journal_mode cannot be changed: it keeps the database durable, locked and consistent"],
-    ["PRAGMA writable_schema = ON", [], "PRAGMA writable_schema cannot be changed: it keeps the database durable, locked and consistent"],
+    [
+      "PRAGMA journal_mode = DELETE",
+      [],
+      "PRAGMA journal_mode cannot be changed: it keeps the database durable, locked and consistent",
+    ],
+    [
+      "PRAGMA writable_schema = ON",
+      [],
+      "PRAGMA writable_schema cannot be changed: it keeps the database durable, locked and consistent",
+    ],
   ];
   for (const [query, values, err] of cases) {
     assert.deepEqual(await s.invoke("plugin:sql|select", { db, query, values }), { err }, query);
   }
-  const table = await s.invoke("plugin:sql|execute", { db, query: "CREATE VIRTUAL TABLE temp.t USING fts3(tokenize=x)", values: [] });
+  const table = await s.invoke("plugin:sql|execute", {
+    db,
+    query: "CREATE VIRTUAL TABLE temp.t USING fts3(tokenize=x)",
+    values: [],
+  });
   assert.deepEqual(table, { err: "unknown tokenizer: x" });
-  assert.deepEqual(await s.invoke("plugin:sql|select", { db, query: "PRAGMA journal_mode", values: [] }), { ok: [{ journal_mode: "wal" }] });
-  assert.deepEqual(await s.invoke("plugin:sql|select", { db, query: "PRAGMA quick_check", values: [] }), { ok: [{ quick_check: "ok" }] });
+  assert.deepEqual(await s.invoke("plugin:sql|select", { db, query: "PRAGMA journal_mode", values: [] }), {
+    ok: [{ journal_mode: "wal" }],
+  });
+  assert.deepEqual(await s.invoke("plugin:sql|select", { db, query: "PRAGMA quick_check", values: [] }), {
+    ok: [{ quick_check: "ok" }],
+  });
   assert.deepEqual(await s.invoke("plugin:app|version"), { ok: "1.0.1" });
 });
 
@@ -117,7 +150,11 @@ test("long answers arrive as the page's own JSON reader would read them", async 
 
 test("deleting a schedule removes its events", async () => {
   await s.invoke("plugin:sql|execute", { db, query: "DELETE FROM schedules WHERE id = $1", values: ["s1"] });
-  const left = await s.invoke("plugin:sql|select", { db, query: "SELECT COUNT(*) AS n FROM events WHERE id = $1", values: ["e1"] });
+  const left = await s.invoke("plugin:sql|select", {
+    db,
+    query: "SELECT COUNT(*) AS n FROM events WHERE id = $1",
+    values: ["e1"],
+  });
   assert.deepEqual(left, { ok: [{ n: 0 }] });
 });
 
@@ -135,10 +172,20 @@ test("many answered calls and reloads leave the program running", async () => {
     const calls = Array.from({ length: 300 }, () => ipc.invoke("plugin:sql|select", { db: "${db}", query: "SELECT * FROM schedules", values: [] }));
     Promise.all(calls).then((all) => done(all.map((r) => r.length)));`);
   assert.equal(answers.length, 300);
-  assert.ok(answers.every((n) => n >= 60), JSON.stringify(answers.slice(0, 5)));
+  assert.ok(
+    answers.every((n) => n >= 60),
+    JSON.stringify(answers.slice(0, 5)),
+  );
   for (let i = 0; i < 3; i++) {
     await s.navigate("trelvik://localhost/index.html");
     await s.ipcReady();
-    assert.deepEqual(await s.invoke("plugin:sql|select", { db, query: "SELECT COUNT(*) AS n FROM schedules WHERE id LIKE 'load-%'", values: [] }), { ok: [{ n: 60 }] });
+    assert.deepEqual(
+      await s.invoke("plugin:sql|select", {
+        db,
+        query: "SELECT COUNT(*) AS n FROM schedules WHERE id LIKE 'load-%'",
+        values: [],
+      }),
+      { ok: [{ n: 60 }] },
+    );
   }
 });

@@ -20,7 +20,9 @@ before(async () => {
   // The close button hides the window only into an icon a tray host shows.
   host = await startTrayHost();
   s = await Program.start({ env: display.env });
-  await s.waitFor(() => s.execute("return !!document.querySelector('button[aria-label=\"Свернуть\"]')"), { timeout: 15000 });
+  await s.waitFor(() => s.execute("return !!document.querySelector('button[aria-label=\"Свернуть\"]')"), {
+    timeout: 15000,
+  });
   await s.waitUntilShown();
 });
 
@@ -46,8 +48,13 @@ const isVisible = async () => (await s.invoke("plugin:window|is_visible", { labe
 // automation the toast and widget windows bear the same name (the morning digest
 // can open the toast at start); they stay off the taskbar, the main window not.
 const offTaskbar = (id) =>
-  execFileSync("xprop", ["-id", id, "_NET_WM_STATE"], { env: display.env, encoding: "utf8" }).includes("_NET_WM_STATE_SKIP_TASKBAR");
-const mainWindowId = () => windowsNamed("Trelvik", display.env).filter((id) => !offTaskbar(id)).pop();
+  execFileSync("xprop", ["-id", id, "_NET_WM_STATE"], { env: display.env, encoding: "utf8" }).includes(
+    "_NET_WM_STATE_SKIP_TASKBAR",
+  );
+const mainWindowId = () =>
+  windowsNamed("Trelvik", display.env)
+    .filter((id) => !offTaskbar(id))
+    .pop();
 
 function netState() {
   return execFileSync("xprop", ["-id", mainWindowId(), "_NET_WM_STATE"], { env: display.env, encoding: "utf8" });
@@ -63,10 +70,14 @@ test("the window buttons exist only inside the desktop shell and carry their nam
 test("maximise toggles the window and the button shows the state after the resize", async () => {
   await clickButton("Развернуть");
   await waitUntil(isMaximized, 5000, "maximised");
-  await s.waitFor(() => s.execute("return document.querySelector('button[aria-label=\"Развернуть\"]').hasAttribute('data-maximized')"));
+  await s.waitFor(() =>
+    s.execute("return document.querySelector('button[aria-label=\"Развернуть\"]').hasAttribute('data-maximized')"),
+  );
   await clickButton("Развернуть");
   await waitUntil(async () => !(await isMaximized()), 5000, "restored");
-  await s.waitFor(() => s.execute("return !document.querySelector('button[aria-label=\"Развернуть\"]').hasAttribute('data-maximized')"));
+  await s.waitFor(() =>
+    s.execute("return !document.querySelector('button[aria-label=\"Развернуть\"]').hasAttribute('data-maximized')"),
+  );
 });
 
 // The product name's centre on the screen.
@@ -90,7 +101,14 @@ test("a double click on the product name maximises", async () => {
   const down = { type: "pointerDown", button: 0 };
   const up = { type: "pointerUp", button: 0 };
   await s.cmd("POST", "/actions", {
-    actions: [{ type: "pointer", id: "mouse", parameters: { pointerType: "mouse" }, actions: [{ type: "pointerMove", origin: name, x: 0, y: 0 }, down, up, down, up] }],
+    actions: [
+      {
+        type: "pointer",
+        id: "mouse",
+        parameters: { pointerType: "mouse" },
+        actions: [{ type: "pointerMove", origin: name, x: 0, y: 0 }, down, up, down, up],
+      },
+    ],
   });
   await s.cmd("DELETE", "/actions");
   await waitUntil(isMaximized, 5000, "maximised by a double click");
@@ -100,9 +118,21 @@ test("a double click on the product name maximises", async () => {
 
 test("dragging the product name moves the window with the pointer", async () => {
   // With a toast on screen too: the drag is the main window's all the same.
-  const toast = { id: "drag-1", title: "Лекция", body: "Через 5 мин", color: "#8E4EC6", icon: "🎓", theme: "dark", ttl: 0 };
+  const toast = {
+    id: "drag-1",
+    title: "Лекция",
+    body: "Через 5 мин",
+    color: "#8E4EC6",
+    icon: "🎓",
+    theme: "dark",
+    ttl: 0,
+  };
   assert.deepEqual(await s.invoke("show_toast", { toast }), { ok: null });
-  await waitUntil(async () => (await s.invoke("plugin:window|is_visible", { label: "toast" })).ok === true, 10000, "the toast shown");
+  await waitUntil(
+    async () => (await s.invoke("plugin:window|is_visible", { label: "toast" })).ok === true,
+    10000,
+    "the toast shown",
+  );
   const id = mainWindowId();
   const before = geometry(id, display.env);
   const p = await namePoint();
@@ -111,15 +141,23 @@ test("dragging the product name moves the window with the pointer", async () => 
   try {
     // The hand keeps moving until the window manager has taken the move.
     let wiggle = 0;
-    await waitUntil(() => {
-      pointer("mousemove", p.x + 80 + (wiggle ^= 1), p.y + 30);
-      return geometry(id, display.env).x !== before.x;
-    }, 5000, "the window following the pointer");
+    await waitUntil(
+      () => {
+        pointer("mousemove", p.x + 80 + (wiggle ^= 1), p.y + 30);
+        return geometry(id, display.env).x !== before.x;
+      },
+      5000,
+      "the window following the pointer",
+    );
     pointer("mousemove", p.x + 80, p.y + 30);
-    await waitUntil(() => {
-      const now = geometry(id, display.env);
-      return now.x === before.x + 80 && now.y === before.y + 30;
-    }, 5000, "the window 80 px right and 30 px down");
+    await waitUntil(
+      () => {
+        const now = geometry(id, display.env);
+        return now.x === before.x + 80 && now.y === before.y + 30;
+      },
+      5000,
+      "the window 80 px right and 30 px down",
+    );
   } finally {
     pointer("mouseup", 1);
     // The driver's own clicks in the next tests go to a page the X pointer has left.

@@ -16,9 +16,22 @@ const toastWindow = (env) => {
 };
 
 const reminder = {
-  id: "fit-1", title: "Лекция", body: "Через 5 мин, в 10:05", color: "#8E4EC6", icon: "🎓", theme: "dark", ttl: 0,
+  id: "fit-1",
+  title: "Лекция",
+  body: "Через 5 мин, в 10:05",
+  color: "#8E4EC6",
+  icon: "🎓",
+  theme: "dark",
+  ttl: 0,
   details: ["Ауд. 5", "Иванов"],
-  action: { eventId: "e1", date: "2026-03-02", done: "Пройдено", snooze: "Через 5 мин", undo: "Отменить", marked: "Отмечено пройденным" },
+  action: {
+    eventId: "e1",
+    date: "2026-03-02",
+    done: "Пройдено",
+    snooze: "Через 5 мин",
+    undo: "Отменить",
+    marked: "Отмечено пройденным",
+  },
 };
 
 test("the toast window fits its toast, lets clicks beside it through, and leaves after done once the pointer is away", async () => {
@@ -30,20 +43,31 @@ test("the toast window fits its toast, lets clicks beside it through, and leaves
     s = await Program.start({ env, ready: "data" });
     await s.waitUntilShown();
     const main = await s.cmd("GET", "/window");
-    await s.execute("window.__got = 0; document.addEventListener('mousedown', () => window.__got++, true); return null");
+    await s.execute(
+      "window.__got = 0; document.addEventListener('mousedown', () => window.__got++, true); return null",
+    );
     const mainBox = await s.execute("return { x: window.screenX, y: window.screenY }");
     assert.deepEqual(await s.invoke("show_toast", { toast: reminder }), { ok: null });
     const id = await waitUntil(() => toastWindow(env), 30000, "the toast window");
     await s.handleOfPage("#toast");
-    await s.execute("window.__got = 0; document.addEventListener('mousedown', () => window.__got++, true); return null");
+    await s.execute(
+      "window.__got = 0; document.addEventListener('mousedown', () => window.__got++, true); return null",
+    );
 
     // As tall as the list of toasts, and held at that size.
-    const listHeight = () => s.execute("return Math.ceil(document.querySelector('[data-toast-list]').getBoundingClientRect().height)");
-    const fitted = await waitUntil(async () => {
-      const [h, g] = [await listHeight(), geometry(id, env)];
-      return g.height === h && g;
-    }, 10000, "the window to take the list's height").catch(async (e) => {
-      throw new Error(`${e.message}: the list ${await listHeight()} px, the window ${JSON.stringify(geometry(id, env))}`);
+    const listHeight = () =>
+      s.execute("return Math.ceil(document.querySelector('[data-toast-list]').getBoundingClientRect().height)");
+    const fitted = await waitUntil(
+      async () => {
+        const [h, g] = [await listHeight(), geometry(id, env)];
+        return g.height === h && g;
+      },
+      10000,
+      "the window to take the list's height",
+    ).catch(async (e) => {
+      throw new Error(
+        `${e.message}: the list ${await listHeight()} px, the window ${JSON.stringify(geometry(id, env))}`,
+      );
     });
     assert.equal(fitted.width, 500);
     assert.ok(fitted.height < 120, `one toast is ${fitted.height} px tall`);
@@ -52,17 +76,31 @@ test("the toast window fits its toast, lets clicks beside it through, and leaves
     assert.match(hints, new RegExp(`maximum size: 500 by ${fitted.height}\\b`));
     // Cut to the pill: without a compositor the margins are not drawn.
     // Measured once its entrance (a slide and a scale) is over.
-    const pill = () => s.execute(`const r = document.querySelector('[data-toast-pill]').getBoundingClientRect();
+    const pill = () =>
+      s.execute(`const r = document.querySelector('[data-toast-pill]').getBoundingClientRect();
       return document.getAnimations().every((a) => a.playState !== "running") && [r.width, r.height, r.left, r.top].map(Math.round).join(" ")`);
-    const extents = () => execFileSync("xwininfo", ["-shape", "-id", id], { env, encoding: "utf8" }).match(/Window shape extents:\s+(\d+)x(\d+)\+(-?\d+)\+(-?\d+)/)?.slice(1).join(" ");
+    const extents = () =>
+      execFileSync("xwininfo", ["-shape", "-id", id], { env, encoding: "utf8" })
+        .match(/Window shape extents:\s+(\d+)x(\d+)\+(-?\d+)\+(-?\d+)/)
+        ?.slice(1)
+        .join(" ");
     await waitUntil(async () => extents() === (await pill()), 10000, "the window cut to the pill").catch(async (e) => {
       throw new Error(`${e.message}: its shape is ${extents() ?? "the whole window"}, the pill ${await pill()}`);
     });
 
     // Over the main window's page, a click in the margin beside the pill is the main window's.
-    await s.execute("window.__TRELVIK_IPC__.invoke('plugin:window|set_position', { x: arguments[0], y: arguments[1] }); return null",
-      [mainBox.x + 200, mainBox.y + 200]);
-    const over = await waitUntil(() => { const g = geometry(id, env); return g.x === mainBox.x + 200 && g; }, 10000, "the toast over the main window");
+    await s.execute(
+      "window.__TRELVIK_IPC__.invoke('plugin:window|set_position', { x: arguments[0], y: arguments[1] }); return null",
+      [mainBox.x + 200, mainBox.y + 200],
+    );
+    const over = await waitUntil(
+      () => {
+        const g = geometry(id, env);
+        return g.x === mainBox.x + 200 && g;
+      },
+      10000,
+      "the toast over the main window",
+    );
     xdo(env, "mousemove", "--sync", over.x + 3, over.y + Math.round(over.height / 2));
     xdo(env, "click", "1");
     await s.switchTo(main);
@@ -71,7 +109,8 @@ test("the toast window fits its toast, lets clicks beside it through, and leaves
     assert.equal(await s.execute("return window.__got"), 0);
 
     // Done, then the pointer goes straight off the window.
-    const box = await s.execute(`const b = [...document.querySelectorAll('button')].find((x) => x.textContent.trim() === 'Пройдено');
+    const box =
+      await s.execute(`const b = [...document.querySelectorAll('button')].find((x) => x.textContent.trim() === 'Пройдено');
       const r = b.getBoundingClientRect(); return { x: Math.round(r.left + r.width / 2), y: Math.round(r.top + r.height / 2) };`);
     xdo(env, "mousemove", "--sync", over.x + 100, over.y + 30);
     xdo(env, "mousemove", "--sync", over.x + box.x, over.y + box.y);

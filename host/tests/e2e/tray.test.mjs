@@ -47,7 +47,9 @@ describe("closing the main window with and without a tray host", () => {
   const windowState = () => {
     const id = windowsNamed("Trelvik", display.env).find((w) => windowRole(w, display.env) === "main");
     if (!id) return null;
-    return execFileSync("xprop", ["-id", id, "WM_STATE"], { env: display.env, encoding: "utf8" }).match(/window state: (\w+)/)?.[1];
+    return execFileSync("xprop", ["-id", id, "WM_STATE"], { env: display.env, encoding: "utf8" }).match(
+      /window state: (\w+)/,
+    )?.[1];
   };
   // Closed without a tray host: iconic in the window manager, never hidden,
   // and the program goes on.
@@ -115,7 +117,9 @@ describe("with a tray host", () => {
   });
 
   test("set_tray_labels and set_tray_tooltip reach the tray host", async () => {
-    assert.deepEqual(await s.invoke("set_tray_labels", { open: "Open", widget: "Mini_widget", quit: "Quit" }), { ok: null });
+    assert.deepEqual(await s.invoke("set_tray_labels", { open: "Open", widget: "Mini_widget", quit: "Quit" }), {
+      ok: null,
+    });
     await s.waitFor(async () => (await host.menu())[0].label === "Open");
     assert.deepEqual(
       (await host.menu()).map((i) => i.label),
@@ -126,7 +130,9 @@ describe("with a tray host", () => {
     await s.waitFor(async () => (await host.props()).ToolTip.title === tip);
     assert.deepEqual(await s.invoke("set_tray_tooltip", { text: "" }), { ok: null });
     await s.waitFor(async () => (await host.props()).ToolTip.title === "");
-    assert.deepEqual(await s.invoke("set_tray_labels", { open: "Открыть", widget: "Мини-виджет", quit: "Выход" }), { ok: null });
+    assert.deepEqual(await s.invoke("set_tray_labels", { open: "Открыть", widget: "Мини-виджет", quit: "Выход" }), {
+      ok: null,
+    });
     await s.waitFor(async () => (await host.menu())[0].label === "Открыть");
   });
 
@@ -142,7 +148,7 @@ describe("with a tray host", () => {
       await show();
       await s.waitFor(() => visible(s), { timeout: 5000 });
     }
-    await host.activate();  // while shown: it stays shown, no toggle
+    await host.activate(); // while shown: it stays shown, no toggle
     assert.equal(await visible(s), true);
   });
 

@@ -50,7 +50,8 @@ export async function startTrayHost({ env = process.env } = {}) {
     events,
     /** The service name of the next (or an already) registered icon. */
     waitForItem: async (timeout) => (await waitFor((e) => e.event === "registered", "an icon", timeout)).service,
-    waitForGone: (service, timeout) => waitFor((e) => e.event === "gone" && e.service === service, "the icon to go", timeout),
+    waitForGone: (service, timeout) =>
+      waitFor((e) => e.event === "gone" && e.service === service, "the icon to go", timeout),
     props: () => run(["props"], env),
     menu: () => run(["menu"], env),
     /** item: "open" | "widget" | "quit" (by place), a label, or a dbusmenu id. */
@@ -81,8 +82,11 @@ export function iconShownSays(session) {
 
 /** Waits until the program has said `count` times that a tray host shows its icon, and that is its last word. */
 export function waitUntilIconShown(session, { count = 1, timeout = 10000 } = {}) {
-  return session.waitFor(() => {
-    const says = iconShownSays(session);
-    return says.at(-1) === true && says.filter(Boolean).length >= count;
-  }, { timeout });
+  return session.waitFor(
+    () => {
+      const says = iconShownSays(session);
+      return says.at(-1) === true && says.filter(Boolean).length >= count;
+    },
+    { timeout },
+  );
 }

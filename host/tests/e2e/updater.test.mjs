@@ -27,10 +27,51 @@ const b64 = (bytes) => Buffer.from(bytes).toString("base64");
 
 // A certificate authority and a server certificate for 127.0.0.1 signed by it.
 function makeCertificates() {
-  run("openssl", ["req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", "ca.key", "-out", "ca.pem", "-days", "2", "-subj", "/CN=Trelvik test CA"]);
-  run("openssl", ["req", "-newkey", "rsa:2048", "-nodes", "-keyout", "server.key", "-out", "server.csr", "-subj", "/CN=127.0.0.1"]);
+  run("openssl", [
+    "req",
+    "-x509",
+    "-newkey",
+    "rsa:2048",
+    "-nodes",
+    "-keyout",
+    "ca.key",
+    "-out",
+    "ca.pem",
+    "-days",
+    "2",
+    "-subj",
+    "/CN=Trelvik test CA",
+  ]);
+  run("openssl", [
+    "req",
+    "-newkey",
+    "rsa:2048",
+    "-nodes",
+    "-keyout",
+    "server.key",
+    "-out",
+    "server.csr",
+    "-subj",
+    "/CN=127.0.0.1",
+  ]);
   writeFileSync(join(place, "san.ext"), "subjectAltName=IP:127.0.0.1\n");
-  run("openssl", ["x509", "-req", "-in", "server.csr", "-CA", "ca.pem", "-CAkey", "ca.key", "-CAcreateserial", "-out", "server.pem", "-days", "2", "-extfile", "san.ext"]);
+  run("openssl", [
+    "x509",
+    "-req",
+    "-in",
+    "server.csr",
+    "-CA",
+    "ca.pem",
+    "-CAkey",
+    "ca.key",
+    "-CAcreateserial",
+    "-out",
+    "server.pem",
+    "-days",
+    "2",
+    "-extfile",
+    "san.ext",
+  ]);
 }
 
 function makeKeys(name) {
@@ -83,7 +124,10 @@ before(async () => {
   theirs = makeKeys("theirs");
   oldBytes = readFileSync(binary);
   newBytes = newVersionOf(oldBytes, "1.0.1", "9.9.9");
-  httpsServer = https.createServer({ key: readFileSync(join(place, "server.key")), cert: readFileSync(join(place, "server.pem")) }, answer);
+  httpsServer = https.createServer(
+    { key: readFileSync(join(place, "server.key")), cert: readFileSync(join(place, "server.pem")) },
+    answer,
+  );
   httpServer = http.createServer(answer);
   await new Promise((r) => httpsServer.listen(0, "127.0.0.1", r));
   await new Promise((r) => httpServer.listen(0, "127.0.0.1", r));
@@ -96,7 +140,15 @@ after(() => {
   rmSync(place, { recursive: true, force: true });
 });
 
-function release({ version = "9.9.9", bytes = newBytes, signedBytes = bytes, keys = ours, trusted, platform = "linux-x86_64", at = base } = {}) {
+function release({
+  version = "9.9.9",
+  bytes = newBytes,
+  signedBytes = bytes,
+  keys = ours,
+  trusted,
+  platform = "linux-x86_64",
+  at = base,
+} = {}) {
   const file = `trelvik-${version}`;
   served.packages.set(`/download/${file}`, bytes);
   const signature = sign(keys, signedBytes, trusted ?? `version:${version} file:${file}`);

@@ -14,9 +14,13 @@ const netState = (id, env) => execFileSync("xprop", ["-id", id, "_NET_WM_STATE"]
 // Under automation the toast window (the morning digest can open it at start) bears
 // the main window's name; it stays off the taskbar, the main window not.
 const mainWindowOf = (env) =>
-  windowsNamed("Trelvik", env).filter((w) => isViewable(w, env) && !netState(w, env).includes("_NET_WM_STATE_SKIP_TASKBAR")).pop();
+  windowsNamed("Trelvik", env)
+    .filter((w) => isViewable(w, env) && !netState(w, env).includes("_NET_WM_STATE_SKIP_TASKBAR"))
+    .pop();
 const stacking = (env) =>
-  (execFileSync("xprop", ["-root", "_NET_CLIENT_LIST_STACKING"], { env, encoding: "utf8" }).match(/0x[0-9a-f]+/g) ?? []).map((h) => String(parseInt(h, 16)));
+  (
+    execFileSync("xprop", ["-root", "_NET_CLIENT_LIST_STACKING"], { env, encoding: "utf8" }).match(/0x[0-9a-f]+/g) ?? []
+  ).map((h) => String(parseInt(h, 16)));
 
 const widgetVisible = async (s) => (await s.invoke("plugin:window|is_visible", { label: "widget" })).ok === true;
 
@@ -46,11 +50,15 @@ test("a session started in the main window shows in the widget, and a pause ther
     await s.waitFor(() => s.execute("return document.querySelector('[data-focus-chip]') !== null"));
     await s.execute(`document.querySelector("[data-widget-card]").dispatchEvent(new MouseEvent("mouseover", { bubbles: true }));
       return null`);
-    await s.waitFor(() => s.execute(`const b = [...document.querySelectorAll('[data-layer="focus"] button')].find((x) => x.getAttribute("aria-label") === "Пауза");
-      if (!b) return false; b.click(); return true;`));
+    await s.waitFor(() =>
+      s.execute(`const b = [...document.querySelectorAll('[data-layer="focus"] button')].find((x) => x.getAttribute("aria-label") === "Пауза");
+      if (!b) return false; b.click(); return true;`),
+    );
 
     await s.switchTo(main);
-    const paused = await s.waitFor(() => s.execute("const f = window.__TRELVIK_FOCUS__.getState().focus; return f && f.pausedLeft !== null ? f : null"));
+    const paused = await s.waitFor(() =>
+      s.execute("const f = window.__TRELVIK_FOCUS__.getState().focus; return f && f.pausedLeft !== null ? f : null"),
+    );
     assert.equal(paused.eventKey, "free");
     assert.ok(paused.pausedLeft > 0 && paused.pausedLeft <= 25 * 60_000, String(paused.pausedLeft));
 
@@ -61,7 +69,10 @@ test("a session started in the main window shows in the widget, and a pause ther
     assert.deepEqual(await gs("register", { shortcuts: ["Ctrl+Alt+F7"], handler: channel }), { ok: null });
     assert.deepEqual(await gs("is_registered", { shortcut: "Ctrl+Alt+F7" }), { ok: true });
     await s.execute("window.__before = true; location.reload(); return null");
-    await s.waitFor(() => s.execute("return !window.__before && document.querySelector('[data-widget-card]') !== null"), { timeout: 20000 });
+    await s.waitFor(
+      () => s.execute("return !window.__before && document.querySelector('[data-widget-card]') !== null"),
+      { timeout: 20000 },
+    );
     assert.deepEqual(await gs("is_registered", { shortcut: "Ctrl+Alt+F7" }), { ok: false });
   } finally {
     await s.stop();
@@ -89,7 +100,8 @@ test("the widget holds only the events of the days it shows, and a change in the
        })().then(() => done(null), (e) => done(String(e)));`,
     );
     const { main, widget } = await openWidget(s);
-    const titles = "return window.__TRELVIK_DATA__.getState().events.map((e) => e.title).filter((t) => t.startsWith('N ')).sort()";
+    const titles =
+      "return window.__TRELVIK_DATA__.getState().events.map((e) => e.title).filter((t) => t.startsWith('N ')).sort()";
     await s.switchTo(widget);
     await s.dataReady();
     assert.deepEqual(await s.execute(titles), ["N daily", "N today"]);
@@ -112,24 +124,43 @@ test("the widget holds only the events of the days it shows, and a change in the
 test("the widget stays above, shows without taking the focus, lets clicks through, and comes back where it was dragged", async () => {
   const display = await ownDisplay(process.env);
   const { env } = freshEnv({ display });
-  const other = spawn("xmessage", ["-name", "in-use", "-title", "in-use", "-geometry", "+0+0", "a window in use"], { env, stdio: "ignore" });
+  const other = spawn("xmessage", ["-name", "in-use", "-title", "in-use", "-geometry", "+0+0", "a window in use"], {
+    env,
+    stdio: "ignore",
+  });
   const host = await startTrayHost();
   let s;
   let restarted;
   try {
-    const [otherId] = await waitUntil(() => windowsNamed("in-use", env).length && windowsNamed("in-use", env), 10000, "the other window");
+    const [otherId] = await waitUntil(
+      () => windowsNamed("in-use", env).length && windowsNamed("in-use", env),
+      10000,
+      "the other window",
+    );
     s = await Program.start({ env, ready: "shown" });
     // The main window takes the focus when it maps; only after that can the other window take it back for good.
-    await waitUntil(() => { const m = mainWindowOf(env); return m && xdo(env, "getactivewindow") === m; }, 10000, "the main window in use");
+    await waitUntil(
+      () => {
+        const m = mainWindowOf(env);
+        return m && xdo(env, "getactivewindow") === m;
+      },
+      10000,
+      "the main window in use",
+    );
     xdo(env, "windowactivate", "--sync", otherId);
 
     const { main, widget } = await openWidget(s);
-    const [id] = await waitUntil(() => windowsNamed(WIDGET_TITLE, env).filter((w) => isViewable(w, env)), 10000, "the widget on screen");
+    const [id] = await waitUntil(
+      () => windowsNamed(WIDGET_TITLE, env).filter((w) => isViewable(w, env)),
+      10000,
+      "the widget on screen",
+    );
     // Shown by its own page, yet the window in use keeps the focus.
     await s.execute("return 1");
     assert.equal(xdo(env, "getactivewindow"), otherId);
     const state = netState(id, env);
-    for (const flag of ["_NET_WM_STATE_ABOVE", "_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER"]) assert.match(state, new RegExp(flag));
+    for (const flag of ["_NET_WM_STATE_ABOVE", "_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER"])
+      assert.match(state, new RegExp(flag));
     const first = geometry(id, env);
     assert.deepEqual([first.x, first.y, first.width], [1920 - 340, 48, 320]);
 
@@ -145,20 +176,34 @@ test("the widget stays above, shows without taking the focus, lets clicks throug
     xdo(env, "mousedown", "1");
     // The page asks for the move on the press; the window follows the pointer once the window manager has it.
     let step = 0;
-    await waitUntil(() => {
-      step++;
-      xdo(env, "mousemove", "--sync", String(grab.x - 10 * step), String(grab.y + 4 * step));
-      return geometry(id, env).x !== first.x;
-    }, 10000, "the drag to begin");
-    for (let i = 1; i <= 10; i++) xdo(env, "mousemove", "--sync", String(grab.x - 10 * step - 60 * i), String(grab.y + 4 * step + 25 * i));
+    await waitUntil(
+      () => {
+        step++;
+        xdo(env, "mousemove", "--sync", String(grab.x - 10 * step), String(grab.y + 4 * step));
+        return geometry(id, env).x !== first.x;
+      },
+      10000,
+      "the drag to begin",
+    );
+    for (let i = 1; i <= 10; i++)
+      xdo(env, "mousemove", "--sync", String(grab.x - 10 * step - 60 * i), String(grab.y + 4 * step + 25 * i));
     xdo(env, "mouseup", "1");
-    const dragged = await waitUntil(() => {
-      const g = geometry(id, env);
-      return g.x < first.x - 500 ? g : null;
-    }, 10000, "the widget to move");
+    const dragged = await waitUntil(
+      () => {
+        const g = geometry(id, env);
+        return g.x < first.x - 500 ? g : null;
+      },
+      10000,
+      "the widget to move",
+    );
     await s.switchTo(widget);
-    const stored = await s.waitFor(() => s.execute(`const p = JSON.parse(localStorage.getItem("trelvik.widget-pos") ?? "null");
-      return p && p.x === arguments[0] && p.y === arguments[1] ? p : null`, [dragged.x, dragged.y]));
+    const stored = await s.waitFor(() =>
+      s.execute(
+        `const p = JSON.parse(localStorage.getItem("trelvik.widget-pos") ?? "null");
+      return p && p.x === arguments[0] && p.y === arguments[1] ? p : null`,
+        [dragged.x, dragged.y],
+      ),
+    );
     assert.deepEqual(stored, { x: dragged.x, y: dragged.y });
 
     // Click-through off: a click on the card is the widget's; on: it reaches the main window below.
@@ -166,15 +211,22 @@ test("the widget stays above, shows without taking the focus, lets clicks throug
     const mainId = mainWindowOf(env);
     const mainBox = geometry(mainId, env);
     await s.switchTo(widget);
-    await s.execute("window.__got = 0; document.addEventListener('mousedown', () => window.__got++, true); return null");
+    await s.execute(
+      "window.__got = 0; document.addEventListener('mousedown', () => window.__got++, true); return null",
+    );
     await s.switchTo(main);
-    await s.execute("window.__got = 0; document.addEventListener('mousedown', () => window.__got++, true); return null");
+    await s.execute(
+      "window.__got = 0; document.addEventListener('mousedown', () => window.__got++, true); return null",
+    );
     // The main window in use, as it would be under a click.
     xdo(env, "windowactivate", "--sync", mainId);
     // Over the middle of the main window, clear of its title bar.
     const spot = { x: mainBox.x + 400, y: mainBox.y + 300 };
     await s.switchTo(widget);
-    await s.execute("window.__TRELVIK_IPC__.invoke('plugin:window|set_position', { x: arguments[0], y: arguments[1] }); return null", [spot.x - 100, spot.y - 40]);
+    await s.execute(
+      "window.__TRELVIK_IPC__.invoke('plugin:window|set_position', { x: arguments[0], y: arguments[1] }); return null",
+      [spot.x - 100, spot.y - 40],
+    );
     await waitUntil(() => geometry(id, env).x === spot.x - 100, 10000, "the widget over the main window");
     xdo(env, "mousemove", "--sync", String(spot.x), String(spot.y));
     xdo(env, "click", "1");
@@ -186,25 +238,41 @@ test("the widget stays above, shows without taking the focus, lets clicks throug
     await s.waitFor(() => s.execute("return document.querySelector('[aria-label=\"Скрыть виджет\"]') === null"));
     await s.switchTo(main);
     let tries = 0;
-    await s.waitFor(async () => {
-      tries++;
-      // The pointer comes in from beside the spot, as a hand would.
-      xdo(env, "mousemove", "--sync", String(spot.x + 30), String(spot.y + 30));
-      xdo(env, "mousemove", "--sync", String(spot.x), String(spot.y));
-      xdo(env, "click", "1");
-      return s.execute("return window.__got > 0");
-    }).catch(async (e) => {
-      await s.switchTo(widget);
-      console.log("no click reached the main window after", tries, "tries; the widget got", await s.execute("return window.__got"), xdo(env, "getmouselocation", "--shell").replace(/\n/g, " "));
-      throw e;
-    });
+    await s
+      .waitFor(async () => {
+        tries++;
+        // The pointer comes in from beside the spot, as a hand would.
+        xdo(env, "mousemove", "--sync", String(spot.x + 30), String(spot.y + 30));
+        xdo(env, "mousemove", "--sync", String(spot.x), String(spot.y));
+        xdo(env, "click", "1");
+        return s.execute("return window.__got > 0");
+      })
+      .catch(async (e) => {
+        await s.switchTo(widget);
+        console.log(
+          "no click reached the main window after",
+          tries,
+          "tries; the widget got",
+          await s.execute("return window.__got"),
+          xdo(env, "getmouselocation", "--shell").replace(/\n/g, " "),
+        );
+        throw e;
+      });
     assert.ok(isViewable(id, env), "the widget is still there, above the window that got the click");
     await s.execute("window.__TRELVIK_DATA__.getState().updateSettings({ widgetClickThrough: false }); return null");
     // Back where it was dragged, for the restart below.
     await s.switchTo(widget);
-    await s.execute("window.__TRELVIK_IPC__.invoke('plugin:window|set_position', { x: arguments[0], y: arguments[1] }); return null", [dragged.x, dragged.y]);
-    await s.waitFor(() => s.execute(`const p = JSON.parse(localStorage.getItem("trelvik.widget-pos") ?? "null");
-      return p && p.x === arguments[0] && p.y === arguments[1]`, [dragged.x, dragged.y]));
+    await s.execute(
+      "window.__TRELVIK_IPC__.invoke('plugin:window|set_position', { x: arguments[0], y: arguments[1] }); return null",
+      [dragged.x, dragged.y],
+    );
+    await s.waitFor(() =>
+      s.execute(
+        `const p = JSON.parse(localStorage.getItem("trelvik.widget-pos") ?? "null");
+      return p && p.x === arguments[0] && p.y === arguments[1]`,
+        [dragged.x, dragged.y],
+      ),
+    );
 
     const [old] = appPids(env.HOME);
     await s.switchTo(main);
@@ -216,7 +284,11 @@ test("the widget stays above, shows without taking the focus, lets clicks throug
     // The new process's own icon (the old one's left with it).
     await waitUntil(() => host.events.filter((e) => e.event === "registered").length >= 2, 20000, "the new icon");
     await host.click("widget");
-    const again = await waitUntil(() => windowsNamed(WIDGET_TITLE, env, restarted).find((w) => isViewable(w, env)), 20000, "the widget after the restart");
+    const again = await waitUntil(
+      () => windowsNamed(WIDGET_TITLE, env, restarted).find((w) => isViewable(w, env)),
+      20000,
+      "the widget after the restart",
+    );
     const back = geometry(again, env);
     assert.deepEqual([back.x, back.y], [dragged.x, dragged.y]);
     await host.click("widget");

@@ -29,27 +29,39 @@ function fresh() {
 // a request, never seen as the window's own.
 async function startPlaced(env) {
   const s = await apps.start({ env, recordExit: true, ready: "shown" });
-  await sleep(300);  // the window manager has mapped and placed the window
+  await sleep(300); // the window manager has mapped and placed the window
   return s;
 }
 
 async function state(s) {
   const q = async (cmd) => (await s.invoke(`plugin:window|${cmd}`, { label: "main" })).ok;
   const [pos, size] = [await q("outer_position"), await q("outer_size")];
-  return { x: pos.x, y: pos.y, width: size.width, height: size.height, maximized: await q("is_maximized"), fullscreen: await q("is_fullscreen") };
+  return {
+    x: pos.x,
+    y: pos.y,
+    width: size.width,
+    height: size.height,
+    maximized: await q("is_maximized"),
+    fullscreen: await q("is_fullscreen"),
+  };
 }
 
 async function settle(s, want) {
-  return s.waitFor(async () => {
-    const now = await state(s);
-    return Object.entries(want).every(([k, v]) => now[k] === v) && now;
-  }, { timeout: 5000 });
+  return s.waitFor(
+    async () => {
+      const now = await state(s);
+      return Object.entries(want).every(([k, v]) => now[k] === v) && now;
+    },
+    { timeout: 5000 },
+  );
 }
 
 // Quits as the tray's quit does when close-to-tray is off: the exit saves.
 async function quit(s) {
   await s.invoke("set_close_to_tray", { value: false });
-  await s.execute(`window.__TRELVIK_IPC__.invoke("plugin:window|close", { label: "main" }); return null`).catch(() => {});
+  await s
+    .execute(`window.__TRELVIK_IPC__.invoke("plugin:window|close", { label: "main" }); return null`)
+    .catch(() => {});
   await waitUntil(() => s.exitCode() !== null, 10000, "the program to end");
   assert.equal(s.exitCode(), 0);
 }
@@ -67,7 +79,16 @@ test("size and position come back at the next start", async () => {
   await quit(s);
   const saved = JSON.parse(readFileSync(file, "utf8"));
   assert.deepEqual(Object.keys(saved), ["main"]);
-  assert.deepEqual(saved.main, { x: 120, y: 60, width: 1000, height: 700, maximized: false, fullscreen: false, decorated: false, visible: true });
+  assert.deepEqual(saved.main, {
+    x: 120,
+    y: 60,
+    width: 1000,
+    height: 700,
+    maximized: false,
+    fullscreen: false,
+    decorated: false,
+    visible: true,
+  });
   s = await startPlaced(env);
   await settle(s, { x: 120, y: 60, width: 1000, height: 700, maximized: false });
   assert.equal((await s.invoke("plugin:window|is_decorated")).ok, false);
@@ -83,7 +104,14 @@ test("a maximised window comes back maximised and returns to the geometry it had
   await settle(s, { maximized: true, width: 1920 });
   await quit(s);
   assert.deepEqual(JSON.parse(readFileSync(file, "utf8")).main, {
-    x: 200, y: 100, width: 1000, height: 660, maximized: true, fullscreen: false, decorated: false, visible: true,
+    x: 200,
+    y: 100,
+    width: 1000,
+    height: 660,
+    maximized: true,
+    fullscreen: false,
+    decorated: false,
+    visible: true,
   });
   s = await startPlaced(env);
   await settle(s, { maximized: true, width: 1920 });
@@ -102,8 +130,10 @@ test("a minimised or fullscreen window keeps its normal geometry", async () => {
   await s.waitFor(async () => (await s.invoke("plugin:window|is_minimized")).ok);
   await quit(s);
   const saved = JSON.parse(readFileSync(file, "utf8")).main;
-  assert.deepEqual({ x: saved.x, y: saved.y, width: saved.width, height: saved.height, fullscreen: saved.fullscreen },
-    { x: 40, y: 30, width: 1240, height: 800, fullscreen: true });
+  assert.deepEqual(
+    { x: saved.x, y: saved.y, width: saved.width, height: saved.height, fullscreen: saved.fullscreen },
+    { x: 40, y: 30, width: 1240, height: 800, fullscreen: true },
+  );
   s = await startPlaced(env);
   await settle(s, { fullscreen: true });
   await s.invoke("plugin:window|set_fullscreen", { value: false });
@@ -113,7 +143,7 @@ test("a minimised or fullscreen window keeps its normal geometry", async () => {
 test("a missing, unreadable or off-screen state gives the configured geometry", async () => {
   const cases = [
     ["missing", null],
-    ["not JSON", "{\"main\": {\"x\": 1"],
+    ["not JSON", '{"main": {"x": 1'],
     ["bad field", JSON.stringify({ main: { x: "1", y: 2, width: 900, height: 600 } })],
     ["off every monitor", JSON.stringify({ main: { x: 4000, y: 2000, width: 1240, height: 800 } })],
   ];
@@ -124,7 +154,9 @@ test("a missing, unreadable or off-screen state gives the configured geometry", 
       writeFileSync(file, text);
     }
     const s = await startPlaced(env);
-    await settle(s, { ...centred, maximized: false, fullscreen: false }).catch(async () => assert.fail(`${name}: ${JSON.stringify(await state(s))}`));
+    await settle(s, { ...centred, maximized: false, fullscreen: false }).catch(async () =>
+      assert.fail(`${name}: ${JSON.stringify(await state(s))}`),
+    );
     await s.stop();
   }
   // Off screen but with its own size: the size is kept, the window centred by the configuration.
@@ -139,7 +171,7 @@ test("a missing, unreadable or off-screen state gives the configured geometry", 
 test("the widget is never saved, and a restart saves nothing", async () => {
   const { env, file, root } = fresh();
   const s = await startPlaced(env);
-  await s.cmd("POST", "/window/new", { type: "window" });  // the shell makes it the widget window
+  await s.cmd("POST", "/window/new", { type: "window" }); // the shell makes it the widget window
   await s.waitFor(async () => (await s.invoke("plugin:window|get_all_windows")).ok.includes("widget"));
   assert.deepEqual(await s.invoke("plugin:window-state|save_window_state", { flags: 63 }), { ok: null });
   assert.deepEqual(Object.keys(JSON.parse(readFileSync(file, "utf8"))), ["main"]);
@@ -159,12 +191,25 @@ test("the component's commands and their bad arguments", async () => {
   assert.deepEqual(await s.invoke("plugin:window-state|filename"), { ok: ".window-state.json" });
   const flagsText = "the flags are 1 size, 2 position, 4 maximized, 8 visible, 16 decorations and 32 fullscreen";
   const cases = [
-    ["save_window_state", { flags: 64 }, `invalid args \`flags\` for command \`plugin:window-state|save_window_state\`: unknown state flags 64: ${flagsText}`],
-    ["save_window_state", { flags: "all" }, "invalid args `flags` for command `plugin:window-state|save_window_state`: invalid type: string \"all\", expected i64"],
-    ["restore_state", { flags: 3 }, "invalid args `label` for command `plugin:window-state|restore_state`: command plugin:window-state|restore_state missing required key label"],
+    [
+      "save_window_state",
+      { flags: 64 },
+      `invalid args \`flags\` for command \`plugin:window-state|save_window_state\`: unknown state flags 64: ${flagsText}`,
+    ],
+    [
+      "save_window_state",
+      { flags: "all" },
+      'invalid args `flags` for command `plugin:window-state|save_window_state`: invalid type: string "all", expected i64',
+    ],
+    [
+      "restore_state",
+      { flags: 3 },
+      "invalid args `label` for command `plugin:window-state|restore_state`: command plugin:window-state|restore_state missing required key label",
+    ],
     ["restore_state", { label: "nope", flags: 3 }, "window not found: nope"],
   ];
-  for (const [cmd, args, err] of cases) assert.deepEqual(await s.invoke(`plugin:window-state|${cmd}`, args), { err }, cmd);
+  for (const [cmd, args, err] of cases)
+    assert.deepEqual(await s.invoke(`plugin:window-state|${cmd}`, args), { err }, cmd);
   // restore_state puts the saved position back on a window that has moved since.
   await s.invoke("plugin:window|set_position", { x: 300, y: 200 });
   await settle(s, { x: 300, y: 200 });

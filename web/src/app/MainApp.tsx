@@ -66,7 +66,8 @@ function MainArea() {
   }, [deferred, joined]);
   const shown = error === null && wanted && (!deferred || joined);
   useLayoutEffect(() => {
-    if (shown && globalThis.performance?.getEntriesByName?.(FIRST_SCREEN_MARK).length === 0) globalThis.performance.mark(FIRST_SCREEN_MARK);
+    if (shown && globalThis.performance?.getEntriesByName?.(FIRST_SCREEN_MARK).length === 0)
+      globalThis.performance.mark(FIRST_SCREEN_MARK);
   }, [shown]);
   if (error !== null) {
     const Recovery = moduleComponent("RecoveryScreen");
@@ -80,7 +81,13 @@ function MainArea() {
 }
 
 /** A dialog module mounted from the first time it is wanted, and kept mounted. */
-function LatchedModule({ name, wanted }: { name: "EventEditor" | "CommandPalette" | "FreeTimeDialog"; wanted: boolean }) {
+function LatchedModule({
+  name,
+  wanted,
+}: {
+  name: "EventEditor" | "CommandPalette" | "FreeTimeDialog";
+  wanted: boolean;
+}) {
   const mounted = useLatch(wanted);
   const Dialog = mounted ? moduleComponent(name) : null;
   return Dialog ? (

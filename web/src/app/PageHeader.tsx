@@ -16,9 +16,13 @@ export function PageHeader({ title, subtitle, children, wide }: PageHeaderProps)
     <header className={joinClassNames("flex items-end gap-4 pt-7 pb-5", wide ? "px-8" : "page")}>
       <div className="min-w-0 flex-1">
         <h1 className="truncate text-[28px] leading-tight font-medium tracking-[-0.045em]">{title}</h1>
-        {subtitle !== undefined && subtitle !== null && subtitle !== "" && <p className="mt-2 text-[14px] text-muted">{subtitle}</p>}
+        {subtitle !== undefined && subtitle !== null && subtitle !== "" && (
+          <p className="mt-2 text-[14px] text-muted">{subtitle}</p>
+        )}
       </div>
-      {children !== undefined && children !== null && <div className="flex shrink-0 items-center gap-2">{children}</div>}
+      {children !== undefined && children !== null && (
+        <div className="flex shrink-0 items-center gap-2">{children}</div>
+      )}
     </header>
   );
 }

@@ -28,7 +28,8 @@ function showPanel(): { renders: () => number } {
 }
 
 const chips = () => $all("button[aria-pressed]").map((b) => b.textContent);
-const change = (edit: (events: readonly Event[]) => Event[]) => act(() => dataStore.setState({ events: edit(dataStore.getState().events) }));
+const change = (edit: (events: readonly Event[]) => Event[]) =>
+  act(() => dataStore.setState({ events: edit(dataStore.getState().events) }));
 
 describe("the tag panel", () => {
   it("is not drawn again when an edit leaves the tags and their counts as they were", () => {
@@ -37,14 +38,24 @@ describe("the tag panel", () => {
     change((events) => events.map((e) => (e.id === "a" ? { ...e, title: "A moved", start: "2026-03-03T10:00" } : e)));
     change((events) => [...events, makeEvent({ id: "d", title: "D", tags: [] })]);
     // The same tags moved from one event to another: same counts.
-    change((events) => events.map((e) => (e.id === "a" ? { ...e, tags: [] } : e.id === "c" ? { ...e, tags: ["study"] } : e)));
+    change((events) =>
+      events.map((e) => (e.id === "a" ? { ...e, tags: [] } : e.id === "c" ? { ...e, tags: ["study"] } : e)),
+    );
     expect(panel.renders()).toBe(first);
     expect(chips()).toEqual(["#study2", "#gym1"]);
   });
 
   it.each([
-    ["a count changes", (events: readonly Event[]) => events.map((e) => (e.id === "c" ? { ...e, tags: ["gym"] } : e)), ["#gym2", "#study2"]],
-    ["a tag appears", (events: readonly Event[]) => [...events, makeEvent({ id: "d", tags: ["read"] })], ["#study2", "#gym1", "#read1"]],
+    [
+      "a count changes",
+      (events: readonly Event[]) => events.map((e) => (e.id === "c" ? { ...e, tags: ["gym"] } : e)),
+      ["#gym2", "#study2"],
+    ],
+    [
+      "a tag appears",
+      (events: readonly Event[]) => [...events, makeEvent({ id: "d", tags: ["read"] })],
+      ["#study2", "#gym1", "#read1"],
+    ],
     ["a tag goes", (events: readonly Event[]) => events.filter((e) => e.id !== "b"), ["#study1"]],
   ])("is drawn again when %s", (_, edit, shown) => {
     const panel = showPanel();

@@ -54,7 +54,11 @@ export function TagFilterPanel() {
       <h2 className="flex items-center justify-between px-3 text-[11px] text-muted uppercase tracking-wide">
         <span>{uiText.nav.tags}</span>
         {filter.length > 0 && (
-          <button type="button" className="normal-case tracking-normal text-lavender hover:underline" onClick={() => uiStore.getState().clearTags()}>
+          <button
+            type="button"
+            className="normal-case tracking-normal text-lavender hover:underline"
+            onClick={() => uiStore.getState().clearTags()}
+          >
             {uiText.nav.tagsReset}
           </button>
         )}
@@ -73,7 +77,9 @@ export function TagFilterPanel() {
                     onClick={() => uiStore.getState().toggleTag(tag)}
                     className={joinClassNames(
                       "inline-flex h-6 items-center gap-1 rounded-full border px-2 text-[12px] transition-colors duration-150",
-                      on ? "border-lavender bg-lavender text-ink" : "border-glass text-muted hover:bg-hover hover:text-fg",
+                      on
+                        ? "border-lavender bg-lavender text-ink"
+                        : "border-glass text-muted hover:bg-hover hover:text-fg",
                     )}
                   >
                     {color && <ColorDot color={color} className="size-2" />}
@@ -84,7 +90,9 @@ export function TagFilterPanel() {
               </Tooltip>
               <ContextMenu.Portal>
                 <ContextMenu.Content className={menuContentClass}>
-                  <ContextMenu.Label className="px-2.5 py-1.5 text-[12px] text-muted">{uiText.nav.tagColor(tag)}</ContextMenu.Label>
+                  <ContextMenu.Label className="px-2.5 py-1.5 text-[12px] text-muted">
+                    {uiText.nav.tagColor(tag)}
+                  </ContextMenu.Label>
                   <div className="grid grid-cols-6 gap-1.5 p-2">
                     {scheduleColors.map((c) => (
                       <ContextMenu.Item
@@ -94,7 +102,9 @@ export function TagFilterPanel() {
                         className="flex size-6 items-center justify-center rounded-full outline-none data-[highlighted]:ring-2 data-[highlighted]:ring-fg/40"
                         style={{ backgroundColor: c.hex }}
                       >
-                        {color?.toLowerCase() === c.hex.toLowerCase() && <Check size={12} style={{ color: textOnColor(c.hex) }} />}
+                        {color?.toLowerCase() === c.hex.toLowerCase() && (
+                          <Check size={12} style={{ color: textOnColor(c.hex) }} />
+                        )}
                       </ContextMenu.Item>
                     ))}
                   </div>

@@ -28,7 +28,11 @@ export function TitleBar() {
         </button>
       </div>
       <div data-drag-region className="flex w-[240px] shrink-0 items-center justify-end gap-1">
-        <IconButton size="sm" label={uiText.palette.widget} onClick={() => void invoke("toggle_widget").catch(() => undefined)}>
+        <IconButton
+          size="sm"
+          label={uiText.palette.widget}
+          onClick={() => void invoke("toggle_widget").catch(() => undefined)}
+        >
           <PictureInPicture2 size={14} />
         </IconButton>
         <WindowControls />

@@ -26,7 +26,8 @@ export class ViewErrorBoundary extends Component<Props, State> {
 
   static getDerivedStateFromProps(props: Props, state: State): Partial<State> | null {
     // Switching to another view by any means clears the failure.
-    if (state.failure !== null && state.failedView !== null && state.failedView !== props.view) return { failure: null, failedView: null };
+    if (state.failure !== null && state.failedView !== null && state.failedView !== props.view)
+      return { failure: null, failedView: null };
     if (state.failure !== null && state.failedView === null) return { failedView: props.view };
     return null;
   }
@@ -39,13 +40,18 @@ export class ViewErrorBoundary extends Component<Props, State> {
     if (this.state.failure === null) return this.props.children;
     return (
       <div className="flex h-full items-center justify-center p-8">
-        <div role="alert" className="flex max-w-[460px] flex-col items-center gap-3 rounded-[16px] border border-glass bg-raised p-8 text-center">
+        <div
+          role="alert"
+          className="flex max-w-[460px] flex-col items-center gap-3 rounded-[16px] border border-glass bg-raised p-8 text-center"
+        >
           <span className="flex size-11 items-center justify-center rounded-[12px] bg-butter text-ink">
             <TriangleAlert size={20} />
           </span>
           <h2 className="text-[18px] font-medium tracking-tight">{uiText.crash.title}</h2>
           <p className="text-[14px] text-muted">{uiText.crash.text}</p>
-          <code className="max-w-full truncate font-mono text-[12px] text-faint">{errorMessage(this.state.failure)}</code>
+          <code className="max-w-full truncate font-mono text-[12px] text-faint">
+            {errorMessage(this.state.failure)}
+          </code>
           <Button
             variant="primary"
             size="sm"

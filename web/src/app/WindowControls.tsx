@@ -8,7 +8,15 @@ const base = "inline-flex h-10 w-[46px] items-center justify-center text-muted t
 
 function TwoSquares() {
   return (
-    <svg width="12" height="12" viewBox="0 0 12 12" fill="none" stroke="currentColor" strokeWidth="1.1" aria-hidden="true">
+    <svg
+      width="12"
+      height="12"
+      viewBox="0 0 12 12"
+      fill="none"
+      stroke="currentColor"
+      strokeWidth="1.1"
+      aria-hidden="true"
+    >
       <rect x="1" y="3" width="8" height="8" rx="1" />
       <path d="M3 3V2a1 1 0 0 1 1-1h6a1 1 0 0 1 1 1v6a1 1 0 0 1-1 1H9" />
     </svg>
@@ -27,7 +35,11 @@ export function WindowControls() {
       const handle = await currentWindow().catch(() => null);
       if (!handle || !live) return;
       setWin(handle);
-      const read = () => void handle.isMaximized().then((m) => live && setMaximized(m === true), () => undefined);
+      const read = () =>
+        void handle.isMaximized().then(
+          (m) => live && setMaximized(m === true),
+          () => undefined,
+        );
       read();
       const stop = await handle.onResized(read).catch(() => null);
       if (live) unlisten = stop;
@@ -45,7 +57,12 @@ export function WindowControls() {
   };
   return (
     <div className="flex shrink-0">
-      <button type="button" aria-label={uiText.window.minimize} className={joinClassNames(base, "hover:bg-hover hover:text-fg")} onClick={run((w) => w.minimize())}>
+      <button
+        type="button"
+        aria-label={uiText.window.minimize}
+        className={joinClassNames(base, "hover:bg-hover hover:text-fg")}
+        onClick={run((w) => w.minimize())}
+      >
         <Minus size={14} />
       </button>
       <button
@@ -57,7 +74,12 @@ export function WindowControls() {
       >
         {maximized ? <TwoSquares /> : <Square size={11} />}
       </button>
-      <button type="button" aria-label={uiText.window.close} className={joinClassNames(base, "hover:bg-now hover:text-white")} onClick={run((w) => w.close())}>
+      <button
+        type="button"
+        aria-label={uiText.window.close}
+        className={joinClassNames(base, "hover:bg-now hover:text-white")}
+        onClick={run((w) => w.close())}
+      >
         <X size={15} />
       </button>
     </div>

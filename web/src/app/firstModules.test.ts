@@ -3,7 +3,12 @@ import { describe, expect, it } from "vitest";
 import type { Rollup } from "vite";
 import { FIRST_MODULES_META, firstModulesOf, importFirstModules, loadPageFaces } from "./firstModules";
 
-function chunk(fileName: string, facadeModuleId: string | null, imports: string[], isEntry = false): Rollup.OutputChunk {
+function chunk(
+  fileName: string,
+  facadeModuleId: string | null,
+  imports: string[],
+  isEntry = false,
+): Rollup.OutputChunk {
   return { type: "chunk", fileName, facadeModuleId, imports, isEntry } as unknown as Rollup.OutputChunk;
 }
 
@@ -25,11 +30,18 @@ describe("firstModulesOf", () => {
       chunk("assets/Widget.js", "/w/src/widget/Widget.tsx", ["assets/shared.js", "assets/widgetOnly.js"]),
       chunk("assets/widgetOnly.js", null, []),
     );
-    expect(firstModulesOf(bundle, roots).sort()).toEqual(["/assets/App.js", "/assets/rows.js", "/assets/shared.js", "/assets/store.js"]);
+    expect(firstModulesOf(bundle, roots).sort()).toEqual([
+      "/assets/App.js",
+      "/assets/rows.js",
+      "/assets/shared.js",
+      "/assets/store.js",
+    ]);
   });
 
   it("refuses a build without the roots rather than naming nothing", () => {
-    expect(() => firstModulesOf(bundleOf(chunk("assets/index.js", "/w/src/main.tsx", [], true)), roots)).toThrow(/root module is missing/);
+    expect(() => firstModulesOf(bundleOf(chunk("assets/index.js", "/w/src/main.tsx", [], true)), roots)).toThrow(
+      /root module is missing/,
+    );
   });
 });
 
@@ -66,7 +78,9 @@ describe("loadPageFaces", () => {
       face("Geist", "loaded"),
       face('"Noto Color Emoji"', "unloaded"),
     ];
-    const doc = { fonts: { forEach: (each: (f: FontFace) => void) => faces.forEach((f) => each(f as unknown as FontFace)) } } as unknown as Document;
+    const doc = {
+      fonts: { forEach: (each: (f: FontFace) => void) => faces.forEach((f) => each(f as unknown as FontFace)) },
+    } as unknown as Document;
     expect(loadPageFaces(doc)).toBe(2);
     expect(loads).toEqual(['"Geist" unloaded', "Geist Mono unloaded"]);
     expect(loadPageFaces({} as Document)).toBe(0);

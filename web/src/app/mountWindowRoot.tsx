@@ -25,7 +25,11 @@ export function documentStyleNonce(doc: Document): string | undefined {
 }
 
 /** `started`: the root's module as already asked for (the entry's early start). */
-export function mountWindowRoot(doc: Document = document, loaders: RootLoaders = rootLoaders, started?: RootModule): void {
+export function mountWindowRoot(
+  doc: Document = document,
+  loaders: RootLoaders = rootLoaders,
+  started?: RootModule,
+): void {
   doc.documentElement.lang = uiLanguage;
   suppressContextMenu(doc);
   const nonce = documentStyleNonce(doc);

@@ -3,7 +3,8 @@ import { describe, expect, expectTypeOf, it } from "vitest";
 import { moduleComponent, prepareModule, type ModuleName } from "./screens";
 
 const lazyType = Symbol.for("react.lazy");
-const isLazy = (c: unknown) => typeof c === "object" && c !== null && (c as { $$typeof?: symbol }).$$typeof === lazyType;
+const isLazy = (c: unknown) =>
+  typeof c === "object" && c !== null && (c as { $$typeof?: symbol }).$$typeof === lazyType;
 
 describe("prepareModule", () => {
   it("makes a screen loaded ahead drawable at once, without a lazy wrapper", async () => {

@@ -86,7 +86,9 @@ export function moduleComponent<N extends ModuleName>(name: N): ComponentType<Pr
 }
 
 /** Loads the modules without showing them, so their first opening is quick; failures wait for that opening. */
-export function preloadModules(names: readonly (keyof Loaders)[] = ["EventEditor", "WeekView", "MonthView", "CommandPalette"]): void {
+export function preloadModules(
+  names: readonly (keyof Loaders)[] = ["EventEditor", "WeekView", "MonthView", "CommandPalette"],
+): void {
   for (const name of names) void loaders[name]().catch(() => undefined);
 }
 

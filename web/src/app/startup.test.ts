@@ -99,7 +99,8 @@ describe("occurrencesIn", () => {
       makeEvent({ id: "b", tags: ["work"] }),
       makeEvent({ id: "c", scheduleId: "s2", tags: ["sport"] }),
     ];
-    const keys = (filter: string[]) => occurrencesIn(schedules, events, filter, at("2026-03-02"), at("2026-03-03")).map((o) => o.event.id);
+    const keys = (filter: string[]) =>
+      occurrencesIn(schedules, events, filter, at("2026-03-02"), at("2026-03-03")).map((o) => o.event.id);
     expect(keys([])).toEqual(["a", "b"]);
     expect(keys(["sport"])).toEqual(["a"]);
   });

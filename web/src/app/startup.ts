@@ -44,7 +44,8 @@ export function runReadySteps(deps: StartupDeps): () => void {
     }, WIDGET_PREPARE_DELAY_MS),
   ];
   (deps.checkLanguage ?? checkMainWindowLanguage)(deps.language, {
-    sendTrayLabels: (labels) => deps.invoke("set_tray_labels", { open: labels.open, widget: labels.widget, quit: labels.quit }),
+    sendTrayLabels: (labels) =>
+      deps.invoke("set_tray_labels", { open: labels.open, widget: labels.widget, quit: labels.quit }),
     reload: deps.reload,
   });
   timers.push(

@@ -46,7 +46,8 @@ export async function freshStore(env: RepositoryEnv): Promise<StoreFixture> {
     data,
     ui,
     toasts: () => ui.uiStore.getState().toasts.map((t) => t.text),
-    toastsWithActions: () => ui.uiStore.getState().toasts.map((t) => (t.action ? `${t.text} [${t.action.label}]` : t.text)),
+    toastsWithActions: () =>
+      ui.uiStore.getState().toasts.map((t) => (t.action ? `${t.text} [${t.action.label}]` : t.text)),
     broadcasts: () => ipc.calls.filter((c) => c.cmd === "plugin:event|emit").length,
     actions: () => data.dataStore.getState(),
   };

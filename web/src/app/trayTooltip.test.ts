@@ -7,7 +7,13 @@ import { composeTrayTooltip, cutUtf16, scanTooltipDay } from "./trayTooltip";
 const lecture = makeEvent({ id: "a", title: "Лекция", start: "2026-03-02T10:00", end: "2026-03-02T14:00" });
 const seminar = makeEvent({ id: "b", title: "Семинар", start: "2026-03-02T14:00", end: "2026-03-02T15:30" });
 const tomorrow = makeEvent({ id: "c", title: "Зал", start: "2026-03-03T09:15", end: "2026-03-03T10:00" });
-const allDay = makeEvent({ id: "d", title: "Весь день", start: "2026-03-02T00:00", end: "2026-03-03T00:00", allDay: true });
+const allDay = makeEvent({
+  id: "d",
+  title: "Весь день",
+  start: "2026-03-02T00:00",
+  end: "2026-03-03T00:00",
+  allDay: true,
+});
 
 function tooltip(events: readonly Event[], now: string, focusLine: string | null = null, timeFormat = "24"): string {
   return composeTrayTooltip({ events, now: at(now), timeFormat, focusLine, text: ruText });
@@ -16,20 +22,77 @@ function tooltip(events: readonly Event[], now: string, focusLine: string | null
 describe("composeTrayTooltip", () => {
   it.each([
     ["no events: name and free", [], "2026-03-02T12:00", null, "Trelvik\nСейчас свободно"],
-    ["current and next", [lecture, seminar], "2026-03-02T11:00", null, "Trelvik\nСейчас: Лекция до 14:00\nДалее: Семинар в 14:00"],
-    ["an end at 14:00 is no longer current", [lecture, seminar, tomorrow], "2026-03-02T14:00", null, "Trelvik\nСейчас: Семинар до 15:30\nДалее: Зал в 09:15"],
-    ["only tomorrow: free, then its time without a date", [tomorrow], "2026-03-02T20:00", null, "Trelvik\nСейчас свободно\nДалее: Зал в 09:15"],
+    [
+      "current and next",
+      [lecture, seminar],
+      "2026-03-02T11:00",
+      null,
+      "Trelvik\nСейчас: Лекция до 14:00\nДалее: Семинар в 14:00",
+    ],
+    [
+      "an end at 14:00 is no longer current",
+      [lecture, seminar, tomorrow],
+      "2026-03-02T14:00",
+      null,
+      "Trelvik\nСейчас: Семинар до 15:30\nДалее: Зал в 09:15",
+    ],
+    [
+      "only tomorrow: free, then its time without a date",
+      [tomorrow],
+      "2026-03-02T20:00",
+      null,
+      "Trelvik\nСейчас свободно\nДалее: Зал в 09:15",
+    ],
     ["all-day occurrences are left out", [allDay], "2026-03-02T12:00", null, "Trelvik\nСейчас свободно"],
-    ["the focus line replaces the current one", [lecture, seminar], "2026-03-02T11:00", "Фокус · ещё 18 мин · Лекция", "Trelvik\nФокус · ещё 18 мин · Лекция\nДалее: Семинар в 14:00"],
-    ["a daily series begun weeks ago is current", [makeEvent({ title: "Зарядка", start: "2026-02-01T10:30", end: "2026-02-01T11:30", recurrence: { kind: "daily", interval: 1 } })], "2026-03-02T11:00", null, "Trelvik\nСейчас: Зарядка до 11:30\nДалее: Зарядка в 10:30"],
-    ["a series that ended yesterday is gone", [makeEvent({ start: "2026-02-01T10:30", end: "2026-02-01T11:30", recurrence: { kind: "daily", interval: 1, until: "2026-03-01" } })], "2026-03-02T11:00", null, "Trelvik\nСейчас свободно"],
-    ["the day after tomorrow is not looked at", [makeEvent({ start: "2026-03-04T09:00", end: "2026-03-04T10:00" })], "2026-03-02T23:00", null, "Trelvik\nСейчас свободно"],
+    [
+      "the focus line replaces the current one",
+      [lecture, seminar],
+      "2026-03-02T11:00",
+      "Фокус · ещё 18 мин · Лекция",
+      "Trelvik\nФокус · ещё 18 мин · Лекция\nДалее: Семинар в 14:00",
+    ],
+    [
+      "a daily series begun weeks ago is current",
+      [
+        makeEvent({
+          title: "Зарядка",
+          start: "2026-02-01T10:30",
+          end: "2026-02-01T11:30",
+          recurrence: { kind: "daily", interval: 1 },
+        }),
+      ],
+      "2026-03-02T11:00",
+      null,
+      "Trelvik\nСейчас: Зарядка до 11:30\nДалее: Зарядка в 10:30",
+    ],
+    [
+      "a series that ended yesterday is gone",
+      [
+        makeEvent({
+          start: "2026-02-01T10:30",
+          end: "2026-02-01T11:30",
+          recurrence: { kind: "daily", interval: 1, until: "2026-03-01" },
+        }),
+      ],
+      "2026-03-02T11:00",
+      null,
+      "Trelvik\nСейчас свободно",
+    ],
+    [
+      "the day after tomorrow is not looked at",
+      [makeEvent({ start: "2026-03-04T09:00", end: "2026-03-04T10:00" })],
+      "2026-03-02T23:00",
+      null,
+      "Trelvik\nСейчас свободно",
+    ],
   ])("%s", (_name, events, now, focus, expected) => {
     expect(tooltip(events, now, focus)).toBe(expected);
   });
 
   it("prints times in the 12-hour format when set", () => {
-    expect(tooltip([lecture, seminar], "2026-03-02T11:00", null, "12")).toBe("Trelvik\nСейчас: Лекция до 2:00 PM\nДалее: Семинар в 2:00 PM");
+    expect(tooltip([lecture, seminar], "2026-03-02T11:00", null, "12")).toBe(
+      "Trelvik\nСейчас: Лекция до 2:00 PM\nДалее: Семинар в 2:00 PM",
+    );
   });
 
   it("cuts a long title at 127 UTF-16 units", () => {
@@ -51,10 +114,21 @@ describe("composeTrayTooltip", () => {
 });
 
 describe("scanTooltipDay's until: the first moment the text can change", () => {
-  const daily = makeEvent({ id: "e", title: "Зарядка", start: "2026-02-01T10:30", end: "2026-02-01T11:30", recurrence: { kind: "daily", interval: 1 } });
+  const daily = makeEvent({
+    id: "e",
+    title: "Зарядка",
+    start: "2026-02-01T10:30",
+    end: "2026-02-01T11:30",
+    recurrence: { kind: "daily", interval: 1 },
+  });
   it.each([
     ["during one, before the next: the current one's end", [lecture, seminar], "2026-03-02T11:00", "2026-03-02T14:00"],
-    ["at an end that is also a start: the new current one's end", [lecture, seminar, tomorrow], "2026-03-02T14:00", "2026-03-02T15:30"],
+    [
+      "at an end that is also a start: the new current one's end",
+      [lecture, seminar, tomorrow],
+      "2026-03-02T14:00",
+      "2026-03-02T15:30",
+    ],
     ["before anything: the first start", [seminar, lecture], "2026-03-02T08:00", "2026-03-02T10:00"],
     ["only tomorrow's left: midnight, when the two days move on", [tomorrow], "2026-03-02T20:00", "2026-03-03T00:00"],
     ["nothing: midnight", [allDay], "2026-03-02T12:00", "2026-03-03T00:00"],

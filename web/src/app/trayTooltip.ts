@@ -84,7 +84,10 @@ export function scanTooltipDay(events: readonly Event[], now: Date): TooltipDay 
   return { current, next, until };
 }
 
-export function tooltipText(day: TooltipDay, { timeFormat, focusLine, text }: Omit<TooltipInput, "events" | "now">): string {
+export function tooltipText(
+  day: TooltipDay,
+  { timeFormat, focusLine, text }: Omit<TooltipInput, "events" | "now">,
+): string {
   const lines = [text.app.name];
   if (focusLine !== null) lines.push(focusLine);
   else if (day.current) lines.push(text.tray.now(day.current.event.title, formatTime(day.current.end, timeFormat)));

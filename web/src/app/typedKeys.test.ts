@@ -25,11 +25,11 @@ describe("keys typed before the dialog's field has the focus", () => {
     // Not a character: keeps its meaning.
     document.body.dispatchEvent(new KeyboardEvent("keydown", { key: "Enter", bubbles: true, cancelable: true }));
     expect(events.every((e) => e.defaultPrevented)).toBe(true);
-    expect(behind).toHaveBeenCalledTimes(1);  // only Enter reached the page behind
+    expect(behind).toHaveBeenCalledTimes(1); // only Enter reached the page behind
     expect(takeTypedKeys()).toBe("Быстро");
     expect(takeTypedKeys()).toBe("");
     type("x");
-    expect(takeTypedKeys()).toBe("");  // no longer held
+    expect(takeTypedKeys()).toBe(""); // no longer held
     window.removeEventListener("keydown", behind);
   });
 
@@ -40,7 +40,7 @@ describe("keys typed before the dialog's field has the focus", () => {
     type("c", document.body, { ctrlKey: true });
     const [inField] = type("d", input);
     expect(inField.defaultPrevented).toBe(false);
-    type("e");  // holding ended when a field had the focus
+    type("e"); // holding ended when a field had the focus
     expect(takeTypedKeys()).toBe("ab");
   });
 

@@ -11,13 +11,25 @@ const OPEN_LAYER = '[role="dialog"], [role="alertdialog"], [role="menu"]';
 
 function isTyping(target: EventTarget | null): boolean {
   if (!(target instanceof HTMLElement)) return false;
-  return target.tagName === "INPUT" || target.tagName === "TEXTAREA" || target.tagName === "SELECT" || target.isContentEditable;
+  return (
+    target.tagName === "INPUT" ||
+    target.tagName === "TEXTAREA" ||
+    target.tagName === "SELECT" ||
+    target.isContentEditable
+  );
 }
 
 /** Every open dialog counts: the shared ones, the free-time dialog and any screen's own. */
 export function dialogIsOpen(doc: Document = document): boolean {
   const s = uiStore.getState();
-  return s.editor !== null || s.palette || s.confirm !== null || s.series !== null || s.freeTime || doc.querySelector(OPEN_LAYER) !== null;
+  return (
+    s.editor !== null ||
+    s.palette ||
+    s.confirm !== null ||
+    s.series !== null ||
+    s.freeTime ||
+    doc.querySelector(OPEN_LAYER) !== null
+  );
 }
 
 export function runKeyAction(action: KeyAction): void {
@@ -58,7 +70,14 @@ export function runKeyAction(action: KeyAction): void {
 export function onShortcutKey(e: KeyboardEvent): void {
   const ui = uiStore.getState();
   const decision = resolveKey(
-    { code: e.code, key: e.key, ctrl: e.ctrlKey || e.metaKey, alt: e.altKey, shift: e.shiftKey, typing: isTyping(e.target) },
+    {
+      code: e.code,
+      key: e.key,
+      ctrl: e.ctrlKey || e.metaKey,
+      alt: e.altKey,
+      shift: e.shiftKey,
+      typing: isTyping(e.target),
+    },
     { dialogOpen: dialogIsOpen(), selectionEmpty: ui.selection.length === 0, view: ui.view },
   );
   if (!decision) return;

@@ -26,7 +26,10 @@ export function occurrencesIn(
  * screen that keeps its own index of them finds the events a change touched
  * by their lists (an unchanged event gives the very same list).
  */
-export function useOccurrenceLists(from: Date, to: Date): { events: readonly Event[]; lists: readonly (readonly Occurrence[])[] } {
+export function useOccurrenceLists(
+  from: Date,
+  to: Date,
+): { events: readonly Event[]; lists: readonly (readonly Occurrence[])[] } {
   const schedules = useDataStore((s) => s.schedules);
   const events = useDataStore((s) => s.events);
   const tagFilter = uiStore((s) => s.tagFilter);

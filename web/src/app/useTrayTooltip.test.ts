@@ -7,20 +7,36 @@ vi.mock("../platform/bridge", () => ({ invoke: (...args: unknown[]) => invoke(..
 
 const expansion = await vi.importActual<typeof import("../model/expansion")>("../model/expansion");
 const expandEvent = vi.fn(expansion.expandEvent);
-vi.mock("../model/expansion", async (original) => ({ ...(await original<object>()), expandEvent: (...args: Parameters<typeof expandEvent>) => expandEvent(...args) }));
+vi.mock("../model/expansion", async (original) => ({
+  ...(await original<object>()),
+  expandEvent: (...args: Parameters<typeof expandEvent>) => expandEvent(...args),
+}));
 
 const { dataStore } = await import("../store/dataStore");
 const { startTrayTooltip } = await import("./useTrayTooltip");
 
 const schedule = { id: "s1", name: "Учёба", color: "#a5e8f5", icon: "📚", visible: true, position: 0, createdAt: "" };
-const lecture = makeEvent({ id: "a", title: "Лекция", scheduleId: "s1", start: "2026-03-02T10:00", end: "2026-03-02T11:00" });
+const lecture = makeEvent({
+  id: "a",
+  title: "Лекция",
+  scheduleId: "s1",
+  start: "2026-03-02T10:00",
+  end: "2026-03-02T11:00",
+});
 const sentTexts = () => invoke.mock.calls.map((c) => (c[1] as { text: string }).text);
 
 beforeEach(() => {
   vi.useFakeTimers();
   vi.setSystemTime(at("2026-03-02T09:30"));
   invoke.mockClear();
-  dataStore.setState({ ready: true, schedules: [schedule], events: [lecture], notes: [], links: [], settings: defaultSettings });
+  dataStore.setState({
+    ready: true,
+    schedules: [schedule],
+    events: [lecture],
+    notes: [],
+    links: [],
+    settings: defaultSettings,
+  });
 });
 afterEach(() => vi.useRealTimers());
 
@@ -41,7 +57,11 @@ describe("the tray tooltip's updates", () => {
       dataStore.setState(change);
       await vi.advanceTimersByTimeAsync(0);
     }
-    expect(sentTexts().slice(1)).toEqual(["Trelvik\nСейчас свободно\nДалее: Семинар в 10:00", "Trelvik\nСейчас свободно", "Trelvik\nСейчас свободно"]);
+    expect(sentTexts().slice(1)).toEqual([
+      "Trelvik\nСейчас свободно\nДалее: Семинар в 10:00",
+      "Trelvik\nСейчас свободно",
+      "Trelvik\nСейчас свободно",
+    ]);
   });
 
   it("leave the store's update at once and send one text for a burst of changes", async () => {
@@ -91,7 +111,13 @@ describe("the tray tooltip's updates", () => {
     expect(sentTexts()).toHaveLength(2);
   });
   it("read the events again only once the text can change, a change of them or the clock set back", async () => {
-    const seminar = makeEvent({ id: "b", title: "Семинар", scheduleId: "s1", start: "2026-03-02T11:00", end: "2026-03-02T12:00" });
+    const seminar = makeEvent({
+      id: "b",
+      title: "Семинар",
+      scheduleId: "s1",
+      start: "2026-03-02T11:00",
+      end: "2026-03-02T12:00",
+    });
     dataStore.setState({ events: [lecture, seminar] });
     const stop = startTrayTooltip();
     onTestFinished(stop);

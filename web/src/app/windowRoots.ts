@@ -36,7 +36,10 @@ export const rootLoaders: RootLoaders = {
     void store.then(async (m) => {
       await m.initDataStore();
       const { runMainReadySteps } = await import("./startup");
-      runMainReadySteps(m.dataStore.getState().settings.language, () => void app.then((a) => a.preloadModules()).catch(() => undefined));
+      runMainReadySteps(
+        m.dataStore.getState().settings.language,
+        () => void app.then((a) => a.preloadModules()).catch(() => undefined),
+      );
     });
     void import("../platform/memoryRelease").then((m) => m.startMemoryRelease());
     return app;

@@ -35,7 +35,8 @@ export function EditorBody({ session: s, titleRef }: EditorBodyProps) {
   const onKeyDown = (e: KeyboardEvent<HTMLDivElement>) => {
     if (e.key !== "Enter" || e.nativeEvent.isComposing) return;
     const target = e.target as HTMLElement;
-    const plainFromField = !e.defaultPrevented && target.tagName === "INPUT" && (target as HTMLInputElement).type !== "checkbox";
+    const plainFromField =
+      !e.defaultPrevented && target.tagName === "INPUT" && (target as HTMLInputElement).type !== "checkbox";
     if (e.ctrlKey || e.metaKey || plainFromField) {
       e.preventDefault();
       void s.save();
@@ -44,7 +45,11 @@ export function EditorBody({ session: s, titleRef }: EditorBodyProps) {
 
   return (
     <div className="flex flex-col gap-4" onKeyDown={onKeyDown}>
-      <div className="h-1 rounded-full" style={{ backgroundColor: schedule?.color ?? "var(--c-line)" }} aria-hidden="true" />
+      <div
+        className="h-1 rounded-full"
+        style={{ backgroundColor: schedule?.color ?? "var(--c-line)" }}
+        aria-hidden="true"
+      />
       <div className="flex items-center gap-2">
         <Input
           ref={titleRef}
@@ -55,7 +60,9 @@ export function EditorBody({ session: s, titleRef }: EditorBodyProps) {
           onChange={(e) => update({ title: e.target.value })}
           className="h-11 text-[16px]"
         />
-        {s.isNew && s.templates.length > 0 && <TemplateMenu templates={s.templates} schedules={s.schedules} onPick={s.applyTemplate} />}
+        {s.isNew && s.templates.length > 0 && (
+          <TemplateMenu templates={s.templates} schedules={s.schedules} onPick={s.applyTemplate} />
+        )}
       </div>
 
       {!s.isNew && (
@@ -77,15 +84,32 @@ export function EditorBody({ session: s, titleRef }: EditorBodyProps) {
 
       <div className="grid grid-cols-[1fr_auto_auto] items-end gap-2">
         <Field label={form.repeat !== "none" && !s.onOccurrence ? uiText.event.dateSeries : uiText.event.date}>
-          <DateField value={form.date} onChange={(date) => date !== "" && update({ date })} label={uiText.event.date} weekStart={s.weekStart} />
+          <DateField
+            value={form.date}
+            onChange={(date) => date !== "" && update({ date })}
+            label={uiText.event.date}
+            weekStart={s.weekStart}
+          />
         </Field>
         {!form.allDay && (
           <>
             <Field label={uiText.event.start}>
-              <TimePicker value={form.startTime} onChange={(startTime) => update({ startTime })} label={uiText.event.start} className="w-[120px]" timeFormat={s.timeFormat} />
+              <TimePicker
+                value={form.startTime}
+                onChange={(startTime) => update({ startTime })}
+                label={uiText.event.start}
+                className="w-[120px]"
+                timeFormat={s.timeFormat}
+              />
             </Field>
             <Field label={uiText.event.end}>
-              <TimePicker value={form.endTime} onChange={(endTime) => update({ endTime })} label={uiText.event.end} className="w-[120px]" timeFormat={s.timeFormat} />
+              <TimePicker
+                value={form.endTime}
+                onChange={(endTime) => update({ endTime })}
+                label={uiText.event.end}
+                className="w-[120px]"
+                timeFormat={s.timeFormat}
+              />
             </Field>
           </>
         )}
@@ -96,7 +120,9 @@ export function EditorBody({ session: s, titleRef }: EditorBodyProps) {
         {duration !== null && <span className="ml-auto text-muted">{uiText.duration(duration)}</span>}
       </div>
 
-      {s.conflictText && <p className="rounded-[10px] bg-butter/10 px-3 py-2 text-[13px] text-butter">{s.conflictText}</p>}
+      {s.conflictText && (
+        <p className="rounded-[10px] bg-butter/10 px-3 py-2 text-[13px] text-butter">{s.conflictText}</p>
+      )}
 
       <div className="flex flex-wrap gap-1.5" role="group" aria-label={uiText.event.schedule}>
         {s.schedules.map((sc) => (
@@ -107,7 +133,9 @@ export function EditorBody({ session: s, titleRef }: EditorBodyProps) {
             onClick={() => update({ scheduleId: sc.id })}
             className={joinClassNames(
               "inline-flex h-8 items-center gap-1.5 rounded-full border px-3 text-[13px] transition-colors duration-150",
-              sc.id === form.scheduleId ? "border-fg/40 bg-hover text-fg" : "border-glass text-muted hover:bg-hover hover:text-fg",
+              sc.id === form.scheduleId
+                ? "border-fg/40 bg-hover text-fg"
+                : "border-glass text-muted hover:bg-hover hover:text-fg",
             )}
           >
             <ColorDot color={sc.color} />
@@ -121,10 +149,20 @@ export function EditorBody({ session: s, titleRef }: EditorBodyProps) {
 
       <div className="grid grid-cols-[1fr_220px] gap-2">
         <Field label={uiText.event.location}>
-          <Input value={form.location} placeholder={uiText.event.locationPh} onChange={(e) => update({ location: e.target.value })} />
+          <Input
+            value={form.location}
+            placeholder={uiText.event.locationPh}
+            onChange={(e) => update({ location: e.target.value })}
+          />
         </Field>
         <Field label={uiText.event.remind}>
-          <Select<number> value={form.remind} options={remind} onChange={(remind) => update({ remind })} label={uiText.event.remind} placeholder="" />
+          <Select<number>
+            value={form.remind}
+            options={remind}
+            onChange={(remind) => update({ remind })}
+            label={uiText.event.remind}
+            placeholder=""
+          />
         </Field>
       </div>
 
@@ -134,7 +172,10 @@ export function EditorBody({ session: s, titleRef }: EditorBodyProps) {
             <div className="flex items-center gap-1">
               <Input value={form.url} placeholder="https://" onChange={(e) => update({ url: e.target.value })} />
               {webUrl.test(form.url.trim()) && (
-                <IconButton label={uiText.event.open} onClick={() => void openUrl(form.url.trim()).catch(() => undefined)}>
+                <IconButton
+                  label={uiText.event.open}
+                  onClick={() => void openUrl(form.url.trim()).catch(() => undefined)}
+                >
                   <ExternalLink size={15} />
                 </IconButton>
               )}
@@ -142,7 +183,13 @@ export function EditorBody({ session: s, titleRef }: EditorBodyProps) {
           </Field>
           <div className="flex flex-col gap-1.5">
             <span className="text-[12px] text-muted">{uiText.event.tags}</span>
-            <TagInput value={form.tags} onChange={(tags) => update({ tags })} suggestions={s.suggestions} placeholder={uiText.event.tagsPh} label={uiText.event.tags} />
+            <TagInput
+              value={form.tags}
+              onChange={(tags) => update({ tags })}
+              suggestions={s.suggestions}
+              placeholder={uiText.event.tagsPh}
+              label={uiText.event.tags}
+            />
           </div>
           <Field label={uiText.event.note}>
             <Textarea rows={3} value={form.note} onChange={(e) => update({ note: e.target.value })} />

@@ -48,15 +48,39 @@ const stored = (id: string) => dataStore.getState().events.find((e) => e.id === 
 
 describe("saving from the editor", () => {
   const imported = makeEvent({ id: "imp", start: "2026-03-04T10:00", end: "2026-03-06T12:00", sourceKey: "ics:1" });
-  const importedAllDay = makeEvent({ id: "impd", start: "2026-03-04T00:00", end: "2026-03-06T23:59", allDay: true, sourceKey: "ics:2" });
+  const importedAllDay = makeEvent({
+    id: "impd",
+    start: "2026-03-04T00:00",
+    end: "2026-03-06T23:59",
+    allDay: true,
+    sourceKey: "ics:2",
+  });
   const overnight = makeEvent({ id: "night", start: "2026-03-04T22:30", end: "2026-03-05T00:15" });
 
   it.each([
     ["a title-only edit keeps an imported 3-day span", imported, retitle, "2026-03-04T10:00", "2026-03-06T12:00"],
-    ["a title-only edit keeps an imported all-day 3-day span", importedAllDay, retitle, "2026-03-04T00:00", "2026-03-06T23:59"],
-    ["an overnight event's end moved before midnight stays on its day", overnight, setEnd("23:30"), "2026-03-04T22:30", "2026-03-04T23:30"],
+    [
+      "a title-only edit keeps an imported all-day 3-day span",
+      importedAllDay,
+      retitle,
+      "2026-03-04T00:00",
+      "2026-03-06T23:59",
+    ],
+    [
+      "an overnight event's end moved before midnight stays on its day",
+      overnight,
+      setEnd("23:30"),
+      "2026-03-04T22:30",
+      "2026-03-04T23:30",
+    ],
     ["switching all day on gives one day", overnight, allDayOn, "2026-03-04T00:00", "2026-03-04T23:59"],
-    ["an end before the start rolls to the next day, not past the old span", imported, setEnd("09:00"), "2026-03-04T10:00", "2026-03-05T09:00"],
+    [
+      "an end before the start rolls to the next day, not past the old span",
+      imported,
+      setEnd("09:00"),
+      "2026-03-04T10:00",
+      "2026-03-05T09:00",
+    ],
   ])("%s", async (_name, event, edit, start, end) => {
     open(event);
     edit();

@@ -58,7 +58,13 @@ export function RepeatBlock({ form, update, weekStart }: RepeatBlockProps) {
       {form.repeat !== "none" && (
         <div className="flex flex-wrap items-center gap-2 text-[13px] text-muted">
           <span>{form.repeat === "weekly" && form.interval === 1 ? uiText.event.everyWeek : uiText.event.every}</span>
-          <NumberStepper value={form.interval} onChange={(interval) => update({ interval })} min={1} max={365} label={uiText.event.every} />
+          <NumberStepper
+            value={form.interval}
+            onChange={(interval) => update({ interval })}
+            min={1}
+            max={365}
+            label={uiText.event.every}
+          />
           <span>{form.repeat === "weekly" ? uiText.event.weeks(form.interval) : uiText.event.days(form.interval)}</span>
           <span className="ml-2">{uiText.event.until}</span>
           <DateField

@@ -22,7 +22,12 @@ export function TemplateMenu({ templates, schedules, onPick }: TemplateMenuProps
         </Button>
       </Menu.Trigger>
       <Menu.Portal>
-        <Menu.Content align="end" sideOffset={6} collisionPadding={12} className={`${menuContentClass} scroll max-h-[320px] overflow-y-auto`}>
+        <Menu.Content
+          align="end"
+          sideOffset={6}
+          collisionPadding={12}
+          className={`${menuContentClass} scroll max-h-[320px] overflow-y-auto`}
+        >
           {templates.map((t) => {
             const color = schedules.find((s) => s.id === t.scheduleId)?.color;
             return (

@@ -49,7 +49,8 @@ export function patchForm(form: EditorForm, patch: Partial<EditorForm>): EditorF
 function rule(value: unknown): { kind: RepeatKind; days: number[]; interval: number; until: string } {
   const r = typeof value === "object" && value !== null ? (value as Record<string, unknown>) : {};
   const kind: RepeatKind = r.kind === "weekly" || r.kind === "daily" ? r.kind : "none";
-  const interval = typeof r.interval === "number" && Number.isFinite(r.interval) && r.interval >= 1 ? Math.floor(r.interval) : 1;
+  const interval =
+    typeof r.interval === "number" && Number.isFinite(r.interval) && r.interval >= 1 ? Math.floor(r.interval) : 1;
   return {
     kind,
     days: Array.isArray(r.days) ? [...new Set(r.days.filter(isWeekday))] : [],
@@ -170,7 +171,8 @@ export function formMoments(form: EditorForm): { start: Date; end: Date } | null
 
 export function applyTemplateToForm(form: EditorForm, template: Template): EditorForm {
   const startMin = timeMinutes(form.startTime) ?? 0;
-  const duration = typeof template.durationMin === "number" && template.durationMin > 0 ? Math.round(template.durationMin) : 60;
+  const duration =
+    typeof template.durationMin === "number" && template.durationMin > 0 ? Math.round(template.durationMin) : 60;
   return {
     ...form,
     title: text(template.title),
@@ -196,7 +198,11 @@ export function validationKey(form: EditorForm, scheduleCount: number): Validati
 }
 
 /** The template a form saves as; `id` is the existing template of that name, if any. */
-export function templateFromForm(form: EditorForm, draft: EventDraft, templates: readonly Template[]): Omit<Template, "id"> & { id?: string } {
+export function templateFromForm(
+  form: EditorForm,
+  draft: EventDraft,
+  templates: readonly Template[],
+): Omit<Template, "id"> & { id?: string } {
   const fields = formToEvent(form, draft);
   const name = fields.title;
   const existing = templates.find((t) => t.name === name);

@@ -44,7 +44,12 @@ export function useEditorSession(target: EditorTarget, keepFocus: () => void = (
   const [opened] = useState(() => {
     const form = eventToForm(target.draft, dataStore.getState().schedules);
     const date = target.occurrenceDate ?? occurrenceDateOf({ ...target.draft, id: "", createdAt: "", updatedAt: "" });
-    return { form, baseline: formToEvent(form, target.draft), marks: marksOf(target.draft, date), optional: hasOptionalFields(target.draft) };
+    return {
+      form,
+      baseline: formToEvent(form, target.draft),
+      marks: marksOf(target.draft, date),
+      optional: hasOptionalFields(target.draft),
+    };
   });
   const formRef = useRef(opened.form);
   const [form, setForm] = useState(opened.form);
@@ -68,7 +73,8 @@ export function useEditorSession(target: EditorTarget, keepFocus: () => void = (
   };
 
   const isNew = target.id === null;
-  const onOccurrence = target.id !== null && target.draft.recurrence?.kind !== "none" && target.occurrenceDate !== undefined;
+  const onOccurrence =
+    target.id !== null && target.draft.recurrence?.kind !== "none" && target.occurrenceDate !== undefined;
   const validation = validationKey(form, schedules.length);
 
   const conflicts = useMemo(() => {
@@ -98,7 +104,11 @@ export function useEditorSession(target: EditorTarget, keepFocus: () => void = (
       setAttempted(true);
       const f = formRef.current;
       if (blocked(f)) return;
-      const ok = await saveFromEditor({ ...target, draft: opened.baseline }, formToEvent(f, target.draft), marksRef.current);
+      const ok = await saveFromEditor(
+        { ...target, draft: opened.baseline },
+        formToEvent(f, target.draft),
+        marksRef.current,
+      );
       if (ok) closeIfCurrent();
       // The question's dialog hands the focus back to what had it, which may be
       // gone by now (a closed time list); the editor keeps it instead.
@@ -119,7 +129,9 @@ export function useEditorSession(target: EditorTarget, keepFocus: () => void = (
     once(async () => {
       const f = formRef.current;
       if (blocked(f)) return;
-      const copy = await dataStore.getState().saveEvent({ ...formToEvent(f, target.draft), done: [], summaries: {}, sourceKey: null });
+      const copy = await dataStore
+        .getState()
+        .saveEvent({ ...formToEvent(f, target.draft), done: [], summaries: {}, sourceKey: null });
       uiStore.getState().openEditor({ id: copy.id, draft: draftFields(copy) });
     });
 

@@ -23,7 +23,11 @@ export function SelectionBar() {
   };
   return (
     <div className="pointer-events-none fixed inset-x-0 bottom-5 z-30 flex justify-center">
-      <div role="toolbar" aria-label={uiText.sel.count(count)} className="pointer-events-auto flex items-center gap-1 rounded-full border border-glass bg-raised py-1 pr-1 pl-4 shadow-pop animate-rise">
+      <div
+        role="toolbar"
+        aria-label={uiText.sel.count(count)}
+        className="pointer-events-auto flex items-center gap-1 rounded-full border border-glass bg-raised py-1 pr-1 pl-4 shadow-pop animate-rise"
+      >
         <span className="mr-2 text-[13px] whitespace-nowrap">{uiText.sel.count(count)}</span>
         <Button variant="ghost" size="sm" disabled={busy} onClick={run(markSelectedDone)}>
           <Check size={14} />
@@ -43,7 +47,11 @@ export function SelectionBar() {
             </Button>
           </Menu.Trigger>
           <Menu.Portal>
-            <Menu.Content side="top" sideOffset={8} className={`${menuContentClass} scroll max-h-[320px] overflow-y-auto`}>
+            <Menu.Content
+              side="top"
+              sideOffset={8}
+              className={`${menuContentClass} scroll max-h-[320px] overflow-y-auto`}
+            >
               {schedules.map((s) => (
                 <Menu.Item key={s.id} className={menuItemClass} onSelect={run(() => moveSelectedToSchedule(s.id))}>
                   <ColorDot color={s.color} />

@@ -85,12 +85,33 @@ describe("opening the editor", () => {
     await f.actions().updateSchedule(scheduleId, { visible: false });
     const second = await f.actions().addSchedule({ name: "Work" });
     ui().setPalette(true);
-    const template = { id: "t", name: "Yoga", title: "Yoga", durationMin: 90, scheduleId: null, location: "Gym", url: "u", tags: ["s"], note: "n", remindMin: 5 };
+    const template = {
+      id: "t",
+      name: "Yoga",
+      title: "Yoga",
+      durationMin: 90,
+      scheduleId: null,
+      location: "Gym",
+      url: "u",
+      tags: ["s"],
+      note: "n",
+      remindMin: 5,
+    };
     flows.newEventFromTemplate(template, at("2026-03-04T18:00"));
     expect(ui().palette).toBe(false);
     expect(ui().editor).toMatchObject({
       id: null,
-      draft: { scheduleId: second.id, title: "Yoga", start: "2026-03-04T18:00", end: "2026-03-04T19:30", location: "Gym", url: "u", tags: ["s"], note: "n", remindMin: 5 },
+      draft: {
+        scheduleId: second.id,
+        title: "Yoga",
+        start: "2026-03-04T18:00",
+        end: "2026-03-04T19:30",
+        location: "Gym",
+        url: "u",
+        tags: ["s"],
+        note: "n",
+        remindMin: 5,
+      },
     });
   });
 
@@ -105,8 +126,14 @@ describe("opening the editor", () => {
 describe("saveFromEditor", () => {
   it("saves a new event with the editor's marks on its date", async () => {
     const fields = draft({ scheduleId, title: "New", start: "2026-03-05T09:00", end: "2026-03-05T10:00" });
-    expect(await flows.saveFromEditor({ id: null, draft: fields }, fields, { done: true, summary: "went well" })).toBe(true);
-    expect(events().at(-1)).toMatchObject({ title: "New", done: ["2026-03-05"], summaries: { "2026-03-05": "went well" } });
+    expect(await flows.saveFromEditor({ id: null, draft: fields }, fields, { done: true, summary: "went well" })).toBe(
+      true,
+    );
+    expect(events().at(-1)).toMatchObject({
+      title: "New",
+      done: ["2026-03-05"],
+      summaries: { "2026-03-05": "went well" },
+    });
     await flows.saveFromEditor({ id: null, draft: fields }, fields, { done: false, summary: "  " });
     expect(events().at(-1)).toMatchObject({ done: [], summaries: {} });
   });
@@ -121,11 +148,21 @@ describe("saveFromEditor", () => {
   });
 
   it("moves a one-off event's marks with its date before applying the editor's", async () => {
-    const e = await save({ start: "2026-03-03T10:00", end: "2026-03-03T11:00", done: ["2026-03-03"], summaries: { "2026-03-03": "old" } });
+    const e = await save({
+      start: "2026-03-03T10:00",
+      end: "2026-03-03T11:00",
+      done: ["2026-03-03"],
+      summaries: { "2026-03-03": "old" },
+    });
     const target = openOn(e);
     const fields = { ...target.draft, start: "2026-03-05T10:00", end: "2026-03-05T11:00" };
     await flows.saveFromEditor(target, fields, { done: false, summary: "new" });
-    expect(byId(e.id)).toMatchObject({ start: "2026-03-05T10:00", done: [], summaries: { "2026-03-05": "new" }, createdAt: e.createdAt });
+    expect(byId(e.id)).toMatchObject({
+      start: "2026-03-05T10:00",
+      done: [],
+      summaries: { "2026-03-05": "new" },
+      createdAt: e.createdAt,
+    });
   });
 
   it("writes only the marks of one occurrence without asking", async () => {
@@ -133,7 +170,11 @@ describe("saveFromEditor", () => {
     const target = openOn(s, "2026-03-04");
     expect(await flows.saveFromEditor(target, target.draft, { done: true, summary: "ok" })).toBe(true);
     expect(ui().series).toBeNull();
-    expect(byId(s.id)).toMatchObject({ start: "2026-03-02T10:00", done: ["2026-03-04"], summaries: { "2026-03-04": "ok" } });
+    expect(byId(s.id)).toMatchObject({
+      start: "2026-03-02T10:00",
+      done: ["2026-03-04"],
+      summaries: { "2026-03-04": "ok" },
+    });
   });
 
   it("splits off one occurrence on 'one': an exception in the series and a new one-off event", async () => {
@@ -166,14 +207,20 @@ describe("saveFromEditor", () => {
   it("saves the second series a fortnightly move needs beside the first, in one undo step", async () => {
     // Every two weeks on Saturday and Sunday; moving Saturday's occurrence a day on carries
     // Sunday over the week boundary, so one rule cannot follow.
-    const s = await save({ start: "2026-03-07T10:00", end: "2026-03-07T11:00", recurrence: { kind: "weekly", days: [6, 0], interval: 2 } });
+    const s = await save({
+      start: "2026-03-07T10:00",
+      end: "2026-03-07T11:00",
+      recurrence: { kind: "weekly", days: [6, 0], interval: 2 },
+    });
     const target = openOn(s, "2026-03-07");
     const fields = { ...target.draft, start: "2026-03-08T10:00", end: "2026-03-08T11:00" };
     const saving = flows.saveFromEditor(target, fields, { done: false, summary: "" });
     await answerSeries("all");
     await saving;
     expect(events()).toHaveLength(2);
-    const dates = events().flatMap((e) => expandEvent(e, at("2026-03-01"), at("2026-03-29")).map((o) => o.date)).sort();
+    const dates = events()
+      .flatMap((e) => expandEvent(e, at("2026-03-01"), at("2026-03-29")).map((o) => o.date))
+      .sort();
     expect(dates).toEqual(["2026-03-08", "2026-03-09", "2026-03-22", "2026-03-23"]);
     await f.actions().undo();
     expect(events()).toEqual([s]);
@@ -251,7 +298,12 @@ describe("moveWithPrompt", () => {
   });
 
   it("never reports a day of a series moved with 'one' as overlapping itself", async () => {
-    const s = await save({ title: "Daily", start: "2026-03-02T10:00", end: "2026-03-02T11:00", recurrence: { kind: "daily", interval: 1 } });
+    const s = await save({
+      title: "Daily",
+      start: "2026-03-02T10:00",
+      end: "2026-03-02T11:00",
+      recurrence: { kind: "daily", interval: 1 },
+    });
     const moving = flows.moveWithPrompt(occurrence(s, "2026-03-04"), at("2026-03-04T10:30"), at("2026-03-04T11:30"));
     await answerSeries("one");
     await moving;
@@ -273,7 +325,11 @@ describe("copyWeekToNext", () => {
     await save({ title: "B", start: "2026-03-06T09:00", end: "2026-03-06T10:00" });
     await series();
     await flows.copyWeekToNext(at("2026-03-02T00:00"));
-    expect(events().filter((e) => e.start.startsWith("2026-03-1")).map((e) => e.start)).toEqual(["2026-03-10T09:00", "2026-03-13T09:00"]);
+    expect(
+      events()
+        .filter((e) => e.start.startsWith("2026-03-1"))
+        .map((e) => e.start),
+    ).toEqual(["2026-03-10T09:00", "2026-03-13T09:00"]);
     expect(ui().cursor).toEqual(at("2026-03-09T00:00"));
     expect(f.toastsWithActions()).toEqual([
       "Скопировано: 2 события · повторяющихся пропущено: 1 — они и так повторятся [Отменить]",
@@ -281,7 +337,9 @@ describe("copyWeekToNext", () => {
     ui().setCursor(at("2026-03-02T00:00"));
     await flows.copyWeekToNext(at("2026-03-02T00:00"));
     expect(ui().cursor).toEqual(at("2026-03-02T00:00"));
-    expect(f.toasts().at(-1)).toBe("На этой неделе нечего копировать · повторяющихся пропущено: 1 — они и так повторятся");
+    expect(f.toasts().at(-1)).toBe(
+      "На этой неделе нечего копировать · повторяющихся пропущено: 1 — они и так повторятся",
+    );
   });
 
   it("is one undo step under its own label", async () => {
@@ -303,7 +361,11 @@ describe("selection actions", () => {
   it("deletes one-off events and skips series days as one step, with one snackbar and one undo", async () => {
     const s = await series();
     const one = await save({ title: "One", start: "2026-03-05T09:00", end: "2026-03-05T10:00" });
-    await selectionOf([[s, "2026-03-02"], [s, "2026-03-04"], [one, "2026-03-05"]]);
+    await selectionOf([
+      [s, "2026-03-02"],
+      [s, "2026-03-04"],
+      [one, "2026-03-05"],
+    ]);
     const deleting = sel.deleteSelected();
     await answerConfirm(true);
     await deleting;
@@ -327,19 +389,33 @@ describe("selection actions", () => {
   });
 
   it("shifts a Friday of a weekly series to Saturday as its own event, and a one-off event with its marks", async () => {
-    const fri = await save({ title: "Fri", start: "2026-03-06T10:00", end: "2026-03-06T11:00", recurrence: { kind: "weekly", days: [5], interval: 1 } });
+    const fri = await save({
+      title: "Fri",
+      start: "2026-03-06T10:00",
+      end: "2026-03-06T11:00",
+      recurrence: { kind: "weekly", days: [5], interval: 1 },
+    });
     const one = await save({ title: "One", start: "2026-03-03T09:00", end: "2026-03-03T10:00", done: ["2026-03-03"] });
-    await selectionOf([[fri, "2026-03-13"], [one, "2026-03-03"]]);
+    await selectionOf([
+      [fri, "2026-03-13"],
+      [one, "2026-03-03"],
+    ]);
     await sel.shiftSelected(1);
     expect(byId(fri.id).exceptions).toEqual(["2026-03-13"]);
-    expect(events().find((e) => e.title === "Fri" && e.id !== fri.id)).toMatchObject({ start: "2026-03-14T10:00", recurrence: { kind: "none" } });
+    expect(events().find((e) => e.title === "Fri" && e.id !== fri.id)).toMatchObject({
+      start: "2026-03-14T10:00",
+      recurrence: { kind: "none" },
+    });
     expect(byId(one.id)).toMatchObject({ start: "2026-03-04T09:00", done: ["2026-03-04"] });
     expect(ui().selection).toEqual([]);
   });
 
   it("marks several days of one series done, each taking effect", async () => {
     const s = await series();
-    await selectionOf([[s, "2026-03-02"], [s, "2026-03-04"]]);
+    await selectionOf([
+      [s, "2026-03-02"],
+      [s, "2026-03-04"],
+    ]);
     await sel.markSelectedDone();
     expect(byId(s.id).done).toEqual(["2026-03-02", "2026-03-04"]);
   });
@@ -348,7 +424,10 @@ describe("selection actions", () => {
     const work = await f.actions().addSchedule({ name: "Work" });
     const s = await series();
     const gone = await save({ title: "Gone" });
-    await selectionOf([[s, "2026-03-04"], [gone, "2026-03-02"]]);
+    await selectionOf([
+      [s, "2026-03-04"],
+      [gone, "2026-03-02"],
+    ]);
     await f.actions().deleteEvent(gone.id, true);
     await sel.moveSelectedToSchedule(work.id);
     expect(byId(s.id).scheduleId).toBe(work.id);

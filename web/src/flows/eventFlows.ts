@@ -25,11 +25,19 @@ export interface EditorMarks {
 }
 
 function plusMinutes(moment: Date, minutes: number): Date {
-  return new Date(moment.getFullYear(), moment.getMonth(), moment.getDate(), moment.getHours(), moment.getMinutes() + minutes);
+  return new Date(
+    moment.getFullYear(),
+    moment.getMonth(),
+    moment.getDate(),
+    moment.getHours(),
+    moment.getMinutes() + minutes,
+  );
 }
 
 function validDuration(minutes: unknown): number {
-  return typeof minutes === "number" && Number.isFinite(minutes) && minutes > 0 ? Math.round(minutes) : DEFAULT_DURATION_MIN;
+  return typeof minutes === "number" && Number.isFinite(minutes) && minutes > 0
+    ? Math.round(minutes)
+    : DEFAULT_DURATION_MIN;
 }
 
 function storedEvent(id: string | null | undefined): Event | undefined {
@@ -37,11 +45,18 @@ function storedEvent(id: string | null | undefined): Event | undefined {
 }
 
 /** Opens the editor on a new event; without a start, at the default start of the current view. */
-export function openNewEvent(start?: Date, durationMin: number = DEFAULT_DURATION_MIN, extras: Partial<EventDraft> = {}): void {
+export function openNewEvent(
+  start?: Date,
+  durationMin: number = DEFAULT_DURATION_MIN,
+  extras: Partial<EventDraft> = {},
+): void {
   const ui = uiStore.getState();
   const scheduleId = extras.scheduleId ?? defaultScheduleId(dataStore.getState().schedules);
   const from = start ?? defaultNewEventStart(new Date(), ui.view, ui.cursor);
-  const draft = blankEventDraft(scheduleId, from, plusMinutes(from, validDuration(durationMin)), { ...extras, scheduleId });
+  const draft = blankEventDraft(scheduleId, from, plusMinutes(from, validDuration(durationMin)), {
+    ...extras,
+    scheduleId,
+  });
   ui.openEditor({ id: null, draft });
 }
 
@@ -110,7 +125,9 @@ export async function saveFromEditor(target: EditorTarget, fields: EventDraft, m
 
 /** Asks, then deletes the event (a series as a whole); true when it was deleted. */
 export async function confirmDeleteEvent(event: Event): Promise<boolean> {
-  const text = isRecurring(event) ? uiText.confirm.deleteSeriesText(event.title) : uiText.confirm.deleteEventText(event.title);
+  const text = isRecurring(event)
+    ? uiText.confirm.deleteSeriesText(event.title)
+    : uiText.confirm.deleteEventText(event.title);
   const ok = await askConfirm({ title: uiText.confirm.deleteEvent, text, ok: uiText.confirm.ok, danger: true });
   if (!ok) return false;
   const step = await recordStep(() => dataStore.getState().deleteEvent(event.id, true));
@@ -160,8 +177,16 @@ export async function copyWeekToNext(weekStart: Date): Promise<void> {
   const step = await recordStep(() =>
     dataStore.getState().batch(uiText.copyWeek.label, () => dataStore.getState().importEvents(drafts)),
   );
-  uiStore.getState().setCursor(
-    new Date(weekStart.getFullYear(), weekStart.getMonth(), weekStart.getDate() + 7, weekStart.getHours(), weekStart.getMinutes()),
-  );
+  uiStore
+    .getState()
+    .setCursor(
+      new Date(
+        weekStart.getFullYear(),
+        weekStart.getMonth(),
+        weekStart.getDate() + 7,
+        weekStart.getHours(),
+        weekStart.getMinutes(),
+      ),
+    );
   showSnackbar(withSkipped(uiText.copyWeek.done(drafts.length), skippedRecurring), undoStepAction(step));
 }

@@ -43,7 +43,10 @@ export function blankEventDraft(
   return eventDraft({ scheduleId, start: formatDateTime(start), end: formatDateTime(end), ...extras });
 }
 
-export type TemplateFields = Pick<EventDraft, "title" | "scheduleId" | "location" | "url" | "tags" | "note" | "remindMin">;
+export type TemplateFields = Pick<
+  EventDraft,
+  "title" | "scheduleId" | "location" | "url" | "tags" | "note" | "remindMin"
+>;
 
 export function templateFields(template: Template, defaultSchedule: string): TemplateFields {
   return {

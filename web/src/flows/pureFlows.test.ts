@@ -60,7 +60,15 @@ describe("dedupeKey and sourceKeyOf", () => {
 
   it("ignores case and outer or repeated white space, and nothing but the four fields counts", () => {
     const a = makeEvent({ ...base, title: "  Лекция\u00a0 ", location: "ауд.   1\n" });
-    const b = makeEvent({ ...base, title: "лекция", location: "Ауд. 1", scheduleId: "other", allDay: true, tags: ["x"], note: "n" });
+    const b = makeEvent({
+      ...base,
+      title: "лекция",
+      location: "Ауд. 1",
+      scheduleId: "other",
+      allDay: true,
+      tags: ["x"],
+      note: "n",
+    });
     expect(dedupeKey(a)).toBe("c:лекция|2026-03-02T10:00|2026-03-02T11:00|ауд. 1");
     expect(dedupeKey(b)).toBe(dedupeKey(a));
   });
@@ -86,7 +94,18 @@ describe("copyWeekDrafts", () => {
 
   it("copies the week's one-off events a week later, without marks, and counts the series it skips", () => {
     const events = [
-      makeEvent({ id: "a", title: "A", start: "2026-03-03T09:00", end: "2026-03-03T10:00", done: ["2026-03-03"], summaries: { "2026-03-03": "ok" }, sourceKey: "csv:1", exceptions: ["2026-03-01"], tags: ["t"], remindMin: 5 }),
+      makeEvent({
+        id: "a",
+        title: "A",
+        start: "2026-03-03T09:00",
+        end: "2026-03-03T10:00",
+        done: ["2026-03-03"],
+        summaries: { "2026-03-03": "ok" },
+        sourceKey: "csv:1",
+        exceptions: ["2026-03-01"],
+        tags: ["t"],
+        remindMin: 5,
+      }),
       makeEvent({ id: "late", title: "Late", start: "2026-03-08T23:00", end: "2026-03-09T07:00" }),
       makeEvent({ id: "before", title: "Before", start: "2026-03-01T22:00", end: "2026-03-02T09:00" }),
       makeEvent({ id: "next", title: "Next", start: "2026-03-09T00:00", end: "2026-03-09T01:00" }),
@@ -99,14 +118,28 @@ describe("copyWeekDrafts", () => {
       "A 2026-03-10T09:00/2026-03-10T10:00",
       "Late 2026-03-15T23:00/2026-03-16T07:00",
     ]);
-    expect(drafts[0]).toMatchObject({ done: [], summaries: {}, sourceKey: null, exceptions: ["2026-03-01"], tags: ["t"], remindMin: 5, scheduleId: "s1" });
+    expect(drafts[0]).toMatchObject({
+      done: [],
+      summaries: {},
+      sourceKey: null,
+      exceptions: ["2026-03-01"],
+      tags: ["t"],
+      remindMin: 5,
+      scheduleId: "s1",
+    });
     expect(drafts[0]).not.toHaveProperty("id");
     expect(drafts[0]).not.toHaveProperty("createdAt");
   });
 
   it("drops a draft whose copy exists already, also in a hidden schedule", () => {
     const a = makeEvent({ id: "a", title: "A", start: "2026-03-03T09:00", end: "2026-03-03T10:00" });
-    const hiddenCopy = makeEvent({ id: "c", scheduleId: "s2", title: " a ", start: "2026-03-10T09:00", end: "2026-03-10T10:00" });
+    const hiddenCopy = makeEvent({
+      id: "c",
+      scheduleId: "s2",
+      title: " a ",
+      start: "2026-03-10T09:00",
+      end: "2026-03-10T10:00",
+    });
     expect(copyWeekDrafts([a, hiddenCopy], week, visible).drafts).toEqual([]);
   });
 
@@ -142,15 +175,46 @@ describe("new-event fields", () => {
   it("fills the blank draft, lets extras override any field and writes the moments as texts", () => {
     const d = blankEventDraft("s1", at("2026-03-04T10:30"), at("2026-03-04T11:30"), { title: "T", tags: ["a"] });
     expect(d).toEqual({
-      scheduleId: "s1", title: "T", start: "2026-03-04T10:30", end: "2026-03-04T11:30", allDay: false,
-      recurrence: { kind: "none" }, location: "", note: "", url: "", tags: ["a"], exceptions: [], done: [],
-      summaries: {}, remindMin: null, sourceKey: null,
+      scheduleId: "s1",
+      title: "T",
+      start: "2026-03-04T10:30",
+      end: "2026-03-04T11:30",
+      allDay: false,
+      recurrence: { kind: "none" },
+      location: "",
+      note: "",
+      url: "",
+      tags: ["a"],
+      exceptions: [],
+      done: [],
+      summaries: {},
+      remindMin: null,
+      sourceKey: null,
     });
   });
 
   it("takes a template's fields and its schedule, or the default one", () => {
-    const template = { id: "t", name: "N", title: "Yoga", durationMin: 90, scheduleId: null, location: "Gym", url: "https://x.test", tags: ["sport"], note: "mat", remindMin: 15 };
-    expect(templateFields(template, "s1")).toEqual({ title: "Yoga", scheduleId: "s1", location: "Gym", url: "https://x.test", tags: ["sport"], note: "mat", remindMin: 15 });
+    const template = {
+      id: "t",
+      name: "N",
+      title: "Yoga",
+      durationMin: 90,
+      scheduleId: null,
+      location: "Gym",
+      url: "https://x.test",
+      tags: ["sport"],
+      note: "mat",
+      remindMin: 15,
+    };
+    expect(templateFields(template, "s1")).toEqual({
+      title: "Yoga",
+      scheduleId: "s1",
+      location: "Gym",
+      url: "https://x.test",
+      tags: ["sport"],
+      note: "mat",
+      remindMin: 15,
+    });
     expect(templateFields({ ...template, scheduleId: "s9" }, "s1").scheduleId).toBe("s9");
   });
 
@@ -159,7 +223,15 @@ describe("new-event fields", () => {
     ["the first when none is visible", [false, false], "s0"],
     ["none without schedules", [], ""],
   ])("defaults to %s", (_name, visible, expected) => {
-    const schedules = visible.map((v, i) => ({ id: `s${i}`, name: "", color: "#E5484D", icon: "", visible: v, position: i, createdAt: "" }));
+    const schedules = visible.map((v, i) => ({
+      id: `s${i}`,
+      name: "",
+      color: "#E5484D",
+      icon: "",
+      visible: v,
+      position: i,
+      createdAt: "",
+    }));
     expect(defaultScheduleId(schedules)).toBe(expected);
   });
 });

@@ -22,7 +22,9 @@ export function refreshOccurrence(occurrence: Occurrence): Occurrence | null {
  * undo step. Each entry is refreshed just before its action, so several days
  * of one series all take effect. Answers the recorded step.
  */
-export async function forEachSelected(action: (occurrence: Occurrence) => Promise<unknown>): Promise<HistoryEntry | null> {
+export async function forEachSelected(
+  action: (occurrence: Occurrence) => Promise<unknown>,
+): Promise<HistoryEntry | null> {
   const selection = uiStore.getState().selection;
   if (selection.length === 0) return null;
   const step = await recordStep(() =>
@@ -42,12 +44,20 @@ export async function markSelectedDone(): Promise<void> {
 }
 
 function plusDays(moment: Date, days: number): Date {
-  return new Date(moment.getFullYear(), moment.getMonth(), moment.getDate() + days, moment.getHours(), moment.getMinutes());
+  return new Date(
+    moment.getFullYear(),
+    moment.getMonth(),
+    moment.getDate() + days,
+    moment.getHours(),
+    moment.getMinutes(),
+  );
 }
 
 /** Moves each selected occurrence by whole days; a day of a series becomes an event of its own. */
 export async function shiftSelected(days: number): Promise<void> {
-  await forEachSelected((o) => dataStore.getState().moveOccurrence(o, plusDays(o.start, days), plusDays(o.end, days), "one"));
+  await forEachSelected((o) =>
+    dataStore.getState().moveOccurrence(o, plusDays(o.start, days), plusDays(o.end, days), "one"),
+  );
 }
 
 /** Whole events move: one selected day of a series moves the whole series. */
@@ -56,7 +66,10 @@ export async function moveSelectedToSchedule(scheduleId: string): Promise<void> 
   if (selection.length === 0) return;
   const ids = new Set(selection.map((o) => o.event.id));
   const now = nowIso();
-  const moved = dataStore.getState().events.filter((e) => ids.has(e.id)).map((e) => ({ ...e, scheduleId, updatedAt: now }));
+  const moved = dataStore
+    .getState()
+    .events.filter((e) => ids.has(e.id))
+    .map((e) => ({ ...e, scheduleId, updatedAt: now }));
   await dataStore.getState().batch(uiText.sel.label, () => dataStore.getState().commitEvents(moved));
   uiStore.getState().clearSelection();
 }
@@ -65,7 +78,12 @@ export async function moveSelectedToSchedule(scheduleId: string): Promise<void> 
 export async function deleteSelected(): Promise<void> {
   const count = uiStore.getState().selection.length;
   if (count === 0) return;
-  const ok = await askConfirm({ title: uiText.sel.deleteTitle(count), text: uiText.sel.deleteText, ok: uiText.confirm.ok, danger: true });
+  const ok = await askConfirm({
+    title: uiText.sel.deleteTitle(count),
+    text: uiText.sel.deleteText,
+    ok: uiText.confirm.ok,
+    danger: true,
+  });
   if (!ok) return;
   const store = () => dataStore.getState();
   const step = await forEachSelected((o) =>

@@ -44,10 +44,18 @@ function historyAction(label: string, current: () => boolean, act: () => Promise
  * back another change. The one place that decides it.
  */
 export function undoStepAction(step: HistoryEntry | null, label: string = uiText.toast.undo): SnackbarAction {
-  return historyAction(label, () => step !== null && newestStep() === step, () => dataStore.getState().undo());
+  return historyAction(
+    label,
+    () => step !== null && newestStep() === step,
+    () => dataStore.getState().undo(),
+  );
 }
 
 /** The redo button after an undo: it redoes the step only while it is the next one to redo. */
 export function redoStepAction(step: HistoryEntry): SnackbarAction {
-  return historyAction(uiText.history.redo, () => undoHistory.future.at(-1) === step, () => dataStore.getState().redo());
+  return historyAction(
+    uiText.history.redo,
+    () => undoHistory.future.at(-1) === step,
+    () => dataStore.getState().redo(),
+  );
 }

@@ -36,7 +36,13 @@ export function FocusRing({ focus, color, size, stroke, now, children }: FocusRi
   const arc = focus.phase === "work" ? color : BREAK_COLOR;
   return (
     <div className="relative inline-grid shrink-0 place-items-center" style={{ width: size, height: size }}>
-      <svg width={size} height={size} viewBox={`0 0 ${size} ${size}`} className="absolute inset-0 -rotate-90" aria-hidden="true">
+      <svg
+        width={size}
+        height={size}
+        viewBox={`0 0 ${size} ${size}`}
+        className="absolute inset-0 -rotate-90"
+        aria-hidden="true"
+      >
         <circle cx={size / 2} cy={size / 2} r={r} fill="none" stroke="var(--c-glass)" strokeWidth={stroke} />
         {/* A new circle for every phase, so the arc never animates backwards. */}
         <circle

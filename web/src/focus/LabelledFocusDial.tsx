@@ -25,7 +25,11 @@ export function LabelledFocusDial({ focus, color, size = 160, stroke = 6, now }:
   const dimmed = paused && pulseDimmed(now ?? Date.now());
   return (
     <FocusRing focus={focus} color={color} size={size} stroke={stroke} now={now}>
-      <span data-pulse={paused ? (dimmed ? "dim" : "full") : undefined} className={`text-[11px] ${labelClass}`} style={dimmed ? DIMMED_LABEL : undefined}>
+      <span
+        data-pulse={paused ? (dimmed ? "dim" : "full") : undefined}
+        className={`text-[11px] ${labelClass}`}
+        style={dimmed ? DIMMED_LABEL : undefined}
+      >
         {label}
       </span>
       <RollingClock ms={phaseProgress(focus, now).left} style={{ fontSize: Math.round(size * 0.2) }} />

@@ -41,7 +41,12 @@ export function RollingClock({ ms, className, style }: RollingClockProps) {
   const { minutes, seconds } = clockDigits(ms);
   const label = `${minutes}:${seconds}`;
   return (
-    <span role="timer" aria-label={label} className={`inline-flex items-center font-mono tabular-nums leading-none ${className ?? ""}`} style={style}>
+    <span
+      role="timer"
+      aria-label={label}
+      className={`inline-flex items-center font-mono tabular-nums leading-none ${className ?? ""}`}
+      style={style}
+    >
       <DigitColumn digit={minutes[0]} />
       <DigitColumn digit={minutes[1]} />
       <span aria-hidden="true" className="opacity-60">

@@ -8,7 +8,8 @@ import { RollingClock } from "./RollingClock";
 
 afterEach(cleanup);
 
-const shifts = (el: Element) => [...el.querySelectorAll<HTMLElement>("[style*=translateY]")].map((s) => s.style.transform);
+const shifts = (el: Element) =>
+  [...el.querySelectorAll<HTMLElement>("[style*=translateY]")].map((s) => s.style.transform);
 
 describe("RollingClock", () => {
   it.each([
@@ -36,21 +37,33 @@ describe("FocusRing", () => {
     expect(arc(container).getAttribute("stroke")).toBe("#ff0000");
     expect(arc(container).style.opacity).toBe("1");
     const first = arc(container);
-    rerender(<FocusRing focus={{ ...work, phase: "break", phaseStart: 1_500_000, phaseEnd: 1_800_000 }} color="#ff0000" size={100} stroke={4} now={1_650_000} />);
+    rerender(
+      <FocusRing
+        focus={{ ...work, phase: "break", phaseStart: 1_500_000, phaseEnd: 1_800_000 }}
+        color="#ff0000"
+        size={100}
+        stroke={4}
+        now={1_650_000}
+      />,
+    );
     expect(arc(container).getAttribute("stroke")).toBe(BREAK_COLOR);
     // A new phase gets a new circle, so the arc does not animate back to zero.
     expect(arc(container)).not.toBe(first);
   });
 
   it("labels the dial with the phase, the time left and the round", () => {
-    const { container } = render(<LabelledFocusDial focus={{ ...work, pausedLeft: 61_000, round: 3 }} color="#ff0000" now={0} />);
+    const { container } = render(
+      <LabelledFocusDial focus={{ ...work, pausedLeft: 61_000, round: 3 }} color="#ff0000" now={0} />,
+    );
     expect(container.textContent).toContain("на паузе");
     expect(container.querySelector("[role=timer]")?.getAttribute("aria-label")).toBe("01:01");
     expect(container.textContent).toContain("круг 3");
   });
 
   it("pulses the paused label with the seconds it is drawn at, without an endless animation", () => {
-    const paused = (now: number) => <LabelledFocusDial focus={{ ...work, pausedLeft: 61_000 }} color="#ff0000" now={now} />;
+    const paused = (now: number) => (
+      <LabelledFocusDial focus={{ ...work, pausedLeft: 61_000 }} color="#ff0000" now={now} />
+    );
     const { container, rerender } = render(paused(0));
     const label = () => container.querySelector<HTMLElement>("[data-pulse]");
     const steps = [];

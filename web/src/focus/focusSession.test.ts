@@ -2,7 +2,10 @@ import { describe, expect, it } from "vitest";
 import { createFocusSession, parseFocusSession, phaseProgress, type FocusSession } from "./focusSession";
 import { clockDigits } from "./RollingClock";
 
-const valid: FocusSession = createFocusSession("e1:2026-03-04", "Матанализ", 3_000_000, 0, { workMin: 25, breakMin: 5 });
+const valid: FocusSession = createFocusSession("e1:2026-03-04", "Матанализ", 3_000_000, 0, {
+  workMin: 25,
+  breakMin: 5,
+});
 
 describe("parseFocusSession", () => {
   it.each([

@@ -34,7 +34,13 @@ export interface FocusAdvance {
   readonly event: FocusTickEvent;
 }
 
-export function createFocusSession(eventKey: string, eventTitle: string, eventEnd: number, now: number, durations: FocusDurations): FocusSession {
+export function createFocusSession(
+  eventKey: string,
+  eventTitle: string,
+  eventEnd: number,
+  now: number,
+  durations: FocusDurations,
+): FocusSession {
   return {
     eventKey,
     eventTitle,

@@ -110,7 +110,13 @@ describe("focus store over a day", () => {
       plusSeconds(1);
       seen.push(tick());
     }
-    expect(seen).toEqual(["break 1 10:25-10:30", "work 2 10:30-10:55", "break 2 10:55-11:00", "work 3 11:00-11:25", "work 3 11:00-11:25"]);
+    expect(seen).toEqual([
+      "break 1 10:25-10:30",
+      "work 2 10:30-10:55",
+      "break 2 10:55-11:00",
+      "work 3 11:00-11:25",
+      "work 3 11:00-11:25",
+    ]);
     expect(notices).toHaveLength(4);
   });
 
@@ -125,7 +131,11 @@ describe("focus store over a day", () => {
   it("a free session from 08:00 runs twelve hours and finishes at 20:00", () => {
     clock("2026-03-04T08:00");
     focusStore.getState().startFree();
-    expect(session()).toMatchObject({ eventKey: "free", eventTitle: ru.focus.free, eventEnd: at("2026-03-04T20:00").getTime() });
+    expect(session()).toMatchObject({
+      eventKey: "free",
+      eventTitle: ru.focus.free,
+      eventEnd: at("2026-03-04T20:00").getTime(),
+    });
     clock("2026-03-04T19:59");
     focusStore.getState().tick();
     expect(session()).not.toBeNull();
@@ -206,12 +216,26 @@ describe("following the other windows", () => {
 describe("focusTrayText", () => {
   const base = running();
   function running(): FocusSession {
-    return { eventKey: "k", eventTitle: "Матанализ", eventEnd: 10_000_000, phase: "work", phaseStart: 0, phaseEnd: 1_500_000, pausedLeft: null, round: 1 };
+    return {
+      eventKey: "k",
+      eventTitle: "Матанализ",
+      eventEnd: 10_000_000,
+      phase: "work",
+      phaseStart: 0,
+      phaseEnd: 1_500_000,
+      pausedLeft: null,
+      round: 1,
+    };
   }
   it.each([
     ["a break with 30 s left", { ...base, phase: "break" as const }, 1_470_000, ru.focus.trayBreak(1)],
     ["work with 24 min 30 s left", base, 30_000, ru.focus.trayWork("Матанализ", 25)],
-    ["a paused phase keeps its frozen time", { ...base, pausedLeft: 120_000 }, 9_000_000, ru.focus.trayWork("Матанализ", 2)],
+    [
+      "a paused phase keeps its frozen time",
+      { ...base, pausedLeft: 120_000 },
+      9_000_000,
+      ru.focus.trayWork("Матанализ", 2),
+    ],
     ["a phase past its end", base, 2_000_000, ru.focus.trayWork("Матанализ", 0)],
   ])("%s", (_name, s, now, line) => {
     expect(focusTrayText(new Date(now), s)).toBe(line);

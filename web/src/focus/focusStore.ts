@@ -71,7 +71,8 @@ export const focusStore = create<FocusState>()((set, get) => {
   };
   return {
     focus: loadFocusSession(),
-    start: (occ) => change(createFocusSession(occ.key, occ.event.title, occ.end.getTime(), Date.now(), focusDurations())),
+    start: (occ) =>
+      change(createFocusSession(occ.key, occ.event.title, occ.end.getTime(), Date.now(), focusDurations())),
     startFree: () => {
       const now = Date.now();
       change(createFocusSession(FREE_EVENT_KEY, uiText.focus.free, now + FREE_SESSION_MS, now, focusDurations()));
@@ -103,7 +104,9 @@ if (typeof window !== "undefined" && typeof window.addEventListener === "functio
 export function focusTrayText(now: Date, session: FocusSession | null = focusStore.getState().focus): string | null {
   if (!session) return null;
   const minutes = Math.ceil(focusRemaining(session, now.getTime()) / 60_000);
-  return session.phase === "work" ? uiText.focus.trayWork(session.eventTitle, minutes) : uiText.focus.trayBreak(minutes);
+  return session.phase === "work"
+    ? uiText.focus.trayWork(session.eventTitle, minutes)
+    : uiText.focus.trayBreak(minutes);
 }
 
 // End-to-end tests of the real program drive the session from WebDriver; the

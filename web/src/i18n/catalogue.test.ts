@@ -21,11 +21,45 @@ const en = leaves(enText);
 
 // Entries per namespace; the top-level formatters are counted under "".
 const namespaceSizes: Record<string, number> = {
-  app: 1, window: 3, nav: 21, period: 3, today: 17, week: 4, month: 1, event: 46, menu: 7,
-  confirm: 10, series: 4, schedules: 16, stats: 20, notes: 42, home: 22, focus: 22, sel: 10,
-  copyWeek: 5, tpl: 7, free: 8, agenda: 2, links: 27, io: 57, settings: 68, keys: 12,
-  palette: 26, widget: 7, notify: 12, history: 21, toast: 4, update: 13, recovery: 9,
-  picker: 4, crash: 3, common: 5, backup: 3, tray: 6, colors: 12, "": 3,
+  app: 1,
+  window: 3,
+  nav: 21,
+  period: 3,
+  today: 17,
+  week: 4,
+  month: 1,
+  event: 46,
+  menu: 7,
+  confirm: 10,
+  series: 4,
+  schedules: 16,
+  stats: 20,
+  notes: 42,
+  home: 22,
+  focus: 22,
+  sel: 10,
+  copyWeek: 5,
+  tpl: 7,
+  free: 8,
+  agenda: 2,
+  links: 27,
+  io: 57,
+  settings: 68,
+  keys: 12,
+  palette: 26,
+  widget: 7,
+  notify: 12,
+  history: 21,
+  toast: 4,
+  update: 13,
+  recovery: 9,
+  picker: 4,
+  crash: 3,
+  common: 5,
+  backup: 3,
+  tray: 6,
+  colors: 12,
+  "": 3,
 };
 
 describe("the two dictionaries", () => {
@@ -52,7 +86,9 @@ describe("the two dictionaries", () => {
   });
 
   it("nest exactly the four groups", () => {
-    const groups = new Set([...ru.keys()].filter((p) => p.split(".").length === 3).map((p) => p.split(".").slice(0, 2).join(".")));
+    const groups = new Set(
+      [...ru.keys()].filter((p) => p.split(".").length === 3).map((p) => p.split(".").slice(0, 2).join(".")),
+    );
     expect([...groups].sort()).toEqual(["history.labels", "io.reasons", "io.roles", "notes.tb"]);
   });
 
@@ -62,7 +98,20 @@ describe("the two dictionaries", () => {
   });
 
   it("look up the keys that screens compute at run time", () => {
-    const colours = ["red", "coral", "orange", "yellow", "lime", "green", "teal", "cyan", "blue", "indigo", "violet", "pink"];
+    const colours = [
+      "red",
+      "coral",
+      "orange",
+      "yellow",
+      "lime",
+      "green",
+      "teal",
+      "cyan",
+      "blue",
+      "indigo",
+      "violet",
+      "pink",
+    ];
     const roles = ["skip", "date", "start", "end", "title", "location", "note"];
     const reasons = ["noDate", "noTitle", "badTime"];
     for (const text of [ruText, enText]) {

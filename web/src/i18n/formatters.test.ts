@@ -41,7 +41,16 @@ describe("duration", () => {
 });
 
 describe("summary", () => {
-  const full = { count: 3, minutes: 90, done: 2, tags: [["a", 2], ["b", 1], ["c", 1]] as const };
+  const full = {
+    count: 3,
+    minutes: 90,
+    done: 2,
+    tags: [
+      ["a", 2],
+      ["b", 1],
+      ["c", 1],
+    ] as const,
+  };
 
   it("joins count, time, done and the first two tags", () => {
     expect(ruText.summary(full, true)).toBe("3 события · 1 ч 30 мин · пройдено 2 · #a 2 · #b 1");

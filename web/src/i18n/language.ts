@@ -90,13 +90,12 @@ export const languageInForce: boolean = uiLanguage !== "en";
  * script still runs). Each window's code is loaded after it, so nothing reads
  * the texts before. Should that module fail, the page stays in Russian.
  */
-export const languageLoaded: Promise<void> =
-  languageInForce
-    ? Promise.resolve()
-    : languagePack(uiLanguage).then(
-        (pack) => {
-          uiText = pack.text;
-          dateLocale = pack.locale;
-        },
-        (error: unknown) => console.error(error),
-      );
+export const languageLoaded: Promise<void> = languageInForce
+  ? Promise.resolve()
+  : languagePack(uiLanguage).then(
+      (pack) => {
+        uiText = pack.text;
+        dateLocale = pack.locale;
+      },
+      (error: unknown) => console.error(error),
+    );

@@ -80,7 +80,9 @@ describe("language check of the main window", () => {
     const throwing = () => {
       throw new Error("no host");
     };
-    expect(() => checkMainWindowLanguage("ru", { env, loadedLanguage: "ru", sendTrayLabels: throwing, reload })).not.toThrow();
+    expect(() =>
+      checkMainWindowLanguage("ru", { env, loadedLanguage: "ru", sendTrayLabels: throwing, reload }),
+    ).not.toThrow();
   });
 
   it("swallows a rejected label request", async () => {

@@ -148,13 +148,11 @@ export const ruText = {
     thisDay: "этот день",
     conflicts: "Пересекается с",
     conflictsMore: (n: number) => `и ещё ${n}`,
-    conflictToast: (title: string, more: number) =>
-      `Пересекается с «${title}»` + (more > 0 ? ` и ещё ${more}` : ""),
+    conflictToast: (title: string, more: number) => `Пересекается с «${title}»` + (more > 0 ? ` и ещё ${more}` : ""),
     summary: "Итоги занятия",
     summaryPh: "Что получилось, что осталось на потом",
     remind: "Напоминание",
-    remindDefault: (m: number) =>
-      m === 0 ? "Как в настройках (выкл.)" : `Как в настройках (${leadAmount(m)})`,
+    remindDefault: (m: number) => (m === 0 ? "Как в настройках (выкл.)" : `Как в настройках (${leadAmount(m)})`),
     remindOff: "Не напоминать",
     remindAt: (m: number) => (m >= 1440 ? "За день" : `За ${leadAmount(m)}`),
   },

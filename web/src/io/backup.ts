@@ -112,7 +112,8 @@ export function normalizeRecurrence(value: unknown): Recurrence {
   if (!isObject(value)) return { kind: "none" };
   const interval = isNumber(value.interval) && value.interval >= 1 ? Math.floor(value.interval) : 1;
   const until = isText(value.until) ? value.until : undefined;
-  if (value.kind === "daily") return until === undefined ? { kind: "daily", interval } : { kind: "daily", interval, until };
+  if (value.kind === "daily")
+    return until === undefined ? { kind: "daily", interval } : { kind: "daily", interval, until };
   if (value.kind === "weekly" && Array.isArray(value.days)) {
     const days = value.days.filter(isWeekday);
     return until === undefined ? { kind: "weekly", days, interval } : { kind: "weekly", days, interval, until };

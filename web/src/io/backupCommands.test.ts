@@ -2,7 +2,14 @@ import { afterEach, describe, expect, it } from "vitest";
 import { defaultSettings, type DataSet } from "../model/records";
 import { installFakeIpc, removeFakeIpc } from "../platform/testShell";
 import { readBackup } from "./backup";
-import { backupName, ensureTodaysBackup, lastBackup, listBackups, readBackupFile, writeSafetyCopy } from "./backupCommands";
+import {
+  backupName,
+  ensureTodaysBackup,
+  lastBackup,
+  listBackups,
+  readBackupFile,
+  writeSafetyCopy,
+} from "./backupCommands";
 
 const data: DataSet = { schedules: [], events: [], links: [], notes: [], settings: defaultSettings };
 
@@ -17,11 +24,15 @@ describe("backup commands", () => {
   });
 
   it("name the safety copy apart from the day's backup, sorting just below it", async () => {
-    const ipc = installFakeIpc((cmd, args) => (cmd === "last_backup" ? null : `/data/backups/${backupName((args as { date: string }).date)}`));
+    const ipc = installFakeIpc((cmd, args) =>
+      cmd === "last_backup" ? null : `/data/backups/${backupName((args as { date: string }).date)}`,
+    );
     const now = new Date(2026, 9, 27, 14, 5, 1);
     await ensureTodaysBackup(now, () => data);
     await writeSafetyCopy(data, now);
-    const [daily, safety] = ipc.calls.filter((c) => c.cmd === "write_backup").map((c) => c.args as { date: string; content: string });
+    const [daily, safety] = ipc.calls
+      .filter((c) => c.cmd === "write_backup")
+      .map((c) => c.args as { date: string; content: string });
     expect(daily.date).toBe("2026-10-27");
     expect(safety.date).toBe("2026-10-27-140501");
     const names = [backupName("2026-10-26"), backupName(safety.date), backupName(daily.date)];

@@ -8,7 +8,15 @@ import { TestRepository } from "../store/testRepository";
 import { backupEnvelope } from "./backup";
 import { applyPendingRestore, PENDING_RESTORE_KEY, requestPendingRestore } from "./backupRecovery";
 
-const schedule = { id: "s1", name: "Работа", color: "#3E63DD", icon: "", visible: true, position: 0, createdAt: "2026-01-01T00:00:00.000Z" };
+const schedule = {
+  id: "s1",
+  name: "Работа",
+  color: "#3E63DD",
+  icon: "",
+  visible: true,
+  position: 0,
+  createdAt: "2026-01-01T00:00:00.000Z",
+};
 const backup: DataSet = {
   schedules: [schedule],
   events: [makeEvent({ id: "e1", scheduleId: "s1", title: "Из бэкапа" })],

@@ -11,7 +11,15 @@ vi.mock("../store/repository", async (importOriginal) => ({
   getRepository: () => env.repository(),
 }));
 
-const schedule = (id: string, name: string) => ({ id, name, color: "#3E63DD", icon: "", visible: true, position: 0, createdAt: "2026-01-01T00:00:00.000Z" });
+const schedule = (id: string, name: string) => ({
+  id,
+  name,
+  color: "#3E63DD",
+  icon: "",
+  visible: true,
+  position: 0,
+  createdAt: "2026-01-01T00:00:00.000Z",
+});
 const dataOf = (name: string, events: number): DataSet => ({
   schedules: [schedule(name, name)],
   events: Array.from({ length: events }, (_, i) => makeEvent({ id: `${name}-${i}`, scheduleId: name })),
@@ -38,7 +46,9 @@ afterEach(() => {
 /** Runs a restore of the text, answering the question with `answer` once it is asked. */
 async function run(text: string | null, answer = true): Promise<void> {
   let settled = false;
-  const done = restore.restoreFromFile({ ...restore.restoreSteps, pickText: async () => text }).finally(() => (settled = true));
+  const done = restore
+    .restoreFromFile({ ...restore.restoreSteps, pickText: async () => text })
+    .finally(() => (settled = true));
   await vi.waitFor(() => {
     const asked = f.ui.uiStore.getState().confirm;
     if (asked) asked.resolve(answer);
@@ -53,7 +63,9 @@ const safetyCopies = () =>
 describe("restoreFromFile", () => {
   it("asks with the rebuilt numbers, keeps a safety copy of the current data, then replaces it", async () => {
     const asked: string[] = [];
-    const unsubscribe = f.ui.uiStore.subscribe((s) => s.confirm && asked.push(`${s.confirm.title} | ${s.confirm.text} | ${s.confirm.ok} ${s.confirm.danger}`));
+    const unsubscribe = f.ui.uiStore.subscribe(
+      (s) => s.confirm && asked.push(`${s.confirm.title} | ${s.confirm.text} | ${s.confirm.ok} ${s.confirm.danger}`),
+    );
     await run(fileOf(dataOf("file", 3)));
     unsubscribe();
     expect(asked[0]).toBe(
@@ -83,7 +95,11 @@ describe("restoreFromFile", () => {
     ["nothing chosen", null, []],
     ["an empty file", "", []],
     ["text that is not JSON", "{", ["Файл не похож на JSON"]],
-    ["a backup of a newer version", JSON.stringify({ ...backupEnvelope(dataOf("x", 1)), version: 2 }), ["Бэкап из более новой версии приложения"]],
+    [
+      "a backup of a newer version",
+      JSON.stringify({ ...backupEnvelope(dataOf("x", 1)), version: 2 }),
+      ["Бэкап из более новой версии приложения"],
+    ],
   ])("leaves the data alone for %s", async (_case, text, toasts) => {
     await run(text);
     expect(f.toasts()).toEqual(toasts);

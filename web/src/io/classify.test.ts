@@ -13,11 +13,16 @@ function stored(drafts: readonly EventDraft[], scheduleId = "s1") {
   return drafts.map((d, i) => makeEvent({ ...d, id: `e${i}`, scheduleId }));
 }
 
-const TABLE = "Дата\tНачало\tКонец\tТема\tМесто\n27.10.2026\t09:00\t10:30\tЛекция\tАуд. 214\n28.10.2026\t11:00\t12:00\tСеминар\t";
+const TABLE =
+  "Дата\tНачало\tКонец\tТема\tМесто\n27.10.2026\t09:00\t10:30\tЛекция\tАуд. 214\n28.10.2026\t11:00\t12:00\tСеминар\t";
 
 function tableDrafts(text: string) {
   const table = parseDelimited(text);
-  return parseTableRows(table, guessColumnRoles(table, true), { hasHeader: true, scheduleId: "", defaultDurationMin: 60 }).drafts;
+  return parseTableRows(table, guessColumnRoles(table, true), {
+    hasHeader: true,
+    scheduleId: "",
+    defaultDurationMin: 60,
+  }).drafts;
 }
 
 describe("classifyImport", () => {
@@ -52,14 +57,33 @@ describe("classifyImport", () => {
     const same = classifyImport([draft({ sourceKey: "ics:abc", note: "" })], [event], "s1");
     expect(same.duplicates).toHaveLength(1);
     const moved = classifyImport([draft({ sourceKey: "ics:abc", location: "Зал" })], [event], "s1");
-    expect(moved.updates.map((u) => [u.before.id, u.after.location, u.after.sourceKey, u.after.scheduleId])).toEqual([["x", "Зал", "ics:abc", "other"]]);
+    expect(moved.updates.map((u) => [u.before.id, u.after.location, u.after.sourceKey, u.after.scheduleId])).toEqual([
+      ["x", "Зал", "ics:abc", "other"],
+    ]);
   });
 
   it("picks the nearest candidate in time, skips all-day drafts and events reserved for another draft", () => {
-    const a = makeEvent({ id: "a", scheduleId: "s1", title: "Лекция", start: "2026-10-27T08:00", end: "2026-10-27T09:00" });
-    const b = makeEvent({ id: "b", scheduleId: "s1", title: "Лекция", start: "2026-10-27T12:00", end: "2026-10-27T13:00" });
-    expect(classifyImport([draft({ start: "2026-10-27T11:00", end: "2026-10-27T12:00" })], [a, b], "s1").updates[0].before.id).toBe("b");
-    expect(classifyImport([draft({ allDay: true, start: "2026-10-27T00:00", end: "2026-10-27T23:59" })], [a, b], "s1").fresh).toHaveLength(1);
+    const a = makeEvent({
+      id: "a",
+      scheduleId: "s1",
+      title: "Лекция",
+      start: "2026-10-27T08:00",
+      end: "2026-10-27T09:00",
+    });
+    const b = makeEvent({
+      id: "b",
+      scheduleId: "s1",
+      title: "Лекция",
+      start: "2026-10-27T12:00",
+      end: "2026-10-27T13:00",
+    });
+    expect(
+      classifyImport([draft({ start: "2026-10-27T11:00", end: "2026-10-27T12:00" })], [a, b], "s1").updates[0].before
+        .id,
+    ).toBe("b");
+    expect(
+      classifyImport([draft({ allDay: true, start: "2026-10-27T00:00", end: "2026-10-27T23:59" })], [a, b], "s1").fresh,
+    ).toHaveLength(1);
     // b is exactly the second draft: the first draft may only take a.
     const exact = draft({ start: "2026-10-27T12:00", end: "2026-10-27T13:00", location: "" });
     const result = classifyImport([draft({ start: "2026-10-27T11:30", end: "2026-10-27T12:30" }), exact], [a, b], "s1");
@@ -69,7 +93,17 @@ describe("classifyImport", () => {
 });
 
 describe("importChanged and mergeImported", () => {
-  const event = makeEvent({ title: "Лекция", start: "2026-10-27T09:00", end: "2026-10-27T10:30", location: "Ауд. 1", note: "конспект", url: "https://a.example", tags: ["t"], done: ["2026-10-27"], remindMin: 5 });
+  const event = makeEvent({
+    title: "Лекция",
+    start: "2026-10-27T09:00",
+    end: "2026-10-27T10:30",
+    location: "Ауд. 1",
+    note: "конспект",
+    url: "https://a.example",
+    tags: ["t"],
+    done: ["2026-10-27"],
+    remindMin: 5,
+  });
   const base = draft({ location: "ауд.  1 " });
 
   it.each<[string, Partial<EventDraft>, boolean]>([
@@ -86,7 +120,17 @@ describe("importChanged and mergeImported", () => {
 
   it("takes times and texts from the draft and keeps identity, marks, tags and blank-overridden fields", () => {
     const merged = mergeImported(event, draft({ title: "Новая", note: "", url: "", location: "Зал", tags: ["z"] }));
-    expect(merged).toMatchObject({ id: "e1", title: "Новая", location: "Зал", note: "конспект", url: "https://a.example", tags: ["t"], done: ["2026-10-27"], remindMin: 5, createdAt: event.createdAt });
+    expect(merged).toMatchObject({
+      id: "e1",
+      title: "Новая",
+      location: "Зал",
+      note: "конспект",
+      url: "https://a.example",
+      tags: ["t"],
+      done: ["2026-10-27"],
+      remindMin: 5,
+      createdAt: event.createdAt,
+    });
     expect(merged.sourceKey).toBe("c:новая|2026-10-27T09:00|2026-10-27T10:30|зал");
     expect(merged.updatedAt).not.toBe(event.updatedAt);
   });

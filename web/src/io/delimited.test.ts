@@ -26,8 +26,24 @@ describe("parseDelimited", () => {
     ["text after a closing quote joins the cell", '"ab"cd;e', ";", [["abcd", "e"]]],
     ["a space before a quote leaves it a character", 'a; "b;c"', ";", [["a", '"b', 'c"']]],
     ["CR LF, lone CR and LF all end a row", "a\r\nb\rc\nd", ",", [["a"], ["b"], ["c"], ["d"]]],
-    ["blank lines and a final line break give no rows", "a\tb\n\n\t\nc\n", "\t", [["a", "b"], ["c", ""]]],
-    ["shorter rows are padded, cells trimmed", " a ,b,c\nd\n", ",", [["a", "b", "c"], ["d", "", ""]]],
+    [
+      "blank lines and a final line break give no rows",
+      "a\tb\n\n\t\nc\n",
+      "\t",
+      [
+        ["a", "b"],
+        ["c", ""],
+      ],
+    ],
+    [
+      "shorter rows are padded, cells trimmed",
+      " a ,b,c\nd\n",
+      ",",
+      [
+        ["a", "b", "c"],
+        ["d", "", ""],
+      ],
+    ],
     ["one leading byte-order mark is dropped", "\uFEFFДата;Тема", ";", [["Дата", "Тема"]]],
     ["an unclosed quote runs to the end", '"a;b\nc', ";", [["a;b\nc"]]],
   ])("%s", (_, text, delimiter, rows) => {
@@ -35,13 +51,19 @@ describe("parseDelimited", () => {
   });
 
   it("sniffs the delimiter when none is given", () => {
-    expect(parseDelimited("Дата;Тема\n27.10.2026;Лекция")).toEqual([["Дата", "Тема"], ["27.10.2026", "Лекция"]]);
+    expect(parseDelimited("Дата;Тема\n27.10.2026;Лекция")).toEqual([
+      ["Дата", "Тема"],
+      ["27.10.2026", "Лекция"],
+    ]);
   });
 });
 
 describe("normalizeTable", () => {
   it("turns missing cells into empty texts and drops rows of blanks", () => {
-    expect(normalizeTable([[null, 1, undefined], [" ", ""], ["x"]])).toEqual([["", "1", ""], ["x", "", ""]]);
+    expect(normalizeTable([[null, 1, undefined], [" ", ""], ["x"]])).toEqual([
+      ["", "1", ""],
+      ["x", "", ""],
+    ]);
   });
 });
 
@@ -53,7 +75,11 @@ describe("decodeText", () => {
     return Uint8Array.from(bytes);
   };
   it.each<[string, Uint8Array, string]>([
-    ["UTF-8 with a byte-order mark", Uint8Array.from([0xef, 0xbb, 0xbf, ...new TextEncoder().encode("Дата;Тема")]), "Дата;Тема"],
+    [
+      "UTF-8 with a byte-order mark",
+      Uint8Array.from([0xef, 0xbb, 0xbf, ...new TextEncoder().encode("Дата;Тема")]),
+      "Дата;Тема",
+    ],
     ["UTF-8 without one", new TextEncoder().encode("Дата;Тема"), "Дата;Тема"],
     ["UTF-16 little-endian with its mark", utf16le("Дата\tТема", true), "Дата\tТема"],
     ["UTF-16 big-endian with its mark", Uint8Array.from([0xfe, 0xff, 0x04, 0x14, 0x00, 0x3b]), "Д;"],

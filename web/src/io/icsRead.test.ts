@@ -1,11 +1,19 @@
 import { beforeAll, describe, expect, it } from "vitest";
 import { requireTimeZone, TEST_ZONE } from "../model/testZone";
-import { parseIcs, parseIcsDuration, parseIcsRecurrence, parseIcsDateTime, unfoldIcsLines, unescapeIcsText } from "./icsRead";
+import {
+  parseIcs,
+  parseIcsDuration,
+  parseIcsRecurrence,
+  parseIcsDateTime,
+  unfoldIcsLines,
+  unescapeIcsText,
+} from "./icsRead";
 
 beforeAll(() => requireTimeZone(TEST_ZONE));
 
 /** A calendar of one event from its lines. */
-const calendar = (...lines: string[]) => ["BEGIN:VCALENDAR", "BEGIN:VEVENT", ...lines, "END:VEVENT", "END:VCALENDAR"].join("\r\n");
+const calendar = (...lines: string[]) =>
+  ["BEGIN:VCALENDAR", "BEGIN:VEVENT", ...lines, "END:VEVENT", "END:VCALENDAR"].join("\r\n");
 const one = (...lines: string[]) => {
   const { drafts } = parseIcs(calendar(...lines), "");
   expect(drafts).toHaveLength(1);
@@ -14,16 +22,28 @@ const one = (...lines: string[]) => {
 
 describe("unfolding and content lines", () => {
   it("joins lines folded with a space or a tab, keeping a second space", () => {
-    expect(unfoldIcsLines("SUMMARY:Лек\r\n ция\r\n\tдня\rDESCRIPTION:a\n  b")).toEqual(["SUMMARY:Лекциядня", "DESCRIPTION:a b"]);
+    expect(unfoldIcsLines("SUMMARY:Лек\r\n ция\r\n\tдня\rDESCRIPTION:a\n  b")).toEqual([
+      "SUMMARY:Лекциядня",
+      "DESCRIPTION:a b",
+    ]);
   });
 
   it("reads a property whose name is cut by a fold, and skips folded lines it does not read", () => {
-    const d = one("DTST\r\n ART:20261027T0900\r\n 00", "X-LONG:aaa\r\n SUMMARY:не заголовок", "SUMM\r\n\tARY:Лек\r\n ция");
+    const d = one(
+      "DTST\r\n ART:20261027T0900\r\n 00",
+      "X-LONG:aaa\r\n SUMMARY:не заголовок",
+      "SUMM\r\n\tARY:Лек\r\n ция",
+    );
     expect([d.start, d.title]).toEqual(["2026-10-27T09:00", "Лекция"]);
   });
 
   it("reads quoted parameters with colons, and ignores lines without a colon", () => {
-    const d = one('DTSTART;TZID="Europe/Moscow":20261027T090000', 'ATTENDEE;CN="Иванов: лектор":mailto:a@b.c', "garbage", "SUMMARY:X");
+    const d = one(
+      'DTSTART;TZID="Europe/Moscow":20261027T090000',
+      'ATTENDEE;CN="Иванов: лектор":mailto:a@b.c',
+      "garbage",
+      "SUMMARY:X",
+    );
     expect(d.start).toBe("2026-10-27T09:00");
   });
 
@@ -51,7 +71,10 @@ describe("values", () => {
     if (local === null) expect(read).toBeNull();
     else {
       expect(read?.allDay).toBe(allDay);
-      expect(read && `${read.moment.getFullYear()}-${String(read.moment.getMonth() + 1).padStart(2, "0")}-${String(read.moment.getDate()).padStart(2, "0")}T${String(read.moment.getHours()).padStart(2, "0")}:${String(read.moment.getMinutes()).padStart(2, "0")}`).toBe(local);
+      expect(
+        read &&
+          `${read.moment.getFullYear()}-${String(read.moment.getMonth() + 1).padStart(2, "0")}-${String(read.moment.getDate()).padStart(2, "0")}T${String(read.moment.getHours()).padStart(2, "0")}:${String(read.moment.getMinutes()).padStart(2, "0")}`,
+      ).toBe(local);
     }
   });
 
@@ -66,9 +89,17 @@ describe("values", () => {
 });
 
 describe("recurrence", () => {
-  const start = (value: string) => parseIcsDateTime(value) ?? (() => { throw new Error(value); })();
+  const start = (value: string) =>
+    parseIcsDateTime(value) ??
+    (() => {
+      throw new Error(value);
+    })();
   it.each<[string, string, unknown]>([
-    ["FREQ=WEEKLY;BYDAY=MO,WE;INTERVAL=2;UNTIL=20261231T235959Z", "20261026T090000", { kind: "weekly", days: [1, 3], interval: 2, until: "2026-12-31" }],
+    [
+      "FREQ=WEEKLY;BYDAY=MO,WE;INTERVAL=2;UNTIL=20261231T235959Z",
+      "20261026T090000",
+      { kind: "weekly", days: [1, 3], interval: 2, until: "2026-12-31" },
+    ],
     ["FREQ=WEEKLY;BYDAY=1MO,-1FR", "20261026T090000", { kind: "weekly", days: [1, 5], interval: 1 }],
     ["FREQ=WEEKLY", "20261027T090000", { kind: "weekly", days: [2], interval: 1 }],
     ["FREQ=WEEKLY;BYDAY=XX;INTERVAL=0", "20261027T090000", { kind: "weekly", days: [2], interval: 1 }],
@@ -77,8 +108,16 @@ describe("recurrence", () => {
     ["FREQ=YEARLY", "20261027", { kind: "none" }],
     // A count ends the series on its last counted occurrence.
     ["FREQ=DAILY;COUNT=5;INTERVAL=2", "20261027T090000", { kind: "daily", interval: 2, until: "2026-11-04" }],
-    ["FREQ=WEEKLY;BYDAY=TU,TH;COUNT=5", "20261027T090000", { kind: "weekly", days: [2, 4], interval: 1, until: "2026-11-10" }],
-    ["FREQ=WEEKLY;BYDAY=TU,TH;COUNT=4;INTERVAL=2", "20261029T090000", { kind: "weekly", days: [2, 4], interval: 2, until: "2026-11-24" }],
+    [
+      "FREQ=WEEKLY;BYDAY=TU,TH;COUNT=5",
+      "20261027T090000",
+      { kind: "weekly", days: [2, 4], interval: 1, until: "2026-11-10" },
+    ],
+    [
+      "FREQ=WEEKLY;BYDAY=TU,TH;COUNT=4;INTERVAL=2",
+      "20261029T090000",
+      { kind: "weekly", days: [2, 4], interval: 2, until: "2026-11-24" },
+    ],
     ["FREQ=WEEKLY;COUNT=1", "20261027T090000", { kind: "weekly", days: [2], interval: 1, until: "2026-10-27" }],
     ["FREQ=DAILY;COUNT=3;UNTIL=20261028", "20261027T090000", { kind: "daily", interval: 1, until: "2026-10-28" }],
     ["FREQ=DAILY;UNTIL=20261345", "20261027T090000", { kind: "daily", interval: 1 }],
@@ -96,8 +135,18 @@ describe("recurrence", () => {
   it("ends a zoned series by its UTC UNTIL on that zone's clock, across its clock change", () => {
     // 09:00 in Berlin is 11:00 in Moscow in winter, but the last start (summer time) is 07:00 UTC, 10:00 in Moscow.
     const berlin = parseIcsDateTime("20260302T090000", "Europe/Berlin");
-    expect(berlin && parseIcsRecurrence("FREQ=WEEKLY;BYDAY=MO;UNTIL=20260427T070000Z", berlin)).toEqual({ kind: "weekly", days: [1], interval: 1, until: "2026-04-27" });
-    expect(berlin && parseIcsRecurrence("FREQ=WEEKLY;BYDAY=MO;UNTIL=20260427T065959Z", berlin)).toEqual({ kind: "weekly", days: [1], interval: 1, until: "2026-04-26" });
+    expect(berlin && parseIcsRecurrence("FREQ=WEEKLY;BYDAY=MO;UNTIL=20260427T070000Z", berlin)).toEqual({
+      kind: "weekly",
+      days: [1],
+      interval: 1,
+      until: "2026-04-27",
+    });
+    expect(berlin && parseIcsRecurrence("FREQ=WEEKLY;BYDAY=MO;UNTIL=20260427T065959Z", berlin)).toEqual({
+      kind: "weekly",
+      days: [1],
+      interval: 1,
+      until: "2026-04-26",
+    });
   });
 });
 
@@ -134,15 +183,55 @@ describe("parseIcs", () => {
 
   it.each<[string, string[], string, string]>([
     ["a date alone lasts that day", ["DTSTART;VALUE=DATE:20261027"], "2026-10-27T00:00", "2026-10-27T23:59"],
-    ["an end date three days later ends the day before it", ["DTSTART;VALUE=DATE:20261027", "DTEND;VALUE=DATE:20261030"], "2026-10-27T00:00", "2026-10-29T23:59"],
-    ["an end date equal to the start lasts that day", ["DTSTART;VALUE=DATE:20261027", "DTEND;VALUE=DATE:20261027"], "2026-10-27T00:00", "2026-10-27T23:59"],
-    ["an end date before the start lasts that day", ["DTSTART;VALUE=DATE:20261027", "DTEND;VALUE=DATE:20261020"], "2026-10-27T00:00", "2026-10-27T23:59"],
+    [
+      "an end date three days later ends the day before it",
+      ["DTSTART;VALUE=DATE:20261027", "DTEND;VALUE=DATE:20261030"],
+      "2026-10-27T00:00",
+      "2026-10-29T23:59",
+    ],
+    [
+      "an end date equal to the start lasts that day",
+      ["DTSTART;VALUE=DATE:20261027", "DTEND;VALUE=DATE:20261027"],
+      "2026-10-27T00:00",
+      "2026-10-27T23:59",
+    ],
+    [
+      "an end date before the start lasts that day",
+      ["DTSTART;VALUE=DATE:20261027", "DTEND;VALUE=DATE:20261020"],
+      "2026-10-27T00:00",
+      "2026-10-27T23:59",
+    ],
     ["P1W lasts seven days", ["DTSTART;VALUE=DATE:20261027", "DURATION:P1W"], "2026-10-27T00:00", "2026-11-02T23:59"],
-    ["PT1H30M after a timed start", ["DTSTART:20261027T090000", "DURATION:PT1H30M"], "2026-10-27T09:00", "2026-10-27T10:30"],
-    ["an unreadable duration ends at the start", ["DTSTART:20261027T090000", "DURATION:1 hour"], "2026-10-27T09:00", "2026-10-27T09:00"],
-    ["an impossible DTEND falls back to the duration", ["DTSTART:20261027T090000", "DTEND:20261027T990000", "DURATION:PT1H"], "2026-10-27T09:00", "2026-10-27T10:00"],
-    ["UTC times in local time", ["DTSTART:20261027T090000Z", "DTEND:20261027T100000Z"], "2026-10-27T12:00", "2026-10-27T13:00"],
-    ["a zone's wall clock in local time", ["DTSTART;TZID=America/New_York:20261027T090000", "DTEND;TZID=America/New_York:20261027T100000"], "2026-10-27T16:00", "2026-10-27T17:00"],
+    [
+      "PT1H30M after a timed start",
+      ["DTSTART:20261027T090000", "DURATION:PT1H30M"],
+      "2026-10-27T09:00",
+      "2026-10-27T10:30",
+    ],
+    [
+      "an unreadable duration ends at the start",
+      ["DTSTART:20261027T090000", "DURATION:1 hour"],
+      "2026-10-27T09:00",
+      "2026-10-27T09:00",
+    ],
+    [
+      "an impossible DTEND falls back to the duration",
+      ["DTSTART:20261027T090000", "DTEND:20261027T990000", "DURATION:PT1H"],
+      "2026-10-27T09:00",
+      "2026-10-27T10:00",
+    ],
+    [
+      "UTC times in local time",
+      ["DTSTART:20261027T090000Z", "DTEND:20261027T100000Z"],
+      "2026-10-27T12:00",
+      "2026-10-27T13:00",
+    ],
+    [
+      "a zone's wall clock in local time",
+      ["DTSTART;TZID=America/New_York:20261027T090000", "DTEND;TZID=America/New_York:20261027T100000"],
+      "2026-10-27T16:00",
+      "2026-10-27T17:00",
+    ],
   ])("%s", (_, lines, start, end) => {
     const d = one(...lines);
     expect([d.start, d.end]).toEqual([start, end]);
@@ -160,27 +249,48 @@ describe("parseIcs", () => {
     expect(d.exceptions).toEqual(["2026-10-28", "2026-10-29", "2026-10-31", "2026-11-01"]);
   });
 
-  it.each([
-    ["FREQ=MONTHLY;BYMONTHDAY=27"],
-    ["FREQ=YEARLY"],
-    ["FREQ=HOURLY"],
-  ])("reads %s with excluded dates, its first one among them, as an event that still shows", (rule) => {
-    const d = one("DTSTART:20261027T090000", `RRULE:${rule}`, "EXDATE:20261027T090000,20261127T090000");
-    expect([d.start, d.recurrence, d.exceptions]).toEqual(["2026-10-27T09:00", { kind: "none" }, []]);
-  });
+  it.each([["FREQ=MONTHLY;BYMONTHDAY=27"], ["FREQ=YEARLY"], ["FREQ=HOURLY"]])(
+    "reads %s with excluded dates, its first one among them, as an event that still shows",
+    (rule) => {
+      const d = one("DTSTART:20261027T090000", `RRULE:${rule}`, "EXDATE:20261027T090000,20261127T090000");
+      expect([d.start, d.recurrence, d.exceptions]).toEqual(["2026-10-27T09:00", { kind: "none" }, []]);
+    },
+  );
 
   it("counts changed occurrences, events without a usable start and impossible dates as skipped", () => {
     const text = [
       "BEGIN:VCALENDAR",
       "X-WR-CALNAME:Пары\\, осень",
-      "BEGIN:VEVENT", "UID:1", "DTSTART:20261027T090000", "END:VEVENT",
-      "BEGIN:VEVENT", "UID:1", "RECURRENCE-ID:20261028T090000", "DTSTART:20261028T100000", "END:VEVENT",
-      "BEGIN:VEVENT", "SUMMARY:нет начала", "END:VEVENT",
-      "BEGIN:VEVENT", "DTSTART:20261345T090000", "END:VEVENT",
-      "BEGIN:VEVENT", "UID:  ", "DTSTART:20261027", "SUMMARY:", "END:VEVENT",
-      "BEGIN:VEVENT", "DTSTART:20261029T090000", "BEGIN:VEVENT", "DTSTART:20261030T090000", "END:VEVENT",
-      "BEGIN:VTODO", "DTSTART:20261031T090000", "END:VTODO",
-      "BEGIN:VEVENT", "DTSTART:20261101T090000",
+      "BEGIN:VEVENT",
+      "UID:1",
+      "DTSTART:20261027T090000",
+      "END:VEVENT",
+      "BEGIN:VEVENT",
+      "UID:1",
+      "RECURRENCE-ID:20261028T090000",
+      "DTSTART:20261028T100000",
+      "END:VEVENT",
+      "BEGIN:VEVENT",
+      "SUMMARY:нет начала",
+      "END:VEVENT",
+      "BEGIN:VEVENT",
+      "DTSTART:20261345T090000",
+      "END:VEVENT",
+      "BEGIN:VEVENT",
+      "UID:  ",
+      "DTSTART:20261027",
+      "SUMMARY:",
+      "END:VEVENT",
+      "BEGIN:VEVENT",
+      "DTSTART:20261029T090000",
+      "BEGIN:VEVENT",
+      "DTSTART:20261030T090000",
+      "END:VEVENT",
+      "BEGIN:VTODO",
+      "DTSTART:20261031T090000",
+      "END:VTODO",
+      "BEGIN:VEVENT",
+      "DTSTART:20261101T090000",
     ].join("\n");
     const result = parseIcs(text, "s9");
     expect(result.skipped).toBe(3);

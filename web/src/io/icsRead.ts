@@ -2,7 +2,19 @@
 // daily or weekly series with an interval, an end date and excluded dates.
 // Nothing here throws; what cannot be read is ignored or counted as skipped.
 import { uiText } from "../i18n/language";
-import { DAY_MS, MINUTE_MS, dateTextOfDay, formatDate, formatDateTime, localDayNumber, localMoment, utcMs, wallClockOf, wallClockText, weekdayOfDay } from "../model/dates";
+import {
+  DAY_MS,
+  MINUTE_MS,
+  dateTextOfDay,
+  formatDate,
+  formatDateTime,
+  localDayNumber,
+  localMoment,
+  utcMs,
+  wallClockOf,
+  wallClockText,
+  weekdayOfDay,
+} from "../model/dates";
 import { mondayOffset } from "../model/recurrence";
 import { eventDraft, type EventDraft, type Recurrence } from "../model/records";
 import type { IcsZoneReader } from "./icsZones";
@@ -319,7 +331,9 @@ function untilOf(value: string, start: IcsDateTime): string | undefined {
   const digits = /^(\d{4})(\d{2})(\d{2})/.exec(value);
   if (!digits) return undefined;
   const [y, mo, d] = [Number(digits[1]), Number(digits[2]), Number(digits[3])];
-  return y >= 1 && mo >= 1 && mo <= 12 && d >= 1 && d <= daysIn(y, mo) ? `${digits[1]}-${digits[2]}-${digits[3]}` : undefined;
+  return y >= 1 && mo >= 1 && mo <= 12 && d >= 1 && d <= daysIn(y, mo)
+    ? `${digits[1]}-${digits[2]}-${digits[3]}`
+    : undefined;
 }
 
 /**
@@ -344,7 +358,12 @@ export function parseIcsRecurrence(value: string, start: IcsDateTime): Recurrenc
   else if (freq === "WEEKLY") {
     const days: number[] = [];
     for (const code of (parts.get("BYDAY") ?? "").split(",")) {
-      const day = ICS_WEEKDAYS.indexOf(code.trim().replace(/^[+-]?\d+/, "").toUpperCase());
+      const day = ICS_WEEKDAYS.indexOf(
+        code
+          .trim()
+          .replace(/^[+-]?\d+/, "")
+          .toUpperCase(),
+      );
       if (day >= 0) days.push((((day + start.dayShift) % 7) + 7) % 7);
     }
     if (days.length === 0) days.push(start.moment.getDay());
@@ -395,7 +414,11 @@ function tagsOf(lines: readonly IcsContentLine[]): string[] {
 }
 
 /** The draft of one VEVENT's lines, or null when it cannot be one (a changed occurrence, no usable start). */
-export function icsEventToDraft(lines: readonly IcsContentLine[], scheduleId: string, zones?: IcsZoneReader): EventDraft | null {
+export function icsEventToDraft(
+  lines: readonly IcsContentLine[],
+  scheduleId: string,
+  zones?: IcsZoneReader,
+): EventDraft | null {
   if (first(lines, "RECURRENCE-ID")) return null;
   const start = readTime(first(lines, "DTSTART"), zones);
   if (start === null) return null;
@@ -449,7 +472,18 @@ export function icsEventToDraft(lines: readonly IcsContentLine[], scheduleId: st
 
 // The properties an event is read from; its other lines are never parsed.
 const READ_PROPERTIES = new Set([
-  "DTSTART", "DTEND", "DURATION", "RRULE", "EXDATE", "CATEGORIES", "SUMMARY", "LOCATION", "DESCRIPTION", "URL", "UID", "RECURRENCE-ID",
+  "DTSTART",
+  "DTEND",
+  "DURATION",
+  "RRULE",
+  "EXDATE",
+  "CATEGORIES",
+  "SUMMARY",
+  "LOCATION",
+  "DESCRIPTION",
+  "URL",
+  "UID",
+  "RECURRENCE-ID",
 ]);
 
 /** The upper-cased name of a line: what comes before its first ";" or ":" (quotes only appear after it). */
@@ -469,7 +503,10 @@ export function parseIcs(text: string, scheduleId: string, zones?: IcsZoneReader
     let current: IcsContentLine[] | null = null;
     let depth = 0;
     scanIcsLines(String(text), (name, raw) => {
-      const wanted = name === "BEGIN" || name === "END" || (current === null ? name === "X-WR-CALNAME" : depth === 0 && READ_PROPERTIES.has(name));
+      const wanted =
+        name === "BEGIN" ||
+        name === "END" ||
+        (current === null ? name === "X-WR-CALNAME" : depth === 0 && READ_PROPERTIES.has(name));
       if (!wanted) return;
       const line = parseIcsContentLine(raw());
       if (line === null) return;

@@ -10,7 +10,15 @@ import { buildIcs, escapeIcsText, foldIcsLine } from "./icsWrite";
 beforeAll(() => requireTimeZone(TEST_ZONE));
 
 const SCHEDULES: Schedule[] = [
-  { id: "s1", name: "Учёба", color: "#3E63DD", icon: "", visible: true, position: 0, createdAt: "2026-01-01T00:00:00.000Z" },
+  {
+    id: "s1",
+    name: "Учёба",
+    color: "#3E63DD",
+    icon: "",
+    visible: true,
+    position: 0,
+    createdAt: "2026-01-01T00:00:00.000Z",
+  },
   { id: "s2", name: "", color: "#3E63DD", icon: "", visible: true, position: 1, createdAt: "2026-01-01T00:00:00.000Z" },
 ];
 const NOW = new Date(Date.UTC(2026, 9, 27, 6, 5, 9));
@@ -46,30 +54,95 @@ describe("escapeIcsText and foldIcsLine", () => {
 
 describe("buildIcs", () => {
   const events: Event[] = [
-    makeEvent({ id: "t1", scheduleId: "s1", title: "Лекция, часть 1", start: "2026-10-27T09:00", end: "2026-10-27T10:30", location: "Ауд. 214", note: "Взять\nтетрадь", url: "https://example.com/x", tags: ["история", ""], sourceKey: "ics:abc" }),
-    makeEvent({ id: "t2", scheduleId: "s2", title: "", start: "2026-10-28T00:00", end: "2026-10-30T23:59", allDay: true, recurrence: { kind: "weekly", days: [3, 5], interval: 2, until: "2026-12-31" }, exceptions: ["2026-11-11"] }),
-    makeEvent({ id: "t3", scheduleId: "gone", title: "Бег", start: "2026-10-27T07:00", end: "2026-10-27T08:00", recurrence: { kind: "daily", interval: 1, until: "2026-11-30" }, exceptions: ["2026-10-29", "2026-10-28"], sourceKey: "c:бег|..." }),
-    makeEvent({ id: "t4", scheduleId: "s1", title: "Без дней", start: "2026-10-27T07:00", end: "2026-10-27T08:00", recurrence: { kind: "weekly", days: [], interval: 1 }, exceptions: ["2026-10-20"] }),
-    makeEvent({ id: "t5", scheduleId: "s1", title: "Один", start: "2026-10-27T07:00", end: "2026-10-27T08:00", exceptions: ["2026-10-27"] }),
+    makeEvent({
+      id: "t1",
+      scheduleId: "s1",
+      title: "Лекция, часть 1",
+      start: "2026-10-27T09:00",
+      end: "2026-10-27T10:30",
+      location: "Ауд. 214",
+      note: "Взять\nтетрадь",
+      url: "https://example.com/x",
+      tags: ["история", ""],
+      sourceKey: "ics:abc",
+    }),
+    makeEvent({
+      id: "t2",
+      scheduleId: "s2",
+      title: "",
+      start: "2026-10-28T00:00",
+      end: "2026-10-30T23:59",
+      allDay: true,
+      recurrence: { kind: "weekly", days: [3, 5], interval: 2, until: "2026-12-31" },
+      exceptions: ["2026-11-11"],
+    }),
+    makeEvent({
+      id: "t3",
+      scheduleId: "gone",
+      title: "Бег",
+      start: "2026-10-27T07:00",
+      end: "2026-10-27T08:00",
+      recurrence: { kind: "daily", interval: 1, until: "2026-11-30" },
+      exceptions: ["2026-10-29", "2026-10-28"],
+      sourceKey: "c:бег|...",
+    }),
+    makeEvent({
+      id: "t4",
+      scheduleId: "s1",
+      title: "Без дней",
+      start: "2026-10-27T07:00",
+      end: "2026-10-27T08:00",
+      recurrence: { kind: "weekly", days: [], interval: 1 },
+      exceptions: ["2026-10-20"],
+    }),
+    makeEvent({
+      id: "t5",
+      scheduleId: "s1",
+      title: "Один",
+      start: "2026-10-27T07:00",
+      end: "2026-10-27T08:00",
+      exceptions: ["2026-10-27"],
+    }),
   ];
   const text = buildIcs(events, SCHEDULES, "Мой, календарь", NOW);
 
   it("writes the header, every event and CR LF line ends", () => {
     expect(text.endsWith("END:VCALENDAR\r\n")).toBe(true);
     expect(text.replace(/\r\n/g, "")).not.toMatch(/[\r\n]/);
-    expect(lines(text).slice(0, 5)).toEqual(["BEGIN:VCALENDAR", "VERSION:2.0", "PRODID:-//QORV//Trelvik//RU", "CALSCALE:GREGORIAN", "X-WR-CALNAME:Мой\\, календарь"]);
+    expect(lines(text).slice(0, 5)).toEqual([
+      "BEGIN:VCALENDAR",
+      "VERSION:2.0",
+      "PRODID:-//QORV//Trelvik//RU",
+      "CALSCALE:GREGORIAN",
+      "X-WR-CALNAME:Мой\\, календарь",
+    ]);
     expect(unfolded(text).filter((l) => l.startsWith("DTSTAMP:"))).toEqual(Array(5).fill("DTSTAMP:20261027T060509Z"));
   });
 
   it("writes UIDs, times, texts, categories and rules", () => {
     const all = unfolded(text);
-    expect(all).toEqual(expect.arrayContaining([
-      "UID:abc", "DTSTART:20261027T090000", "DTEND:20261027T103000", "SUMMARY:Лекция\\, часть 1", "LOCATION:Ауд. 214",
-      "DESCRIPTION:Взять\\nтетрадь", "URL:https://example.com/x", "CATEGORIES:Учёба,история",
-      "UID:t2@trelvik", "DTSTART;VALUE=DATE:20261028", "DTEND;VALUE=DATE:20261031", "SUMMARY:",
-      "RRULE:FREQ=WEEKLY;INTERVAL=2;BYDAY=WE,FR;UNTIL=20261231", "EXDATE;VALUE=DATE:20261111",
-      "UID:t3@trelvik", "RRULE:FREQ=DAILY;INTERVAL=1;UNTIL=20261130T235959", "EXDATE:20261029T070000", "EXDATE:20261028T070000",
-    ]));
+    expect(all).toEqual(
+      expect.arrayContaining([
+        "UID:abc",
+        "DTSTART:20261027T090000",
+        "DTEND:20261027T103000",
+        "SUMMARY:Лекция\\, часть 1",
+        "LOCATION:Ауд. 214",
+        "DESCRIPTION:Взять\\nтетрадь",
+        "URL:https://example.com/x",
+        "CATEGORIES:Учёба,история",
+        "UID:t2@trelvik",
+        "DTSTART;VALUE=DATE:20261028",
+        "DTEND;VALUE=DATE:20261031",
+        "SUMMARY:",
+        "RRULE:FREQ=WEEKLY;INTERVAL=2;BYDAY=WE,FR;UNTIL=20261231",
+        "EXDATE;VALUE=DATE:20261111",
+        "UID:t3@trelvik",
+        "RRULE:FREQ=DAILY;INTERVAL=1;UNTIL=20261130T235959",
+        "EXDATE:20261029T070000",
+        "EXDATE:20261028T070000",
+      ]),
+    );
     expect(all.filter((l) => l.startsWith("CATEGORIES"))).toHaveLength(3);
     // Rules and excluded dates of the two series only.
     expect(all.filter((l) => l.startsWith("RRULE"))).toHaveLength(2);
@@ -77,20 +150,103 @@ describe("buildIcs", () => {
   });
 
   it("lets no text or identity start a line of its own", () => {
-    const evil = makeEvent({ title: "a\rEND:VEVENT", location: "b\r\nBEGIN:VTODO", url: "https://x\r\nATTACH:y", sourceKey: "ics:u\rRRULE:FREQ=DAILY" });
+    const evil = makeEvent({
+      title: "a\rEND:VEVENT",
+      location: "b\r\nBEGIN:VTODO",
+      url: "https://x\r\nATTACH:y",
+      sourceKey: "ics:u\rRRULE:FREQ=DAILY",
+    });
     const all = unfolded(buildIcs([evil], [], undefined, NOW));
     expect(all.filter((l) => /^(END:VEVENT|BEGIN:VTODO|ATTACH|RRULE)/.test(l))).toEqual(["END:VEVENT"]);
-    expect(parseIcs(buildIcs([evil], [], undefined, NOW), "").drafts[0]).toMatchObject({ title: "a\nEND:VEVENT", location: "b\nBEGIN:VTODO", recurrence: { kind: "none" } });
+    expect(parseIcs(buildIcs([evil], [], undefined, NOW), "").drafts[0]).toMatchObject({
+      title: "a\nEND:VEVENT",
+      location: "b\nBEGIN:VTODO",
+      recurrence: { kind: "none" },
+    });
   });
 
   it("comes back through parseIcs with the same data", () => {
     const back = parseIcs(text, "").drafts;
-    expect(back.map((d) => [d.title, d.start, d.end, d.allDay, d.location, d.note, d.url, d.tags, d.exceptions, d.recurrence, d.sourceKey])).toEqual([
-      ["Лекция, часть 1", "2026-10-27T09:00", "2026-10-27T10:30", false, "Ауд. 214", "Взять\nтетрадь", "https://example.com/x", ["Учёба", "история"], [], { kind: "none" }, "ics:abc"],
-      ["Без названия", "2026-10-28T00:00", "2026-10-30T23:59", true, "", "", "", [], ["2026-11-11"], { kind: "weekly", days: [3, 5], interval: 2, until: "2026-12-31" }, "ics:t2@trelvik"],
-      ["Бег", "2026-10-27T07:00", "2026-10-27T08:00", false, "", "", "", [], ["2026-10-28", "2026-10-29"], { kind: "daily", interval: 1, until: "2026-11-30" }, "ics:t3@trelvik"],
-      ["Без дней", "2026-10-27T07:00", "2026-10-27T08:00", false, "", "", "", ["Учёба"], [], { kind: "none" }, "ics:t4@trelvik"],
-      ["Один", "2026-10-27T07:00", "2026-10-27T08:00", false, "", "", "", ["Учёба"], [], { kind: "none" }, "ics:t5@trelvik"],
+    expect(
+      back.map((d) => [
+        d.title,
+        d.start,
+        d.end,
+        d.allDay,
+        d.location,
+        d.note,
+        d.url,
+        d.tags,
+        d.exceptions,
+        d.recurrence,
+        d.sourceKey,
+      ]),
+    ).toEqual([
+      [
+        "Лекция, часть 1",
+        "2026-10-27T09:00",
+        "2026-10-27T10:30",
+        false,
+        "Ауд. 214",
+        "Взять\nтетрадь",
+        "https://example.com/x",
+        ["Учёба", "история"],
+        [],
+        { kind: "none" },
+        "ics:abc",
+      ],
+      [
+        "Без названия",
+        "2026-10-28T00:00",
+        "2026-10-30T23:59",
+        true,
+        "",
+        "",
+        "",
+        [],
+        ["2026-11-11"],
+        { kind: "weekly", days: [3, 5], interval: 2, until: "2026-12-31" },
+        "ics:t2@trelvik",
+      ],
+      [
+        "Бег",
+        "2026-10-27T07:00",
+        "2026-10-27T08:00",
+        false,
+        "",
+        "",
+        "",
+        [],
+        ["2026-10-28", "2026-10-29"],
+        { kind: "daily", interval: 1, until: "2026-11-30" },
+        "ics:t3@trelvik",
+      ],
+      [
+        "Без дней",
+        "2026-10-27T07:00",
+        "2026-10-27T08:00",
+        false,
+        "",
+        "",
+        "",
+        ["Учёба"],
+        [],
+        { kind: "none" },
+        "ics:t4@trelvik",
+      ],
+      [
+        "Один",
+        "2026-10-27T07:00",
+        "2026-10-27T08:00",
+        false,
+        "",
+        "",
+        "",
+        ["Учёба"],
+        [],
+        { kind: "none" },
+        "ics:t5@trelvik",
+      ],
     ]);
   });
 
@@ -99,7 +255,12 @@ describe("buildIcs", () => {
     const vevents = component.getAllSubcomponents("vevent");
     expect(vevents).toHaveLength(5);
     const first = new ICAL.Event(vevents[0]);
-    expect([first.uid, first.summary, first.location, first.description]).toEqual(["abc", "Лекция, часть 1", "Ауд. 214", "Взять\nтетрадь"]);
+    expect([first.uid, first.summary, first.location, first.description]).toEqual([
+      "abc",
+      "Лекция, часть 1",
+      "Ауд. 214",
+      "Взять\nтетрадь",
+    ]);
     expect(first.startDate.toString()).toBe("2026-10-27T09:00:00");
     const allDay = new ICAL.Event(vevents[1]);
     expect(allDay.startDate.isDate).toBe(true);
@@ -115,7 +276,9 @@ describe("buildIcs", () => {
     const once: string[] = [];
     for (let next = noDays.next(); next && once.length < 3; next = noDays.next()) once.push(next.toString());
     expect(once).toEqual(["2026-10-27T07:00:00"]);
-    expect(expandEvent(events[3], new Date(2026, 9, 1), new Date(2027, 0, 1)).map((o) => o.date)).toEqual(["2026-10-27"]);
+    expect(expandEvent(events[3], new Date(2026, 9, 1), new Date(2027, 0, 1)).map((o) => o.date)).toEqual([
+      "2026-10-27",
+    ]);
     // An X- property is of unknown type to it, so its value stays escaped.
     expect(component.getFirstPropertyValue("x-wr-calname")).toBe("Мой\\, календарь");
   });

@@ -66,7 +66,10 @@ function eventLines(event: Event, scheduleNames: ReadonlyMap<string, string>, st
   const uid = event.sourceKey?.startsWith("ics:") ? event.sourceKey.slice(4) : `${event.id}@trelvik`;
   lines.push(`UID:${oneLine(uid)}`, `DTSTAMP:${stamp}`);
   if (event.allDay) {
-    lines.push(`DTSTART;VALUE=DATE:${icsDate(event.start)}`, `DTEND;VALUE=DATE:${icsDate(shiftDate(event.end.slice(0, 10), 1))}`);
+    lines.push(
+      `DTSTART;VALUE=DATE:${icsDate(event.start)}`,
+      `DTEND;VALUE=DATE:${icsDate(shiftDate(event.end.slice(0, 10), 1))}`,
+    );
   } else {
     lines.push(`DTSTART:${icsLocal(event.start)}`, `DTEND:${icsLocal(event.end)}`);
   }
@@ -89,7 +92,11 @@ function eventLines(event: Event, scheduleNames: ReadonlyMap<string, string>, st
     if (rule.until) text += `;UNTIL=${icsDate(rule.until)}${event.allDay ? "" : "T235959"}`;
     lines.push(text);
     for (const date of event.exceptions) {
-      lines.push(event.allDay ? `EXDATE;VALUE=DATE:${icsDate(date)}` : `EXDATE:${icsDate(date)}T${event.start.slice(11, 13)}${event.start.slice(14, 16)}00`);
+      lines.push(
+        event.allDay
+          ? `EXDATE;VALUE=DATE:${icsDate(date)}`
+          : `EXDATE:${icsDate(date)}T${event.start.slice(11, 13)}${event.start.slice(14, 16)}00`,
+      );
     }
   }
   lines.push("END:VEVENT");

@@ -22,7 +22,8 @@ export function zoneReader(definitions: ReadonlyMap<string, string>): IcsZoneRea
   for (const [tzid, text] of definitions) {
     try {
       const component = new ICAL.Component(ICAL.parse(text));
-      if (component.name === "vtimezone" && hasOffsets(component)) zones.set(tzid, new ICAL.Timezone({ component, tzid }));
+      if (component.name === "vtimezone" && hasOffsets(component))
+        zones.set(tzid, new ICAL.Timezone({ component, tzid }));
     } catch {
       // Its times stay in local time.
     }

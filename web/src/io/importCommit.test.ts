@@ -24,7 +24,11 @@ beforeEach(async () => {
 });
 afterEach(() => removeFakeIpc());
 
-const TABLE = [["Дата", "Начало", "Тема"], ["27.10.2026", "09:00", "Лекция"], ["28.10.2026", "10:00", "Семинар"]];
+const TABLE = [
+  ["Дата", "Начало", "Тема"],
+  ["27.10.2026", "09:00", "Лекция"],
+  ["28.10.2026", "10:00", "Семинар"],
+];
 const table = () => ({ kind: "table" as const, table: TABLE, name: "Пары" });
 const settings = { roles: ["date", "start", "title"] as const, hasHeader: true, durationMin: 90 };
 const preview = (target: string) =>
@@ -32,7 +36,12 @@ const preview = (target: string) =>
 
 describe("commitImport", () => {
   it("creates the new schedule, adds the drafts as one undo step and opens their week", async () => {
-    const moved = await commit.commitImport({ classification: preview(source.NEW_SCHEDULE).classification, target: source.NEW_SCHEDULE, newScheduleName: "  Пары ", applyUpdates: true });
+    const moved = await commit.commitImport({
+      classification: preview(source.NEW_SCHEDULE).classification,
+      target: source.NEW_SCHEDULE,
+      newScheduleName: "  Пары ",
+      applyUpdates: true,
+    });
     expect(moved).toBe(true);
     const [schedule] = f.actions().schedules;
     expect(schedule.name).toBe("Пары");
@@ -49,10 +58,20 @@ describe("commitImport", () => {
   });
 
   it("a second import adds nothing and creates no second schedule", async () => {
-    await commit.commitImport({ classification: preview(source.NEW_SCHEDULE).classification, target: source.NEW_SCHEDULE, newScheduleName: "Пары", applyUpdates: true });
+    await commit.commitImport({
+      classification: preview(source.NEW_SCHEDULE).classification,
+      target: source.NEW_SCHEDULE,
+      newScheduleName: "Пары",
+      applyUpdates: true,
+    });
     const again = preview(source.NEW_SCHEDULE).classification;
     expect([again.fresh.length, again.duplicates.length]).toEqual([0, 2]);
-    const moved = await commit.commitImport({ classification: again, target: source.NEW_SCHEDULE, newScheduleName: "Пары", applyUpdates: true });
+    const moved = await commit.commitImport({
+      classification: again,
+      target: source.NEW_SCHEDULE,
+      newScheduleName: "Пары",
+      applyUpdates: true,
+    });
     expect(moved).toBe(false);
     expect(f.actions().schedules).toHaveLength(1);
     expect(f.toasts().at(-1)).toBe("Нечего импортировать — все события уже есть");
@@ -60,7 +79,12 @@ describe("commitImport", () => {
 
   it("applies updates only while asked to", async () => {
     const scheduleId = (await f.actions().addSchedule({ name: "Учёба" })).id;
-    await commit.commitImport({ classification: preview(scheduleId).classification, target: scheduleId, newScheduleName: "", applyUpdates: true });
+    await commit.commitImport({
+      classification: preview(scheduleId).classification,
+      target: scheduleId,
+      newScheduleName: "",
+      applyUpdates: true,
+    });
     const lecture = f.actions().events[0];
     await f.actions().commitEvents([{ ...lecture, start: "2026-10-27T12:00", end: "2026-10-27T13:00" }]);
     const { classification } = preview(scheduleId);
@@ -74,7 +98,12 @@ describe("commitImport", () => {
 
   it("shows the save failure, not the success note, when the events cannot be written", async () => {
     f.repo.failures.set("saveEvents", new Error("disk full"));
-    await commit.commitImport({ classification: preview(source.NEW_SCHEDULE).classification, target: source.NEW_SCHEDULE, newScheduleName: "Пары", applyUpdates: true });
+    await commit.commitImport({
+      classification: preview(source.NEW_SCHEDULE).classification,
+      target: source.NEW_SCHEDULE,
+      newScheduleName: "Пары",
+      applyUpdates: true,
+    });
     expect(f.toasts()).toContain("Не удалось сохранить: disk full");
     expect(f.toasts().some((t) => t.startsWith("Добавлено"))).toBe(false);
   });
@@ -84,7 +113,12 @@ describe("wizardPreview", () => {
   it("warns about a missing title or date column and parses nothing then", () => {
     const noTitle = source.wizardPreview(table(), { ...settings, roles: ["date", "start", "skip"], target: "x" }, []);
     const noDate = source.wizardPreview(table(), { ...settings, roles: ["skip", "skip", "title"], target: "x" }, []);
-    expect([noTitle.warning, noTitle.drafts.length, noDate.warning, noDate.drafts.length]).toEqual(["noTitleCol", 0, "noDateCol", 0]);
+    expect([noTitle.warning, noTitle.drafts.length, noDate.warning, noDate.drafts.length]).toEqual([
+      "noTitleCol",
+      0,
+      "noDateCol",
+      0,
+    ]);
   });
 
   it("gives a role to one column only", () => {

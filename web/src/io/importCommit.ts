@@ -19,7 +19,12 @@ export interface CommitRequest {
 }
 
 /** Answers whether the wizard moved on to the week view; false means back to the tabs. */
-export async function commitImport({ classification, target, newScheduleName, applyUpdates }: CommitRequest): Promise<boolean> {
+export async function commitImport({
+  classification,
+  target,
+  newScheduleName,
+  applyUpdates,
+}: CommitRequest): Promise<boolean> {
   const store = dataStore.getState();
   const { fresh } = classification;
   const updates = applyUpdates ? classification.updates : [];
@@ -38,7 +43,11 @@ export async function commitImport({ classification, target, newScheduleName, ap
   });
   // The store has shown why a write failed; a success note would contradict it.
   if (failedWrites() === failuresBefore) {
-    showSnackbar(fresh.length > 0 || updates.length > 0 ? uiText.io.doneWithUpdates(fresh.length, updates.length) : uiText.io.nothing);
+    showSnackbar(
+      fresh.length > 0 || updates.length > 0
+        ? uiText.io.doneWithUpdates(fresh.length, updates.length)
+        : uiText.io.nothing,
+    );
   }
   const first = fresh[0]?.start ?? updates[0]?.after.start;
   if (first === undefined) return false;

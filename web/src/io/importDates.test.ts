@@ -1,11 +1,5 @@
 import { describe, expect, it } from "vitest";
-import {
-  excelSerialToDateTime,
-  makeDateParts,
-  parseDateText,
-  parseDateTimeText,
-  parseTimeRange,
-} from "./importDates";
+import { excelSerialToDateTime, makeDateParts, parseDateText, parseDateTimeText, parseTimeRange } from "./importDates";
 
 const hm = (h: number, min: number) => ({ h, min });
 const ymd = (y: number, m: number, d: number) => ({ y, m, d });

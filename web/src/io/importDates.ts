@@ -16,8 +16,31 @@ export interface DateTimeParts {
 
 /** First three letters of a month name to its number. */
 export const MONTH_STEMS: Readonly<Record<string, number>> = Object.freeze({
-  янв: 1, фев: 2, мар: 3, апр: 4, мая: 5, май: 5, июн: 6, июл: 7, авг: 8, сен: 9, окт: 10, ноя: 11, дек: 12,
-  jan: 1, feb: 2, mar: 3, apr: 4, may: 5, jun: 6, jul: 7, aug: 8, sep: 9, oct: 10, nov: 11, dec: 12,
+  янв: 1,
+  фев: 2,
+  мар: 3,
+  апр: 4,
+  мая: 5,
+  май: 5,
+  июн: 6,
+  июл: 7,
+  авг: 8,
+  сен: 9,
+  окт: 10,
+  ноя: 11,
+  дек: 12,
+  jan: 1,
+  feb: 2,
+  mar: 3,
+  apr: 4,
+  may: 5,
+  jun: 6,
+  jul: 7,
+  aug: 8,
+  sep: 9,
+  oct: 10,
+  nov: 11,
+  dec: 12,
 });
 
 /** Year, month and day as a real date; a two-digit year is taken as 20xx. */
@@ -54,7 +77,10 @@ const SERIAL = /^\d{5}(?:\.\d+)?$/;
 
 /** A date such as 27.10.2026, 2026-10-27, 27 октября or 1 May 2026; day first. */
 export function parseDateText(text: string, defaultYear: number = new Date().getFullYear()): DateParts | null {
-  const t = String(text ?? "").trim().toLowerCase().replace(/\s+г\.?$/u, "");
+  const t = String(text ?? "")
+    .trim()
+    .toLowerCase()
+    .replace(/\s+г\.?$/u, "");
   if (t === "") return null;
   let m = YEAR_FIRST.exec(t);
   if (m) return makeDateParts(Number(m[1]), Number(m[2]), Number(m[3]));

@@ -29,7 +29,8 @@ export function baseName(name: string, kind: FileKind): string {
 
 /** The source a file's bytes make; throws what the spreadsheet reader throws. */
 export async function fileSource(kind: FileKind, name: string, bytes: Uint8Array): Promise<ImportSource> {
-  if (kind === "xlsx") return { kind: "table", table: (await readSpreadsheet(bytes)).table, name: baseName(name, kind) };
+  if (kind === "xlsx")
+    return { kind: "table", table: (await readSpreadsheet(bytes)).table, name: baseName(name, kind) };
   const text = decodeText(bytes);
   if (kind === "csv") return { kind: "table", table: parseDelimited(text), name: baseName(name, kind) };
   const { drafts, skipped, calendarName } = await parseIcsFile(text, "");
@@ -58,19 +59,32 @@ export interface WizardPreview {
 export function wizardPreview(source: ImportSource, settings: WizardSettings, stored: readonly Event[]): WizardPreview {
   const target = settings.target === NEW_SCHEDULE ? null : settings.target;
   if (source.kind === "ics") {
-    return { drafts: source.drafts, errors: [], classification: classifyImport(source.drafts, stored, target), warning: null };
+    return {
+      drafts: source.drafts,
+      errors: [],
+      classification: classifyImport(source.drafts, stored, target),
+      warning: null,
+    };
   }
   const has = (role: ImportColumnRole) => settings.roles.includes(role);
   const warning = !has("title") ? "noTitleCol" : !has("date") && !has("start") ? "noDateCol" : null;
   const { drafts, errors } =
     warning === null
-      ? parseTableRows(source.table, settings.roles, { hasHeader: settings.hasHeader, scheduleId: "", defaultDurationMin: settings.durationMin })
+      ? parseTableRows(source.table, settings.roles, {
+          hasHeader: settings.hasHeader,
+          scheduleId: "",
+          defaultDurationMin: settings.durationMin,
+        })
       : { drafts: [], errors: [] };
   return { drafts, errors, classification: classifyImport(drafts, stored, target), warning };
 }
 
 /** Column c takes the role; any other column that held it (but "skip") goes back to "skip". */
-export function withRole(roles: readonly ImportColumnRole[], column: number, role: ImportColumnRole): ImportColumnRole[] {
+export function withRole(
+  roles: readonly ImportColumnRole[],
+  column: number,
+  role: ImportColumnRole,
+): ImportColumnRole[] {
   return roles.map((r, c) => (c === column ? role : role !== "skip" && r === role ? "skip" : r));
 }
 

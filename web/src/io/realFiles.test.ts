@@ -50,9 +50,21 @@ describe("calendars of other programs", () => {
       ["Quartalsplanung", "2026-01-15T12:00", "2026-01-15T13:00", { kind: "none" }, []],
       ["Sommerfest Planung", "2026-07-15T11:00", "2026-07-15T12:30", { kind: "none" }, []],
       // Its UNTIL is the last start, 09:00 in summer time: 10:00 in Moscow, an hour before the first start here.
-      ["Jour fixe", "2026-03-02T11:00", "2026-03-02T11:30", { kind: "weekly", days: [1], interval: 1, until: "2026-04-27" }, ["2026-03-16"]],
+      [
+        "Jour fixe",
+        "2026-03-02T11:00",
+        "2026-03-02T11:30",
+        { kind: "weekly", days: [1], interval: 1, until: "2026-04-27" },
+        ["2026-03-16"],
+      ],
       // Friday 20:00 in New York's summer time (UTC−4) is Saturday 03:00 in Moscow, and so is the excluded date.
-      ["Call New York", "2026-03-21T03:00", "2026-03-21T03:30", { kind: "weekly", days: [6], interval: 1, until: "2026-04-04" }, ["2026-03-28"]],
+      [
+        "Call New York",
+        "2026-03-21T03:00",
+        "2026-03-21T03:30",
+        { kind: "weekly", days: [6], interval: 1, until: "2026-04-04" },
+        ["2026-03-28"],
+      ],
     ]);
   });
 
@@ -65,15 +77,27 @@ describe("calendars of other programs", () => {
   it("non-ASCII texts and UTC times", () => {
     const { drafts, calendarName } = read("encoding.ics");
     expect(calendarName).toBe("äöü ÄÖÜ €");
-    expect(drafts.map((d) => [d.title, d.location, d.start, d.end])).toEqual([["Non-ASCII Test: ÄÖÜ äöü €", "Tribstrül", "2010-10-10T14:00", "2010-10-10T16:00"]]);
+    expect(drafts.map((d) => [d.title, d.location, d.start, d.end])).toEqual([
+      ["Non-ASCII Test: ÄÖÜ äöü €", "Tribstrül", "2010-10-10T14:00", "2010-10-10T16:00"],
+    ]);
   });
 
   it("a COUNT-limited daily series and a weekly one with excluded dates", () => {
     const { drafts } = read("recurrence.ics");
     expect(drafts.map((d) => [d.start, d.end, d.recurrence, d.exceptions])).toEqual([
-      ["1996-04-01T01:00", "1996-04-01T02:00", { kind: "daily", interval: 1, until: "1996-07-09" }, ["1996-04-02", "1996-04-03", "1996-04-04"]],
+      [
+        "1996-04-01T01:00",
+        "1996-04-01T02:00",
+        { kind: "daily", interval: 1, until: "1996-07-09" },
+        ["1996-04-02", "1996-04-03", "1996-04-04"],
+      ],
       // 10:00 in Vienna (UTC+2) is 12:00 in Moscow (then UTC+4); UNTIL 08:00 UTC is 12:00 there too.
-      ["2012-03-27T12:00", "2012-03-27T20:00", { kind: "weekly", days: [2], interval: 1, until: "2012-07-03" }, ["2012-04-03", "2012-04-10", "2012-04-17", "2012-05-01", "2012-05-29"]],
+      [
+        "2012-03-27T12:00",
+        "2012-03-27T20:00",
+        { kind: "weekly", days: [2], interval: 1, until: "2012-07-03" },
+        ["2012-04-03", "2012-04-10", "2012-04-17", "2012-05-01", "2012-05-29"],
+      ],
     ]);
   });
 });

@@ -6,7 +6,8 @@ import { uiText } from "../i18n/language";
 import { readSpreadsheet as readInWorker, type ReaderWorker, type ReadOptions } from "./spreadsheet";
 
 const startWorker = nodeWorkers();
-const readSpreadsheet = (bytes: Uint8Array, options: ReadOptions = {}) => readInWorker(bytes, { startWorker, ...options });
+const readSpreadsheet = (bytes: Uint8Array, options: ReadOptions = {}) =>
+  readInWorker(bytes, { startWorker, ...options });
 
 type CellSpec = { v: unknown; t: "n" | "s" | "b"; z?: string };
 
@@ -37,40 +38,49 @@ const DAY = 46322;
 const NINE_THIRTY = 9.5 / 24;
 
 describe("readSpreadsheet", () => {
-  it.each(["xlsx", "xls"] as const)("reads date, time and date-time cells of %s as the table reader expects", async (bookType) => {
-    const bytes = workbook(
-      {
-        Пары: {
-          A1: { v: "Дата", t: "s" },
-          B1: { v: "Начало", t: "s" },
-          C1: { v: "Тема", t: "s" },
-          D1: { v: "Число", t: "s" },
-          A2: { v: DAY, t: "n", z: "dd.mm.yyyy" },
-          B2: { v: NINE_THIRTY, t: "n", z: "h:mm" },
-          C2: { v: "Лекция", t: "s" },
-          D2: { v: 0.25, t: "n", z: "0.00%" },
-          A3: { v: DAY + NINE_THIRTY, t: "n", z: "m/d/yy h:mm" },
-          C3: { v: "  Семинар ", t: "s" },
-          D3: { v: 1234.5, t: "n", z: "#,##0.00" },
+  it.each(["xlsx", "xls"] as const)(
+    "reads date, time and date-time cells of %s as the table reader expects",
+    async (bookType) => {
+      const bytes = workbook(
+        {
+          Пары: {
+            A1: { v: "Дата", t: "s" },
+            B1: { v: "Начало", t: "s" },
+            C1: { v: "Тема", t: "s" },
+            D1: { v: "Число", t: "s" },
+            A2: { v: DAY, t: "n", z: "dd.mm.yyyy" },
+            B2: { v: NINE_THIRTY, t: "n", z: "h:mm" },
+            C2: { v: "Лекция", t: "s" },
+            D2: { v: 0.25, t: "n", z: "0.00%" },
+            A3: { v: DAY + NINE_THIRTY, t: "n", z: "m/d/yy h:mm" },
+            C3: { v: "  Семинар ", t: "s" },
+            D3: { v: 1234.5, t: "n", z: "#,##0.00" },
+          },
+          Второй: { A1: { v: "не читается", t: "s" } },
         },
-        Второй: { A1: { v: "не читается", t: "s" } },
-      },
-      bookType,
-    );
-    const result = await readSpreadsheet(bytes);
-    expect(result.sheets).toEqual(["Пары", "Второй"]);
-    expect(result.table).toEqual([
-      ["Дата", "Начало", "Тема", "Число"],
-      ["27.10.2026", "09:30", "Лекция", "25.00%"],
-      ["27.10.2026 09:30", "", "Семинар", "1,234.50"],
-    ]);
-  });
+        bookType,
+      );
+      const result = await readSpreadsheet(bytes);
+      expect(result.sheets).toEqual(["Пары", "Второй"]);
+      expect(result.table).toEqual([
+        ["Дата", "Начало", "Тема", "Число"],
+        ["27.10.2026", "09:30", "Лекция", "25.00%"],
+        ["27.10.2026 09:30", "", "Семинар", "1,234.50"],
+      ]);
+    },
+  );
 
   it("reads a sheet whose stated range is the whole grid by its present cells", async () => {
-    const bytes = withStatedRange(workbook({ Лист1: { A1: { v: "Тема", t: "s" }, B3: { v: "Лекция", t: "s" } } }), "A1:XFD1048576");
+    const bytes = withStatedRange(
+      workbook({ Лист1: { A1: { v: "Тема", t: "s" }, B3: { v: "Лекция", t: "s" } } }),
+      "A1:XFD1048576",
+    );
     const started = Date.now();
     const result = await readSpreadsheet(bytes);
-    expect(result.table).toEqual([["Тема", ""], ["", "Лекция"]]);
+    expect(result.table).toEqual([
+      ["Тема", ""],
+      ["", "Лекция"],
+    ]);
     // A walk of the stated range would take minutes and gigabytes.
     expect(Date.now() - started).toBeLessThan(5000);
   });
@@ -108,19 +118,22 @@ describe("readSpreadsheet", () => {
         postMessage: () => {
           setTimeout(() => {
             worker.onmessage?.({ data: { ready: true } });
-            if (answers) setTimeout(() => worker.onmessage?.({ data: { result: { table: [["A"]], sheets: ["Лист1"] } } }), 5);
+            if (answers)
+              setTimeout(() => worker.onmessage?.({ data: { result: { table: [["A"]], sheets: ["Лист1"] } } }), 5);
           }, 300);
         },
         terminate: () => undefined,
       };
       return worker;
     };
-    await expect(readInWorker(new Uint8Array(1), { startWorker: slowLoading(true), timeLimitMs: 100 })).resolves.toEqual({
+    await expect(
+      readInWorker(new Uint8Array(1), { startWorker: slowLoading(true), timeLimitMs: 100 }),
+    ).resolves.toEqual({
       table: [["A"]],
       sheets: ["Лист1"],
     });
-    await expect(readInWorker(new Uint8Array(1), { startWorker: slowLoading(false), timeLimitMs: 100 })).rejects.toThrow(
-      uiText.io.readTooLong,
-    );
+    await expect(
+      readInWorker(new Uint8Array(1), { startWorker: slowLoading(false), timeLimitMs: 100 }),
+    ).rejects.toThrow(uiText.io.readTooLong);
   });
 });

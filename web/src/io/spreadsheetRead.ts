@@ -24,7 +24,10 @@ interface Cell {
 type Sheet = Record<string, unknown>;
 
 export interface Library {
-  read(data: Uint8Array, options: Record<string, unknown>): {
+  read(
+    data: Uint8Array,
+    options: Record<string, unknown>,
+  ): {
     SheetNames: string[];
     Sheets: Record<string, Sheet | undefined>;
     Workbook?: { WBProps?: { date1904?: boolean } };
@@ -98,9 +101,11 @@ export function readWorkbook(lib: Library, bytes: Uint8Array): SpreadsheetResult
     row.set(c, text);
     if (c > lastCol) lastCol = c;
   }
-  const rows = [...byRow.keys()].sort((a, b) => a - b).map((r) => {
-    const cells = byRow.get(r) as Map<number, string>;
-    return Array.from({ length: lastCol - range.s.c + 1 }, (_, i) => cells.get(range.s.c + i) ?? "");
-  });
+  const rows = [...byRow.keys()]
+    .sort((a, b) => a - b)
+    .map((r) => {
+      const cells = byRow.get(r) as Map<number, string>;
+      return Array.from({ length: lastCol - range.s.c + 1 }, (_, i) => cells.get(range.s.c + i) ?? "");
+    });
   return { table: normalizeTable(rows), sheets };
 }

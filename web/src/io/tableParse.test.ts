@@ -5,13 +5,31 @@ const options: TableParseOptions = { hasHeader: true, scheduleId: "s1", defaultD
 
 describe("guessColumnRoles from headers", () => {
   it.each<[string[], ImportColumnRole[]]>([
-    [["Дата", "Начало", "Конец", "Тема", "Место"], ["date", "start", "end", "title", "location"]],
-    [["End time", "Start time"], ["start", "skip"]],
+    [
+      ["Дата", "Начало", "Конец", "Тема", "Место"],
+      ["date", "start", "end", "title", "location"],
+    ],
+    [
+      ["End time", "Start time"],
+      ["start", "skip"],
+    ],
     [["Attendees"], ["end"]],
-    [["с", "по", "Что", "Преподаватель"], ["start", "end", "title", "note"]],
-    [["Когда", "Где", "Комментарий"], ["start", "location", "note"]],
-    [["Date", "Day"], ["date", "skip"]],
-    [[" DATE ", "Subject"], ["date", "title"]],
+    [
+      ["с", "по", "Что", "Преподаватель"],
+      ["start", "end", "title", "note"],
+    ],
+    [
+      ["Когда", "Где", "Комментарий"],
+      ["start", "location", "note"],
+    ],
+    [
+      ["Date", "Day"],
+      ["date", "skip"],
+    ],
+    [
+      [" DATE ", "Subject"],
+      ["date", "title"],
+    ],
   ])("%j gives %j", (header, roles) => {
     expect(guessColumnRoles([header], true)).toEqual(roles);
   });
@@ -52,7 +70,15 @@ describe("guessColumnRoles from values", () => {
   });
 
   it("leaves a date column to the header that claimed the role", () => {
-    expect(guessColumnRoles([["Дата", "x"], ["27.10", "28.10"]], true)).toEqual(["date", "skip"]);
+    expect(
+      guessColumnRoles(
+        [
+          ["Дата", "x"],
+          ["27.10", "28.10"],
+        ],
+        true,
+      ),
+    ).toEqual(["date", "skip"]);
   });
 });
 
@@ -92,12 +118,28 @@ describe("parseTableRows", () => {
     ["date and title only: all day", ["27.10", "", "", "T"], ["2026-10-27T00:00", "2026-10-27T23:59", true]],
     ["no end: the default length", ["27.10", "9:00", "", "T"], ["2026-10-27T09:00", "2026-10-27T10:00", false]],
     ["late start: ends the next day", ["27.10", "23:30", "", "T"], ["2026-10-27T23:30", "2026-10-28T00:30", false]],
-    ["end equal to start: a whole day", ["27.10", "9:00", "9:00", "T"], ["2026-10-27T09:00", "2026-10-28T09:00", false]],
+    [
+      "end equal to start: a whole day",
+      ["27.10", "9:00", "9:00", "T"],
+      ["2026-10-27T09:00", "2026-10-28T09:00", false],
+    ],
     ["a range in the start cell", ["27.10", "10:00-9:00", "", "T"], ["2026-10-27T10:00", "2026-10-28T09:00", false]],
-    ["the end cell wins over the range's end", ["27.10", "9-10", "11:00", "T"], ["2026-10-27T09:10", "2026-10-27T11:00", false]],
-    ["only an end time: all day until then", ["27.10", "", "15:00", "T"], ["2026-10-27T00:00", "2026-10-27T15:00", true]],
+    [
+      "the end cell wins over the range's end",
+      ["27.10", "9-10", "11:00", "T"],
+      ["2026-10-27T09:10", "2026-10-27T11:00", false],
+    ],
+    [
+      "only an end time: all day until then",
+      ["27.10", "", "15:00", "T"],
+      ["2026-10-27T00:00", "2026-10-27T15:00", true],
+    ],
     ["a time in the date cell", ["27.10.2026 18:00", "", "", "T"], ["2026-10-27T18:00", "2026-10-27T19:00", false]],
-    ["a date with the end's time", ["27.10", "9:00", "28.10.2026 11:00", "T"], ["2026-10-27T09:00", "2026-10-27T11:00", false]],
+    [
+      "a date with the end's time",
+      ["27.10", "9:00", "28.10.2026 11:00", "T"],
+      ["2026-10-27T09:00", "2026-10-27T11:00", false],
+    ],
     ["the end of February", ["28.02.2027", "23:00", "", "T"], ["2027-02-28T23:00", "2027-03-01T00:00", false]],
   ])("%s", (_, row, expected) => {
     expect(times([row])).toEqual([expected]);
@@ -138,11 +180,16 @@ describe("parseTableRows", () => {
   it("counts rows from 1 without a header and copes with short rows", () => {
     const table = [["27.10", "9:00"], ["28.10"]];
     const { errors } = parseTableRows(table, ["date", "start", "title"], { ...options, hasHeader: false });
-    expect(errors).toEqual([{ row: 1, reason: "noTitle" }, { row: 2, reason: "noTitle" }]);
+    expect(errors).toEqual([
+      { row: 1, reason: "noTitle" },
+      { row: 2, reason: "noTitle" },
+    ]);
   });
 
   it("answers a row error instead of an invalid end", () => {
-    expect(parse([["27.10", "9:00", "", "T"]], { defaultDurationMin: Number.NaN }).errors).toEqual([{ row: 2, reason: "noDate" }]);
+    expect(parse([["27.10", "9:00", "", "T"]], { defaultDurationMin: Number.NaN }).errors).toEqual([
+      { row: 2, reason: "noDate" },
+    ]);
   });
 
   it("takes the fallback year for dates without one", () => {

@@ -53,7 +53,20 @@ export const HEADER_PATTERNS: readonly HeaderPattern[] = Object.freeze([
   {
     role: "title",
     begins: [],
-    contains: ["назван", "тема", "предмет", "событ", "title", "subject", "summary", "name", "что", "занят", "курс", "задач"],
+    contains: [
+      "назван",
+      "тема",
+      "предмет",
+      "событ",
+      "title",
+      "subject",
+      "summary",
+      "name",
+      "что",
+      "занят",
+      "курс",
+      "задач",
+    ],
     is: [],
   },
   {
@@ -73,9 +86,7 @@ export const HEADER_PATTERNS: readonly HeaderPattern[] = Object.freeze([
 function headerMatches(pattern: HeaderPattern, header: string): boolean {
   const h = header.trim().toLowerCase();
   return (
-    pattern.begins.some((w) => h.startsWith(w)) ||
-    pattern.contains.some((w) => h.includes(w)) ||
-    pattern.is.includes(h)
+    pattern.begins.some((w) => h.startsWith(w)) || pattern.contains.some((w) => h.includes(w)) || pattern.is.includes(h)
   );
 }
 
@@ -132,7 +143,11 @@ function wallAt(date: DateParts, time: TimeParts): number {
 type RowResult = { draft: EventDraft } | { reason: ImportRowReason } | null;
 
 /** Every row of the table as a draft or a row error, in row order. */
-export function parseTableRows(table: Table, roles: readonly ImportColumnRole[], options: TableParseOptions): TableParseResult {
+export function parseTableRows(
+  table: Table,
+  roles: readonly ImportColumnRole[],
+  options: TableParseOptions,
+): TableParseResult {
   const column = (role: ImportColumnRole): number => roles.indexOf(role);
   const columns = {
     date: column("date"),

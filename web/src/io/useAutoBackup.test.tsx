@@ -16,7 +16,8 @@ function Probe() {
 
 let ipc: FakeIpc;
 let last: string | null;
-const writes = () => ipc.calls.filter((c) => c.cmd === "write_backup").map((c) => c.args as { date: string; content: string });
+const writes = () =>
+  ipc.calls.filter((c) => c.cmd === "write_backup").map((c) => c.args as { date: string; content: string });
 
 beforeEach(() => {
   // Only the clock and the hourly timer are faked; promises settle on real time.
@@ -29,7 +30,13 @@ beforeEach(() => {
     return null;
   });
   const schedule = { id: "s1", name: "Работа", color: "#3E63DD", icon: "", visible: true, position: 0, createdAt: "t" };
-  dataStore.setState({ schedules: [schedule], events: [makeEvent({ scheduleId: "s1" })], settings: defaultSettings, ready: true, error: null });
+  dataStore.setState({
+    schedules: [schedule],
+    events: [makeEvent({ scheduleId: "s1" })],
+    settings: defaultSettings,
+    ready: true,
+    error: null,
+  });
 });
 afterEach(() => {
   cleanup();

@@ -30,9 +30,12 @@ describe("parseTimeText", () => {
     expect(parseTimeText(text)).toEqual(time);
   });
 
-  it.each(["930", "9.3", "9 : 30", "9:30:00", "25", "9:60", "1.5", "noon", "", "9:30  pm x"])("%j does not read", (text) => {
-    expect(parseTimeText(text)).toBeNull();
-  });
+  it.each(["930", "9.3", "9 : 30", "9:30:00", "25", "9:60", "1.5", "noon", "", "9:30  pm x"])(
+    "%j does not read",
+    (text) => {
+      expect(parseTimeText(text)).toBeNull();
+    },
+  );
 });
 
 describe("timeMinutes", () => {
@@ -45,9 +48,12 @@ describe("timeMinutes", () => {
   });
 
   // Only the stored form: typed forms go through parseTimeText.
-  it.each([["24:00"], ["9:30"], ["12:60"], [""], [null], ["09:30 "], ["09-30"], ["٠٩:٣٠"]])("takes %j for no time", (value) => {
-    expect(timeMinutes(value)).toBeNull();
-  });
+  it.each([["24:00"], ["9:30"], ["12:60"], [""], [null], ["09:30 "], ["09-30"], ["٠٩:٣٠"]])(
+    "takes %j for no time",
+    (value) => {
+      expect(timeMinutes(value)).toBeNull();
+    },
+  );
 });
 
 describe("timeText", () => {

@@ -60,7 +60,9 @@ const FOUR_DIGITS = /^(\d{2})(\d{2})$/;
 
 /** A time as typed: 9, 9:30, 9.30, 9ч30, 0930, 9:30 pm or a day fraction; 24 is midnight. */
 export function parseTimeText(text: string): TimeParts | null {
-  const t = String(text ?? "").trim().toLowerCase();
+  const t = String(text ?? "")
+    .trim()
+    .toLowerCase();
   if (t === "") return null;
   if (DAY_FRACTION.test(t)) {
     const minutes = dayFractionMinutes(Number(t));

@@ -1,7 +1,17 @@
 // Cases for a zone with daylight saving; run with TZ=Europe/Berlin.
 // In 2026 Berlin's clocks go 02:00 → 03:00 on 29 March and 03:00 → 02:00 on 25 October.
 import { describe, expect, it } from "vitest";
-import { dayNumberOf, formatDate, formatDateTime, momentOfWall, parseDate, parseDateTime, shiftDate, steadyDayOffset, wallClockOf } from "./dates";
+import {
+  dayNumberOf,
+  formatDate,
+  formatDateTime,
+  momentOfWall,
+  parseDate,
+  parseDateTime,
+  shiftDate,
+  steadyDayOffset,
+  wallClockOf,
+} from "./dates";
 import { DST_TEST_ZONE, requireTimeZone } from "./testZone";
 
 requireTimeZone(DST_TEST_ZONE);
@@ -34,21 +44,24 @@ describe("text forms across clock changes", () => {
 
 describe("moments of wall clocks through the days' offsets", () => {
   it("knows which days have one offset throughout", () => {
-    expect(["2026-03-28", "2026-03-29", "2026-03-30", "2026-10-24", "2026-10-25", "2026-10-26"].map((d) => steadyDayOffset(dayNumberOf(d)))).toEqual([
-      HOUR,
-      null,
-      2 * HOUR,
-      2 * HOUR,
-      null,
-      HOUR,
-    ]);
+    expect(
+      ["2026-03-28", "2026-03-29", "2026-03-30", "2026-10-24", "2026-10-25", "2026-10-26"].map((d) =>
+        steadyDayOffset(dayNumberOf(d)),
+      ),
+    ).toEqual([HOUR, null, 2 * HOUR, 2 * HOUR, null, HOUR]);
   });
 
   it("gives the moment the Date constructor gives, every quarter hour around both changes and in early years", () => {
     const pad = (n: number) => String(n).padStart(2, "0");
     const texts: string[] = [];
-    for (const days of [["2026-03", 27, 31], ["2026-10", 23, 27], ["0050-03", 26, 30], ["1916-04", 29, 30]] as const) {
-      for (let d = days[1]; d <= days[2]; d++) for (let m = 0; m < 1440; m += 15) texts.push(`${days[0]}-${pad(d)}T${pad(Math.floor(m / 60))}:${pad(m % 60)}`);
+    for (const days of [
+      ["2026-03", 27, 31],
+      ["2026-10", 23, 27],
+      ["0050-03", 26, 30],
+      ["1916-04", 29, 30],
+    ] as const) {
+      for (let d = days[1]; d <= days[2]; d++)
+        for (let m = 0; m < 1440; m += 15) texts.push(`${days[0]}-${pad(d)}T${pad(Math.floor(m / 60))}:${pad(m % 60)}`);
     }
     const differing = texts.filter((t) => momentOfWall(wallClockOf(t)) !== parseDateTime(t).getTime());
     expect(differing).toEqual([]);

@@ -44,7 +44,15 @@ describe("parseDateTime", () => {
     ["2026-03-02T09:30", new Date(2026, 2, 2, 9, 30)],
     ["2024-02-29T23:59", new Date(2024, 1, 29, 23, 59)],
     ["2000-02-29T12:00", new Date(2000, 1, 29, 12, 0)], // a leap century
-    ["0099-01-01T00:00", (() => { const d = new Date(0); d.setFullYear(99, 0, 1); d.setHours(0, 0, 0, 0); return d; })()],
+    [
+      "0099-01-01T00:00",
+      (() => {
+        const d = new Date(0);
+        d.setFullYear(99, 0, 1);
+        d.setHours(0, 0, 0, 0);
+        return d;
+      })(),
+    ],
   ])("reads %s as local time", (text, moment) => {
     expect(parseDateTime(text).getTime()).toBe(moment.getTime());
   });

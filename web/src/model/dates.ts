@@ -10,7 +10,6 @@ import { clockMinutesAt, digitsAt } from "./clockTimes";
 export const DAY_MS = 86_400_000;
 export const MINUTE_MS = 60_000;
 
-
 /** Wall-clock fields; month is 0-based as in Date. */
 interface Fields {
   readonly y: number;
@@ -71,7 +70,9 @@ function civilDay(y: number, mo: number, d: number): number {
   const era = Math.floor(year / 400);
   const yearOfEra = year - era * 400;
   const dayOfYear = Math.floor((153 * ((mo + 10) % 12) + 2) / 5) + d - 1;
-  return era * 146_097 + yearOfEra * 365 + Math.floor(yearOfEra / 4) - Math.floor(yearOfEra / 100) + dayOfYear - 719_468;
+  return (
+    era * 146_097 + yearOfEra * 365 + Math.floor(yearOfEra / 4) - Math.floor(yearOfEra / 100) + dayOfYear - 719_468
+  );
 }
 
 /** The fields of a text that readWall accepts; null when it does not. */
@@ -79,7 +80,13 @@ function readFields(text: unknown, withTime: boolean): Fields | null {
   if (Number.isNaN(readWall(text, withTime))) return null;
   const t = text as string;
   const clock = withTime ? clockMinutesAt(t, 11) : 0;
-  return { y: digitsAt(t, 0, 4), mo: digitsAt(t, 5, 2) - 1, d: digitsAt(t, 8, 2), h: Math.floor(clock / 60), mi: clock % 60 };
+  return {
+    y: digitsAt(t, 0, 4),
+    mo: digitsAt(t, 5, 2) - 1,
+    d: digitsAt(t, 8, 2),
+    h: Math.floor(clock / 60),
+    mi: clock % 60,
+  };
 }
 
 function pad2(n: number): string {

@@ -8,8 +8,7 @@ import { DST_TEST_ZONE, requireTimeZone } from "./testZone";
 
 requireTimeZone(DST_TEST_ZONE);
 
-const daily = (start: string, end: string) =>
-  makeEvent({ start, end, recurrence: { kind: "daily", interval: 1 } });
+const daily = (start: string, end: string) => makeEvent({ start, end, recurrence: { kind: "daily", interval: 1 } });
 
 describe("a series keeps its local times over a clock change", () => {
   it.each([
@@ -35,7 +34,11 @@ describe("a series keeps its local times over a clock change", () => {
   });
 
   it("finds the overnight occurrence from the morning after the change", () => {
-    const got = expandEvent(daily("2026-01-05T22:00", "2026-01-06T06:00"), at("2026-03-29T05:00"), at("2026-03-29T12:00"));
+    const got = expandEvent(
+      daily("2026-01-05T22:00", "2026-01-06T06:00"),
+      at("2026-03-29T05:00"),
+      at("2026-03-29T12:00"),
+    );
     expect(datesOf(got)).toEqual(["2026-03-28"]);
   });
 
@@ -59,7 +62,11 @@ describe("a series keeps its local times over a clock change", () => {
   });
 
   it("keeps weekly series on their weekday and time over the change", () => {
-    const event = makeEvent({ start: "2026-03-02T08:15", end: "2026-03-02T09:00", recurrence: { kind: "weekly", days: [1], interval: 1 } });
+    const event = makeEvent({
+      start: "2026-03-02T08:15",
+      end: "2026-03-02T09:00",
+      recurrence: { kind: "weekly", days: [1], interval: 1 },
+    });
     expect(spansOf(expandEvents([event], at("2026-03-23"), at("2026-04-07")))).toEqual([
       "2026-03-23T08:15/2026-03-23T09:00",
       "2026-03-30T08:15/2026-03-30T09:00",

@@ -53,27 +53,47 @@ describe("occurrence records", () => {
 
 describe("daily rules", () => {
   it("steps by the interval from the first day, also far from it", () => {
-    const event = makeEvent({ start: "2026-03-01T08:00", end: "2026-03-01T09:00", recurrence: { kind: "daily", interval: 3 } });
+    const event = makeEvent({
+      start: "2026-03-01T08:00",
+      end: "2026-03-01T09:00",
+      recurrence: { kind: "daily", interval: 3 },
+    });
     const got = datesOf(expandEvent(event, at("2026-04-10"), at("2026-04-20")));
     expect(got).toEqual(["2026-04-12", "2026-04-15", "2026-04-18"]);
     for (const date of got) expect((dayNumberOf(date) - dayNumberOf("2026-03-01")) % 3).toBe(0);
   });
 
   it("finds the occurrence that began the evening before", () => {
-    const event = makeEvent({ start: "2026-03-01T23:00", end: "2026-03-02T02:00", recurrence: { kind: "daily", interval: 1 } });
+    const event = makeEvent({
+      start: "2026-03-01T23:00",
+      end: "2026-03-02T02:00",
+      recurrence: { kind: "daily", interval: 1 },
+    });
     const got = expandEvent(event, at("2026-03-10T01:00"), at("2026-03-10T12:00"));
     expect(spansOf(got)).toEqual(["2026-03-09T23:00/2026-03-10T02:00"]);
   });
 
   it("finds an occurrence of a several-day event that began days before", () => {
-    const event = makeEvent({ start: "2026-03-01T12:00", end: "2026-03-04T12:00", recurrence: { kind: "daily", interval: 7 } });
+    const event = makeEvent({
+      start: "2026-03-01T12:00",
+      end: "2026-03-04T12:00",
+      recurrence: { kind: "daily", interval: 7 },
+    });
     expect(datesOf(expandEvent(event, at("2026-03-10T00:00"), at("2026-03-10T01:00")))).toEqual(["2026-03-08"]);
   });
 
   it("includes the until day and nothing after", () => {
     // 2026-03-04 is a Wednesday
-    const event = makeEvent({ start: "2026-03-02T23:00", end: "2026-03-03T01:00", recurrence: { kind: "daily", interval: 1, until: "2026-03-04" } });
-    expect(datesOf(expandEvent(event, at("2026-03-01"), at("2026-03-10")))).toEqual(["2026-03-02", "2026-03-03", "2026-03-04"]);
+    const event = makeEvent({
+      start: "2026-03-02T23:00",
+      end: "2026-03-03T01:00",
+      recurrence: { kind: "daily", interval: 1, until: "2026-03-04" },
+    });
+    expect(datesOf(expandEvent(event, at("2026-03-01"), at("2026-03-10")))).toEqual([
+      "2026-03-02",
+      "2026-03-03",
+      "2026-03-04",
+    ]);
   });
 
   it("skips excepted days only and keeps done days", () => {
@@ -95,14 +115,22 @@ describe("daily rules", () => {
   });
 
   it("stops after the step cap", () => {
-    const event = makeEvent({ start: "2000-01-01T10:00", end: "2000-01-01T11:00", recurrence: { kind: "daily", interval: 1 } });
+    const event = makeEvent({
+      start: "2000-01-01T10:00",
+      end: "2000-01-01T11:00",
+      recurrence: { kind: "daily", interval: 1 },
+    });
     const got = expandEvent(event, at("2000-01-01"), new Date(at("2000-01-01").getTime() + 6000 * DAY_MS));
     expect(got).toHaveLength(maxExpansionSteps);
     expect(got[got.length - 1].date).toBe(dateTextOfDay(dayNumberOf("2000-01-01") + maxExpansionSteps - 1));
   });
 
   it("starts at the range for a series begun long ago", () => {
-    const event = makeEvent({ start: "1926-03-02T10:00", end: "1926-03-02T11:00", recurrence: { kind: "daily", interval: 1 } });
+    const event = makeEvent({
+      start: "1926-03-02T10:00",
+      end: "1926-03-02T11:00",
+      recurrence: { kind: "daily", interval: 1 },
+    });
     expect(expandEvent(event, at("2026-03-02"), at("2026-03-09"))).toHaveLength(7);
   });
 });
@@ -112,7 +140,13 @@ describe("weekly rules", () => {
     // 2026-03-01 is a Sunday: it ends week 0, so the Monday 8 days later is week 2.
     const event = makeEvent({ start: "2026-03-01T10:00", end: "2026-03-01T11:00", recurrence: weekly([1, 0], 2) });
     expect(datesOf(expandEvent(event, at("2026-02-20"), at("2026-04-14")))).toEqual([
-      "2026-03-01", "2026-03-09", "2026-03-15", "2026-03-23", "2026-03-29", "2026-04-06", "2026-04-12",
+      "2026-03-01",
+      "2026-03-09",
+      "2026-03-15",
+      "2026-03-23",
+      "2026-03-29",
+      "2026-04-06",
+      "2026-04-12",
     ]);
   });
 
@@ -120,7 +154,10 @@ describe("weekly rules", () => {
     const event = makeEvent({ start: "2026-03-01T10:00", end: "2026-03-01T11:00", recurrence: weekly([1, 0], 2) });
     // Monday 2027-02-22 begins week 52 of the series, a week of the series.
     expect(datesOf(expandEvent(event, at("2027-02-22"), at("2027-03-15")))).toEqual([
-      "2027-02-22", "2027-02-28", "2027-03-08", "2027-03-14",
+      "2027-02-22",
+      "2027-02-28",
+      "2027-03-08",
+      "2027-03-14",
     ]);
   });
 
@@ -132,17 +169,34 @@ describe("weekly rules", () => {
 
   it("ignores repeats and order of the weekdays", () => {
     const event = makeEvent({ start: "2026-03-02T10:00", end: "2026-03-02T11:00", recurrence: weekly([5, 1, 5, 1]) });
-    expect(datesOf(expandEvent(event, at("2026-03-02"), at("2026-03-10")))).toEqual(["2026-03-02", "2026-03-06", "2026-03-09"]);
+    expect(datesOf(expandEvent(event, at("2026-03-02"), at("2026-03-10")))).toEqual([
+      "2026-03-02",
+      "2026-03-06",
+      "2026-03-09",
+    ]);
   });
 
   it("yields the start alone when no weekday is listed, until or not", () => {
-    const event = makeEvent({ start: "2026-03-03T10:00", end: "2026-03-03T11:00", recurrence: weekly([], 1, "2026-03-01") });
+    const event = makeEvent({
+      start: "2026-03-03T10:00",
+      end: "2026-03-03T11:00",
+      recurrence: weekly([], 1, "2026-03-01"),
+    });
     expect(datesOf(expandEvent(event, at("2026-01-01"), at("2027-01-01")))).toEqual(["2026-03-03"]);
   });
 
   it("includes a weekday on the until day", () => {
-    const event = makeEvent({ start: "2026-03-02T10:00", end: "2026-03-02T11:00", recurrence: weekly([1, 3], 1, "2026-03-11") });
-    expect(datesOf(expandEvent(event, at("2026-03-01"), at("2026-04-01")))).toEqual(["2026-03-02", "2026-03-04", "2026-03-09", "2026-03-11"]);
+    const event = makeEvent({
+      start: "2026-03-02T10:00",
+      end: "2026-03-02T11:00",
+      recurrence: weekly([1, 3], 1, "2026-03-11"),
+    });
+    expect(datesOf(expandEvent(event, at("2026-03-01"), at("2026-04-01")))).toEqual([
+      "2026-03-02",
+      "2026-03-04",
+      "2026-03-09",
+      "2026-03-11",
+    ]);
   });
 });
 
@@ -231,8 +285,18 @@ describe("expandEvents", () => {
   });
 
   it("merges the series of several events by time", () => {
-    const morning = makeEvent({ id: "m", start: "2026-03-02T08:00", end: "2026-03-02T09:00", recurrence: { kind: "daily", interval: 1 } });
-    const noon = makeEvent({ id: "n", start: "2026-03-02T12:00", end: "2026-03-02T13:00", recurrence: { kind: "daily", interval: 1 } });
+    const morning = makeEvent({
+      id: "m",
+      start: "2026-03-02T08:00",
+      end: "2026-03-02T09:00",
+      recurrence: { kind: "daily", interval: 1 },
+    });
+    const noon = makeEvent({
+      id: "n",
+      start: "2026-03-02T12:00",
+      end: "2026-03-02T13:00",
+      recurrence: { kind: "daily", interval: 1 },
+    });
     const got = expandEvents([noon, morning], at("2026-03-02"), at("2026-03-04"));
     expect(got.map((o) => o.key)).toEqual(["m:2026-03-02", "n:2026-03-02", "m:2026-03-03", "n:2026-03-03"]);
   });
@@ -256,8 +320,18 @@ describe("expandEvents order on every path", () => {
 
   it.each([
     ["a month (counting)", events, at("2026-03-01"), at("2026-04-01")],
-    ["years apart (two counting passes)", [...events, makeEvent({ id: "far", start: "2027-06-01T09:00", end: "2027-06-01T10:00" })], at("2026-03-01"), at("2027-07-01")],
-    ["starts off whole minutes (comparison)", events.map((e) => ({ ...e, start: e.start.replace("2026", "1900"), end: e.end.replace("2026", "1900") })), at("1900-03-01"), at("1900-04-01")],
+    [
+      "years apart (two counting passes)",
+      [...events, makeEvent({ id: "far", start: "2027-06-01T09:00", end: "2027-06-01T10:00" })],
+      at("2026-03-01"),
+      at("2027-07-01"),
+    ],
+    [
+      "starts off whole minutes (comparison)",
+      events.map((e) => ({ ...e, start: e.start.replace("2026", "1900"), end: e.end.replace("2026", "1900") })),
+      at("1900-03-01"),
+      at("1900-04-01"),
+    ],
   ])("%s", (_, list, from, to) => {
     const got = expandEvents(list, from, to);
     expect(got.length).toBeGreaterThan(20);

@@ -38,7 +38,10 @@ export interface Anchor {
 
 // Anchors by record, with the two texts they were read from: the reminder
 // scan, the palette and the screens expand the same records over and over.
-const anchors = new WeakMap<Event, { readonly start: unknown; readonly end: unknown; readonly anchor: Anchor | null }>();
+const anchors = new WeakMap<
+  Event,
+  { readonly start: unknown; readonly end: unknown; readonly anchor: Anchor | null }
+>();
 
 function anchorOf(event: Event): Anchor | null {
   const hit = anchors.get(event);
@@ -101,7 +104,11 @@ function occurrenceOn(event: Event, a: Anchor, day: number): Occurrence {
   const offset = day - a.day;
   const steady = steadyDayOffset(day);
   const start =
-    offset === 0 ? new Date(a.startMs) : steady !== null ? new Date(day * DAY_MS + a.minute * MINUTE_MS - steady) : localMomentOfDay(day, a.minute);
+    offset === 0
+      ? new Date(a.startMs)
+      : steady !== null
+        ? new Date(day * DAY_MS + a.minute * MINUTE_MS - steady)
+        : localMomentOfDay(day, a.minute);
   const end = a.duration === 0 ? start : new Date(start.getTime() + a.duration);
   // A start pushed forward by a clock gap may land on the next day, whose
   // date it then takes; a day without a clock change has no gap.
@@ -232,7 +239,10 @@ function orderByStart(start: Float64Array, min: number, max: number, wholeMinute
 
 /** All occurrences of all events in [from, to): by start, then by title, then list order. */
 export function expandEvents(events: readonly Event[], from: Date, to: Date): Occurrence[] {
-  return mergeExpansions(events, events.map((e) => expandEvent(e, from, to)));
+  return mergeExpansions(
+    events,
+    events.map((e) => expandEvent(e, from, to)),
+  );
 }
 
 /** How `expandEvents` orders the titles of occurrences that start together. */
@@ -273,7 +283,7 @@ export function mergeExpansions(events: readonly Event[], lists: readonly (reado
   const order = orderByStart(start, min, max, wholeMinutes);
   const byTitle = (a: number, b: number) => collator.compare(events[owner[a]].title, events[owner[b]].title) || a - b;
   const out: Occurrence[] = [];
-  for (let x = 0; x < n; ) {
+  for (let x = 0; x < n;) {
     let y = x + 1;
     while (y < n && start[order[y]] === start[order[x]]) y++;
     if (y - x === 1) out.push(all[order[x]]);

@@ -23,42 +23,105 @@ beforeEach(async () => {
 afterEach(() => removeFakeIpc());
 
 /** What a screen is shown: key, times and the very record of each occurrence. */
-const shape = (list: readonly Occurrence[]) => list.map((o) => ({ key: o.key, start: o.start.getTime(), end: o.end.getTime(), event: o.event }));
+const shape = (list: readonly Occurrence[]) =>
+  list.map((o) => ({ key: o.key, start: o.start.getTime(), end: o.end.getTime(), event: o.event }));
 const remembered = () => shape(expandEventsRemembered(f.data.visibleEvents(f.actions()), FROM, TO));
 const fresh = () => shape(expandEvents(f.data.visibleEvents(f.actions()), FROM, TO));
 
 async function week() {
   const s = await f.actions().addSchedule({ name: "Study" });
-  const once = await f.actions().saveEvent(draft({ scheduleId: s.id, title: "Once", start: "2026-03-03T10:00", end: "2026-03-03T11:00" }));
+  const once = await f
+    .actions()
+    .saveEvent(draft({ scheduleId: s.id, title: "Once", start: "2026-03-03T10:00", end: "2026-03-03T11:00" }));
   const daily = await f.actions().saveEvent(
-    draft({ scheduleId: s.id, title: "Daily", start: "2026-03-01T08:00", end: "2026-03-01T09:00", recurrence: { kind: "daily", interval: 1 } }),
+    draft({
+      scheduleId: s.id,
+      title: "Daily",
+      start: "2026-03-01T08:00",
+      end: "2026-03-01T09:00",
+      recurrence: { kind: "daily", interval: 1 },
+    }),
   );
   return { s, once, daily };
 }
 
 type Week = Awaited<ReturnType<typeof week>>;
-const occurrenceOf = (id: string, date: string) => expandEvents(f.actions().events, FROM, TO).find((o) => o.event.id === id && o.date === date)!;
+const occurrenceOf = (id: string, date: string) =>
+  expandEvents(f.actions().events, FROM, TO).find((o) => o.event.id === id && o.date === date)!;
 
 describe("remembered expansion after a write", () => {
   // The write, and what comes before it (warming the cache on the way).
   const writes: [string, (w: Week) => Promise<unknown>, ((w: Week) => Promise<unknown>)?][] = [
-    ["an edit of the time", (w) => f.actions().saveEvent({ ...w.once, start: "2026-03-04T12:00", end: "2026-03-04T13:00" }, w.once.id)],
-    ["an edit of the rule", (w) => f.actions().saveEvent({ ...w.daily, recurrence: { kind: "weekly", days: [1, 3], interval: 1 } }, w.daily.id)],
+    [
+      "an edit of the time",
+      (w) => f.actions().saveEvent({ ...w.once, start: "2026-03-04T12:00", end: "2026-03-04T13:00" }, w.once.id),
+    ],
+    [
+      "an edit of the rule",
+      (w) =>
+        f.actions().saveEvent({ ...w.daily, recurrence: { kind: "weekly", days: [1, 3], interval: 1 } }, w.daily.id),
+    ],
     ["an edit of the title only", (w) => f.actions().saveEvent({ ...w.once, title: "Renamed" }, w.once.id)],
-    ["a new event", (w) => f.actions().saveEvent(draft({ scheduleId: w.s.id, title: "New", start: "2026-03-05T10:00", end: "2026-03-05T11:00" }))],
+    [
+      "a new event",
+      (w) =>
+        f
+          .actions()
+          .saveEvent(draft({ scheduleId: w.s.id, title: "New", start: "2026-03-05T10:00", end: "2026-03-05T11:00" })),
+    ],
     ["a deletion", (w) => f.actions().deleteEvent(w.once.id, true)],
     ["a duplicate", (w) => f.actions().duplicateEvent(w.once.id)],
     ["a skipped day", (w) => f.actions().skipDay(w.daily.id, "2026-03-04", true)],
     ["a done mark", (w) => f.actions().toggleDone(w.daily.id, "2026-03-04")],
     ["a summary", (w) => f.actions().setSummary(w.daily.id, "2026-03-04", "read")],
-    ["a one-off moved", (w) => f.actions().moveOccurrence(occurrenceOf(w.once.id, "2026-03-03"), at("2026-03-06T10:00"), at("2026-03-06T11:00"), "one")],
-    ["one occurrence of a series moved", (w) => f.actions().moveOccurrence(occurrenceOf(w.daily.id, "2026-03-04"), at("2026-03-04T15:00"), at("2026-03-04T16:00"), "one")],
-    ["a whole series moved", (w) => f.actions().moveOccurrence(occurrenceOf(w.daily.id, "2026-03-04"), at("2026-03-04T15:00"), at("2026-03-04T16:00"), "all")],
-    ["an import", (w) => f.actions().importEvents([draft({ scheduleId: w.s.id, title: "Imported", start: "2026-03-07T10:00", end: "2026-03-07T11:00" })])],
+    [
+      "a one-off moved",
+      (w) =>
+        f
+          .actions()
+          .moveOccurrence(occurrenceOf(w.once.id, "2026-03-03"), at("2026-03-06T10:00"), at("2026-03-06T11:00"), "one"),
+    ],
+    [
+      "one occurrence of a series moved",
+      (w) =>
+        f
+          .actions()
+          .moveOccurrence(
+            occurrenceOf(w.daily.id, "2026-03-04"),
+            at("2026-03-04T15:00"),
+            at("2026-03-04T16:00"),
+            "one",
+          ),
+    ],
+    [
+      "a whole series moved",
+      (w) =>
+        f
+          .actions()
+          .moveOccurrence(
+            occurrenceOf(w.daily.id, "2026-03-04"),
+            at("2026-03-04T15:00"),
+            at("2026-03-04T16:00"),
+            "all",
+          ),
+    ],
+    [
+      "an import",
+      (w) =>
+        f
+          .actions()
+          .importEvents([
+            draft({ scheduleId: w.s.id, title: "Imported", start: "2026-03-07T10:00", end: "2026-03-07T11:00" }),
+          ]),
+    ],
     ["a schedule hidden", (w) => f.actions().updateSchedule(w.s.id, { visible: false })],
     ["a schedule deleted", (w) => f.actions().deleteSchedule(w.s.id)],
     ["a schedule duplicated", (w) => f.actions().duplicateSchedule(w.s.id)],
-    ["an undo", () => f.actions().undo(), (w) => f.actions().saveEvent({ ...w.once, start: "2026-03-04T12:00", end: "2026-03-04T13:00" }, w.once.id)],
+    [
+      "an undo",
+      () => f.actions().undo(),
+      (w) => f.actions().saveEvent({ ...w.once, start: "2026-03-04T12:00", end: "2026-03-04T13:00" }, w.once.id),
+    ],
     [
       "a redo",
       () => f.actions().redo(),
@@ -104,7 +167,12 @@ describe("remembered expansion", () => {
     ["another rule", { recurrence: { kind: "daily", interval: 2 } }],
     ["a skipped day", { recurrence: { kind: "daily", interval: 1 }, exceptions: ["2026-03-04"] }],
   ])("expands a new record of an event with %s as a fresh expansion does", (_name, change) => {
-    const old = makeEvent({ id: "c", start: "2026-03-03T10:00", end: "2026-03-03T11:00", recurrence: { kind: "daily", interval: 1 } });
+    const old = makeEvent({
+      id: "c",
+      start: "2026-03-03T10:00",
+      end: "2026-03-03T11:00",
+      recurrence: { kind: "daily", interval: 1 },
+    });
     expandEventsRemembered([old], FROM, TO);
     const next = { ...structuredClone(old), ...change };
     const got = expandEventsRemembered([next], FROM, TO);
@@ -120,11 +188,21 @@ describe("remembered expansion", () => {
     loose.end = "2026-03-05T11:00";
     expect(expandEventsRemembered([e], FROM, TO).map((o) => o.date)).toEqual(["2026-03-05"]);
     loose.recurrence = { kind: "daily", interval: 1 };
-    expect(expandEventsRemembered([e], FROM, TO).map((o) => o.date)).toEqual(["2026-03-05", "2026-03-06", "2026-03-07", "2026-03-08"]);
+    expect(expandEventsRemembered([e], FROM, TO).map((o) => o.date)).toEqual([
+      "2026-03-05",
+      "2026-03-06",
+      "2026-03-07",
+      "2026-03-08",
+    ]);
   });
 
   it("answers each range for itself", () => {
-    const e = makeEvent({ id: "r", start: "2026-03-02T10:00", end: "2026-03-02T11:00", recurrence: { kind: "daily", interval: 1 } });
+    const e = makeEvent({
+      id: "r",
+      start: "2026-03-02T10:00",
+      end: "2026-03-02T11:00",
+      recurrence: { kind: "daily", interval: 1 },
+    });
     for (let shift = 0; shift < 12; shift++) {
       const from = new Date(2026, 2, 2 + shift);
       const to = new Date(2026, 2, 4 + shift);
@@ -134,7 +212,12 @@ describe("remembered expansion", () => {
   });
 
   it("keeps the ranges shown screens hold once a screen is left, and only those", () => {
-    const e = makeEvent({ id: "h", start: "2026-03-02T10:00", end: "2026-03-02T11:00", recurrence: { kind: "daily", interval: 1 } });
+    const e = makeEvent({
+      id: "h",
+      start: "2026-03-02T10:00",
+      end: "2026-03-02T11:00",
+      recurrence: { kind: "daily", interval: 1 },
+    });
     const other = [at("2026-03-09"), at("2026-03-16")] as const;
     const release = holdRange(FROM.getTime(), TO.getTime());
     const twice = holdRange(FROM.getTime(), TO.getTime());

@@ -75,7 +75,15 @@ function lookUp(entries: Map<unknown, Entry>, event: Event, from: Date, to: Date
   }
   const anchor = hit && hit.start === event.start && hit.end === event.end ? hit.anchor : readAnchor(event);
   const list = expandFrom(event, anchor, from, to);
-  entries.set(event.id, { record: event, start: event.start, end: event.end, recurrence: event.recurrence, exceptions: event.exceptions, anchor, list });
+  entries.set(event.id, {
+    record: event,
+    start: event.start,
+    end: event.end,
+    recurrence: event.recurrence,
+    exceptions: event.exceptions,
+    anchor,
+    list,
+  });
   return list;
 }
 

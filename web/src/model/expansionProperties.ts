@@ -12,7 +12,11 @@ const wall = (y: number, m: number, d: number, minute: number) =>
 const utcDay = (y: number, m: number, d: number) => Math.round(Date.UTC(y, m, d) / 86_400_000);
 
 /** A calendar day of 2026–2027 as [year, month, day] (days past a month's end roll over). */
-const day = fc.record({ y: fc.constantFrom(2026, 2027), m: fc.integer({ min: 0, max: 11 }), d: fc.integer({ min: 1, max: 28 }) });
+const day = fc.record({
+  y: fc.constantFrom(2026, 2027),
+  m: fc.integer({ min: 0, max: 11 }),
+  d: fc.integer({ min: 1, max: 28 }),
+});
 
 const rule: fc.Arbitrary<Recurrence> = fc.oneof(
   fc.constant({ kind: "none" } as const),
@@ -28,7 +32,10 @@ export const eventArb: fc.Arbitrary<Event> = fc
   .record({
     start: day,
     minute: fc.integer({ min: 0, max: 287 }).map((n) => n * 5),
-    length: fc.oneof(fc.integer({ min: 0, max: 24 * 12 }).map((n) => n * 5), fc.integer({ min: 0, max: 3 * 1440 })),
+    length: fc.oneof(
+      fc.integer({ min: 0, max: 24 * 12 }).map((n) => n * 5),
+      fc.integer({ min: 0, max: 3 * 1440 }),
+    ),
     rule,
     untilAfter: fc.option(fc.integer({ min: -3, max: 120 }), { nil: null }),
     exceptionOffsets: fc.uniqueArray(fc.integer({ min: 0, max: 60 }), { maxLength: 4 }),
@@ -45,7 +52,12 @@ export const eventArb: fc.Arbitrary<Event> = fc
 
 /** A range of 1 to 60 days around 2026–2027, starting and ending at any minute. */
 export const rangeArb = fc
-  .record({ from: day, fromMinute: fc.integer({ min: 0, max: 1439 }), days: fc.integer({ min: 0, max: 60 }), toMinute: fc.integer({ min: 0, max: 1439 }) })
+  .record({
+    from: day,
+    fromMinute: fc.integer({ min: 0, max: 1439 }),
+    days: fc.integer({ min: 0, max: 60 }),
+    toMinute: fc.integer({ min: 0, max: 1439 }),
+  })
   .map(({ from, fromMinute, days, toMinute }) => {
     const a = new Date(from.y, from.m, from.d, 0, fromMinute);
     const b = new Date(from.y, from.m, from.d + days, 0, toMinute);

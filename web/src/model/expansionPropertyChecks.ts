@@ -47,7 +47,13 @@ export function propertyChecks(runs: number): void {
         const occurrences = expandEvent(event, from, to);
         fc.pre(event.recurrence.kind !== "none" && occurrences.length > 0);
         const o = occurrences[pick % occurrences.length];
-        const moved = new Date(o.start.getFullYear(), o.start.getMonth(), o.start.getDate() + days, o.start.getHours(), o.start.getMinutes());
+        const moved = new Date(
+          o.start.getFullYear(),
+          o.start.getMonth(),
+          o.start.getDate() + days,
+          o.start.getHours(),
+          o.start.getMinutes(),
+        );
         // Only moves that stay whole series (no split) and keep the clock time round-trip.
         fc.pre(moved.getHours() === o.start.getHours() && moved.getMinutes() === o.start.getMinutes());
         const duration = o.end.getTime() - o.start.getTime();

@@ -15,7 +15,11 @@ describe("working hours over a clock change", () => {
     // On 25 October 02:30 (summer time) to 06:00 holds the repeated hour: 270 real minutes.
     ["autumn", "2026-10-24T00:00", ["2026-10-24T02:30", "2026-10-25T02:30", "2026-10-26T02:30"], [210, 270, 210]],
   ])("the %s change: the local working hours hold, gaps are real minutes", (_, from, starts, gaps) => {
-    const night = makeEvent({ start: "2026-03-01T00:00", end: "2026-03-01T02:30", recurrence: { kind: "daily", interval: 1 } });
+    const night = makeEvent({
+      start: "2026-03-01T00:00",
+      end: "2026-03-01T02:30",
+      recurrence: { kind: "daily", interval: 1 },
+    });
     const slots = findFreeSlots([night], {
       from: at(from),
       now: at("2026-03-01T00:00"),

@@ -26,7 +26,8 @@ function query(fields: Partial<FreeSlotQuery> = {}): FreeSlotQuery {
   };
 }
 
-const shown = (slots: FreeSlot[]) => slots.map((s) => `${formatDateTime(s.start)}–${formatDateTime(s.end).slice(11)} ${s.gapMinutes}`);
+const shown = (slots: FreeSlot[]) =>
+  slots.map((s) => `${formatDateTime(s.start)}–${formatDateTime(s.end).slice(11)} ${s.gapMinutes}`);
 
 describe("roundUpToStep", () => {
   it.each([
@@ -52,17 +53,62 @@ describe("workingHours", () => {
 
 describe("findFreeSlots", () => {
   it.each<[string, Event[], Partial<FreeSlotQuery>, string[]]>([
-    ["touching events leave no gap between them", [busy("2026-03-02T09:00", "2026-03-02T10:00"), busy("2026-03-02T10:00", "2026-03-02T12:00")], {}, ["2026-03-02T12:00–13:00 420"]],
+    [
+      "touching events leave no gap between them",
+      [busy("2026-03-02T09:00", "2026-03-02T10:00"), busy("2026-03-02T10:00", "2026-03-02T12:00")],
+      {},
+      ["2026-03-02T12:00–13:00 420"],
+    ],
     ["at 10:07 today's slot starts at 10:15", [], { now: at("2026-03-02T10:07") }, ["2026-03-02T10:15–11:15 525"]],
     ["at 18:50 the rounded start is the window's end", [], { now: at("2026-03-02T18:50") }, []],
-    ["a slot after an event ending 13:05 starts at 13:15", [busy("2026-03-02T09:00", "2026-03-02T13:05")], {}, ["2026-03-02T13:15–14:15 345"]],
-    ["overlapping events block as one", [busy("2026-03-02T10:00", "2026-03-02T12:00"), busy("2026-03-02T11:00", "2026-03-02T11:30")], {}, ["2026-03-02T09:00–10:00 60", "2026-03-02T12:00–13:00 420"]],
-    ["a nested event inside a long one adds nothing", [busy("2026-03-02T09:00", "2026-03-02T18:00"), busy("2026-03-02T10:00", "2026-03-02T11:00")], {}, ["2026-03-02T18:00–19:00 60"]],
-    ["a gap of exactly the duration yields a slot", [busy("2026-03-02T09:00", "2026-03-02T12:00"), busy("2026-03-02T13:00", "2026-03-02T19:00")], {}, ["2026-03-02T12:00–13:00 60"]],
-    ["a gap one minute shorter does not", [busy("2026-03-02T09:00", "2026-03-02T12:00"), busy("2026-03-02T12:59", "2026-03-02T19:00")], {}, []],
-    ["an all-day event does not block its day", [busy("2026-03-02T00:00", "2026-03-02T23:59", { allDay: true })], {}, ["2026-03-02T09:00–10:00 600"]],
-    ["an event from the night before blocks the morning", [busy("2026-03-01T22:00", "2026-03-02T11:00")], {}, ["2026-03-02T11:00–12:00 480"]],
-    ["a daily series blocks every day searched", [busy("2026-02-20T09:00", "2026-02-20T18:30", { recurrence: { kind: "daily", interval: 1 } })], { days: 2, durationMin: 30 }, ["2026-03-02T18:30–19:00 30", "2026-03-03T18:30–19:00 30"]],
+    [
+      "a slot after an event ending 13:05 starts at 13:15",
+      [busy("2026-03-02T09:00", "2026-03-02T13:05")],
+      {},
+      ["2026-03-02T13:15–14:15 345"],
+    ],
+    [
+      "overlapping events block as one",
+      [busy("2026-03-02T10:00", "2026-03-02T12:00"), busy("2026-03-02T11:00", "2026-03-02T11:30")],
+      {},
+      ["2026-03-02T09:00–10:00 60", "2026-03-02T12:00–13:00 420"],
+    ],
+    [
+      "a nested event inside a long one adds nothing",
+      [busy("2026-03-02T09:00", "2026-03-02T18:00"), busy("2026-03-02T10:00", "2026-03-02T11:00")],
+      {},
+      ["2026-03-02T18:00–19:00 60"],
+    ],
+    [
+      "a gap of exactly the duration yields a slot",
+      [busy("2026-03-02T09:00", "2026-03-02T12:00"), busy("2026-03-02T13:00", "2026-03-02T19:00")],
+      {},
+      ["2026-03-02T12:00–13:00 60"],
+    ],
+    [
+      "a gap one minute shorter does not",
+      [busy("2026-03-02T09:00", "2026-03-02T12:00"), busy("2026-03-02T12:59", "2026-03-02T19:00")],
+      {},
+      [],
+    ],
+    [
+      "an all-day event does not block its day",
+      [busy("2026-03-02T00:00", "2026-03-02T23:59", { allDay: true })],
+      {},
+      ["2026-03-02T09:00–10:00 600"],
+    ],
+    [
+      "an event from the night before blocks the morning",
+      [busy("2026-03-01T22:00", "2026-03-02T11:00")],
+      {},
+      ["2026-03-02T11:00–12:00 480"],
+    ],
+    [
+      "a daily series blocks every day searched",
+      [busy("2026-02-20T09:00", "2026-02-20T18:30", { recurrence: { kind: "daily", interval: 1 } })],
+      { days: 2, durationMin: 30 },
+      ["2026-03-02T18:30–19:00 30", "2026-03-03T18:30–19:00 30"],
+    ],
     ["hours whose start is not before their end find nothing", [], { dayStartMin: 19 * 60, dayEndMin: 9 * 60 }, []],
     ["equal start and end find nothing", [], { dayStartMin: 600, dayEndMin: 600 }, []],
   ])("%s", (_name, events, fields, expected) => {
@@ -80,6 +126,10 @@ describe("findFreeSlots", () => {
   it("offers nothing before now and one slot per gap, in day order", () => {
     const events = [busy("2026-03-03T12:00", "2026-03-03T13:00")];
     const slots = findFreeSlots(events, query({ from: at("2026-03-02T15:00"), now: at("2026-03-02T15:00"), days: 2 }));
-    expect(shown(slots)).toEqual(["2026-03-02T15:00–16:00 240", "2026-03-03T09:00–10:00 180", "2026-03-03T13:00–14:00 360"]);
+    expect(shown(slots)).toEqual([
+      "2026-03-02T15:00–16:00 240",
+      "2026-03-03T09:00–10:00 180",
+      "2026-03-03T13:00–14:00 360",
+    ]);
   });
 });

@@ -62,7 +62,8 @@ export function findFreeSlots(events: readonly Event[], query: FreeSlotQuery): F
   const busy: { start: number; end: number }[] = [];
   for (const event of events) {
     if (event.allDay) continue;
-    for (const o of expandEvent(event, rangeFrom, rangeTo)) busy.push({ start: o.start.getTime(), end: o.end.getTime() });
+    for (const o of expandEvent(event, rangeFrom, rangeTo))
+      busy.push({ start: o.start.getTime(), end: o.end.getTime() });
   }
   busy.sort((a, b) => a.start - b.start);
   const nowMs = query.now.getTime();

@@ -70,7 +70,11 @@ describe("collectEventLinks", () => {
   });
 
   it("skips addresses already stored, also when pinned from a scheme-less one", () => {
-    const events = [linked("https://Site.org/a/", "2026-03-05T09:00"), linked("site.org/b", "2026-03-05T09:00"), linked("https://other.org", "2026-03-05T09:00")];
+    const events = [
+      linked("https://Site.org/a/", "2026-03-05T09:00"),
+      linked("site.org/b", "2026-03-05T09:00"),
+      linked("https://other.org", "2026-03-05T09:00"),
+    ];
     const items = collectEventLinks(events, now, ["https://site.org/a", "https://site.org/b"]);
     expect(items.map((i) => i.url)).toEqual(["https://other.org"]);
   });
@@ -80,7 +84,9 @@ describe("collectEventLinks", () => {
     const newPast = linked("https://past.org/", "2026-02-10T09:00");
     const otherPast = linked("https://gone.org", "2026-01-20T09:00");
     const running = linked("https://now.org", "2026-03-04T09:00"); // in progress at 10:00
-    const weekly = linked("https://weekly.org", "2026-02-02T18:00", { recurrence: { kind: "weekly", days: [1], interval: 1 } });
+    const weekly = linked("https://weekly.org", "2026-02-02T18:00", {
+      recurrence: { kind: "weekly", days: [1], interval: 1 },
+    });
     const blank = linked("   ", "2026-03-05T09:00");
     const items = collectEventLinks([oldPast, weekly, otherPast, newPast, running, blank], now, []);
     expect(items.map((i) => [i.url, i.next === null ? "past" : i.next.toISOString()])).toEqual([

@@ -71,7 +71,10 @@ describe("shiftMarks", () => {
     const moved = shiftMarks(event, 2);
     expect(moved.exceptions).toEqual(["2026-04-01", "2026-03-04"]);
     expect(moved.done).toEqual(["2026-03-01"]);
-    expect(Object.entries(moved.summaries)).toEqual([["2026-03-03", "a"], ["2026-03-02", "b"]]);
+    expect(Object.entries(moved.summaries)).toEqual([
+      ["2026-03-03", "a"],
+      ["2026-03-02", "b"],
+    ]);
   });
 
   it("returns the very record for no shift", () => {

@@ -16,7 +16,18 @@ describe("paletteColor", () => {
 
   it("has twelve distinct colours in the documented order", () => {
     expect(scheduleColors.map((c) => c.id)).toEqual([
-      "red", "coral", "orange", "yellow", "lime", "green", "teal", "cyan", "blue", "indigo", "violet", "pink",
+      "red",
+      "coral",
+      "orange",
+      "yellow",
+      "lime",
+      "green",
+      "teal",
+      "cyan",
+      "blue",
+      "indigo",
+      "violet",
+      "pink",
     ]);
     expect(new Set(scheduleColors.map((c) => c.hex.toLowerCase())).size).toBe(12);
   });

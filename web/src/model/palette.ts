@@ -7,18 +7,7 @@ export interface ScheduleColor {
 }
 
 export type ScheduleColorId =
-  | "red"
-  | "coral"
-  | "orange"
-  | "yellow"
-  | "lime"
-  | "green"
-  | "teal"
-  | "cyan"
-  | "blue"
-  | "indigo"
-  | "violet"
-  | "pink";
+  "red" | "coral" | "orange" | "yellow" | "lime" | "green" | "teal" | "cyan" | "blue" | "indigo" | "violet" | "pink";
 
 /** In display order; records store the hex text, display names are `colors.<id>`. */
 export const scheduleColors: readonly ScheduleColor[] = Object.freeze([

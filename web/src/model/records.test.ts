@@ -4,9 +4,28 @@ import { SETTINGS_KEYS, defaultSettings, occurrenceKey } from "./records";
 describe("settings defaults", () => {
   it("hold the 22 keys in their stored order", () => {
     expect(SETTINGS_KEYS).toEqual([
-      "theme", "weekStart", "timeFormat", "notifyBeforeMin", "notifyStyle", "toastSeconds", "autostart",
-      "trayMode", "globalShortcut", "dailyDigest", "dayStartHour", "dayEndHour", "hideWeekends", "widgetSize",
-      "widgetOpacity", "widgetClickThrough", "widgetFade", "tagColors", "language", "templates", "focusWork", "focusBreak",
+      "theme",
+      "weekStart",
+      "timeFormat",
+      "notifyBeforeMin",
+      "notifyStyle",
+      "toastSeconds",
+      "autostart",
+      "trayMode",
+      "globalShortcut",
+      "dailyDigest",
+      "dayStartHour",
+      "dayEndHour",
+      "hideWeekends",
+      "widgetSize",
+      "widgetOpacity",
+      "widgetClickThrough",
+      "widgetFade",
+      "tagColors",
+      "language",
+      "templates",
+      "focusWork",
+      "focusBreak",
     ]);
   });
 

@@ -174,9 +174,7 @@ export const defaultSettings: Settings = Object.freeze({
 });
 
 /** The 22 settings keys in their stored order. */
-export const SETTINGS_KEYS: readonly SettingsKey[] = Object.freeze(
-  Object.keys(defaultSettings) as SettingsKey[],
-);
+export const SETTINGS_KEYS: readonly SettingsKey[] = Object.freeze(Object.keys(defaultSettings) as SettingsKey[]);
 
 /** The whole data of one user. */
 export interface DataSet {

@@ -44,7 +44,11 @@ describe("shiftRecurrence", () => {
     [{ kind: "weekly", days: [1, 3], interval: 1 }, 1, { kind: "weekly", days: [2, 4], interval: 1 }],
     [{ kind: "weekly", days: [1], interval: 1 }, -1, { kind: "weekly", days: [0], interval: 1 }],
     [{ kind: "weekly", days: [6, 0], interval: 2 }, 9, { kind: "weekly", days: [1, 2], interval: 2 }],
-    [{ kind: "weekly", days: [2], interval: 1, until: "2026-03-31" }, -15, { kind: "weekly", days: [1], interval: 1, until: "2026-03-16" }],
+    [
+      { kind: "weekly", days: [2], interval: 1, until: "2026-03-31" },
+      -15,
+      { kind: "weekly", days: [1], interval: 1, until: "2026-03-16" },
+    ],
     [{ kind: "daily", interval: 3, until: "2026-03-31" }, 2, { kind: "daily", interval: 3, until: "2026-04-02" }],
     [{ kind: "daily", interval: 3 }, 2, { kind: "daily", interval: 3 }],
   ])("%j moved %i days is %j", (rule, n, result) => {
@@ -59,13 +63,31 @@ describe("shiftRecurrence", () => {
 
 describe("readRule", () => {
   it.each<[unknown, unknown]>([
-    [{ kind: "daily", interval: 2.7 }, { kind: "daily", step: 2, untilDay: Infinity }],
-    [{ kind: "daily", interval: 0 }, { kind: "daily", step: 1, untilDay: Infinity }],
+    [
+      { kind: "daily", interval: 2.7 },
+      { kind: "daily", step: 2, untilDay: Infinity },
+    ],
+    [
+      { kind: "daily", interval: 0 },
+      { kind: "daily", step: 1, untilDay: Infinity },
+    ],
     [{ kind: "daily" }, { kind: "daily", step: 1, untilDay: Infinity }],
-    [{ kind: "daily", interval: "3" }, { kind: "daily", step: 1, untilDay: Infinity }],
-    [{ kind: "daily", interval: 1, until: "whenever" }, { kind: "daily", step: 1, untilDay: Infinity }],
-    [{ kind: "daily", interval: 1, until: "1970-01-03" }, { kind: "daily", step: 1, untilDay: 2 }],
-    [{ kind: "weekly", days: [0, 1, 1, 7, -1, 2.5, "3"], interval: 1 }, { kind: "weekly", step: 1, untilDay: Infinity, offsets: [0, 6] }],
+    [
+      { kind: "daily", interval: "3" },
+      { kind: "daily", step: 1, untilDay: Infinity },
+    ],
+    [
+      { kind: "daily", interval: 1, until: "whenever" },
+      { kind: "daily", step: 1, untilDay: Infinity },
+    ],
+    [
+      { kind: "daily", interval: 1, until: "1970-01-03" },
+      { kind: "daily", step: 1, untilDay: 2 },
+    ],
+    [
+      { kind: "weekly", days: [0, 1, 1, 7, -1, 2.5, "3"], interval: 1 },
+      { kind: "weekly", step: 1, untilDay: Infinity, offsets: [0, 6] },
+    ],
     [{ kind: "weekly", days: [], interval: 1 }, { kind: "once" }],
     [{ kind: "weekly", days: "1,2", interval: 1 }, { kind: "once" }],
     [{ kind: "monthly", interval: 1 }, { kind: "once" }],

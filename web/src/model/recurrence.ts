@@ -58,9 +58,7 @@ export function shiftRecurrence(rule: Recurrence, n: number): Recurrence {
   const until = rule.until === undefined ? {} : { until: shiftDate(rule.until, n) };
   if (rule.kind === "daily") return { kind: "daily", interval: rule.interval, ...until };
   const r = ((n % 7) + 7) % 7;
-  const days = Array.isArray(rule.days)
-    ? rule.days.map((d) => (isWeekday(d) ? (d + r) % 7 : d))
-    : rule.days;
+  const days = Array.isArray(rule.days) ? rule.days.map((d) => (isWeekday(d) ? (d + r) % 7 : d)) : rule.days;
   return { kind: "weekly", days, interval: rule.interval, ...until };
 }
 

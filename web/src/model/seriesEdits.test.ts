@@ -40,7 +40,11 @@ function plusDays(moment: Date, n: number): Date {
 
 describe("occurrenceDraft", () => {
   it("places the series on the day with its time and length, without id or stamps", () => {
-    const series = makeEvent({ start: "2026-03-02T23:00", end: "2026-03-03T01:30", recurrence: { kind: "daily", interval: 1 } });
+    const series = makeEvent({
+      start: "2026-03-02T23:00",
+      end: "2026-03-03T01:30",
+      recurrence: { kind: "daily", interval: 1 },
+    });
     const draft = occurrenceDraft(series, "2026-03-10");
     expect(draft.start).toBe("2026-03-10T23:00");
     expect(draft.end).toBe("2026-03-11T01:30");
@@ -77,7 +81,12 @@ describe("splitOccurrence", () => {
   });
 
   it("takes the occurrence out and carries its marks to the new date", () => {
-    const draft = { ...occurrenceDraft(series, "2026-03-04"), start: "2026-03-05T12:00", end: "2026-03-05T13:00", title: "Moved" };
+    const draft = {
+      ...occurrenceDraft(series, "2026-03-04"),
+      start: "2026-03-05T12:00",
+      end: "2026-03-05T13:00",
+      title: "Moved",
+    };
     const { series: rest, single } = splitOccurrence(series, "2026-03-04", draft);
     expect(rest.exceptions).toEqual(["2026-03-04"]);
     expect(rest.done).toEqual(["2026-03-03"]);
@@ -112,7 +121,12 @@ describe("applyToSeries", () => {
     summaries: { "2026-03-04": "s" },
     sourceKey: "src",
   });
-  const edited = { ...occurrenceDraft(series, "2026-03-04"), start: "2026-03-06T15:00", end: "2026-03-06T16:30", title: "New" };
+  const edited = {
+    ...occurrenceDraft(series, "2026-03-04"),
+    start: "2026-03-06T15:00",
+    end: "2026-03-06T16:30",
+    title: "New",
+  };
 
   it("moves the series as its occurrence moved, with its marks and weekdays", () => {
     const moved = applyToSeries(series, "2026-03-04", edited);
@@ -148,7 +162,12 @@ describe("applyToSeries", () => {
 });
 
 describe("moveSeries", () => {
-  const series = makeEvent({ start: "2026-03-02T09:00", end: "2026-03-02T10:00", recurrence: weekly([1, 3], 1), done: ["2026-03-04"] });
+  const series = makeEvent({
+    start: "2026-03-02T09:00",
+    end: "2026-03-02T10:00",
+    recurrence: weekly([1, 3], 1),
+    done: ["2026-03-04"],
+  });
 
   it.each([
     [1, [2, 4], "2026-03-03T11:00", ["2026-03-05"]],
@@ -179,7 +198,11 @@ describe("moving a series that repeats every few weeks", () => {
 
   it("keeps a biweekly Sunday series begun on a Saturday on the shifted dates", () => {
     // 2026-02-28 is a Saturday; the occurrences are the Sundays 1, 15 and 29 March.
-    const series = makeEvent({ start: "2026-02-28T18:00", end: "2026-02-28T19:00", recurrence: weekly([0], 2, "2026-04-05") });
+    const series = makeEvent({
+      start: "2026-02-28T18:00",
+      end: "2026-02-28T19:00",
+      recurrence: weekly([0], 2, "2026-04-05"),
+    });
     const moved = moveSeries(series, at("2026-03-01T18:00"), at("2026-03-02T18:00"), HOUR);
     expect(datesOf(expandEvent(moved, from, to))).toEqual(["2026-03-02", "2026-03-16", "2026-03-30"]);
     expect(moved.recurrence).toEqual(weekly([1], 2, "2026-04-06"));
@@ -202,10 +225,21 @@ describe("moving a series that repeats every few weeks", () => {
     expect(parts.series.done).toEqual(["2026-03-01"]);
     expect(parts.series.exceptions).toEqual(["2026-03-15"]);
     expect(parts.series.summaries).toEqual({});
-    expect(extra).toMatchObject({ start: "2026-03-02T18:00", recurrence: weekly([1], 2), done: ["2026-03-02"], sourceKey: null });
+    expect(extra).toMatchObject({
+      start: "2026-03-02T18:00",
+      recurrence: weekly([1], 2),
+      done: ["2026-03-02"],
+      sourceKey: null,
+    });
     expect(extra.summaries).toEqual({ "2026-03-16": "sunday talk" });
     expect(Object.keys(extra)).not.toContain("id");
-    expect(partDates(parts, from, to).slice(0, 5)).toEqual(["2026-03-01", "2026-03-02", "2026-03-16", "2026-03-29", "2026-03-30"]);
+    expect(partDates(parts, from, to).slice(0, 5)).toEqual([
+      "2026-03-01",
+      "2026-03-02",
+      "2026-03-16",
+      "2026-03-29",
+      "2026-03-30",
+    ]);
     expect(() => moveSeries(series, at("2026-02-28T18:00"), at("2026-03-01T18:00"), HOUR)).toThrow(SeriesSplitError);
   });
 
@@ -218,7 +252,11 @@ describe("moving a series that repeats every few weeks", () => {
     (days, interval) => {
       for (const start of starts) {
         for (const until of [undefined, "2026-06-17"]) {
-          const series = makeEvent({ start: `${start}T09:00`, end: `${start}T10:00`, recurrence: weekly(days, interval, until) });
+          const series = makeEvent({
+            start: `${start}T09:00`,
+            end: `${start}T10:00`,
+            recurrence: weekly(days, interval, until),
+          });
           const before = datesOf(expandEvent(series, from, to));
           for (const n of shifts) {
             const label = `start ${start}, until ${until}, moved ${n}`;
@@ -226,10 +264,16 @@ describe("moving a series that repeats every few weeks", () => {
             const dragged = expandEvent(series, from, to)[1];
             const moved = moveSeriesParts(series, dragged.start, new Date(dragged.start.getTime() + n * DAY_MS), HOUR);
             expect(partDates(moved, plusDays(from, n), plusDays(to, n)), label).toEqual(expected);
-            expect(datesOf(expandEvent(moved.series, plusDays(from, n), plusDays(to, n))), label).toContain(shiftDate(dragged.date, n));
+            expect(datesOf(expandEvent(moved.series, plusDays(from, n), plusDays(to, n))), label).toContain(
+              shiftDate(dragged.date, n),
+            );
 
             const draft = occurrenceDraft(series, dragged.date);
-            const edited = { ...draft, start: shiftDate(draft.start.slice(0, 10), n) + draft.start.slice(10), end: shiftDate(draft.end.slice(0, 10), n) + draft.end.slice(10) };
+            const edited = {
+              ...draft,
+              start: shiftDate(draft.start.slice(0, 10), n) + draft.start.slice(10),
+              end: shiftDate(draft.end.slice(0, 10), n) + draft.end.slice(10),
+            };
             const applied = applyToSeriesParts(series, dragged.date, edited);
             expect(partDates(applied, plusDays(from, n), plusDays(to, n)), label).toEqual(expected);
           }

@@ -20,8 +20,21 @@ import { isWeekday, mondayOffset, readRule, recurrenceJson, sameRule, shiftRecur
 
 /** Draft fields in record order: an event without id and time stamps. */
 const DRAFT_FIELDS = [
-  "scheduleId", "title", "start", "end", "allDay", "recurrence", "location", "note", "url",
-  "tags", "exceptions", "done", "summaries", "remindMin", "sourceKey",
+  "scheduleId",
+  "title",
+  "start",
+  "end",
+  "allDay",
+  "recurrence",
+  "location",
+  "note",
+  "url",
+  "tags",
+  "exceptions",
+  "done",
+  "summaries",
+  "remindMin",
+  "sourceKey",
 ] as const satisfies readonly (keyof EventDraft)[];
 
 /**
@@ -79,7 +92,7 @@ export function occurrenceDraft(event: Event, date: string): EventDraft {
 
 function markFree(draft: EventDraft): string {
   return DRAFT_FIELDS.filter((f) => f !== "done" && f !== "summaries")
-    .map((f) => (f === "recurrence" ? recurrenceJson(draft.recurrence) : JSON.stringify(draft[f]) ?? ""))
+    .map((f) => (f === "recurrence" ? recurrenceJson(draft.recurrence) : (JSON.stringify(draft[f]) ?? "")))
     .join("\u0000");
 }
 
@@ -143,7 +156,14 @@ function marksWhere(event: Event, keep: (date: string) => boolean): Event {
  * `base` holds the series' start, rule and marks still unmoved; `startDay` is
  * the day its start names. `editedWeekday` picks the part that keeps the id.
  */
-function shiftSeries(base: Event, startDay: number, n: number, clock: number, length: number, editedWeekday: number): SeriesParts {
+function shiftSeries(
+  base: Event,
+  startDay: number,
+  n: number,
+  clock: number,
+  length: number,
+  editedWeekday: number,
+): SeriesParts {
   const plain = (): SeriesParts => ({
     series: shiftMarks(placed(base, startDay + n, clock, length, shiftRecurrence(base.recurrence, n)), n),
     extra: null,
@@ -161,7 +181,11 @@ function shiftSeries(base: Event, startDay: number, n: number, clock: number, le
     .map((offsets) => ({ offsets, first: firstWeeklyDay(startDay, offsets, rule.step, rule.untilDay) }))
     .filter((g): g is { offsets: number[]; first: number } => g.first !== null);
   if (groups.length === 0) return plain();
-  if (groups.length === 1 && groups[0].offsets.length === rule.offsets.length && wraps(groups[0].offsets[0]) === startWraps) {
+  if (
+    groups.length === 1 &&
+    groups[0].offsets.length === rule.offsets.length &&
+    wraps(groups[0].offsets[0]) === startWraps
+  ) {
     return plain();
   }
 
@@ -183,7 +207,10 @@ function shiftSeries(base: Event, startDay: number, n: number, clock: number, le
     const day = dayNumberOf(date);
     return !Number.isNaN(day) && other.offsets.includes(mondayOffset(weekdayOfDay(day)));
   };
-  const series = part(kept, marksWhere(base, (d) => !inOther(d)));
+  const series = part(
+    kept,
+    marksWhere(base, (d) => !inOther(d)),
+  );
   const extra = part(other, marksWhere(base, inOther));
   return { series, extra: { ...draftOf(extra), sourceKey: null } };
 }

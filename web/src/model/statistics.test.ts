@@ -1,7 +1,16 @@
 import { describe, expect, it } from "vitest";
 import { expandEvents } from "./expansion";
 import type { Event, Occurrence } from "./records";
-import { joinSummaries, matchesTagFilter, partsMinutes, periodBreakdown, scheduleProgress, summarizeOccurrences, summaryParts, tagCounts } from "./statistics";
+import {
+  joinSummaries,
+  matchesTagFilter,
+  partsMinutes,
+  periodBreakdown,
+  scheduleProgress,
+  summarizeOccurrences,
+  summaryParts,
+  tagCounts,
+} from "./statistics";
 import { at, makeEvent } from "./testEvents";
 import { TEST_ZONE, requireTimeZone } from "./testZone";
 
@@ -35,9 +44,19 @@ describe("summarizeOccurrences", () => {
 
   it("keeps the three most frequent tags, ties by tag", () => {
     const tagged = (tags: string[], days: number) =>
-      makeEvent({ id: `t${++nextId}`, tags, recurrence: { kind: "daily", interval: 1, until: `2026-03-0${1 + days}` } });
-    const summary = summarizeOccurrences(occurrencesOf([tagged(["b", "a"], 3), tagged(["c"], 1), tagged(["d", "d"], 2)]));
-    expect(summary.tags).toEqual([["a", 3], ["b", 3], ["d", 2]]);
+      makeEvent({
+        id: `t${++nextId}`,
+        tags,
+        recurrence: { kind: "daily", interval: 1, until: `2026-03-0${1 + days}` },
+      });
+    const summary = summarizeOccurrences(
+      occurrencesOf([tagged(["b", "a"], 3), tagged(["c"], 1), tagged(["d", "d"], 2)]),
+    );
+    expect(summary.tags).toEqual([
+      ["a", 3],
+      ["b", 3],
+      ["d", 2],
+    ]);
   });
 });
 
@@ -75,7 +94,10 @@ describe("periodBreakdown", () => {
       { id: "work", minutes: 60, count: 1 },
       { id: "home", minutes: 60, count: 1 },
     ]);
-    expect(b.byTag).toEqual([{ tag: "x", minutes: 120, count: 2 }, { tag: "y", minutes: 60, count: 1 }]);
+    expect(b.byTag).toEqual([
+      { tag: "x", minutes: 120, count: 2 },
+      { tag: "y", minutes: 60, count: 1 },
+    ]);
     expect(b.summary.minutes).toBe(150);
     expect([b.done, b.missed, b.upcoming]).toEqual([0, 3, 1]);
   });
@@ -110,7 +132,11 @@ describe("occurrence states", () => {
   });
 
   it("counts done before anything else", () => {
-    const b = periodBreakdown(occurrencesOf([slot("10:00", "11:00", { done: ["2026-03-02"] })]), at("2026-03-02T12:00"), 1);
+    const b = periodBreakdown(
+      occurrencesOf([slot("10:00", "11:00", { done: ["2026-03-02"] })]),
+      at("2026-03-02T12:00"),
+      1,
+    );
     expect([b.done, b.missed]).toEqual([1, 0]);
   });
 });
@@ -118,21 +144,40 @@ describe("occurrence states", () => {
 describe("scheduleProgress", () => {
   it("counts an open weekly series from its start to four weeks past today", () => {
     // Mondays from 2 March; today is Wednesday 25 March; the horizon is 22 April 00:00.
-    const series = makeEvent({ start: "2026-03-02T10:00", end: "2026-03-02T11:00", recurrence: { kind: "weekly", days: [1], interval: 1 }, done: ["2026-03-02"] });
+    const series = makeEvent({
+      start: "2026-03-02T10:00",
+      end: "2026-03-02T11:00",
+      recurrence: { kind: "weekly", days: [1], interval: 1 },
+      done: ["2026-03-02"],
+    });
     expect(scheduleProgress([series], at("2026-03-25T12:00"))).toEqual({ total: 8, done: 1, missed: 3, upcoming: 4 });
   });
 
   it("counts every occurrence of a finished series", () => {
-    const series = makeEvent({ start: "2026-03-01T23:00", end: "2026-03-02T01:00", recurrence: { kind: "daily", interval: 1, until: "2026-03-10" } });
+    const series = makeEvent({
+      start: "2026-03-01T23:00",
+      end: "2026-03-02T01:00",
+      recurrence: { kind: "daily", interval: 1, until: "2026-03-10" },
+    });
     expect(scheduleProgress([series], at("2026-06-01T12:00"))).toEqual({ total: 10, done: 0, missed: 10, upcoming: 0 });
   });
 
   it("counts a one-off that ended an hour ago as missed", () => {
-    expect(scheduleProgress([slot("10:00", "11:00")], at("2026-03-02T12:00"))).toEqual({ total: 1, done: 0, missed: 1, upcoming: 0 });
+    expect(scheduleProgress([slot("10:00", "11:00")], at("2026-03-02T12:00"))).toEqual({
+      total: 1,
+      done: 0,
+      missed: 1,
+      upcoming: 0,
+    });
   });
 
   it("reaches a one-off far past the open series' horizon", () => {
-    const open = makeEvent({ id: "o", start: "2026-03-02T10:00", end: "2026-03-02T11:00", recurrence: { kind: "weekly", days: [1], interval: 1 } });
+    const open = makeEvent({
+      id: "o",
+      start: "2026-03-02T10:00",
+      end: "2026-03-02T11:00",
+      recurrence: { kind: "weekly", days: [1], interval: 1 },
+    });
     const far = makeEvent({ id: "f", start: "2026-12-01T10:00", end: "2026-12-01T11:00" });
     // 40 Mondays from 2 March to 30 November, then the one-off.
     expect(scheduleProgress([open, far], at("2026-03-02T09:00")).total).toBe(41);
@@ -158,7 +203,10 @@ describe("tagCounts and matchesTagFilter", () => {
       makeEvent({ tags: ["y"] }),
       makeEvent({ tags: [] }),
     ];
-    expect(tagCounts(events)).toEqual([["y", 2], ["x", 1]]);
+    expect(tagCounts(events)).toEqual([
+      ["y", 2],
+      ["x", 1],
+    ]);
   });
 
   it.each<[string[], string[], boolean]>([

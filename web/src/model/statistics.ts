@@ -252,7 +252,12 @@ export function joinSummaries(parts: readonly SummaryParts[]): OccurrenceSummary
     for (const b of p.blocks) spans.push(b);
     for (const [tag, n] of p.tags) tags.set(tag, (tags.get(tag) ?? 0) + n);
   }
-  return { count, minutes: Math.round(blocksMs(mergeBlocks(spans)) / MINUTE_MS), done, tags: byCountThenTag(tags).slice(0, 3) };
+  return {
+    count,
+    minutes: Math.round(blocksMs(mergeBlocks(spans)) / MINUTE_MS),
+    done,
+    tags: byCountThenTag(tags).slice(0, 3),
+  };
 }
 
 function summarizeWith(

@@ -65,7 +65,10 @@ describe("note autosave", () => {
     r.saver.change({ title: "B" });
     expect(r.statuses.at(-1)).toBe("saving");
     await vi.advanceTimersByTimeAsync(600);
-    expect(r.writes).toEqual([{ title: "A", content: "one" }, { title: "B", content: "one" }]);
+    expect(r.writes).toEqual([
+      { title: "A", content: "one" },
+      { title: "B", content: "one" },
+    ]);
     expect(r.statuses.at(-1)).toBe("saved");
   });
 

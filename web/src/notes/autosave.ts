@@ -3,7 +3,8 @@
 // status says saved only once the write has reached the database; a failed
 // write keeps its changes for the next attempt.
 
-export type SaveStatus = { readonly kind: "idle" | "saving" | "saved" } | { readonly kind: "error"; readonly message: string };
+export type SaveStatus =
+  { readonly kind: "idle" | "saving" | "saved" } | { readonly kind: "error"; readonly message: string };
 
 const saving: SaveStatus = { kind: "saving" };
 const saved: SaveStatus = { kind: "saved" };

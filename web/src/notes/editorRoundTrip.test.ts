@@ -10,9 +10,14 @@ import { editorContent, noteExtensions, openableDocument } from "./editorExtensi
 import { documentWords } from "./documentWords";
 import { notePlainText, noteWordCount, parseNoteContent, type NoteDocument, type NoteNode } from "./noteDocument";
 
-const t = (text: string, ...marks: object[]): NoteNode => (marks.length ? ({ type: "text", text, marks } as NoteNode) : { type: "text", text });
-const p = (...content: NoteNode[]): NoteNode => (content.length ? { type: "paragraph", content } : { type: "paragraph" });
-const link = { type: "link", attrs: { href: "https://a.example", target: "_blank", rel: "noopener noreferrer nofollow", class: null, title: null } };
+const t = (text: string, ...marks: object[]): NoteNode =>
+  marks.length ? ({ type: "text", text, marks } as NoteNode) : { type: "text", text };
+const p = (...content: NoteNode[]): NoteNode =>
+  content.length ? { type: "paragraph", content } : { type: "paragraph" };
+const link = {
+  type: "link",
+  attrs: { href: "https://a.example", target: "_blank", rel: "noopener noreferrer nofollow", class: null, title: null },
+};
 
 /** Every node and mark type of the note document, each attribute at a value of its own. */
 export const everyNode: NoteDocument = {
@@ -20,14 +25,37 @@ export const everyNode: NoteDocument = {
   content: [
     { type: "heading", attrs: { level: 1 }, content: [t("Один")] },
     { type: "heading", attrs: { level: 6 }, content: [t("Six")] },
-    p(t("b", { type: "bold" }), t("i", { type: "italic" }), t("s", { type: "strike" }), t("u", { type: "underline" }), t("h", { type: "highlight" }), t("c", { type: "code" }), t("l", link)),
+    p(
+      t("b", { type: "bold" }),
+      t("i", { type: "italic" }),
+      t("s", { type: "strike" }),
+      t("u", { type: "underline" }),
+      t("h", { type: "highlight" }),
+      t("c", { type: "code" }),
+      t("l", link),
+    ),
     p(t("before"), { type: "hardBreak" }, t("after")),
-    { type: "bulletList", content: [{ type: "listItem", content: [p(t("x")), { type: "bulletList", content: [{ type: "listItem", content: [p(t("y"))] }] }] }] },
+    {
+      type: "bulletList",
+      content: [
+        {
+          type: "listItem",
+          content: [p(t("x")), { type: "bulletList", content: [{ type: "listItem", content: [p(t("y"))] }] }],
+        },
+      ],
+    },
     { type: "orderedList", attrs: { start: 9, type: "a" }, content: [{ type: "listItem", content: [p(t("nine"))] }] },
     {
       type: "taskList",
       content: [
-        { type: "taskItem", attrs: { checked: true }, content: [p(t("done")), { type: "taskList", content: [{ type: "taskItem", attrs: { checked: false }, content: [p(t("sub"))] }] }] },
+        {
+          type: "taskItem",
+          attrs: { checked: true },
+          content: [
+            p(t("done")),
+            { type: "taskList", content: [{ type: "taskItem", attrs: { checked: false }, content: [p(t("sub"))] }] },
+          ],
+        },
       ],
     },
     { type: "blockquote", content: [p(t("q"))] },
@@ -57,7 +85,16 @@ describe("the note editor and the stored document", () => {
   it("writes text that reads back unchanged, also through a second editor", () => {
     const first = open(null);
     first.chain().focus().insertContent("Заголовок").setHeading({ level: 2 }).run();
-    first.chain().focus("end").insertContent(editorContent([p(t("жирный", { type: "bold" })), { type: "taskList", content: [{ type: "taskItem", attrs: { checked: false }, content: [p(t("дело"))] }] }])!).run();
+    first
+      .chain()
+      .focus("end")
+      .insertContent(
+        editorContent([
+          p(t("жирный", { type: "bold" })),
+          { type: "taskList", content: [{ type: "taskItem", attrs: { checked: false }, content: [p(t("дело"))] }] },
+        ])!,
+      )
+      .run();
     const stored = JSON.stringify(first.getJSON());
     const parsed = parseNoteContent(stored);
     expect(parsed).toEqual(first.getJSON());
@@ -94,8 +131,23 @@ describe("the note editor and the stored document", () => {
 
   it("is carried unchanged by a backup written and read back", () => {
     const written = JSON.stringify(open(everyNode).getJSON());
-    const schedule = { id: "s1", name: "S", color: "#3E63DD", icon: "", visible: true, position: 0, createdAt: "2026-01-01T00:00:00.000Z" };
-    const note = { id: "n1", title: "N", scheduleId: "s1", content: written, createdAt: "2026-01-01T00:00:00.000Z", updatedAt: "2026-01-02T00:00:00.000Z" };
+    const schedule = {
+      id: "s1",
+      name: "S",
+      color: "#3E63DD",
+      icon: "",
+      visible: true,
+      position: 0,
+      createdAt: "2026-01-01T00:00:00.000Z",
+    };
+    const note = {
+      id: "n1",
+      title: "N",
+      scheduleId: "s1",
+      content: written,
+      createdAt: "2026-01-01T00:00:00.000Z",
+      updatedAt: "2026-01-02T00:00:00.000Z",
+    };
     const data: DataSet = { schedules: [schedule], events: [], links: [], notes: [note], settings: defaultSettings };
     const [restored] = readBackup(backupText(data)).notes;
     expect(restored.content).toBe(written);

@@ -27,15 +27,36 @@ describe("parseNoteContent", () => {
     const linked = (href: string) => ({
       type: "text",
       text: href,
-      marks: [{ type: "bold" }, { type: "link", attrs: { href, target: "_blank", rel: "noopener noreferrer nofollow", class: null, title: null } }],
+      marks: [
+        { type: "bold" },
+        {
+          type: "link",
+          attrs: { href, target: "_blank", rel: "noopener noreferrer nofollow", class: null, title: null },
+        },
+      ],
     });
-    const hrefs = ["https://a.example", "HTTP://b.example", "mailto:me@x.example", "tel:+7123", "javascript:alert(1)", " java\tscript:x", "file:///etc/passwd", "data:text/html,x", "relative/path"];
+    const hrefs = [
+      "https://a.example",
+      "HTTP://b.example",
+      "mailto:me@x.example",
+      "tel:+7123",
+      "javascript:alert(1)",
+      " java\tscript:x",
+      "file:///etc/passwd",
+      "data:text/html,x",
+      "relative/path",
+    ];
     const doc = { type: "doc", content: [{ type: "paragraph", content: hrefs.map(linked) }] };
     const parsed = parseNoteContent(JSON.stringify(doc));
     const kept = parsed?.content?.[0].content?.map((n) => n.marks?.map((m) => m.type).join("+"));
     expect(kept).toEqual(["bold+link", "bold+link", "bold+link", "bold+link", "bold", "bold", "bold", "bold", "bold"]);
     // A text whose only mark was the link loses the marks field altogether.
-    const bare = parseNoteContent(JSON.stringify({ type: "doc", content: [p({ ...t("x"), marks: [{ type: "link", attrs: { href: "vbscript:x" } }] })] }));
+    const bare = parseNoteContent(
+      JSON.stringify({
+        type: "doc",
+        content: [p({ ...t("x"), marks: [{ type: "link", attrs: { href: "vbscript:x" } }] })],
+      }),
+    );
     expect(bare?.content?.[0].content?.[0]).toEqual({ type: "text", text: "x" });
   });
 
@@ -59,7 +80,15 @@ describe("notePlainText and noteWordCount", () => {
     content: [
       { type: "heading", attrs: { level: 1 }, content: [t("Title")] },
       p(t("one "), { type: "text", text: "two", marks: [{ type: "bold" }] }, { type: "hardBreak" }, t("three")),
-      { type: "bulletList", content: [{ type: "listItem", content: [p(t("a")), { type: "bulletList", content: [{ type: "listItem", content: [p(t("b"))] }] }] }] },
+      {
+        type: "bulletList",
+        content: [
+          {
+            type: "listItem",
+            content: [p(t("a")), { type: "bulletList", content: [{ type: "listItem", content: [p(t("b"))] }] }],
+          },
+        ],
+      },
       { type: "taskList", content: [{ type: "taskItem", attrs: { checked: false }, content: [p(t("c"))] }] },
       { type: "blockquote", content: [p(t("q1")), p(t("q2"))] },
       { type: "codeBlock", attrs: { language: null }, content: [t("x=1")] },
@@ -90,7 +119,12 @@ describe("notePlainText and noteWordCount", () => {
 
 describe("summaries", () => {
   const events = [
-    makeEvent({ id: "e1", scheduleId: "s1", title: "Лекция", summaries: { "2026-03-05": " Разобрали\n\n\nпримеры ", "2026-03-01": "   " } }),
+    makeEvent({
+      id: "e1",
+      scheduleId: "s1",
+      title: "Лекция",
+      summaries: { "2026-03-05": " Разобрали\n\n\nпримеры ", "2026-03-01": "   " },
+    }),
     makeEvent({ id: "e2", scheduleId: "s2", title: "Бег", summaries: { "e2:2026-03-02": "5 км" } }),
     makeEvent({ id: "e3", scheduleId: "s1", title: "Альфа", summaries: { "2026-03-05": "Итог" } }),
   ];

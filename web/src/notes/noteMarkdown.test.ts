@@ -3,11 +3,18 @@ import type { NoteMark, NoteNode } from "./noteDocument";
 import { markdownFileName, noteToMarkdown } from "./noteMarkdown";
 
 const t = (text: string, ...marks: (string | NoteMark)[]): NoteNode =>
-  marks.length === 0 ? { type: "text", text } : { type: "text", text, marks: marks.map((m) => (typeof m === "string" ? { type: m } : m)) };
-const p = (...content: NoteNode[]): NoteNode => (content.length ? { type: "paragraph", content } : { type: "paragraph" });
+  marks.length === 0
+    ? { type: "text", text }
+    : { type: "text", text, marks: marks.map((m) => (typeof m === "string" ? { type: m } : m)) };
+const p = (...content: NoteNode[]): NoteNode =>
+  content.length ? { type: "paragraph", content } : { type: "paragraph" };
 const h = (level: number, text: string): NoteNode => ({ type: "heading", attrs: { level }, content: [t(text)] });
 const li = (...content: NoteNode[]): NoteNode => ({ type: "listItem", content });
-const task = (checked: boolean, ...content: NoteNode[]): NoteNode => ({ type: "taskItem", attrs: { checked }, content });
+const task = (checked: boolean, ...content: NoteNode[]): NoteNode => ({
+  type: "taskItem",
+  attrs: { checked },
+  content,
+});
 const bullets = (...items: NoteNode[]): NoteNode => ({ type: "bulletList", content: items });
 const doc = (...content: NoteNode[]): NoteNode => ({ type: "doc", content });
 const link = (href: string): NoteMark => ({
@@ -19,12 +26,36 @@ describe("noteToMarkdown", () => {
   it("writes every node and mark of a document", () => {
     const everything = doc(
       h(2, "Plan"),
-      p(t("bold", "bold"), t(" "), t("both", "bold", "italic"), t(" "), t("gone", "strike"), t(" "), t("marked", "highlight")),
-      p(t("under", "underline"), t(" "), t("x = 1", "code", "bold", link("https://a.example")), t(" "), t("site", "bold", link("https://b.example"))),
+      p(
+        t("bold", "bold"),
+        t(" "),
+        t("both", "bold", "italic"),
+        t(" "),
+        t("gone", "strike"),
+        t(" "),
+        t("marked", "highlight"),
+      ),
+      p(
+        t("under", "underline"),
+        t(" "),
+        t("x = 1", "code", "bold", link("https://a.example")),
+        t(" "),
+        t("site", "bold", link("https://b.example")),
+      ),
       p(t("line one"), { type: "hardBreak" }, t("line two")),
       bullets(li(p(t("x")), bullets(li(p(t("y")), bullets(li(p(t("z")))))))),
-      { type: "orderedList", attrs: { start: 9, type: null }, content: [li(p(t("nine")), p(t("more"))), li(p(t("ten")))] },
-      { type: "taskList", content: [task(true, p(t("done"))), task(false, p(t("open")), { type: "taskList", content: [task(false, p(t("sub")))] })] },
+      {
+        type: "orderedList",
+        attrs: { start: 9, type: null },
+        content: [li(p(t("nine")), p(t("more"))), li(p(t("ten")))],
+      },
+      {
+        type: "taskList",
+        content: [
+          task(true, p(t("done"))),
+          task(false, p(t("open")), { type: "taskList", content: [task(false, p(t("sub")))] }),
+        ],
+      },
       { type: "blockquote", content: [p(t("first")), p(t("second"))] },
       { type: "codeBlock", attrs: { language: "ts" }, content: [t("let a = 1;\nlet b = 2;")] },
       { type: "codeBlock", attrs: { language: null }, content: [t("plain")] },
@@ -78,7 +109,10 @@ describe("noteToMarkdown", () => {
   });
 
   it("exports the nested list of the example as eleven lines and one final newline", () => {
-    const text = noteToMarkdown(doc(p(t("a")), p(t("b")), h(2, "T"), bullets(li(p(t("x")), bullets(li(p(t("y"))))))), "N");
+    const text = noteToMarkdown(
+      doc(p(t("a")), p(t("b")), h(2, "T"), bullets(li(p(t("x")), bullets(li(p(t("y"))))))),
+      "N",
+    );
     expect(text).toBe("# N\n\na\n\nb\n\n## T\n\n- x\n\n  - y\n");
   });
 
@@ -87,7 +121,11 @@ describe("noteToMarkdown", () => {
     ["an empty document is one newline", doc(p()), "\n"],
     ["an absent document is one newline", null, "\n"],
     ["a heading without a level is level 1", doc({ type: "heading", content: [t("H")] }), "# H\n"],
-    ["a list without start counts from 1", doc({ type: "orderedList", content: [li(p(t("a"))), li(p(t("b")))] }), "1. a\n2. b\n"],
+    [
+      "a list without start counts from 1",
+      doc({ type: "orderedList", content: [li(p(t("a"))), li(p(t("b")))] }),
+      "1. a\n2. b\n",
+    ],
   ])("%s", (_name, document, expected) => {
     expect(noteToMarkdown(document)).toBe(expected);
   });

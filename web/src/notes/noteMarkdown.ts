@@ -63,7 +63,15 @@ function renderBlock(node: NoteNode): string {
         .join("\n");
     case "codeBlock": {
       const language = typeof node.attrs?.language === "string" ? node.attrs.language : "";
-      return "```" + language + "\n" + children(node).map((c) => c.text ?? "").join("") + "\n```";
+      return (
+        "```" +
+        language +
+        "\n" +
+        children(node)
+          .map((c) => c.text ?? "")
+          .join("") +
+        "\n```"
+      );
     }
     case "horizontalRule":
       return "---";
@@ -86,7 +94,11 @@ function renderBlocks(nodes: readonly NoteNode[]): string {
 
 /** The Markdown text of a note: a "# title" line when a title is given, the body, one final newline. */
 export function noteToMarkdown(doc: NoteNode | null | undefined, title?: string | null): string {
-  const body = doc ? renderBlocks(children(doc)).replace(/\n{3,}/g, "\n\n").trim() : "";
+  const body = doc
+    ? renderBlocks(children(doc))
+        .replace(/\n{3,}/g, "\n\n")
+        .trim()
+    : "";
   const head = typeof title === "string" && title !== "" ? `# ${title}` : "";
   // An empty note still ends with exactly one newline, not with the blank line after its title.
   return [head, body].filter((part) => part !== "").join("\n\n") + "\n";

@@ -39,7 +39,11 @@ export function hasSummaries(events: readonly Event[]): boolean {
 export function summaryBlocks(entries: readonly SummaryEntry[], formatDate: (date: string) => string): NoteNode[] {
   const blocks: NoteNode[] = [];
   for (const entry of entries) {
-    blocks.push({ type: "heading", attrs: { level: 3 }, content: [{ type: "text", text: `${formatDate(entry.date)} · ${entry.title}` }] });
+    blocks.push({
+      type: "heading",
+      attrs: { level: 3 },
+      content: [{ type: "text", text: `${formatDate(entry.date)} · ${entry.title}` }],
+    });
     for (const line of entry.text.split(/(?:\r?\n)+/)) {
       blocks.push(line === "" ? { type: "paragraph" } : { type: "paragraph", content: [{ type: "text", text: line }] });
     }

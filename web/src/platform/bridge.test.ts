@@ -39,7 +39,9 @@ describe("outside the desktop shell", () => {
     await expect(bridge.autostartEnabled()).rejects.toThrow("desktop shell");
     const notice = { title: "t", body: "b", eventId: "e", date: "2026-03-02", doneLabel: "d", snoozeLabel: "s" };
     await expect(bridge.notifyWithActions(notice)).rejects.toThrow("desktop shell");
-    await expect(bridge.showToast({ title: "t", body: "b", id: "1", theme: "dark", ttl: 0 })).rejects.toThrow("desktop shell");
+    await expect(bridge.showToast({ title: "t", body: "b", id: "1", theme: "dark", ttl: 0 })).rejects.toThrow(
+      "desktop shell",
+    );
   });
 
   // The file input's click stands for the person's choice.
@@ -91,7 +93,9 @@ describe("outside the desktop shell", () => {
     vi.spyOn(HTMLAnchorElement.prototype, "click").mockImplementation(function (this: HTMLAnchorElement) {
       clicks.push({ href: this.href, download: this.download });
     });
-    expect(await bridge.saveFile("trelvik.ics", "BEGIN:VCALENDAR", [{ name: "iCalendar", extensions: ["ics"] }])).toBe("trelvik.ics");
+    expect(await bridge.saveFile("trelvik.ics", "BEGIN:VCALENDAR", [{ name: "iCalendar", extensions: ["ics"] }])).toBe(
+      "trelvik.ics",
+    );
     expect(clicks).toEqual([{ href: "blob:x", download: "trelvik.ics" }]);
     expect(blobs[0].type).toBe("text/plain;charset=utf-8");
     expect(await blobs[0].text()).toBe("BEGIN:VCALENDAR");
@@ -122,7 +126,10 @@ describe("inside the desktop shell", () => {
   it("broadcasts and follows data changes through the event component", async () => {
     const ipc = installFakeIpc();
     await bridge.emitDataChanged();
-    expect(ipc.calls[0]).toMatchObject({ cmd: "plugin:event|emit", args: { event: "trelvik://data-changed", payload: null } });
+    expect(ipc.calls[0]).toMatchObject({
+      cmd: "plugin:event|emit",
+      args: { event: "trelvik://data-changed", payload: null },
+    });
     let seen = 0;
     const unsubscribe = await bridge.onDataChanged(() => seen++);
     const listen = ipc.calls[1];
@@ -142,7 +149,10 @@ describe("inside the desktop shell", () => {
   ])("setAutostart(%s) answers the state the component reports (%s → %s)", async (on, reported, expected) => {
     const ipc = installFakeIpc((cmd) => (cmd === "plugin:autostart|is_enabled" ? reported : null));
     expect(await bridge.setAutostart(on)).toBe(expected);
-    expect(ipc.commands()).toEqual([on ? "plugin:autostart|enable" : "plugin:autostart|disable", "plugin:autostart|is_enabled"]);
+    expect(ipc.commands()).toEqual([
+      on ? "plugin:autostart|enable" : "plugin:autostart|disable",
+      "plugin:autostart|is_enabled",
+    ]);
   });
 
   it.each([
@@ -154,7 +164,10 @@ describe("inside the desktop shell", () => {
     const ipc = installFakeIpc(() => answer);
     const filters = [{ name: "CSV", extensions: ["csv", "txt"] }];
     expect((await bridge.pickFile(filters))?.name ?? null).toBe(expected);
-    expect(ipc.calls[0]).toMatchObject({ cmd: "plugin:dialog|open", args: { options: { multiple: false, directory: false, filters } } });
+    expect(ipc.calls[0]).toMatchObject({
+      cmd: "plugin:dialog|open",
+      args: { options: { multiple: false, directory: false, filters } },
+    });
   });
 
   it("reads the picked file's text and bytes through the file component", async () => {
@@ -175,7 +188,10 @@ describe("inside the desktop shell", () => {
     const ipc = installFakeIpc((cmd) => (cmd === "plugin:dialog|save" ? "/home/u/Мои файлы/backup.json" : null));
     const filters = [{ name: "JSON", extensions: ["json"] }];
     expect(await bridge.saveFile("trelvik-backup.json", '{"ü":1}', filters)).toBe("/home/u/Мои файлы/backup.json");
-    expect(ipc.calls[0]).toMatchObject({ cmd: "plugin:dialog|save", args: { options: { defaultPath: "trelvik-backup.json", filters } } });
+    expect(ipc.calls[0]).toMatchObject({
+      cmd: "plugin:dialog|save",
+      args: { options: { defaultPath: "trelvik-backup.json", filters } },
+    });
     const write = ipc.calls[1];
     expect(write.cmd).toBe("plugin:fs|write_text_file");
     // The shell sends any typed array as a bytes body.
@@ -262,7 +278,12 @@ describe("registerGlobalShortcut", () => {
     expect(ipc.commands()).not.toContain("toggle_main");
     // Nothing is remembered, so the next call has nothing to release.
     await bridge.registerGlobalShortcut("Ctrl+Alt+U");
-    expect(shortcutCalls(ipc)).toEqual(["register Ctrl+Alt+S", "unregister Ctrl+Alt+S", "register Ctrl+Alt+T", "register Ctrl+Alt+U"]);
+    expect(shortcutCalls(ipc)).toEqual([
+      "register Ctrl+Alt+S",
+      "unregister Ctrl+Alt+S",
+      "register Ctrl+Alt+T",
+      "register Ctrl+Alt+U",
+    ]);
   });
 
   it("releases the shortcut for an empty accelerator and answers true", async () => {
@@ -288,14 +309,18 @@ describe("registerGlobalShortcut", () => {
     await bridge.registerGlobalShortcut("Ctrl+Alt+S");
     const channel = channelOf(ipc);
     // The third and fourth presses are key repeats of a held combination: no release between.
-    for (const state of ["Pressed", "Released", "Pressed", "Pressed", "Pressed", "Released", "Held"]) ipc.dispatch(channel, { shortcut: "Ctrl+Alt+S", state });
+    for (const state of ["Pressed", "Released", "Pressed", "Pressed", "Pressed", "Released", "Held"])
+      ipc.dispatch(channel, { shortcut: "Ctrl+Alt+S", state });
     await flush();
     expect(ipc.commands().filter((c) => c === "toggle_main")).toHaveLength(2);
   });
 
   it("keeps one registration when calls overlap", async () => {
     const ipc = await fresh();
-    const answers = await Promise.all([bridge.registerGlobalShortcut("Ctrl+Alt+A"), bridge.registerGlobalShortcut("Ctrl+Alt+B")]);
+    const answers = await Promise.all([
+      bridge.registerGlobalShortcut("Ctrl+Alt+A"),
+      bridge.registerGlobalShortcut("Ctrl+Alt+B"),
+    ]);
     expect(answers).toEqual([true, true]);
     expect(shortcutCalls(ipc)).toEqual(["register Ctrl+Alt+A", "unregister Ctrl+Alt+A", "register Ctrl+Alt+B"]);
   });

@@ -29,7 +29,8 @@ export const UPDATE_INSTALL = "trelvik://update-install";
 
 /** The shell injects its IPC object at document start, before any script of the page runs. */
 export function detectPlatform(): Platform {
-  const ipc: ShellIpc | undefined = typeof window === "undefined" || window === null ? undefined : window.__TRELVIK_IPC__;
+  const ipc: ShellIpc | undefined =
+    typeof window === "undefined" || window === null ? undefined : window.__TRELVIK_IPC__;
   return typeof ipc === "object" && ipc !== null ? desktopPlatform : browserPlatform;
 }
 
@@ -83,7 +84,8 @@ export const showNotification: Platform["showNotification"] = (title, body) => p
 
 export const setAutostart: Platform["setAutostart"] = (on) => platform().setAutostart(on);
 export const autostartEnabled: Platform["autostartEnabled"] = () => platform().autostartEnabled();
-export const registerGlobalShortcut: Platform["registerGlobalShortcut"] = (accelerator) => platform().registerGlobalShortcut(accelerator);
+export const registerGlobalShortcut: Platform["registerGlobalShortcut"] = (accelerator) =>
+  platform().registerGlobalShortcut(accelerator);
 
 /** Null where no installed program can be updated. */
 export const updater = (): Platform["updater"] => platform().updater;

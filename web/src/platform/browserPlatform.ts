@@ -16,7 +16,12 @@ function pickFile(filters: readonly DialogFilter[]): Promise<PickedFile | null> 
     input.addEventListener("change", () => {
       const file = input.files?.[0];
       if (!file) resolve(null);
-      else resolve({ name: file.name, bytes: async () => new Uint8Array(await file.arrayBuffer()), text: () => file.text() });
+      else
+        resolve({
+          name: file.name,
+          bytes: async () => new Uint8Array(await file.arrayBuffer()),
+          text: () => file.text(),
+        });
     });
     input.addEventListener("cancel", () => resolve(null));
     input.click();

@@ -65,7 +65,12 @@ describe("the own toast", () => {
 describe("reminders go down the delivery order", () => {
   const cases: { name: string; style: string; failing: string[]; expected: string[] }[] = [
     { name: "own toast", style: "trelvik", failing: [], expected: ["show_toast"] },
-    { name: "toast refused → buttons", style: "trelvik", failing: ["show_toast"], expected: ["show_toast", "notify_actions"] },
+    {
+      name: "toast refused → buttons",
+      style: "trelvik",
+      failing: ["show_toast"],
+      expected: ["show_toast", "notify_actions"],
+    },
     {
       name: "no buttons → plain",
       style: "trelvik",
@@ -97,7 +102,14 @@ describe("reminders go down the delivery order", () => {
       color: "#a5e8f5",
       icon: "📚",
       details: ["Учёба · 10:00–11:00", "Ауд. 5"],
-      action: { eventId: "e1", date: "2026-03-02", done: "Пройдено", snooze: "Через 5 мин", undo: "Отменить", marked: "Отмечено пройденным" },
+      action: {
+        eventId: "e1",
+        date: "2026-03-02",
+        done: "Пройдено",
+        snooze: "Через 5 мин",
+        undo: "Отменить",
+        marked: "Отмечено пройденным",
+      },
     });
     expect(argsOf(ipc, "show_toast").toast).not.toHaveProperty("toastBody");
     expect(argsOf(ipc, "notify_actions")).toEqual({
@@ -128,7 +140,11 @@ describe("plain notices", () => {
     let ipc = host();
     prefs();
     await notifyUpdate("Обновление", "1.2", { install: "Установить", later: "Позже" });
-    expect(argsOf(ipc, "show_toast").toast).toMatchObject({ icon: "✦", color: "#c4b5fd", update: { install: "Установить", later: "Позже" } });
+    expect(argsOf(ipc, "show_toast").toast).toMatchObject({
+      icon: "✦",
+      color: "#c4b5fd",
+      update: { install: "Установить", later: "Позже" },
+    });
     ipc = host(["show_toast"]);
     await notifyUpdate("Обновление", "1.2", { install: "Установить", later: "Позже" });
     expect(sent(ipc)).toEqual(["show_toast", "plugin:notification|notify"]);
@@ -138,7 +154,10 @@ describe("plain notices", () => {
     const ipc = host([], "denied");
     prefs({ style: "system" });
     await notify("t", "b");
-    expect(ipc.commands()).toEqual(["plugin:notification|is_permission_granted", "plugin:notification|request_permission"]);
+    expect(ipc.commands()).toEqual([
+      "plugin:notification|is_permission_granted",
+      "plugin:notification|request_permission",
+    ]);
   });
 
   it("resolve even when the last step fails, leaving no unhandled rejection", async () => {

@@ -36,10 +36,28 @@ describe("the due rule", () => {
     { name: "closes at the start, exclusive", event: {}, setting: 10, now: ms("2026-03-02T10:00"), due: false },
     { name: "already running", event: {}, setting: 10, now: ms("2026-03-02T10:30"), due: false },
     { name: "0 turns one event off", event: { remindMin: 0 }, setting: 10, now: ms("2026-03-02T09:55"), due: false },
-    { name: "own lead with the setting off", event: { remindMin: 30 }, setting: 0, now: ms("2026-03-02T09:31"), due: true },
-    { name: "own lead shorter than the setting", event: { remindMin: 5 }, setting: 60, now: ms("2026-03-02T09:50"), due: false },
+    {
+      name: "own lead with the setting off",
+      event: { remindMin: 30 },
+      setting: 0,
+      now: ms("2026-03-02T09:31"),
+      due: true,
+    },
+    {
+      name: "own lead shorter than the setting",
+      event: { remindMin: 5 },
+      setting: 60,
+      now: ms("2026-03-02T09:50"),
+      due: false,
+    },
     { name: "setting off", event: {}, setting: 0, now: ms("2026-03-02T09:59"), due: false },
-    { name: "all-day never", event: { allDay: true, start: "2026-03-02T00:00", end: "2026-03-03T00:00" }, setting: 60, now: ms("2026-03-01T23:30"), due: false },
+    {
+      name: "all-day never",
+      event: { allDay: true, start: "2026-03-02T00:00", end: "2026-03-03T00:00" },
+      setting: 60,
+      now: ms("2026-03-01T23:30"),
+      due: false,
+    },
   ];
   it.each(cases)("$name", ({ event: fields, setting, now, due }) => {
     const list = expandEvents([{ ...event, ...fields }], at("2026-03-01"), at("2026-03-03"));

@@ -63,9 +63,11 @@ export function reminderNotice(
   const bodyAt = (place: string) => (m > 0 ? text.body(m, t, place) : text.started(t, place));
   const range = formatTimeRange(start, end, timeFormat);
   const firstNoteLine = event.note.trim().split(/\r?\n/)[0] ?? "";
-  const details = [schedule && schedule.name !== "" ? `${schedule.name} · ${range}` : range, event.location, firstNoteLine].filter(
-    (d) => d !== "",
-  );
+  const details = [
+    schedule && schedule.name !== "" ? `${schedule.name} · ${range}` : range,
+    event.location,
+    firstNoteLine,
+  ].filter((d) => d !== "");
   return {
     title: text.title(event.title),
     body: bodyAt(event.location),
@@ -92,5 +94,8 @@ export function digestNotice(
   if (today.length === 0) return null;
   const next = today.find((o) => !o.event.allDay && o.end.getTime() > now);
   const first = next ? `${formatTime(next.start, timeFormat)} — ${next.event.title}` : "";
-  return { title: text.notify.digestTitle, body: text.notify.digestBody(text.summary(summarizeOccurrences(today)), first) };
+  return {
+    title: text.notify.digestTitle,
+    body: text.notify.digestBody(text.summary(summarizeOccurrences(today)), first),
+  };
 }

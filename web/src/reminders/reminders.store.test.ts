@@ -26,11 +26,16 @@ it("a done answer is stored, shown and can be undone from the main window", asyn
   const e = await f.actions().saveEvent(draft({ scheduleId: s.id, title: "Лекция" }));
   const stop = startReminders();
   const listen = await vi.waitFor(() => {
-    const call = f.ipc.calls.find((c) => c.cmd === "plugin:event|listen" && (c.args as { event: string }).event === "trelvik://notification-action");
+    const call = f.ipc.calls.find(
+      (c) => c.cmd === "plugin:event|listen" && (c.args as { event: string }).event === "trelvik://notification-action",
+    );
     if (!call) throw new Error("not subscribed yet");
     return call.args as { event: string; handler: number };
   }, WAIT);
-  f.ipc.dispatch(listen.handler, { event: listen.event, payload: { action: "done", eventId: e.id, date: "2026-03-02" } });
+  f.ipc.dispatch(listen.handler, {
+    event: listen.event,
+    payload: { action: "done", eventId: e.id, date: "2026-03-02" },
+  });
   await vi.waitFor(async () => expect((await f.repo.inner.load()).events[0].done).toEqual(["2026-03-02"]), WAIT);
   await vi.waitFor(() => expect(f.toasts()).toContain("Отмечено пройденным"), WAIT);
   await f.actions().undo();

@@ -8,7 +8,15 @@ import { DIGEST_STORAGE_KEY } from "./reminderRules";
 import { checkDailyDigest, type DigestDeps } from "./useDailyDigest";
 import { RemindedOccurrences, startReminders, type ReminderDeps } from "./useReminders";
 
-const study: Schedule = { id: "s1", name: "Учёба", color: "#a5e8f5", icon: "📚", visible: true, position: 0, createdAt: "" };
+const study: Schedule = {
+  id: "s1",
+  name: "Учёба",
+  color: "#a5e8f5",
+  icon: "📚",
+  visible: true,
+  position: 0,
+  createdAt: "",
+};
 const hidden: Schedule = { ...study, id: "s2", name: "Скрытое", visible: false };
 
 interface World {
@@ -56,12 +64,20 @@ function reminders(w: World) {
     snackbars,
     unsubscribed,
     stop,
-    answer: (action: NotificationActionPayload["action"], eventId: string, date = "2026-03-02") => answer({ action, eventId, date }),
+    answer: (action: NotificationActionPayload["action"], eventId: string, date = "2026-03-02") =>
+      answer({ action, eventId, date }),
   };
 }
 
 const lecture = (fields: Partial<Event> = {}) =>
-  makeEvent({ id: "a", title: "Лекция", scheduleId: "s1", start: "2026-03-02T10:00", end: "2026-03-02T11:00", ...fields });
+  makeEvent({
+    id: "a",
+    title: "Лекция",
+    scheduleId: "s1",
+    start: "2026-03-02T10:00",
+    end: "2026-03-02T11:00",
+    ...fields,
+  });
 
 beforeEach(() => vi.useFakeTimers());
 afterEach(() => vi.useRealTimers());
@@ -120,9 +136,24 @@ describe("the reminder scan", () => {
 describe("the scan between changes", () => {
   const change: [string, Partial<Settings>, Event[], (w: World) => void][] = [
     ["an event added", {}, [], (w) => (w.events = [lecture()])],
-    ["an event moved into the next minutes", {}, [lecture({ start: "2026-03-02T14:00", end: "2026-03-02T15:00" })], (w) => (w.events = [lecture()])],
-    ["its schedule shown", {}, [lecture({ scheduleId: "s2" })], (w) => (w.schedules = [study, { ...hidden, visible: true }])],
-    ["the default lead lengthened", { notifyBeforeMin: 5 }, [lecture()], (w) => (w.settings = { ...w.settings, notifyBeforeMin: 15 })],
+    [
+      "an event moved into the next minutes",
+      {},
+      [lecture({ start: "2026-03-02T14:00", end: "2026-03-02T15:00" })],
+      (w) => (w.events = [lecture()]),
+    ],
+    [
+      "its schedule shown",
+      {},
+      [lecture({ scheduleId: "s2" })],
+      (w) => (w.schedules = [study, { ...hidden, visible: true }]),
+    ],
+    [
+      "the default lead lengthened",
+      { notifyBeforeMin: 5 },
+      [lecture()],
+      (w) => (w.settings = { ...w.settings, notifyBeforeMin: 15 }),
+    ],
   ];
   it.each(change)("reminds at the next scan after %s", async (_, settings, events, apply) => {
     vi.setSystemTime(at("2026-03-02T09:50"));
@@ -140,7 +171,12 @@ describe("the scan between changes", () => {
     vi.setSystemTime(at("2026-03-02T09:00"));
     const w = world([
       lecture({ id: "b", start: "2026-03-02T10:14", end: "2026-03-02T10:30" }),
-      lecture({ id: "c", start: "2026-03-01T12:00", end: "2026-03-01T13:00", recurrence: { kind: "daily", interval: 1 } }),
+      lecture({
+        id: "c",
+        start: "2026-03-01T12:00",
+        end: "2026-03-01T13:00",
+        recurrence: { kind: "daily", interval: 1 },
+      }),
     ]);
     const r = reminders(w);
     await vi.advanceTimersByTimeAsync(64 * 60_000);
@@ -188,7 +224,10 @@ describe("answers", () => {
   });
 
   it("snooze does nothing for an occurrence this page never reminded", async () => {
-    const { r } = await remindedAt950([lecture(), lecture({ id: "later", start: "2026-03-02T18:00", end: "2026-03-02T19:00" })]);
+    const { r } = await remindedAt950([
+      lecture(),
+      lecture({ id: "later", start: "2026-03-02T18:00", end: "2026-03-02T19:00" }),
+    ]);
     r.answer("snooze", "later");
     await vi.advanceTimersByTimeAsync(600_000);
     expect(r.sent.map((s) => s.key)).toEqual(["a:2026-03-02"]);
@@ -197,10 +236,14 @@ describe("answers", () => {
 
   it("keeps only yesterday's and today's reminders over days in the tray, and an evening's can be snoozed past midnight", async () => {
     vi.setSystemTime(at("2026-03-02T00:00"));
-    const w = world([lecture({ start: "2026-03-02T23:50", end: "2026-03-02T23:59", recurrence: { kind: "daily", interval: 1 } })]);
+    const w = world([
+      lecture({ start: "2026-03-02T23:50", end: "2026-03-02T23:59", recurrence: { kind: "daily", interval: 1 } }),
+    ]);
     const r = reminders(w);
     await vi.advanceTimersByTimeAsync(8 * 24 * 60 * 60_000 + 30_000);
-    expect(r.sent.map((s) => s.key)).toEqual(Array.from({ length: 8 }, (_, i) => `a:2026-03-${String(2 + i).padStart(2, "0")}`));
+    expect(r.sent.map((s) => s.key)).toEqual(
+      Array.from({ length: 8 }, (_, i) => `a:2026-03-${String(2 + i).padStart(2, "0")}`),
+    );
     expect(r.reminded.size).toBe(1);
     r.answer("snooze", "a", "2026-03-09");
     await vi.advanceTimersByTimeAsync(300_000);

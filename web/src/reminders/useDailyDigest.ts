@@ -43,7 +43,12 @@ export function checkDailyDigest(deps: DigestDeps): void {
   if (!claimToday(deps, formatDate(now))) return;
   const start = new Date(now.getFullYear(), now.getMonth(), now.getDate());
   const end = new Date(now.getFullYear(), now.getMonth(), now.getDate() + 1);
-  const notice = digestNotice(expandEvents(visibleEvents(state), start, end), now.getTime(), state.settings.timeFormat, deps.text);
+  const notice = digestNotice(
+    expandEvents(visibleEvents(state), start, end),
+    now.getTime(),
+    state.settings.timeFormat,
+    deps.text,
+  );
   if (notice) void deps.notify(notice.title, notice.body).catch(() => undefined);
 }
 

@@ -13,7 +13,15 @@ import {
 } from "../platform/notifications";
 import { dataStore, visibleEvents, type DataState } from "../store/dataStore";
 import { showSnackbar as snackbar } from "../ui/snackbars";
-import { dueReminders, LOOK_AHEAD_MIN, maxReminderLead, reminderLead, reminderNotice, SCAN_PERIOD_MS, SNOOZE_MS } from "./reminderRules";
+import {
+  dueReminders,
+  LOOK_AHEAD_MIN,
+  maxReminderLead,
+  reminderLead,
+  reminderNotice,
+  SCAN_PERIOD_MS,
+  SNOOZE_MS,
+} from "./reminderRules";
 
 export interface ReminderDeps {
   state(): Pick<DataState, "ready" | "schedules" | "events" | "settings">;
@@ -99,7 +107,9 @@ function candidatesFor(state: Pick<DataState, "schedules" | "events" | "settings
   const list =
     lead <= 0
       ? []
-      : events.filter((e) => !e.allDay && reminderLead(e, defaultLead) > 0 && occursWithin(e, new Date(now), new Date(to)));
+      : events.filter(
+          (e) => !e.allDay && reminderLead(e, defaultLead) > 0 && occursWithin(e, new Date(now), new Date(to)),
+        );
   candidates = { events: state.events, schedules: state.schedules, defaultLead, lead, from: now, to, list };
   return candidates;
 }
@@ -152,7 +162,10 @@ export class RemindedOccurrences {
 }
 
 /** Starts the scan, the answer handler and the snoozes; answers the clean-up. */
-export function startReminders(deps: ReminderDeps = defaultReminderDeps(), reminded = new RemindedOccurrences()): () => void {
+export function startReminders(
+  deps: ReminderDeps = defaultReminderDeps(),
+  reminded = new RemindedOccurrences(),
+): () => void {
   let stopped = false;
 
   const send = (occurrence: Occurrence) => {

@@ -33,11 +33,30 @@ export function spans(...list: string[]): Event[] {
 }
 
 export function setData(events: readonly Event[], settings: Partial<Settings> = {}): void {
-  act(() => dataStore.setState({ schedules: [SCHEDULE], events, settings: { ...defaultSettings, ...settings }, ready: true, error: null }));
+  act(() =>
+    dataStore.setState({
+      schedules: [SCHEDULE],
+      events,
+      settings: { ...defaultSettings, ...settings },
+      ready: true,
+      error: null,
+    }),
+  );
 }
 
 export function setCursor(cursor: Date, view: "today" | "week" | "month" | "agenda"): void {
-  act(() => uiStore.setState({ view, cursor, selection: [], editor: null, series: null, confirm: null, toasts: [], tagFilter: [] }));
+  act(() =>
+    uiStore.setState({
+      view,
+      cursor,
+      selection: [],
+      editor: null,
+      series: null,
+      confirm: null,
+      toasts: [],
+      tagFilter: [],
+    }),
+  );
 }
 
 export function renderView(node: ReactNode): Rendered {
@@ -52,7 +71,18 @@ export function resetViews(): void {
 /** A pointer event on the element at a point on screen. */
 export function pointer(el: Element, type: string, x: number, y: number, init: PointerEventInit = {}): void {
   act(() => {
-    el.dispatchEvent(new PointerEvent(type, { bubbles: true, cancelable: true, button: 0, buttons: 1, pointerId: 1, clientX: x, clientY: y, ...init }));
+    el.dispatchEvent(
+      new PointerEvent(type, {
+        bubbles: true,
+        cancelable: true,
+        button: 0,
+        buttons: 1,
+        pointerId: 1,
+        clientX: x,
+        clientY: y,
+        ...init,
+      }),
+    );
   });
 }
 

@@ -25,7 +25,11 @@ export function shellIpc(): ShellIpc | undefined {
 }
 
 /** Calls a host command; rejects with the host's error text. */
-export function invoke<T = unknown>(cmd: string, args?: Record<string, unknown> | ArrayBuffer | Uint8Array, options?: InvokeOptions): Promise<T> {
+export function invoke<T = unknown>(
+  cmd: string,
+  args?: Record<string, unknown> | ArrayBuffer | Uint8Array,
+  options?: InvokeOptions,
+): Promise<T> {
   const ipc = shellIpc();
   if (!ipc) return Promise.reject("the desktop shell is not available");
   return ipc.invoke(cmd, args, options) as Promise<T>;

@@ -1,5 +1,13 @@
 import { describe, expect, it } from "vitest";
-import { cut, installIpcClient, joined, type InstalledIpc, type IpcClientConfig, type IpcPipe, type IpcWindow } from "./ipcClient";
+import {
+  cut,
+  installIpcClient,
+  joined,
+  type InstalledIpc,
+  type IpcClientConfig,
+  type IpcPipe,
+  type IpcWindow,
+} from "./ipcClient";
 
 type Message = Record<string, unknown>;
 type Receiver = Parameters<IpcPipe["listen"]>[0];
@@ -7,7 +15,14 @@ type Done = Parameters<IpcPipe["send"]>[2];
 
 const KEY = "key-3f9a";
 // Small sizes, so a few characters show what megabytes do on the real path.
-const CONFIG: IpcClientConfig = { global: "__IPC__", pipeGlobal: "__IPC__PIPE__", label: "main", key: KEY, piece: 8, long: 16 };
+const CONFIG: IpcClientConfig = {
+  global: "__IPC__",
+  pipeGlobal: "__IPC__PIPE__",
+  label: "main",
+  key: KEY,
+  piece: 8,
+  long: 16,
+};
 
 class FakePipe implements IpcPipe {
   sent: { message: Message; field: string; done: Done }[] = [];
@@ -71,7 +86,13 @@ describe("calls by messages", () => {
   it.each([
     ["the host's error value", () => '{"err":"Command nope not found"}', "Command nope not found"],
     ["an error in pieces", () => ['{"err":"too', ' long"}'], "too long"],
-    ["a refused message", () => { throw "invalid IPC message"; }, "invalid IPC message"],
+    [
+      "a refused message",
+      () => {
+        throw "invalid IPC message";
+      },
+      "invalid IPC message",
+    ],
   ])("rejects with %s", async (_, answer, error) => {
     const { ipc } = setup({ answer });
     await expect(ipc.invoke("nope")).rejects.toBe(error);
@@ -125,7 +146,9 @@ describe("calls by messages", () => {
   it("reads bytes as base64 in pieces, or as they came", async () => {
     const buffer = new Uint8Array([9, 8, 7]).buffer;
     const encoded = base64Of([0, 255, 128, 1, 2]);
-    const { ipc } = setup({ answer: (m) => (m.cmd === "pieces" ? { bytes: [encoded.slice(0, 4), encoded.slice(4)] } : { bytes: buffer }) });
+    const { ipc } = setup({
+      answer: (m) => (m.cmd === "pieces" ? { bytes: [encoded.slice(0, 4), encoded.slice(4)] } : { bytes: buffer }),
+    });
     expect(bytesOf(await ipc.invoke("pieces"))).toEqual([0, 255, 128, 1, 2]);
     expect(await ipc.invoke("buffer")).toBe(buffer);
   });
@@ -172,7 +195,9 @@ describe("calls by the web process extension", () => {
     const pipe = new FakePipe();
     const { ipc } = setup({ pipe });
     const long = "L".repeat(20);
-    const args = JSON.parse(`{"__proto__": {"x": 1}, "a": "${long}", "list": [1, "${"y".repeat(16)}"], "short": "s"}`) as object;
+    const args = JSON.parse(
+      `{"__proto__": {"x": 1}, "a": "${long}", "list": [1, "${"y".repeat(16)}"], "short": "s"}`,
+    ) as object;
     const before = JSON.stringify(args);
     void ipc.invoke("save", args);
     const [{ message, field }] = pipe.sent;
@@ -184,9 +209,17 @@ describe("calls by the web process extension", () => {
   });
 
   it.each([
-    ["a lone surrogate as U+FFFD", { t: "\ud800" + "x".repeat(20) }, [["\ufffd" + "x".repeat(7), "x".repeat(8), "xxxxx"]]],
+    [
+      "a lone surrogate as U+FFFD",
+      { t: "\ud800" + "x".repeat(20) },
+      [["\ufffd" + "x".repeat(7), "x".repeat(8), "xxxxx"]],
+    ],
     ["nothing inside a dated value", { when: { toJSON: () => "2026-01-01", t: "x".repeat(20) } }, undefined],
-    ["nothing below the depth looked into", { t: JSON.parse("[".repeat(16) + `"${"x".repeat(20)}"` + "]".repeat(16)) }, undefined],
+    [
+      "nothing below the depth looked into",
+      { t: JSON.parse("[".repeat(16) + `"${"x".repeat(20)}"` + "]".repeat(16)) },
+      undefined,
+    ],
   ])("lifts %s", (_, args, texts) => {
     const pipe = new FakePipe();
     const { ipc } = setup({ pipe });
@@ -238,6 +271,9 @@ describe("calls by the web process extension", () => {
     const id = ipc.register((m) => heard.push(m));
     pipe.receiver!("event", id, ['{"event":"e","pay', 'load":[1]}']);
     pipe.receiver!("text-event", id, ["long ", "text"], "data-changed");
-    expect(heard).toEqual([{ event: "e", payload: [1] }, { event: "data-changed", payload: "long text" }]);
+    expect(heard).toEqual([
+      { event: "e", payload: [1] },
+      { event: "data-changed", payload: "long text" },
+    ]);
   });
 });

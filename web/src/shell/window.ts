@@ -24,26 +24,64 @@ export class WindowHandle {
     return invoke<T>(`plugin:window|${cmd}`, { label: this.label, ...args });
   }
 
-  show() { return this.call("show"); }
-  hide() { return this.call("hide"); }
-  close() { return this.call("close"); }
-  setFocus() { return this.call("set_focus"); }
-  minimize() { return this.call("minimize"); }
-  unminimize() { return this.call("unminimize"); }
-  toggleMaximize() { return this.call("toggle_maximize"); }
-  startDragging() { return this.call("start_dragging"); }
-  isMaximized() { return this.call<boolean>("is_maximized"); }
-  isVisible() { return this.call<boolean>("is_visible"); }
-  isFocused() { return this.call<boolean>("is_focused"); }
-  scaleFactor() { return this.call<number>("scale_factor"); }
-  outerSize() { return this.call<PhysicalSize>("outer_size"); }
-  outerPosition() { return this.call<PhysicalPosition>("outer_position"); }
+  show() {
+    return this.call("show");
+  }
+  hide() {
+    return this.call("hide");
+  }
+  close() {
+    return this.call("close");
+  }
+  setFocus() {
+    return this.call("set_focus");
+  }
+  minimize() {
+    return this.call("minimize");
+  }
+  unminimize() {
+    return this.call("unminimize");
+  }
+  toggleMaximize() {
+    return this.call("toggle_maximize");
+  }
+  startDragging() {
+    return this.call("start_dragging");
+  }
+  isMaximized() {
+    return this.call<boolean>("is_maximized");
+  }
+  isVisible() {
+    return this.call<boolean>("is_visible");
+  }
+  isFocused() {
+    return this.call<boolean>("is_focused");
+  }
+  scaleFactor() {
+    return this.call<number>("scale_factor");
+  }
+  outerSize() {
+    return this.call<PhysicalSize>("outer_size");
+  }
+  outerPosition() {
+    return this.call<PhysicalPosition>("outer_position");
+  }
   /** Every monitor of the display, in physical pixels. */
-  availableMonitors() { return invoke<Monitor[]>("plugin:window|available_monitors", {}); }
-  setSize(width: number, height: number) { return this.call("set_size", { width, height }); }
-  setPosition(x: number, y: number) { return this.call("set_position", { x, y }); }
-  setFullscreen(value: boolean) { return this.call("set_fullscreen", { value }); }
-  setIgnoreCursorEvents(value: boolean) { return this.call("set_ignore_cursor_events", { value }); }
+  availableMonitors() {
+    return invoke<Monitor[]>("plugin:window|available_monitors", {});
+  }
+  setSize(width: number, height: number) {
+    return this.call("set_size", { width, height });
+  }
+  setPosition(x: number, y: number) {
+    return this.call("set_position", { x, y });
+  }
+  setFullscreen(value: boolean) {
+    return this.call("set_fullscreen", { value });
+  }
+  setIgnoreCursorEvents(value: boolean) {
+    return this.call("set_ignore_cursor_events", { value });
+  }
 
   /** The shell sends these only to the window's own page. */
   onResized(handler: (size: PhysicalSize) => void): Promise<UnlistenFn> {

@@ -10,12 +10,22 @@ import { getRepository } from "./repository";
 
 let initPromise: Promise<void> | null = null;
 
-export const dataSetActions: ActionGroup<"init" | "reload" | "batch" | "restore" | "undo" | "redo"> = ({ set, undoable, applySnapshot }) => ({
+export const dataSetActions: ActionGroup<"init" | "reload" | "batch" | "restore" | "undo" | "redo"> = ({
+  set,
+  undoable,
+  applySnapshot,
+}) => ({
   init: (options) => (initPromise ??= initStore({ applyPendingRestore, ...options }, (state) => set(state))),
 
   reload: async () => {
     const data = await (await getRepository()).load();
-    set({ schedules: data.schedules, events: data.events, links: data.links, notes: data.notes, settings: data.settings });
+    set({
+      schedules: data.schedules,
+      events: data.events,
+      links: data.links,
+      notes: data.notes,
+      settings: data.settings,
+    });
   },
 
   batch: undoable("batch", async (_label: string, fn: () => unknown) => {
@@ -23,7 +33,13 @@ export const dataSetActions: ActionGroup<"init" | "reload" | "batch" | "restore"
   }),
 
   restore: async (data) => {
-    set({ schedules: data.schedules, events: data.events, links: data.links, notes: data.notes, settings: data.settings });
+    set({
+      schedules: data.schedules,
+      events: data.events,
+      links: data.links,
+      notes: data.notes,
+      settings: data.settings,
+    });
     await persist((r) => r.replaceAll(data));
     undoHistory.clear();
   },

@@ -27,7 +27,12 @@ describe("init", () => {
     expect(s.schedules.map((x) => x.name)).toEqual(["Обучение"]);
     expect(s.events).toHaveLength(13);
     expect(s.links).toHaveLength(3);
-    expect(f.repo.log.map((l) => l.split(" ")[0])).toEqual(["saveSchedules", "saveEvents", "saveLinks", "saveSettings"]);
+    expect(f.repo.log.map((l) => l.split(" ")[0])).toEqual([
+      "saveSchedules",
+      "saveEvents",
+      "saveLinks",
+      "saveSettings",
+    ]);
     expect((await f.repo.inner.load()).settings).toEqual(defaultSettings);
     expect(f.storage.items.get("trelvik.seeded")).toBe("1");
     expect(f.data.undoHistory.canUndo).toBe(false);
@@ -93,7 +98,9 @@ describe("init", () => {
     await f.data.initDataStore({
       applyPendingRestore: async (repository) => {
         seen.push(`restore before ${f.repo.loads} loads`);
-        await repository.saveSchedules([{ id: "r", name: "Restored", color: "#000000", icon: "", visible: true, position: 0, createdAt: "t" }]);
+        await repository.saveSchedules([
+          { id: "r", name: "Restored", color: "#000000", icon: "", visible: true, position: 0, createdAt: "t" },
+        ]);
         return true;
       },
     });

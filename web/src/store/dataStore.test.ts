@@ -22,7 +22,11 @@ const stored = async () => f.repo.inner.load();
 async function scheduleWithEvents() {
   const s = await f.actions().addSchedule({ name: "Study" });
   const a = await f.actions().saveEvent(draft({ scheduleId: s.id, title: "A" }));
-  const b = await f.actions().saveEvent(draft({ scheduleId: s.id, title: "B", recurrence: { kind: "daily", interval: 1 }, done: ["2026-03-02"] }));
+  const b = await f
+    .actions()
+    .saveEvent(
+      draft({ scheduleId: s.id, title: "B", recurrence: { kind: "daily", interval: 1 }, done: ["2026-03-02"] }),
+    );
   return { s, a, b };
 }
 
@@ -110,7 +114,17 @@ describe("saving", () => {
   });
 
   it("saves templates inside the settings, replacing by id", async () => {
-    const t = { name: "Gym", title: "Gym", durationMin: 60, scheduleId: null, location: "", url: "", tags: [], note: "", remindMin: null };
+    const t = {
+      name: "Gym",
+      title: "Gym",
+      durationMin: 60,
+      scheduleId: null,
+      location: "",
+      url: "",
+      tags: [],
+      note: "",
+      remindMin: null,
+    };
     await f.actions().saveTemplate(t);
     const [saved] = f.actions().settings.templates;
     expect(saved.id).toMatch(/^[0-9a-f-]{36}$/);
@@ -139,10 +153,14 @@ describe("marks and moves", () => {
   });
 
   it("moves a one-off event done on its day to the next day and keeps it done", async () => {
-    const e = await f.actions().saveEvent(draft({ start: "2026-03-02T10:00", end: "2026-03-02T11:00", done: ["2026-03-02"] }));
+    const e = await f
+      .actions()
+      .saveEvent(draft({ start: "2026-03-02T10:00", end: "2026-03-02T11:00", done: ["2026-03-02"] }));
     const [occurrence] = expandEvent(e, at("2026-03-02"), at("2026-03-03"));
     await f.actions().moveOccurrence(occurrence, at("2026-03-03T12:00"), at("2026-03-03T13:00"), "one");
-    expect(f.actions().events).toEqual([expect.objectContaining({ id: e.id, start: "2026-03-03T12:00", end: "2026-03-03T13:00", done: ["2026-03-03"] })]);
+    expect(f.actions().events).toEqual([
+      expect.objectContaining({ id: e.id, start: "2026-03-03T12:00", end: "2026-03-03T13:00", done: ["2026-03-03"] }),
+    ]);
   });
 
   it("moves one occurrence of a series off as a new event carrying its done mark", async () => {
@@ -164,7 +182,10 @@ describe("copies", () => {
     const copy = await f.actions().duplicateSchedule(s.id);
     expect(copy).toMatchObject({ name: "Study — копия", color: s.color, icon: s.icon, position: 1 });
     const copies = f.actions().events.filter((e) => e.scheduleId === copy!.id);
-    expect(copies.map((e) => [e.title, e.done, e.sourceKey])).toEqual([["A", [], null], ["B", ["2026-03-02"], null]]);
+    expect(copies.map((e) => [e.title, e.done, e.sourceKey])).toEqual([
+      ["A", [], null],
+      ["B", ["2026-03-02"], null],
+    ]);
     expect(f.data.undoHistory.past.map((e) => e.label)).toEqual(["копия расписания"]);
     await f.actions().undo();
     expect(f.actions().schedules).toHaveLength(1);
@@ -273,7 +294,11 @@ describe("undo and redo", () => {
     expect(f.actions().notes[0].scheduleId).toBe(s.id);
     const writes = f.repo.log.length;
     await f.actions().undo();
-    expect(f.repo.log.slice(writes)).toEqual(["saveSchedules " + s.id, `saveEvents ${a.id},${b.id}`, "saveLinks " + f.actions().links[0].id]);
+    expect(f.repo.log.slice(writes)).toEqual([
+      "saveSchedules " + s.id,
+      `saveEvents ${a.id},${b.id}`,
+      "saveLinks " + f.actions().links[0].id,
+    ]);
     const db = await stored();
     expect(db.schedules.map((x) => x.id)).toEqual([s.id]);
     expect(db.events.map((e) => e.id)).toEqual([a.id, b.id]);
@@ -314,4 +339,3 @@ describe("visibleEvents", () => {
     expect(f.data.visibleEvents(f.actions())).toEqual([]);
   });
 });
-

@@ -1,6 +1,16 @@
 // The shape of the data store, and what each group of its actions is built
 // from: the store's own get and set and the undo steps around them.
-import type { DataSet, Event, EventDraft, Link, Note, Occurrence, Schedule, Settings, Template } from "../model/records";
+import type {
+  DataSet,
+  Event,
+  EventDraft,
+  Link,
+  Note,
+  Occurrence,
+  Schedule,
+  Settings,
+  Template,
+} from "../model/records";
 import type { historyFor } from "./history";
 import type { InitOptions } from "./initStore";
 

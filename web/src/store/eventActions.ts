@@ -13,7 +13,8 @@ import { removeWhere, upsertById } from "./listEdits";
 import { notify } from "./notices";
 import { persist, restamped, stampRecord } from "./persist";
 
-type EventAction = "saveEvent" | "duplicateEvent" | "deleteEvent" | "skipDay" | "moveOccurrence" | "commitEvents" | "importEvents";
+type EventAction =
+  "saveEvent" | "duplicateEvent" | "deleteEvent" | "skipDay" | "moveOccurrence" | "commitEvents" | "importEvents";
 
 export const eventActions: ActionGroup<EventAction> = ({ get, set, undoable }) => {
   const eventById = (id: string) => get().events.find((e) => e.id === id);
@@ -59,25 +60,28 @@ export const eventActions: ActionGroup<EventAction> = ({ get, set, undoable }) =
       if (!silent) whenStepRecorded((step) => notify({ kind: "skipped", step }));
     }),
 
-    moveOccurrence: undoable("moveOccurrence", async (occurrence: Occurrence, newStart: Date, newEnd: Date, mode: string) => {
-      // The stored record, not the occurrence's copy: it may have changed since the expansion.
-      const event = eventById(occurrence.event.id);
-      if (!event) return;
-      const start = formatDateTime(newStart);
-      const end = formatDateTime(newEnd);
-      if (!isRecurring(event)) {
-        const days = localDayNumber(newStart) - localDayNumber(occurrence.start);
-        await commitEvents([{ ...shiftMarks(event, days), start, end, updatedAt: nowIso() }]);
-      } else if (mode === "all") {
-        // A move that one rule cannot follow leaves a second series beside the first.
-        const parts = moveSeriesParts(event, occurrence.start, newStart, newEnd.getTime() - newStart.getTime());
-        await commitEvents([restamped(parts.series), ...(parts.extra ? [stampRecord(parts.extra)] : [])]);
-      } else {
-        const { id: _id, createdAt: _c, updatedAt: _u, ...rest } = event;
-        const { series, single } = splitOccurrence(event, occurrence.date, { ...rest, start, end });
-        await commitEvents([restamped(series), stampRecord(single)]);
-      }
-    }),
+    moveOccurrence: undoable(
+      "moveOccurrence",
+      async (occurrence: Occurrence, newStart: Date, newEnd: Date, mode: string) => {
+        // The stored record, not the occurrence's copy: it may have changed since the expansion.
+        const event = eventById(occurrence.event.id);
+        if (!event) return;
+        const start = formatDateTime(newStart);
+        const end = formatDateTime(newEnd);
+        if (!isRecurring(event)) {
+          const days = localDayNumber(newStart) - localDayNumber(occurrence.start);
+          await commitEvents([{ ...shiftMarks(event, days), start, end, updatedAt: nowIso() }]);
+        } else if (mode === "all") {
+          // A move that one rule cannot follow leaves a second series beside the first.
+          const parts = moveSeriesParts(event, occurrence.start, newStart, newEnd.getTime() - newStart.getTime());
+          await commitEvents([restamped(parts.series), ...(parts.extra ? [stampRecord(parts.extra)] : [])]);
+        } else {
+          const { id: _id, createdAt: _c, updatedAt: _u, ...rest } = event;
+          const { series, single } = splitOccurrence(event, occurrence.date, { ...rest, start, end });
+          await commitEvents([restamped(series), stampRecord(single)]);
+        }
+      },
+    ),
 
     commitEvents,
 

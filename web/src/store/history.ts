@@ -39,7 +39,10 @@ export function whenStepRecorded(fn: (step: HistoryEntry | null) => void): void 
 }
 
 export function historyFor(get: () => Lists, set: (lists: Lists) => void) {
-  function undoable<A extends unknown[], R>(name: UndoableAction, action: (...args: A) => Promise<R>): (...args: A) => Promise<R> {
+  function undoable<A extends unknown[], R>(
+    name: UndoableAction,
+    action: (...args: A) => Promise<R>,
+  ): (...args: A) => Promise<R> {
     return async (...args: A): Promise<R> => {
       if (running > 0) return action(...args);
       running++;

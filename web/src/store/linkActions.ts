@@ -13,7 +13,15 @@ export const linkActions: ActionGroup<"saveLink" | "deleteLink"> = ({ get, set, 
     const old = id ? links.find((l) => l.id === id) : undefined;
     const link: Link = old
       ? { ...old, ...fields, id: old.id }
-      : { id: newId(), title: "", url: "", scheduleId: null, position: nextPosition(links), createdAt: nowIso(), ...fields };
+      : {
+          id: newId(),
+          title: "",
+          url: "",
+          scheduleId: null,
+          position: nextPosition(links),
+          createdAt: nowIso(),
+          ...fields,
+        };
     set({ links: upsertById(links, [link]) });
     await persist((r) => r.saveLinks([link]));
     return link;

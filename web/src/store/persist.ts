@@ -56,7 +56,11 @@ export type Stamped<T> = Omit<T, "id" | "createdAt" | "updatedAt"> & {
 };
 
 /** The fields with an id and time stamps; the id comes first, the stamps keep their places. */
-export function stampRecord<T extends object>(fields: T, id: string = newId(), createdAt: string = nowIso()): Stamped<T> {
+export function stampRecord<T extends object>(
+  fields: T,
+  id: string = newId(),
+  createdAt: string = nowIso(),
+): Stamped<T> {
   return Object.assign({ id }, fields, { id, createdAt, updatedAt: nowIso() }) as Stamped<T>;
 }
 

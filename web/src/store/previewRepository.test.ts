@@ -20,14 +20,22 @@ describe("preview repository", () => {
   ])("starts empty with the default settings from %s", async (_what, text) => {
     const storage = new FakeStorage(text === null ? {} : { [PREVIEW_STORAGE_KEY]: text });
     expect(await createPreviewRepository(storage).load()).toEqual({
-      schedules: [], events: [], links: [], notes: [], settings: defaultSettings,
+      schedules: [],
+      events: [],
+      links: [],
+      notes: [],
+      settings: defaultSettings,
     });
   });
 
   it("fills in what an older stored data set lacks", async () => {
     const { done: _d, summaries: _s, remindMin: _r, ...oldEvent } = makeEvent();
     const storage = new FakeStorage({
-      [PREVIEW_STORAGE_KEY]: JSON.stringify({ schedules: [schedule], events: [oldEvent], settings: { theme: "dark", weekStart: "x", extra: 1 } }),
+      [PREVIEW_STORAGE_KEY]: JSON.stringify({
+        schedules: [schedule],
+        events: [oldEvent],
+        settings: { theme: "dark", weekStart: "x", extra: 1 },
+      }),
     });
     const data = await createPreviewRepository(storage).load();
     expect(data.events[0]).toMatchObject({ done: [], summaries: {}, remindMin: null });
@@ -41,14 +49,24 @@ describe("preview repository", () => {
     const repo = createPreviewRepository(storage);
     await repo.saveEvents([makeEvent({ id: "a" }), makeEvent({ id: "b" })]);
     await repo.saveEvents([makeEvent({ id: "a", title: "changed" }), makeEvent({ id: "c" })]);
-    expect(stored(storage).events.map((e: { id: string; title: string }) => `${e.id}:${e.title}`)).toEqual(["a:changed", "b:Event", "c:Event"]);
+    expect(stored(storage).events.map((e: { id: string; title: string }) => `${e.id}:${e.title}`)).toEqual([
+      "a:changed",
+      "b:Event",
+      "c:Event",
+    ]);
     await repo.deleteEvents(["b"]);
     expect((await repo.load()).events.map((e) => e.id)).toEqual(["a", "c"]);
   });
 
   it("deletes a schedule with its events, unassigns its links and keeps its notes", async () => {
     const repo = createPreviewRepository(new FakeStorage());
-    await repo.replaceAll({ schedules: [schedule], events: [makeEvent()], links: [link], notes: [note], settings: defaultSettings });
+    await repo.replaceAll({
+      schedules: [schedule],
+      events: [makeEvent()],
+      links: [link],
+      notes: [note],
+      settings: defaultSettings,
+    });
     await repo.deleteSchedule("s1");
     const data = await repo.load();
     expect(data.schedules).toEqual([]);

@@ -24,7 +24,8 @@ afterEach(() => removeFakeIpc());
 // Wednesday to Friday.
 const FROM = at("2026-03-04");
 const TO = at("2026-03-07");
-const ev = (id: string, start: string, end: string, fields: Partial<Event> = {}) => makeEvent({ id, start, end, ...fields });
+const ev = (id: string, start: string, end: string, fields: Partial<Event> = {}) =>
+  makeEvent({ id, start, end, ...fields });
 
 describe("loadRangeIntoStore", () => {
   it("keeps exactly the events with an occurrence in the days, with the schedules and settings", async () => {
@@ -34,18 +35,53 @@ describe("loadRangeIntoStore", () => {
       [ev("into the first day", "2026-03-03T23:00", "2026-03-04T01:00"), true],
       [ev("ends at the first midnight", "2026-03-03T23:00", "2026-03-04T00:00"), false],
       [ev("on the last midnight", "2026-03-07T00:00", "2026-03-07T01:00"), false],
-      [ev("daily since last month", "2026-02-01T09:00", "2026-02-01T10:00", { recurrence: { kind: "daily", interval: 1 } }), true],
-      [ev("daily, ended before", "2026-02-01T09:00", "2026-02-01T10:00", { recurrence: { kind: "daily", interval: 1, until: "2026-03-03" } }), false],
-      [ev("weekly on Mondays", "2026-02-02T09:00", "2026-02-02T10:00", { recurrence: { kind: "weekly", days: [1], interval: 1 } }), false],
-      [ev("weekly on Thursdays", "2026-02-05T09:00", "2026-02-05T10:00", { recurrence: { kind: "weekly", days: [4], interval: 1 } }), true],
-      [ev("its one day in range skipped", "2026-02-05T09:00", "2026-02-05T10:00", { recurrence: { kind: "weekly", days: [4], interval: 1 }, exceptions: ["2026-03-05"] }), false],
-      [ev("series starting after", "2026-03-09T09:00", "2026-03-09T10:00", { recurrence: { kind: "daily", interval: 1 } }), false],
+      [
+        ev("daily since last month", "2026-02-01T09:00", "2026-02-01T10:00", {
+          recurrence: { kind: "daily", interval: 1 },
+        }),
+        true,
+      ],
+      [
+        ev("daily, ended before", "2026-02-01T09:00", "2026-02-01T10:00", {
+          recurrence: { kind: "daily", interval: 1, until: "2026-03-03" },
+        }),
+        false,
+      ],
+      [
+        ev("weekly on Mondays", "2026-02-02T09:00", "2026-02-02T10:00", {
+          recurrence: { kind: "weekly", days: [1], interval: 1 },
+        }),
+        false,
+      ],
+      [
+        ev("weekly on Thursdays", "2026-02-05T09:00", "2026-02-05T10:00", {
+          recurrence: { kind: "weekly", days: [4], interval: 1 },
+        }),
+        true,
+      ],
+      [
+        ev("its one day in range skipped", "2026-02-05T09:00", "2026-02-05T10:00", {
+          recurrence: { kind: "weekly", days: [4], interval: 1 },
+          exceptions: ["2026-03-05"],
+        }),
+        false,
+      ],
+      [
+        ev("series starting after", "2026-03-09T09:00", "2026-03-09T10:00", {
+          recurrence: { kind: "daily", interval: 1 },
+        }),
+        false,
+      ],
       [ev("unreadable start", "2026-03-05 10:00", "2026-03-05T11:00"), false],
     ];
     await f.repo.inner.saveEvents(cases.map(([e]) => e));
-    await f.repo.inner.saveSchedules([{ id: "s1", name: "S", color: "#8E4EC6", icon: "", visible: false, position: 0, createdAt: "t" }]);
+    await f.repo.inner.saveSchedules([
+      { id: "s1", name: "S", color: "#8E4EC6", icon: "", visible: false, position: 0, createdAt: "t" },
+    ]);
     await f.repo.inner.saveSettings({ ...defaultSettings, widgetSize: "l" });
-    await f.repo.inner.saveLinks([{ id: "l1", title: "L", url: "https://x", scheduleId: null, position: 0, createdAt: "t" }]);
+    await f.repo.inner.saveLinks([
+      { id: "l1", title: "L", url: "https://x", scheduleId: null, position: 0, createdAt: "t" },
+    ]);
 
     await load(FROM, TO);
     const s = f.actions();

@@ -23,6 +23,7 @@ export async function loadRangeIntoStore(from: Date, to: Date): Promise<void> {
     dataStore.setState({ schedules: data.schedules, events, settings: data.settings, ready: true, error: null });
   } catch (error) {
     console.error(error);
-    if (mine === started && !dataStore.getState().ready) dataStore.setState({ ready: true, error: errorMessage(error) });
+    if (mine === started && !dataStore.getState().ready)
+      dataStore.setState({ ready: true, error: errorMessage(error) });
   }
 }

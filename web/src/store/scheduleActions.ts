@@ -8,7 +8,9 @@ import type { ActionGroup } from "./dataStoreTypes";
 import { mapChanged, nextPosition, removeWhere, upsertById } from "./listEdits";
 import { persist, stampRecord } from "./persist";
 
-export const scheduleActions: ActionGroup<"addSchedule" | "updateSchedule" | "duplicateSchedule" | "deleteSchedule"> = ({ get, set, undoable }) => {
+export const scheduleActions: ActionGroup<
+  "addSchedule" | "updateSchedule" | "duplicateSchedule" | "deleteSchedule"
+> = ({ get, set, undoable }) => {
   const addSchedule = undoable("addSchedule", async (partial: Partial<Schedule> = {}) => {
     const { schedules } = get();
     const schedule: Schedule = {

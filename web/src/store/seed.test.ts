@@ -13,14 +13,25 @@ describe("buildSeedData", () => {
 
   it("makes one schedule, thirteen events and three links", () => {
     expect(sample.schedules).toHaveLength(1);
-    expect(sample.schedules[0]).toMatchObject({ name: "Обучение", color: "#8E4EC6", icon: "🎓", visible: true, position: 0 });
+    expect(sample.schedules[0]).toMatchObject({
+      name: "Обучение",
+      color: "#8E4EC6",
+      icon: "🎓",
+      visible: true,
+      position: 0,
+    });
     expect(sample.events).toHaveLength(13);
     expect(sample.links).toHaveLength(3);
   });
 
   it.each([
     [t.standup, "2026-03-02T09:30", "2026-03-02T09:45", { kind: "weekly", days: [1, 2, 3, 4, 5], interval: 1 }],
-    [t.course, "2026-03-02T11:00", "2026-03-02T12:30", { kind: "weekly", days: [1, 3], interval: 1, until: "2026-03-29" }],
+    [
+      t.course,
+      "2026-03-02T11:00",
+      "2026-03-02T12:30",
+      { kind: "weekly", days: [1, 3], interval: 1, until: "2026-03-29" },
+    ],
     [t.mentor, "2026-03-02T16:00", "2026-03-02T16:45", { kind: "weekly", days: [5], interval: 1 }],
     [t.team, "2026-03-02T14:00", "2026-03-02T15:00", { kind: "none" }],
     [t.crm, "2026-03-03T13:00", "2026-03-03T15:00", { kind: "none" }],
@@ -45,7 +56,11 @@ describe("buildSeedData", () => {
     expect(byTitle.get(t.webinar)!.url).toMatch(/^https:\/\/.+\/webinar$/);
     expect(byTitle.get(t.final)).toMatchObject({ location: t.finalLoc, note: t.finalNote, tags: ["важно"] });
     expect(byTitle.get(t.team)).toMatchObject({ note: "", url: "", tags: [], exceptions: [], done: [], summaries: {} });
-    expect(sample.links.map((l) => [l.title, l.position])).toEqual([[t.lms, 0], [t.wiki, 1], [t.chat, 2]]);
+    expect(sample.links.map((l) => [l.title, l.position])).toEqual([
+      [t.lms, 0],
+      [t.wiki, 1],
+      [t.chat, 2],
+    ]);
     expect(sample.links[0].url).toMatch(/\/lms$/);
     expect(sample.links[1].url).toMatch(/\/wiki$/);
   });

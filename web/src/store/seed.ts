@@ -138,24 +138,71 @@ export function buildSeedData(now: Date, language: string = uiLanguage): SeedDat
       : { kind: "weekly", days, interval: 1, until: dateTextOfDay(until) };
 
   const rows: Row[] = [
-    { title: t.standup, start: at(monday, "09:30"), minutes: 15, recurrence: weekly([1, 2, 3, 4, 5]),
-      extra: { location: SEED_VIDEO_SERVICE.name, url: SEED_VIDEO_SERVICE.url, tags: [t.callTag] } },
-    { title: t.course, start: at(monday, "11:00"), minutes: 90, recurrence: weekly([1, 3], monday + 27),
-      extra: { location: t.courseLoc, note: t.courseNote, tags: [t.courseTag] } },
-    { title: t.mentor, start: at(monday, "16:00"), minutes: 45, recurrence: weekly([5]),
-      extra: { location: t.mentorLoc, note: t.mentorNote } },
+    {
+      title: t.standup,
+      start: at(monday, "09:30"),
+      minutes: 15,
+      recurrence: weekly([1, 2, 3, 4, 5]),
+      extra: { location: SEED_VIDEO_SERVICE.name, url: SEED_VIDEO_SERVICE.url, tags: [t.callTag] },
+    },
+    {
+      title: t.course,
+      start: at(monday, "11:00"),
+      minutes: 90,
+      recurrence: weekly([1, 3], monday + 27),
+      extra: { location: t.courseLoc, note: t.courseNote, tags: [t.courseTag] },
+    },
+    {
+      title: t.mentor,
+      start: at(monday, "16:00"),
+      minutes: 45,
+      recurrence: weekly([5]),
+      extra: { location: t.mentorLoc, note: t.mentorNote },
+    },
     { title: t.team, start: at(monday, "14:00"), minutes: 60, extra: { location: t.teamLoc } },
-    { title: t.crm, start: at(monday + 1, "13:00"), minutes: 120, extra: { location: t.classroom2, tags: [t.trainingTag] } },
+    {
+      title: t.crm,
+      start: at(monday + 1, "13:00"),
+      minutes: 120,
+      extra: { location: t.classroom2, tags: [t.trainingTag] },
+    },
     { title: t.cases, start: at(monday + 3, "15:00"), minutes: 90, extra: { location: t.casesLoc } },
-    { title: t.webinar, start: at(monday + 4, "12:00"), minutes: 60, extra: { url: `${SEED_SITE}/webinar`, tags: [t.webinarTag] } },
-    { title: t.practicum, start: at(today, slot), minutes: 90, extra: { location: t.classroom1, note: t.practicumNote } },
+    {
+      title: t.webinar,
+      start: at(monday + 4, "12:00"),
+      minutes: 60,
+      extra: { url: `${SEED_SITE}/webinar`, tags: [t.webinarTag] },
+    },
+    {
+      title: t.practicum,
+      start: at(today, slot),
+      minutes: 90,
+      extra: { location: t.classroom1, note: t.practicumNote },
+    },
     { title: t.test, start: slot2, minutes: 40, extra: { location: t.testLoc, tags: [t.testTag] } },
     { title: t.tour, start: at(monday + 7, "10:00"), minutes: 60, extra: { location: t.tourLoc } },
-    { title: t.negotiation, start: at(monday + 8, "14:00"), minutes: 180, extra: { location: t.classroom2, tags: [t.trainingTag] } },
-    { title: t.final, start: at(monday + 11, "11:00"), minutes: 120, extra: { location: t.finalLoc, note: t.finalNote, tags: [t.importantTag] } },
+    {
+      title: t.negotiation,
+      start: at(monday + 8, "14:00"),
+      minutes: 180,
+      extra: { location: t.classroom2, tags: [t.trainingTag] },
+    },
+    {
+      title: t.final,
+      start: at(monday + 11, "11:00"),
+      minutes: 120,
+      extra: { location: t.finalLoc, note: t.finalNote, tags: [t.importantTag] },
+    },
   ];
 
-  const event = (title: string, start: string, end: string, allDay: boolean, recurrence: Recurrence, extra: Row["extra"] = {}): Event => ({
+  const event = (
+    title: string,
+    start: string,
+    end: string,
+    allDay: boolean,
+    recurrence: Recurrence,
+    extra: Row["extra"] = {},
+  ): Event => ({
     id: newId(),
     scheduleId,
     title,
@@ -182,8 +229,19 @@ export function buildSeedData(now: Date, language: string = uiLanguage): SeedDat
   });
   events.push(event(t.selfStudy, at(monday + 9, "00:00"), at(monday + 9, "23:59"), true, { kind: "none" }));
 
-  const link = (title: string, url: string, position: number): Link => ({ id: newId(), title, url, scheduleId, position, createdAt: stamp });
-  const links = [link(t.lms, `${SEED_SITE}/lms`, 0), link(t.wiki, `${SEED_SITE}/wiki`, 1), link(t.chat, SEED_CHAT_URL, 2)];
+  const link = (title: string, url: string, position: number): Link => ({
+    id: newId(),
+    title,
+    url,
+    scheduleId,
+    position,
+    createdAt: stamp,
+  });
+  const links = [
+    link(t.lms, `${SEED_SITE}/lms`, 0),
+    link(t.wiki, `${SEED_SITE}/wiki`, 1),
+    link(t.chat, SEED_CHAT_URL, 2),
+  ];
 
   return { schedules: [schedule], events, links };
 }

@@ -48,7 +48,9 @@ describe("writes", () => {
     await sqlRepositoryOver(db).saveEvents(events(n));
     expect(db.committed.map((s) => s.values.length / 18)).toEqual(rows);
     for (const s of db.committed) {
-      expect(s.query.startsWith("INSERT INTO events (id, schedule_id, title, start, end, all_day, recurrence,")).toBe(true);
+      expect(s.query.startsWith("INSERT INTO events (id, schedule_id, title, start, end, all_day, recurrence,")).toBe(
+        true,
+      );
       expect(placeholders(s.query)).toEqual(oneToN(s.values.length));
     }
   });
@@ -58,8 +60,22 @@ describe("writes", () => {
     const set = db.committed[0].query.split(" ON CONFLICT(id) DO UPDATE SET ")[1];
     const updated = set.split(", ").map((p) => p.split("=")[0]);
     expect(updated).toEqual([
-      "schedule_id", "title", "start", "end", "all_day", "recurrence", "location", "note", "url",
-      "tags", "exceptions", "done", "summaries", "remind_min", "source_key", "updated_at",
+      "schedule_id",
+      "title",
+      "start",
+      "end",
+      "all_day",
+      "recurrence",
+      "location",
+      "note",
+      "url",
+      "tags",
+      "exceptions",
+      "done",
+      "summaries",
+      "remind_min",
+      "source_key",
+      "updated_at",
     ]);
     expect(set).toContain("updated_at=excluded.updated_at");
   });
@@ -76,9 +92,21 @@ describe("writes", () => {
   });
 
   it.each([
-    ["schedules", 100, (n: number) => sqlRepositoryOver(db).saveSchedules(Array.from({ length: n }, (_, i) => schedule(i)))],
-    ["links", 100, (n: number) => sqlRepositoryOver(db).saveLinks(Array.from({ length: n }, (_, i) => ({ ...link, id: `l${i}` })))],
-    ["notes", 50, (n: number) => sqlRepositoryOver(db).saveNotes(Array.from({ length: n }, (_, i) => ({ ...note, id: `n${i}` })))],
+    [
+      "schedules",
+      100,
+      (n: number) => sqlRepositoryOver(db).saveSchedules(Array.from({ length: n }, (_, i) => schedule(i))),
+    ],
+    [
+      "links",
+      100,
+      (n: number) => sqlRepositoryOver(db).saveLinks(Array.from({ length: n }, (_, i) => ({ ...link, id: `l${i}` }))),
+    ],
+    [
+      "notes",
+      50,
+      (n: number) => sqlRepositoryOver(db).saveNotes(Array.from({ length: n }, (_, i) => ({ ...note, id: `n${i}` }))),
+    ],
   ])("groups %s by %i rows", async (_table, size, save) => {
     await save(size + 1);
     expect(db.committed).toHaveLength(2);
@@ -162,10 +190,38 @@ describe("load", () => {
     db.rows.set("SELECT * FROM schedules ORDER BY position, created_at", [
       { id: "s1", name: "A", color: "#000000", icon: "", visible: 1, position: 0, created_at: "t" },
     ]);
-    db.setEvents([{ id: "e1", schedule_id: "s1", title: "T", start: "a", end: "b", all_day: 0, recurrence: "{", tags: "[", exceptions: "[]", done: "[]", summaries: "{}", remind_min: null, source_key: null, created_at: "c", updated_at: "d", location: "", note: "", url: "" }]);
-    db.rows.set("SELECT * FROM links ORDER BY position, created_at", [{ id: "l1", title: "L", url: "u", schedule_id: null, position: 0, created_at: "t" }]);
-    db.rows.set("SELECT * FROM notes ORDER BY updated_at DESC", [{ id: "n1", title: "", schedule_id: null, content: "", created_at: "a", updated_at: "b" }]);
-    db.rows.set("SELECT key, value FROM settings", [{ key: "weekStart", value: "0" }, { key: "foo", value: "1" }]);
+    db.setEvents([
+      {
+        id: "e1",
+        schedule_id: "s1",
+        title: "T",
+        start: "a",
+        end: "b",
+        all_day: 0,
+        recurrence: "{",
+        tags: "[",
+        exceptions: "[]",
+        done: "[]",
+        summaries: "{}",
+        remind_min: null,
+        source_key: null,
+        created_at: "c",
+        updated_at: "d",
+        location: "",
+        note: "",
+        url: "",
+      },
+    ]);
+    db.rows.set("SELECT * FROM links ORDER BY position, created_at", [
+      { id: "l1", title: "L", url: "u", schedule_id: null, position: 0, created_at: "t" },
+    ]);
+    db.rows.set("SELECT * FROM notes ORDER BY updated_at DESC", [
+      { id: "n1", title: "", schedule_id: null, content: "", created_at: "a", updated_at: "b" },
+    ]);
+    db.rows.set("SELECT key, value FROM settings", [
+      { key: "weekStart", value: "0" },
+      { key: "foo", value: "1" },
+    ]);
     const data = await sqlRepositoryOver(db).load();
     expect(data.schedules.map((s) => s.visible)).toEqual([true]);
     expect(data.events[0]).toMatchObject({ recurrence: { kind: "none" }, tags: [], remindMin: null });
@@ -177,11 +233,17 @@ describe("load", () => {
   it.each([
     ["none", []],
     ["a few", [1, 2, 3]],
-    ["each side of every bound", [1, ...Array.from({ length: EVENT_PARTS - 1 }, (_, k) => (k + 1) * EVENT_PART_ROWIDS).flatMap((b) => [b, b + 1])]],
+    [
+      "each side of every bound",
+      [1, ...Array.from({ length: EVENT_PARTS - 1 }, (_, k) => (k + 1) * EVENT_PART_ROWIDS).flatMap((b) => [b, b + 1])],
+    ],
     ["gaps and rowids past the last bound", [7, 4000, 9000, 1_000_000]],
   ])("reads every event once, in rowid order, in parts by rowid: %s", async (_what, rowids) => {
     const shuffled = [...rowids].reverse();
-    db.setEvents(shuffled.map((r) => ({ id: `e${r}` })), shuffled);
+    db.setEvents(
+      shuffled.map((r) => ({ id: `e${r}` })),
+      shuffled,
+    );
     const data = await sqlRepositoryOver(db).load();
     expect(data.events.map((e) => e.id)).toEqual(rowids.map((r) => `e${r}`));
     expect(db.asked.filter((q) => q.startsWith("SELECT * FROM events"))).toHaveLength(EVENT_PARTS);
@@ -189,8 +251,11 @@ describe("load", () => {
 
   it("covers every rowid with one part and no more", () => {
     const parts = eventPartStatements();
-    const holds = (rowid: number) => parts.filter((p) => rowid > Number(p.values[0]) && (p.values[1] === undefined || rowid <= Number(p.values[1]))).length;
-    for (const rowid of [1, EVENT_PART_ROWIDS, EVENT_PART_ROWIDS + 1, EVENT_PARTS * EVENT_PART_ROWIDS, 2 ** 53]) expect(holds(rowid)).toBe(1);
+    const holds = (rowid: number) =>
+      parts.filter((p) => rowid > Number(p.values[0]) && (p.values[1] === undefined || rowid <= Number(p.values[1])))
+        .length;
+    for (const rowid of [1, EVENT_PART_ROWIDS, EVENT_PART_ROWIDS + 1, EVENT_PARTS * EVENT_PART_ROWIDS, 2 ** 53])
+      expect(holds(rowid)).toBe(1);
   });
 });
 
@@ -198,12 +263,33 @@ describe("loadRange", () => {
   it("asks for the events from a day before to a day after the range, reading only what the expansion needs", async () => {
     const statement = rangeEventsStatement(new Date(2026, 2, 4), new Date(2026, 2, 7));
     expect(statement.values).toEqual(["2026-03-08T00:00", "2026-03-03T00:00"]);
-    expect(statement.query).toMatch(/^SELECT id, schedule_id, title, start, end, all_day, recurrence, exceptions, tags FROM events WHERE /);
-    db.rows.set(statement.query, [{ id: "e1", schedule_id: "s1", title: "T", start: "2026-03-05T10:00", end: "2026-03-05T11:00", all_day: 0, recurrence: '{"kind":"daily","interval":2}', exceptions: '["2026-03-07"]', tags: '["a"]' }]);
+    expect(statement.query).toMatch(
+      /^SELECT id, schedule_id, title, start, end, all_day, recurrence, exceptions, tags FROM events WHERE /,
+    );
+    db.rows.set(statement.query, [
+      {
+        id: "e1",
+        schedule_id: "s1",
+        title: "T",
+        start: "2026-03-05T10:00",
+        end: "2026-03-05T11:00",
+        all_day: 0,
+        recurrence: '{"kind":"daily","interval":2}',
+        exceptions: '["2026-03-07"]',
+        tags: '["a"]',
+      },
+    ]);
     db.rows.set("SELECT key, value FROM settings", [{ key: "widgetSize", value: '"l"' }]);
     const data = await sqlRepositoryOver(db).loadRange(new Date(2026, 2, 4), new Date(2026, 2, 7));
     expect(data.events).toEqual([
-      { ...makeEvent({ id: "e1", title: "T", start: "2026-03-05T10:00", end: "2026-03-05T11:00" }), recurrence: { kind: "daily", interval: 2 }, exceptions: ["2026-03-07"], tags: ["a"], createdAt: "", updatedAt: "" },
+      {
+        ...makeEvent({ id: "e1", title: "T", start: "2026-03-05T10:00", end: "2026-03-05T11:00" }),
+        recurrence: { kind: "daily", interval: 2 },
+        exceptions: ["2026-03-07"],
+        tags: ["a"],
+        createdAt: "",
+        updatedAt: "",
+      },
     ]);
     expect(data.settings.widgetSize).toBe("l");
     expect(Object.keys(data)).toEqual(["schedules", "events", "settings"]);
@@ -219,8 +305,10 @@ describe("openDatabase", () => {
   });
 
   it.each([
-    [[{ quick_check: "*** in database main ***" }, { quick_check: "Page 7: btreeInitPage() returns error code 11" }],
-      "*** in database main ***; Page 7: btreeInitPage() returns error code 11"],
+    [
+      [{ quick_check: "*** in database main ***" }, { quick_check: "Page 7: btreeInitPage() returns error code 11" }],
+      "*** in database main ***; Page 7: btreeInitPage() returns error code 11",
+    ],
     [[], "quick_check"],
     [[{ quick_check: "" }], "quick_check"],
     [[{ quick_check: "OK" }], "OK"],
@@ -287,7 +375,10 @@ describe("openDatabase", () => {
 
   it.each([
     ["saved events", (r: Repository) => r.saveEvents(events(1))],
-    ["a replaced data set", (r: Repository) => r.replaceAll({ schedules: [], events: [], links: [], notes: [], settings: defaultSettings })],
+    [
+      "a replaced data set",
+      (r: Repository) => r.replaceAll({ schedules: [], events: [], links: [], notes: [], settings: defaultSettings }),
+    ],
   ])("reads afresh at the first load after %s", async (_what, write) => {
     db.rows.set("PRAGMA quick_check", [{ quick_check: "ok" }]);
     db.setEvents([{ id: "e1" }]);

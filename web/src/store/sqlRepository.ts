@@ -40,7 +40,10 @@ export const DATABASE_URL = "sqlite:trelvik.db";
  * while the answers before it are on their way (a read of a damaged file
  * fails or is dropped with the failed check).
  */
-async function openWith<T>(sql: SqlComponent, alongside: (db: SqlDatabase) => Promise<T>): Promise<{ db: SqlDatabase; answer: Promise<T> }> {
+async function openWith<T>(
+  sql: SqlComponent,
+  alongside: (db: SqlDatabase) => Promise<T>,
+): Promise<{ db: SqlDatabase; answer: Promise<T> }> {
   try {
     const { db, loaded } = sql.open(DATABASE_URL);
     const answer = alongside(db);
@@ -79,7 +82,10 @@ export function eventPartStatements(): SqlStatement[] {
   return Array.from({ length: EVENT_PARTS }, (_, k) =>
     k === EVENT_PARTS - 1
       ? { query: "SELECT * FROM events WHERE rowid > $1", values: [k * EVENT_PART_ROWIDS] }
-      : { query: "SELECT * FROM events WHERE rowid > $1 AND rowid <= $2", values: [k * EVENT_PART_ROWIDS, (k + 1) * EVENT_PART_ROWIDS] },
+      : {
+          query: "SELECT * FROM events WHERE rowid > $1 AND rowid <= $2",
+          values: [k * EVENT_PART_ROWIDS, (k + 1) * EVENT_PART_ROWIDS],
+        },
   );
 }
 
@@ -87,7 +93,9 @@ async function loadAll(db: SqlDatabase): Promise<DataSet> {
   // The compact form: at 10,000 events the keys of every row object
   // made up some half of the answer, and each row is mapped only once.
   // The events first: the largest answer starts on its way soonest.
-  const events = Promise.all(eventPartStatements().map((s) => db.selectColumns(s.query, s.values).then((part) => mapColumns(part, eventFrom))));
+  const events = Promise.all(
+    eventPartStatements().map((s) => db.selectColumns(s.query, s.values).then((part) => mapColumns(part, eventFrom))),
+  );
   const [schedules, links, notes, settings] = await Promise.all([
     db.selectColumns(SCHEDULES_QUERY),
     db.selectColumns("SELECT * FROM links ORDER BY position, created_at"),
@@ -103,7 +111,14 @@ async function loadAll(db: SqlDatabase): Promise<DataSet> {
   };
 }
 
-function upsert(table: string, columns: string, width: number, rows: SqlValue[][], conflict: string, updated: readonly string[]): SqlStatement {
+function upsert(
+  table: string,
+  columns: string,
+  width: number,
+  rows: SqlValue[][],
+  conflict: string,
+  updated: readonly string[],
+): SqlStatement {
   const set = updated.map((c) => `${c}=excluded.${c}`).join(", ");
   return {
     query: `INSERT INTO ${table} (${columns}) VALUES ${sqlValuesList(rows.length, width)} ON CONFLICT(${conflict}) DO UPDATE SET ${set}`,
@@ -113,13 +128,33 @@ function upsert(table: string, columns: string, width: number, rows: SqlValue[][
 
 // Everything but the id and the creation time, so a saved row keeps its created_at.
 const EVENT_UPDATES = [
-  "schedule_id", "title", "start", "end", "all_day", "recurrence", "location", "note", "url",
-  "tags", "exceptions", "done", "summaries", "remind_min", "source_key", "updated_at",
+  "schedule_id",
+  "title",
+  "start",
+  "end",
+  "all_day",
+  "recurrence",
+  "location",
+  "note",
+  "url",
+  "tags",
+  "exceptions",
+  "done",
+  "summaries",
+  "remind_min",
+  "source_key",
+  "updated_at",
 ];
 
 export function scheduleStatements(schedules: readonly Schedule[]): SqlStatement[] {
   return chunkList(schedules, SCHEDULES_PER_STATEMENT).map((group) =>
-    upsert("schedules", scheduleColumns, 7, group.map(scheduleParams), "id", ["name", "color", "icon", "visible", "position"]),
+    upsert("schedules", scheduleColumns, 7, group.map(scheduleParams), "id", [
+      "name",
+      "color",
+      "icon",
+      "visible",
+      "position",
+    ]),
   );
 }
 
@@ -145,7 +180,16 @@ export function noteStatements(notes: readonly Note[]): SqlStatement[] {
 export function settingsStatements(settings: Settings): SqlStatement[] {
   const entries = Object.entries(settings);
   if (entries.length === 0) return [];
-  return [upsert("settings", "key, value", 2, entries.map(([key, value]) => [key, JSON.stringify(value) ?? "null"]), "key", ["value"])];
+  return [
+    upsert(
+      "settings",
+      "key, value",
+      2,
+      entries.map(([key, value]) => [key, JSON.stringify(value) ?? "null"]),
+      "key",
+      ["value"],
+    ),
+  ];
 }
 
 export function deleteEventStatements(ids: readonly string[]): SqlStatement[] {

@@ -147,7 +147,11 @@ describe("row mappers", () => {
     ["a recurrence that is null", { recurrence: "null" }, { recurrence: { kind: "none" } }],
     ["done that is not JSON", { done: "2026-03-02" }, { done: [] }],
     ["summaries that are a list", { summaries: '["a"]' }, { summaries: {} }],
-    ["summaries with non-text values", { summaries: '{"2026-03-02":5,"2026-03-03":"ok"}' }, { summaries: { "2026-03-03": "ok" } }],
+    [
+      "summaries with non-text values",
+      { summaries: '{"2026-03-02":5,"2026-03-03":"ok"}' },
+      { summaries: { "2026-03-03": "ok" } },
+    ],
     ["remind_min NULL", { remind_min: null }, { remindMin: null }],
     ["remind_min stored as text", { remind_min: "10" }, { remindMin: null }],
     ["all_day stored as 2", { all_day: 2 }, { allDay: true }],
@@ -159,17 +163,51 @@ describe("row mappers", () => {
   });
 
   it("maps schedules, links and notes, with odd values falling back", () => {
-    expect(scheduleFromRow({ id: "s", name: "A", color: "#8E4EC6", icon: "🎓", visible: 0, position: 3, created_at: "t" })).toEqual({
-      id: "s", name: "A", color: "#8E4EC6", icon: "🎓", visible: false, position: 3, createdAt: "t",
+    expect(
+      scheduleFromRow({ id: "s", name: "A", color: "#8E4EC6", icon: "🎓", visible: 0, position: 3, created_at: "t" }),
+    ).toEqual({
+      id: "s",
+      name: "A",
+      color: "#8E4EC6",
+      icon: "🎓",
+      visible: false,
+      position: 3,
+      createdAt: "t",
     });
-    expect(scheduleFromRow({ id: "s", name: "A", color: "#000000", icon: null, visible: null, position: "x", created_at: "t" })).toMatchObject({
-      icon: "", visible: true, position: 0,
+    expect(
+      scheduleFromRow({
+        id: "s",
+        name: "A",
+        color: "#000000",
+        icon: null,
+        visible: null,
+        position: "x",
+        created_at: "t",
+      }),
+    ).toMatchObject({
+      icon: "",
+      visible: true,
+      position: 0,
     });
-    expect(linkFromRow({ id: "l", title: "T", url: "https://a", schedule_id: null, position: 1, created_at: "t" })).toEqual({
-      id: "l", title: "T", url: "https://a", scheduleId: null, position: 1, createdAt: "t",
+    expect(
+      linkFromRow({ id: "l", title: "T", url: "https://a", schedule_id: null, position: 1, created_at: "t" }),
+    ).toEqual({
+      id: "l",
+      title: "T",
+      url: "https://a",
+      scheduleId: null,
+      position: 1,
+      createdAt: "t",
     });
-    expect(noteFromRow({ id: "n", title: "N", schedule_id: "s", content: "{}", created_at: "a", updated_at: "b" })).toEqual({
-      id: "n", title: "N", scheduleId: "s", content: "{}", createdAt: "a", updatedAt: "b",
+    expect(
+      noteFromRow({ id: "n", title: "N", schedule_id: "s", content: "{}", created_at: "a", updated_at: "b" }),
+    ).toEqual({
+      id: "n",
+      title: "N",
+      scheduleId: "s",
+      content: "{}",
+      createdAt: "a",
+      updatedAt: "b",
     });
   });
 });
@@ -193,7 +231,12 @@ describe("mapColumns", () => {
     const columns = ["id", "recurrence", "tags", "summaries", "exceptions"];
     const row = (id: string) => [id, rule, '["a",1,"b"]', '{"2026-01-05":"x"}', '["a",1,"b"]'];
     const [a, b] = mapColumns({ columns, rows: [row("e1"), row("e2")] }, eventFrom);
-    expect(b).toMatchObject({ recurrence: { kind: "weekly", days: [1, 3], interval: 1 }, tags: ["a", "b"], exceptions: ["a", "b"], summaries: { "2026-01-05": "x" } });
+    expect(b).toMatchObject({
+      recurrence: { kind: "weekly", days: [1, 3], interval: 1 },
+      tags: ["a", "b"],
+      exceptions: ["a", "b"],
+      summaries: { "2026-01-05": "x" },
+    });
     expect(b!.recurrence).toBe(a!.recurrence);
     for (const shared of [a!.recurrence, (a!.recurrence as { days: readonly number[] }).days, a!.tags, a!.summaries]) {
       expect(Object.isFrozen(shared)).toBe(true);
@@ -233,6 +276,12 @@ describe("settingsFromRows", () => {
       { key: "tagColors", value: '{"x":"#FF0000"}' },
       { key: "autostart", value: "true" },
     ]);
-    expect(settings).toMatchObject({ weekStart: 0, theme: "light", notifyBeforeMin: 999, tagColors: { x: "#FF0000" }, autostart: true });
+    expect(settings).toMatchObject({
+      weekStart: 0,
+      theme: "light",
+      notifyBeforeMin: 999,
+      tagColors: { x: "#FF0000" },
+      autostart: true,
+    });
   });
 });

@@ -122,7 +122,9 @@ function readRule(json: unknown): Recurrence {
   if (json === '{"kind":"none"}') return { kind: "none" };
   const parsed = parseJsonOr(json, NO_RULE);
   // The expansion copes with any rule object; anything else is a one-off.
-  return typeof parsed === "object" && parsed !== null && !Array.isArray(parsed) ? (parsed as Recurrence) : { kind: "none" };
+  return typeof parsed === "object" && parsed !== null && !Array.isArray(parsed)
+    ? (parsed as Recurrence)
+    : { kind: "none" };
 }
 
 const textList = (json: unknown): readonly string[] => readOnce(readings?.lists, json, readList);
@@ -170,8 +172,26 @@ export const scheduleFrom: RowReader<Schedule> = (at) => {
 };
 
 export const eventFrom: RowReader<Event> = (at) => {
-  const [id, scheduleId, title, start, end, allDay, rule, location, note, url, tags, exceptions, done, summaries, remindMin, sourceKey, createdAt, updatedAt] =
-    eventColumns.split(", ").map(at);
+  const [
+    id,
+    scheduleId,
+    title,
+    start,
+    end,
+    allDay,
+    rule,
+    location,
+    note,
+    url,
+    tags,
+    exceptions,
+    done,
+    summaries,
+    remindMin,
+    sourceKey,
+    createdAt,
+    updatedAt,
+  ] = eventColumns.split(", ").map(at);
   return (row) => {
     const remind = row[remindMin!];
     return {

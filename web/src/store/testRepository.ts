@@ -50,7 +50,8 @@ export class TestRepository implements Repository {
     return this.inner.loadRange(from, to);
   }
   saveSchedules: Repository["saveSchedules"] = (a) => this.write("saveSchedules", a, () => this.inner.saveSchedules(a));
-  deleteSchedule: Repository["deleteSchedule"] = (a) => this.write("deleteSchedule", a, () => this.inner.deleteSchedule(a));
+  deleteSchedule: Repository["deleteSchedule"] = (a) =>
+    this.write("deleteSchedule", a, () => this.inner.deleteSchedule(a));
   saveEvents: Repository["saveEvents"] = (a) => this.write("saveEvents", a, () => this.inner.saveEvents(a));
   deleteEvents: Repository["deleteEvents"] = (a) => this.write("deleteEvents", a, () => this.inner.deleteEvents(a));
   saveLinks: Repository["saveLinks"] = (a) => this.write("saveLinks", a, () => this.inner.saveLinks(a));

@@ -68,7 +68,10 @@ export class FakeSqlDatabase implements SqlDatabase {
   }
 }
 
-export function fakeComponent(db: FakeSqlDatabase, load: () => Promise<unknown> = async () => undefined): SqlComponent & { closes: number } {
+export function fakeComponent(
+  db: FakeSqlDatabase,
+  load: () => Promise<unknown> = async () => undefined,
+): SqlComponent & { closes: number } {
   const component = {
     closes: 0,
     open(url: string) {

@@ -39,8 +39,22 @@ function Badge({ item }: { item: ToastItem }) {
     <div className="relative grid size-10 shrink-0 place-items-center">
       <span className="absolute inset-0 rounded-full" style={{ background: fill, opacity: withIcon ? 0.22 : 1 }} />
       {item.marked ? (
-        <svg viewBox="0 0 24 24" width={18} height={18} aria-hidden="true" className="relative animate-pop-in" style={{ color: textOnColor(fill) }}>
-          <path d="M5 12.5l4.5 4.5L19 7.5" fill="none" stroke="currentColor" strokeWidth={2.4} strokeLinecap="round" strokeLinejoin="round" />
+        <svg
+          viewBox="0 0 24 24"
+          width={18}
+          height={18}
+          aria-hidden="true"
+          className="relative animate-pop-in"
+          style={{ color: textOnColor(fill) }}
+        >
+          <path
+            d="M5 12.5l4.5 4.5L19 7.5"
+            fill="none"
+            stroke="currentColor"
+            strokeWidth={2.4}
+            strokeLinecap="round"
+            strokeLinejoin="round"
+          />
         </svg>
       ) : withIcon ? (
         <span className="relative text-[19px] leading-none">{item.icon}</span>
@@ -104,7 +118,9 @@ export function ToastPill({ item, answer }: { item: ToastItem; answer: (a: PillA
             <Badge item={item} />
             <div className="min-w-0 flex-1">
               <div className="truncate text-[14px] font-medium text-fg">{item.title}</div>
-              <div className="truncate text-[12.5px] text-muted">{item.marked && item.action ? item.action.marked : item.body}</div>
+              <div className="truncate text-[12.5px] text-muted">
+                {item.marked && item.action ? item.action.marked : item.body}
+              </div>
             </div>
             {hasButtons && (
               <div className="flex max-w-[60%] shrink-0 items-center gap-1">
@@ -115,9 +131,15 @@ export function ToastPill({ item, answer }: { item: ToastItem; answer: (a: PillA
           {details.length > 0 && (
             <div className="grid grid-rows-[0fr] transition-[grid-template-rows] duration-300 group-hover:grid-rows-[1fr]">
               <div className="min-h-0 overflow-hidden">
-                <div data-toast-details className="mx-4 mt-1 rounded-[16px] border border-glass bg-raised px-4 py-2 shadow-pop">
+                <div
+                  data-toast-details
+                  className="mx-4 mt-1 rounded-[16px] border border-glass bg-raised px-4 py-2 shadow-pop"
+                >
                   {details.map((d, i) => (
-                    <div key={i} className={joinClassNames("truncate text-[12.5px]", i === 0 ? "text-fg" : "text-muted")}>
+                    <div
+                      key={i}
+                      className={joinClassNames("truncate text-[12.5px]", i === 0 ? "text-fg" : "text-muted")}
+                    >
                       {d}
                     </div>
                   ))}

@@ -22,14 +22,23 @@ const toast = (id: string, fields: Partial<ToastPayload> = {}): ToastPayload => 
 const reminder = (id: string, ttl = 10_000) =>
   toast(id, {
     ttl,
-    action: { eventId: `e${id}`, date: "2026-03-02", done: "Пройдено", snooze: "Через 5 мин", undo: "Отменить", marked: "Отмечено пройденным" },
+    action: {
+      eventId: `e${id}`,
+      date: "2026-03-02",
+      done: "Пройдено",
+      snooze: "Через 5 мин",
+      undo: "Отменить",
+      marked: "Отмечено пройденным",
+    },
   });
 
 beforeEach(() => {
   vi.useFakeTimers();
   pointerOnList = false;
   vi.spyOn(Element.prototype, "matches").mockImplementation(function (this: Element, selector: string) {
-    return selector === ":hover" ? pointerOnList && this.closest("[data-toast-list]") !== null : matches.call(this, selector);
+    return selector === ":hover"
+      ? pointerOnList && this.closest("[data-toast-list]") !== null
+      : matches.call(this, selector);
   });
   queue = [];
   visible = false;
@@ -67,7 +76,8 @@ async function nudge(...values: unknown[]) {
   await wait();
 }
 
-const shown = () => [...document.querySelectorAll("[data-toast]:not([data-leaving])")].map((e) => e.getAttribute("data-toast"));
+const shown = () =>
+  [...document.querySelectorAll("[data-toast]:not([data-leaving])")].map((e) => e.getAttribute("data-toast"));
 const drawn = () => [...document.querySelectorAll("[data-toast]")].map((e) => e.getAttribute("data-toast"));
 const list = () => document.querySelector("[data-toast-list]")!;
 const emitted = () =>
@@ -81,7 +91,9 @@ const matches = Element.prototype.matches;
 function hover(on: boolean) {
   pointerOnList = on;
   act(() => {
-    list().dispatchEvent(new MouseEvent(on ? "pointerover" : "pointerout", { bubbles: true, relatedTarget: on ? document.body : null }));
+    list().dispatchEvent(
+      new MouseEvent(on ? "pointerover" : "pointerout", { bubbles: true, relatedTarget: on ? document.body : null }),
+    );
   });
 }
 
@@ -192,7 +204,11 @@ describe("answers", () => {
   });
 
   it("an update offer installs or waits; a plain notice has no buttons", async () => {
-    await mount(toast("1", { update: { install: "Установить", later: "Позже" } }), toast("2", { update: { install: "Установить", later: "Позже" } }), toast("3"));
+    await mount(
+      toast("1", { update: { install: "Установить", later: "Позже" } }),
+      toast("2", { update: { install: "Установить", later: "Позже" } }),
+      toast("3"),
+    );
     expect(document.querySelector('[data-toast="3"] button:not([aria-label])')).toBeNull();
     click(button("Установить", document.querySelector('[data-toast="3"]')!.parentElement!));
     click(button("Позже"));
@@ -205,12 +221,25 @@ describe("answers", () => {
 describe("the window", () => {
   it("is sized to the list before it is shown, drawn afresh once shown and after an entrance, and hidden when the last toast is gone", async () => {
     await mount(toast("1"));
-    const order = ipc.commands().filter((c) => c === "plugin:window|set_size" || c === "toast_shape" || c === "toast_visible");
+    const order = ipc
+      .commands()
+      .filter((c) => c === "plugin:window|set_size" || c === "toast_shape" || c === "toast_visible");
     // The empty start hides; the first toast sizes and shapes, shows, then grows by a pixel and back.
-    expect(order.slice(-4)).toEqual(["plugin:window|set_size", "toast_shape", "toast_visible", "plugin:window|set_size"]);
-    const sizes = () => ipc.calls.filter((c) => c.cmd === "plugin:window|set_size").map((c) => c.args as { width: number; height: number });
+    expect(order.slice(-4)).toEqual([
+      "plugin:window|set_size",
+      "toast_shape",
+      "toast_visible",
+      "plugin:window|set_size",
+    ]);
+    const sizes = () =>
+      ipc.calls
+        .filter((c) => c.cmd === "plugin:window|set_size")
+        .map((c) => c.args as { width: number; height: number });
     // The sizes asked for in turn (a repeated fit changes nothing).
-    const steps = () => sizes().map((c) => c.height).filter((h, i, all) => i === 0 || h !== all[i - 1]);
+    const steps = () =>
+      sizes()
+        .map((c) => c.height)
+        .filter((h, i, all) => i === 0 || h !== all[i - 1]);
     expect(sizes()[0]).toMatchObject({ width: 500 });
     const fit = sizes()[0].height;
     const grown = Math.max(fit, window.innerHeight) + 1;
@@ -233,7 +262,12 @@ describe("the window", () => {
     click(button("Закрыть"));
     await wait(260);
     expect(visible).toBe(false);
-    expect(ipc.calls.filter((c) => c.cmd === "toast_visible").map((c) => c.args).slice(-2)).toEqual([{ visible: true }, { visible: false }]);
+    expect(
+      ipc.calls
+        .filter((c) => c.cmd === "toast_visible")
+        .map((c) => c.args)
+        .slice(-2),
+    ).toEqual([{ visible: true }, { visible: false }]);
   });
 
   it("makes the page transparent", async () => {

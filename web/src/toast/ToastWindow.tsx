@@ -3,7 +3,12 @@
 // them) and keeps the window exactly as tall as the list, hidden when empty.
 import { useCallback, useEffect, useLayoutEffect, useRef, useState, type RefObject } from "react";
 import { currentWindow, invoke, type WindowHandle } from "../platform/bridge";
-import { emitNotificationAction, emitUpdateInstall, onToastsQueued, type NotificationAction } from "../platform/notifications";
+import {
+  emitNotificationAction,
+  emitUpdateInstall,
+  onToastsQueued,
+  type NotificationAction,
+} from "../platform/notifications";
 import { ToastPill, type PillAnswer } from "./ToastPill";
 import { toastShape } from "./toastShape";
 import {
@@ -56,7 +61,10 @@ async function afresh(win: WindowHandle, height: number) {
  * chained so a hide and a show never swap. Answers the repaint afresh and the
  * new shape alone, on the same chain.
  */
-function useWindowFit(items: Items, list: RefObject<HTMLDivElement | null>): { repaint: () => void; reshape: () => void } {
+function useWindowFit(
+  items: Items,
+  list: RefObject<HTMLDivElement | null>,
+): { repaint: () => void; reshape: () => void } {
   const chain = useRef<Promise<void>>(Promise.resolve());
   const latest = useRef(items);
   latest.current = items;
@@ -69,7 +77,7 @@ function useWindowFit(items: Items, list: RefObject<HTMLDivElement | null>): { r
     try {
       await invoke("toast_shape", { boxes });
     } catch (e) {
-      sent.current = "";  // the next run sends it again
+      sent.current = ""; // the next run sends it again
       throw e;
     }
   }, [list]);

@@ -58,9 +58,12 @@ function change(items: readonly ToastItem[], id: string, fn: (i: ToastItem) => T
   return items.map((i) => (i.id === id && !i.leaving ? fn(i) : i));
 }
 
-export const startLeaving = (items: readonly ToastItem[], id: string) => change(items, id, (i) => ({ ...i, leaving: true }));
-export const markDone = (items: readonly ToastItem[], id: string) => change(items, id, (i) => ({ ...i, marked: true, left: UNDO_MS }));
-export const undoDone = (items: readonly ToastItem[], id: string) => change(items, id, (i) => ({ ...i, marked: false, left: fullLife(i) }));
+export const startLeaving = (items: readonly ToastItem[], id: string) =>
+  change(items, id, (i) => ({ ...i, leaving: true }));
+export const markDone = (items: readonly ToastItem[], id: string) =>
+  change(items, id, (i) => ({ ...i, marked: true, left: UNDO_MS }));
+export const undoDone = (items: readonly ToastItem[], id: string) =>
+  change(items, id, (i) => ({ ...i, marked: false, left: fullLife(i) }));
 
 export function leavingIds(items: readonly ToastItem[]): string[] {
   return items.filter((i) => i.leaving).map((i) => i.id);

@@ -97,7 +97,8 @@ describe("dimmed colours stand in for a saturate and brightness filter", () => {
   });
 
   it("works out no colour for texts it cannot read", () => {
-    for (const color of ["red", "rgb(1 2 3)", "#12345", "#1234567", "#ggg", ""]) expect(dimmedColor(color, ENDED)).toBeNull();
+    for (const color of ["red", "rgb(1 2 3)", "#12345", "#1234567", "#ggg", ""])
+      expect(dimmedColor(color, ENDED)).toBeNull();
   });
 
   it("dims text, muted text and ring with the fill, and falls back to the filter for an unreadable colour", () => {

@@ -183,7 +183,11 @@ export function inkOnColor(color: string, dim?: Dimming): Ink {
  * The ink on a colour and the fill of its tag dot, dimmed together when `dim` is given. A tag
  * colour the dimming cannot be worked into leaves both plain, drawn through the filter.
  */
-export function inkWithTag(color: string, tagColor: string | undefined, dim: Dimming | undefined): { ink: Ink; tag: string | undefined } {
+export function inkWithTag(
+  color: string,
+  tagColor: string | undefined,
+  dim: Dimming | undefined,
+): { ink: Ink; tag: string | undefined } {
   const ink = inkOnColor(color, dim);
   if (!dim || !tagColor || ink.filter !== undefined) return { ink, tag: tagColor };
   const tag = dimmedColor(tagColor, dim);

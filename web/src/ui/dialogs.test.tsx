@@ -101,7 +101,10 @@ describe("SnackbarStack", () => {
     });
     const stack = document.querySelector('[role="status"]');
     expect(stack?.getAttribute("aria-live")).toBe("polite");
-    expect([...(stack?.children ?? [])].map((c) => c.querySelector("span")?.textContent)).toEqual(["Event deleted", "Saved"]);
+    expect([...(stack?.children ?? [])].map((c) => c.querySelector("span")?.textContent)).toEqual([
+      "Event deleted",
+      "Saved",
+    ]);
 
     click(button("Undo"));
     expect(run).toHaveBeenCalledTimes(1);

@@ -41,6 +41,8 @@ describe("a glow's box", () => {
     // 96 px of disc and three deviations of 60 px past it.
     expect(style).toMatchObject({ [from]: 56 - 276, top: 32 - 276, width: 552, height: 552, "--glow": "#123456" });
     expect(style).not.toHaveProperty(other);
-    expect(style.backgroundImage).toMatch(/^radial-gradient\(circle 276px at center, color-mix\(in srgb, var\(--glow\) 18\.05%, transparent\) 0px, /);
+    expect(style.backgroundImage).toMatch(
+      /^radial-gradient\(circle 276px at center, color-mix\(in srgb, var\(--glow\) 18\.05%, transparent\) 0px, /,
+    );
   });
 });

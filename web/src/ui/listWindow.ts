@@ -159,7 +159,10 @@ function readView(scroller: HTMLElement, list: HTMLElement): ViewState {
  * component holds them.
  */
 export function useDrawnSpan(scroller: HTMLElement | null, list: HTMLElement | null, layoutKey: unknown): Span {
-  const [view, setView] = useState<ViewState>(() => ({ band: 0, height: typeof window === "undefined" ? 800 : window.innerHeight }));
+  const [view, setView] = useState<ViewState>(() => ({
+    band: 0,
+    height: typeof window === "undefined" ? 800 : window.innerHeight,
+  }));
   const viewRef = useRef(view);
   viewRef.current = view;
 

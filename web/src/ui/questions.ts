@@ -42,7 +42,13 @@ function ask<T, R extends { resolve(value: T): void }>(
 export function askConfirm(options: ConfirmOptions, store: UiStore = uiStore): Promise<boolean> {
   return ask<boolean, ConfirmRequest>(
     { get: () => store.getState().confirm, set: (confirm) => store.setState({ confirm }) },
-    (resolve) => ({ title: options.title, text: options.text, ok: options.ok, danger: options.danger ?? false, resolve }),
+    (resolve) => ({
+      title: options.title,
+      text: options.text,
+      ok: options.ok,
+      danger: options.danger ?? false,
+      resolve,
+    }),
     false,
   );
 }

@@ -10,9 +10,7 @@ function block(selector: string): Record<string, string> {
   const at = css.indexOf(`${selector} {`);
   if (at < 0) throw new Error(`no ${selector} block`);
   const body = css.slice(css.indexOf("{", at) + 1, css.indexOf("}", at));
-  return Object.fromEntries(
-    [...body.matchAll(/(--[\w-]+):\s*([^;]+);/g)].map((m) => [m[1], m[2].trim()]),
-  );
+  return Object.fromEntries([...body.matchAll(/(--[\w-]+):\s*([^;]+);/g)].map((m) => [m[1], m[2].trim()]));
 }
 
 describe("colour tokens", () => {

@@ -52,15 +52,34 @@ describe("initial state", () => {
 
   it("has the eleven views in order", () => {
     expect(viewOrder).toEqual([
-      "home", "today", "week", "month", "agenda", "links", "stats", "notes", "schedules", "import", "settings",
+      "home",
+      "today",
+      "week",
+      "month",
+      "agenda",
+      "links",
+      "stats",
+      "notes",
+      "schedules",
+      "import",
+      "settings",
     ]);
   });
 
   it("starts at the load moment with nothing open", () => {
     const s = createUiStore(env(new MemoryStorage(), "?view=month")).getState();
     expect(s).toMatchObject({
-      view: "month", editor: null, palette: false, confirm: null, series: null,
-      toasts: [], pendingPaste: null, tagFilter: [], selection: [], freeTime: false, zen: false,
+      view: "month",
+      editor: null,
+      palette: false,
+      confirm: null,
+      series: null,
+      toasts: [],
+      pendingPaste: null,
+      tagFilter: [],
+      selection: [],
+      freeTime: false,
+      zen: false,
     });
     expect(s.cursor).toBe(LOADED);
   });

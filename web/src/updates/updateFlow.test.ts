@@ -104,7 +104,11 @@ describe("install", () => {
   const chunk = (chunkLength: number): DownloadEvent => ({ event: "Progress", data: { chunkLength } });
 
   it.each([
-    ["progress in steps of at least 20 %", [started(1000), ...Array.from({ length: 10 }, () => chunk(100))], [0, 20, 40, 60, 80, 100]],
+    [
+      "progress in steps of at least 20 %",
+      [started(1000), ...Array.from({ length: 10 }, () => chunk(100))],
+      [0, 20, 40, 60, 80, 100],
+    ],
     ["no content length: stays at 0 %", [started(null), chunk(500), chunk(500)], [0]],
     ["more bytes than announced: no snackbar above 100 %", [started(100), chunk(90), chunk(90), chunk(90)], [0, 90]],
   ])("%s", async (_name, events, percents) => {
@@ -159,7 +163,11 @@ describe("install", () => {
 
   it("gives the message of a failure thrown on the page side", async () => {
     ipc.answer = (cmd) =>
-      cmd === "plugin:updater|check" ? { version: "1.2.0" } : cmd === "plugin:updater|download_and_install" ? Promise.reject(new Error("download stopped")) : null;
+      cmd === "plugin:updater|check"
+        ? { version: "1.2.0" }
+        : cmd === "plugin:updater|download_and_install"
+          ? Promise.reject(new Error("download stopped"))
+          : null;
     await flow.installPending();
     expect(snackbars()).toContain("Не удалось установить обновление: download stopped");
   });

@@ -24,7 +24,15 @@ const ev = (id: string, title: string, start: string, end: string, fields: Parti
 function show(now: string, events: Event[], settings: Partial<Settings> = {}) {
   vi.useFakeTimers({
     now: at(now),
-    toFake: ["Date", "setInterval", "clearInterval", "setTimeout", "clearTimeout", "requestAnimationFrame", "cancelAnimationFrame"],
+    toFake: [
+      "Date",
+      "setInterval",
+      "clearInterval",
+      "setTimeout",
+      "clearTimeout",
+      "requestAnimationFrame",
+      "cancelAnimationFrame",
+    ],
   });
   act(() =>
     dataStore.setState({
@@ -39,7 +47,12 @@ function show(now: string, events: Event[], settings: Partial<Settings> = {}) {
 }
 
 const card = () => $("[data-widget-card]");
-const hover = (on: boolean) => act(() => card().dispatchEvent(new MouseEvent(on ? "mouseover" : "mouseout", { bubbles: true, relatedTarget: on ? null : document.body })));
+const hover = (on: boolean) =>
+  act(() =>
+    card().dispatchEvent(
+      new MouseEvent(on ? "mouseover" : "mouseout", { bubbles: true, relatedTarget: on ? null : document.body }),
+    ),
+  );
 
 beforeEach(() => {
   localStorage.clear();
@@ -84,13 +97,24 @@ describe("what the widget shows", () => {
   });
 
   it("size s drops the bar; size l lists up to three later ones, tomorrow's by name", () => {
-    const list = [lecture, seminar, ev("E", "E", "2026-03-04T14:00", "2026-03-04T15:00"), ev("F", "F", "2026-03-05T09:00", "2026-03-05T10:00"), ev("G", "G", "2026-03-05T11:00", "2026-03-05T12:00"), ev("H", "H", "2026-03-05T12:00", "2026-03-05T13:00")];
+    const list = [
+      lecture,
+      seminar,
+      ev("E", "E", "2026-03-04T14:00", "2026-03-04T15:00"),
+      ev("F", "F", "2026-03-05T09:00", "2026-03-05T10:00"),
+      ev("G", "G", "2026-03-05T11:00", "2026-03-05T12:00"),
+      ev("H", "H", "2026-03-05T12:00", "2026-03-05T13:00"),
+    ];
     const small = show("2026-03-04T10:15", list, { widgetSize: "s" });
     expect($all("[data-progress]")).toHaveLength(0);
     expect($all("[data-later]")).toHaveLength(0);
     small.unmount();
     show("2026-03-04T10:15", list, { widgetSize: "l" });
-    expect($all("[data-later]").map((li) => li.textContent)).toEqual(["14:00E", `${uiText.today.tomorrow}F`, `${uiText.today.tomorrow}G`]);
+    expect($all("[data-later]").map((li) => li.textContent)).toEqual([
+      "14:00E",
+      `${uiText.today.tomorrow}F`,
+      `${uiText.today.tomorrow}G`,
+    ]);
   });
 });
 
@@ -146,7 +170,20 @@ describe("the focus layer", () => {
 
   it("at size l shows the dial and a bar of at least four rounds", () => {
     show("2026-03-04T10:15", [], { widgetSize: "l" });
-    act(() => focusStore.setState({ focus: { eventKey: "free", eventTitle: "Свободный помодоро", eventEnd: at("2026-03-04T22:00").getTime(), phase: "break", phaseStart: at("2026-03-04T10:10").getTime(), phaseEnd: at("2026-03-04T10:20").getTime(), pausedLeft: null, round: 2 } }));
+    act(() =>
+      focusStore.setState({
+        focus: {
+          eventKey: "free",
+          eventTitle: "Свободный помодоро",
+          eventEnd: at("2026-03-04T22:00").getTime(),
+          phase: "break",
+          phaseStart: at("2026-03-04T10:10").getTime(),
+          phaseEnd: at("2026-03-04T10:20").getTime(),
+          pausedLeft: null,
+          round: 2,
+        },
+      }),
+    );
     hover(true);
     expect($('[data-layer="focus"] [role=img]').getAttribute("aria-label")).toBe(uiText.focus.round(2));
     expect($all("[data-round]")).toHaveLength(4);
@@ -175,27 +212,40 @@ describe("inside the shell", () => {
   it("restores the position before the first show, sizes the window, loads its days and reloads once for a burst of changes", async () => {
     const ipc = installFakeIpc((cmd) => {
       if (cmd === "widget_ready") return true;
-      if (cmd === "plugin:window|available_monitors") return [{ name: "", position: { x: 0, y: 0 }, size: { width: 1920, height: 1080 }, scaleFactor: 1 }];
+      if (cmd === "plugin:window|available_monitors")
+        return [{ name: "", position: { x: 0, y: 0 }, size: { width: 1920, height: 1080 }, scaleFactor: 1 }];
       if (cmd === "plugin:window|outer_size") return { width: 320, height: 150 };
       return null;
     }, "widget");
     localStorage.setItem("trelvik.widget-pos", JSON.stringify({ x: 50, y: 60 }));
     show("2026-03-04T10:15", []);
     await act(() => vi.waitFor(() => expect(ipc.commands()).toContain("plugin:window|show")));
-    const windowCalls = ipc.calls.filter((c) => c.cmd.startsWith("plugin:window|set") || c.cmd === "plugin:window|show").map((c) => c.cmd.slice(14));
+    const windowCalls = ipc.calls
+      .filter((c) => c.cmd.startsWith("plugin:window|set") || c.cmd === "plugin:window|show")
+      .map((c) => c.cmd.slice(14));
     expect(windowCalls.indexOf("set_position")).toBeLessThan(windowCalls.indexOf("show"));
-    expect(ipc.calls.find((c) => c.cmd === "plugin:window|set_position")?.args).toMatchObject({ label: "widget", x: 50, y: 60 });
+    expect(ipc.calls.find((c) => c.cmd === "plugin:window|set_position")?.args).toMatchObject({
+      label: "widget",
+      x: 50,
+      y: 60,
+    });
     expect(ipc.calls.find((c) => c.cmd === "plugin:window|set_size")?.args).toMatchObject({ width: 320, height: 2 });
-    expect(ipc.calls.find((c) => c.cmd === "plugin:window|set_ignore_cursor_events")?.args).toMatchObject({ value: false });
+    expect(ipc.calls.find((c) => c.cmd === "plugin:window|set_ignore_cursor_events")?.args).toMatchObject({
+      value: false,
+    });
     expect(localStorage.getItem("trelvik.widget-used")).toBe("1");
 
-    const dataChanged = ipc.calls.find((c) => c.cmd === "plugin:event|listen" && (c.args as { event: string }).event === "trelvik://data-changed");
+    const dataChanged = ipc.calls.find(
+      (c) => c.cmd === "plugin:event|listen" && (c.args as { event: string }).event === "trelvik://data-changed",
+    );
     const id = (dataChanged?.args as { handler: number }).handler;
     for (let i = 0; i < 30; i++) ipc.dispatch(id, { event: "trelvik://data-changed", payload: null });
     await act(async () => {
       await vi.advanceTimersByTimeAsync(1000);
     });
-    expect(load.mock.calls.map(([from, to]) => [from.getTime(), to.getTime()])).toEqual(Array(2).fill([at("2026-03-04").getTime(), at("2026-03-07").getTime()]));
+    expect(load.mock.calls.map(([from, to]) => [from.getTime(), to.getTime()])).toEqual(
+      Array(2).fill([at("2026-03-04").getTime(), at("2026-03-07").getTime()]),
+    );
   });
 
   it("loads the next days when the date rolls over", async () => {
@@ -210,7 +260,10 @@ describe("inside the shell", () => {
         await vi.advanceTimersByTimeAsync(ms);
       });
     }
-    expect(load.mock.calls.map(([from]) => from.getTime())).toEqual([at("2026-03-04").getTime(), at("2026-03-05").getTime()]);
+    expect(load.mock.calls.map(([from]) => from.getTime())).toEqual([
+      at("2026-03-04").getTime(),
+      at("2026-03-05").getTime(),
+    ]);
     expect(load.mock.calls[1][1].getTime()).toBe(at("2026-03-08").getTime());
   });
 });

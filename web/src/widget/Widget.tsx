@@ -21,7 +21,15 @@ import { TooltipProvider } from "../ui/kit/Tooltip";
 import { useWidgetData, useWidgetWindow } from "./useWidgetPage";
 import { createSecondClock, useClock, useClockMs, type SecondClock } from "./widgetClock";
 import { WidgetFocusControl, type WidgetFocusControlProps } from "./WidgetFocusControl";
-import { cardOpacity, elapsedOf, FADE_DELAY_MS, NO_COLOR, widgetAgenda, widgetSize, type WidgetSize } from "./widgetModel";
+import {
+  cardOpacity,
+  elapsedOf,
+  FADE_DELAY_MS,
+  NO_COLOR,
+  widgetAgenda,
+  widgetSize,
+  type WidgetSize,
+} from "./widgetModel";
 
 // A 128 px disc under a blur of 40 px, its centre 24 px in and 16 px down.
 const glowStyle = glow({ radius: 64, blur: 40, opacity: 0.3, centre: { x: 24, y: 16 }, from: "left" });
@@ -42,10 +50,20 @@ function useAwake(hovered: boolean): boolean {
 const WindowButtons = memo(function WindowButtons() {
   return (
     <span className="ml-auto flex gap-0.5">
-      <IconButton size="sm" label={uiText.widget.open} className="size-6" onClick={() => void invoke("open_main").catch(() => undefined)}>
+      <IconButton
+        size="sm"
+        label={uiText.widget.open}
+        className="size-6"
+        onClick={() => void invoke("open_main").catch(() => undefined)}
+      >
         <ExternalLink size={12} />
       </IconButton>
-      <IconButton size="sm" label={uiText.widget.close} className="size-6" onClick={() => void invoke("close_widget").catch(() => undefined)}>
+      <IconButton
+        size="sm"
+        label={uiText.widget.close}
+        className="size-6"
+        onClick={() => void invoke("close_widget").catch(() => undefined)}
+      >
         <X size={12} />
       </IconButton>
     </span>
@@ -62,7 +80,19 @@ function FocusChip({ session, clock }: { session: FocusSession; clock: SecondClo
   );
 }
 
-function Header({ current, color, hovered, clickThrough, clock }: { current: Occurrence | null; color: string; hovered: boolean; clickThrough: boolean; clock: SecondClock }) {
+function Header({
+  current,
+  color,
+  hovered,
+  clickThrough,
+  clock,
+}: {
+  current: Occurrence | null;
+  color: string;
+  hovered: boolean;
+  clickThrough: boolean;
+  clock: SecondClock;
+}) {
   const session = focusStore((s) => s.focus);
   return (
     <div {...drag} className="flex h-6 items-center gap-2 text-[11px] text-muted">
@@ -81,7 +111,13 @@ function Progress({ current, color, clock }: { current: Occurrence; color: strin
   const share = useCallback((ms: number) => elapsedOf(current, new Date(ms)), [current]);
   return (
     <div {...drag} className="flex items-center gap-2">
-      <ClockProgressBar clock={clock} share={share} color={color} className="h-1 flex-1 bg-glass" fillProps={{ "data-progress": true }} />
+      <ClockProgressBar
+        clock={clock}
+        share={share}
+        color={color}
+        className="h-1 flex-1 bg-glass"
+        fillProps={{ "data-progress": true }}
+      />
       <span className="text-[11px] text-muted">{uiText.today.left(minutesLeft)}</span>
     </div>
   );
@@ -90,19 +126,35 @@ function Progress({ current, color, clock }: { current: Occurrence; color: strin
 function Countdown({ to, size, clock, hold }: { to: Date; size: WidgetSize; clock: SecondClock; hold: boolean }) {
   const now = useClockMs(clock, hold);
   return (
-    <span data-countdown className={`font-mono tabular-nums leading-none ${size === "s" ? "text-[18px]" : "text-[24px]"}`}>
+    <span
+      data-countdown
+      className={`font-mono tabular-nums leading-none ${size === "s" ? "text-[18px]" : "text-[24px]"}`}
+    >
       {formatCountdown(Math.floor((to.getTime() - now) / 1000))}
     </span>
   );
 }
 
 /** The focus layer, following the clock while it is shown. */
-function FocusLayer({ clock, hold, ...props }: Omit<WidgetFocusControlProps, "now"> & { clock: SecondClock; hold: boolean }) {
+function FocusLayer({
+  clock,
+  hold,
+  ...props
+}: Omit<WidgetFocusControlProps, "now"> & { clock: SecondClock; hold: boolean }) {
   const now = useClockMs(clock, hold);
   return <WidgetFocusControl {...props} now={now} />;
 }
 
-const InfoLayer = memo(function InfoLayer({ next, later, size, schedules, timeFormat, today, clock, hold }: {
+const InfoLayer = memo(function InfoLayer({
+  next,
+  later,
+  size,
+  schedules,
+  timeFormat,
+  today,
+  clock,
+  hold,
+}: {
   next: Occurrence | null;
   later: readonly Occurrence[];
   size: WidgetSize;
@@ -139,7 +191,9 @@ const InfoLayer = memo(function InfoLayer({ next, later, size, schedules, timeFo
           {later.map((o) => (
             <li key={o.key} data-later className="flex min-w-0 items-center gap-1.5">
               <ColorDot color={scheduleColor(schedules, o.event.scheduleId)} className="size-2" />
-              <span className="shrink-0 text-muted">{startOfDay(o.start).getTime() === today ? formatTime(o.start, timeFormat) : uiText.today.tomorrow}</span>
+              <span className="shrink-0 text-muted">
+                {startOfDay(o.start).getTime() === today ? formatTime(o.start, timeFormat) : uiText.today.tomorrow}
+              </span>
               <span className="truncate">{o.event.title}</span>
             </li>
           ))}
@@ -180,7 +234,10 @@ export default function Widget() {
 
   const { from, to } = useMemo(() => ({ from: new Date(dayMs), to: addDays(new Date(dayMs), 2) }), [dayMs]);
   const occurrences = useOccurrences(from, to);
-  const { current, next, later } = useMemo(() => widgetAgenda(occurrences, new Date(minute * 60_000)), [occurrences, minute]);
+  const { current, next, later } = useMemo(
+    () => widgetAgenda(occurrences, new Date(minute * 60_000)),
+    [occurrences, minute],
+  );
   const size = widgetSize(settings.widgetSize);
   const color = current ? scheduleColor(schedules, current.event.scheduleId) : NO_COLOR;
   const opacity = cardOpacity(settings.widgetOpacity, settings.widgetFade, awake);
@@ -210,11 +267,36 @@ export default function Widget() {
             {current && size !== "s" && <Progress current={current} color={color} clock={clock} />}
           </div>
           <div className="relative grid border-t border-glass pt-3">
-            <div data-layer="info" className="col-start-1 row-start-1" style={layerStyle(!hovered)} aria-hidden={hovered}>
-              <InfoLayer next={next} later={later} size={size} schedules={schedules} timeFormat={settings.timeFormat} today={infoDay} clock={clock} hold={hovered} />
+            <div
+              data-layer="info"
+              className="col-start-1 row-start-1"
+              style={layerStyle(!hovered)}
+              aria-hidden={hovered}
+            >
+              <InfoLayer
+                next={next}
+                later={later}
+                size={size}
+                schedules={schedules}
+                timeFormat={settings.timeFormat}
+                today={infoDay}
+                clock={clock}
+                hold={hovered}
+              />
             </div>
-            <div data-layer="focus" className="col-start-1 row-start-1" style={layerStyle(hovered)} aria-hidden={!hovered}>
-              <FocusLayer current={current} color={current ? color : NO_COLOR} big={size === "l"} clock={clock} hold={!hovered} />
+            <div
+              data-layer="focus"
+              className="col-start-1 row-start-1"
+              style={layerStyle(hovered)}
+              aria-hidden={!hovered}
+            >
+              <FocusLayer
+                current={current}
+                color={current ? color : NO_COLOR}
+                big={size === "l"}
+                clock={clock}
+                hold={!hovered}
+              />
             </div>
           </div>
         </div>

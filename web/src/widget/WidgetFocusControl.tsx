@@ -1,7 +1,15 @@
 // The widget's focus layer: start a session, or follow and steer the one running.
 import { Coffee, Pause, Play, Square, Timer } from "lucide-react";
 import { memo } from "react";
-import { BREAK_COLOR, FocusRing, focusStore, LabelledFocusDial, phaseProgress, RollingClock, type FocusSession } from "../focus";
+import {
+  BREAK_COLOR,
+  FocusRing,
+  focusStore,
+  LabelledFocusDial,
+  phaseProgress,
+  RollingClock,
+  type FocusSession,
+} from "../focus";
 import { uiText } from "../i18n/language";
 import type { Occurrence } from "../model/records";
 import { dataStore } from "../store/dataStore";
@@ -16,13 +24,19 @@ export interface WidgetFocusControlProps {
   now: number;
 }
 
-const roundButton = "inline-flex size-8 shrink-0 items-center justify-center rounded-full border border-glass text-fg hover:bg-hover";
+const roundButton =
+  "inline-flex size-8 shrink-0 items-center justify-center rounded-full border border-glass text-fg hover:bg-hover";
 
 function SessionButtons({ paused }: { paused: boolean }) {
   const { pause, resume, stop } = focusStore.getState();
   return (
     <div className="flex gap-1.5">
-      <button type="button" className={roundButton} aria-label={paused ? uiText.focus.resume : uiText.focus.pause} onClick={() => (paused ? resume() : pause())}>
+      <button
+        type="button"
+        className={roundButton}
+        aria-label={paused ? uiText.focus.resume : uiText.focus.pause}
+        onClick={() => (paused ? resume() : pause())}
+      >
         {paused ? <Play size={14} /> : <Pause size={14} />}
       </button>
       <button type="button" className={roundButton} aria-label={uiText.focus.stop} onClick={() => stop()}>
@@ -46,9 +60,12 @@ function RoundBar({ session, color, now }: { session: FocusSession; color: strin
     <div role="img" aria-label={uiText.focus.round(session.round)} className="flex gap-1">
       {Array.from({ length: count }, (_, i) => {
         const n = i + 1;
-        const style = n < session.round ? { backgroundColor: color } : n === session.round ? { backgroundColor: fill } : undefined;
+        const style =
+          n < session.round ? { backgroundColor: color } : n === session.round ? { backgroundColor: fill } : undefined;
         const pulse = n === session.round ? (dimmed ? "dim" : "full") : undefined;
-        return <span key={n} data-round={n} data-pulse={pulse} className="h-1 flex-1 rounded-full bg-glass" style={style} />;
+        return (
+          <span key={n} data-round={n} data-pulse={pulse} className="h-1 flex-1 rounded-full bg-glass" style={style} />
+        );
       })}
     </div>
   );
@@ -66,13 +83,26 @@ function Idle({ current, big }: { current: Occurrence | null; big: boolean }) {
         </span>
         <RollingClock ms={focusWork * 60_000} className={big ? "text-[40px]" : "text-[24px]"} />
       </div>
-      <Button size="sm" variant="accent" onClick={() => (current ? start(current) : startFree())} className="max-w-[160px]">
+      <Button
+        size="sm"
+        variant="accent"
+        onClick={() => (current ? start(current) : startFree())}
+        className="max-w-[160px]"
+      >
         <Play size={14} />
-        <span className="truncate">{big && current ? uiText.focus.startOn(current.event.title) : uiText.focus.start}</span>
+        <span className="truncate">
+          {big && current ? uiText.focus.startOn(current.event.title) : uiText.focus.start}
+        </span>
       </Button>
       {current && (
         <Tooltip label={uiText.focus.freeHint}>
-          <Button size="sm" variant="outline" aria-label={uiText.focus.free} onClick={() => startFree()} className={big ? "" : "w-8 px-0"}>
+          <Button
+            size="sm"
+            variant="outline"
+            aria-label={uiText.focus.free}
+            onClick={() => startFree()}
+            className={big ? "" : "w-8 px-0"}
+          >
             <Timer size={14} />
             {big && uiText.focus.free}
           </Button>
@@ -82,7 +112,12 @@ function Idle({ current, big }: { current: Occurrence | null; big: boolean }) {
   );
 }
 
-export const WidgetFocusControl = memo(function WidgetFocusControl({ current, color, big, now }: WidgetFocusControlProps) {
+export const WidgetFocusControl = memo(function WidgetFocusControl({
+  current,
+  color,
+  big,
+  now,
+}: WidgetFocusControlProps) {
   const session = focusStore((s) => s.focus);
   if (!session) return <Idle current={current} big={big} />;
   const paused = session.pausedLeft !== null;
@@ -106,7 +141,8 @@ export const WidgetFocusControl = memo(function WidgetFocusControl({ current, co
       </FocusRing>
       <div className="flex min-w-0 flex-1 flex-col gap-0.5">
         <span className="truncate text-[11px] text-muted">
-          {paused ? uiText.focus.paused : work ? uiText.focus.work : uiText.focus.rest} · {uiText.focus.round(session.round)}
+          {paused ? uiText.focus.paused : work ? uiText.focus.work : uiText.focus.rest} ·{" "}
+          {uiText.focus.round(session.round)}
         </span>
         <RollingClock ms={phaseProgress(session, now).left} className="text-[20px]" />
       </div>

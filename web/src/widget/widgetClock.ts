@@ -41,12 +41,14 @@ export function createSecondClock(intervalMs = 1000): SecondClock {
   return {
     now: () => current,
     subscribe(listener) {
-      if (listeners.size === 0 && typeof document !== "undefined") document.addEventListener("visibilitychange", onVisibility);
+      if (listeners.size === 0 && typeof document !== "undefined")
+        document.addEventListener("visibilitychange", onVisibility);
       listeners.add(listener);
       run();
       return () => {
         listeners.delete(listener);
-        if (listeners.size === 0 && typeof document !== "undefined") document.removeEventListener("visibilitychange", onVisibility);
+        if (listeners.size === 0 && typeof document !== "undefined")
+          document.removeEventListener("visibilitychange", onVisibility);
         run();
       };
     },

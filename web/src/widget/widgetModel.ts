@@ -70,7 +70,8 @@ export interface Rect {
   readonly height: number;
 }
 
-const overlaps = (a: Rect, b: Rect) => a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
+const overlaps = (a: Rect, b: Rect) =>
+  a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
 
 function gap(a: Rect, b: Rect): number {
   const dx = Math.max(0, b.x - (a.x + a.width), a.x - (b.x + b.width));
@@ -85,7 +86,11 @@ const clamp = (v: number, lo: number, hi: number) => Math.max(lo, Math.min(v, Ma
  * monitor; otherwise wholly onto the nearest monitor (one was unplugged).
  * Without monitors to go by, unchanged.
  */
-export function ontoMonitors(pos: WidgetPosition, size: { width: number; height: number }, monitors: readonly Rect[]): WidgetPosition {
+export function ontoMonitors(
+  pos: WidgetPosition,
+  size: { width: number; height: number },
+  monitors: readonly Rect[],
+): WidgetPosition {
   const win: Rect = { ...pos, ...size };
   if (monitors.length === 0 || monitors.some((m) => overlaps(win, m))) return pos;
   const nearest = monitors.reduce((best, m) => (gap(win, m) < gap(win, best) ? m : best));

@@ -5,7 +5,12 @@ import type { Monitor } from "../platform/bridge";
 import { ontoMonitors, WIDGET_POS_STORAGE_KEY, type WidgetPosition } from "./widgetModel";
 import { coalescedReload, widgetReadySteps, type WidgetWindow } from "./widgetWindow";
 
-const monitor = (x: number, y: number, width: number, height: number): Monitor => ({ name: "", position: { x, y }, size: { width, height }, scaleFactor: 1 });
+const monitor = (x: number, y: number, width: number, height: number): Monitor => ({
+  name: "",
+  position: { x, y },
+  size: { width, height },
+  scaleFactor: 1,
+});
 
 function fakeWindow(monitors: Monitor[] = [monitor(0, 0, 1920, 1080)]) {
   const steps: string[] = [];
@@ -30,7 +35,11 @@ describe("widgetReadySteps", () => {
     const w = fakeWindow();
     const storage = new FakeStorage({ [WIDGET_POS_STORAGE_KEY]: JSON.stringify({ x: 100, y: 200 }) });
     const asked: string[] = [];
-    const stop = await widgetReadySteps({ win: w.win, storage: () => storage as unknown as Storage, invoke: async (c) => (asked.push(c), true) });
+    const stop = await widgetReadySteps({
+      win: w.win,
+      storage: () => storage as unknown as Storage,
+      invoke: async (c) => (asked.push(c), true),
+    });
     expect(w.steps).toEqual(["move 100,200", "show"]);
     expect(asked).toEqual(["widget_ready"]);
     expect(storage.items.get(WIDGET_USED_STORAGE_KEY)).toBe("1");

@@ -53,7 +53,11 @@ export async function widgetReadySteps(deps: WidgetReadyDeps): Promise<() => voi
 async function onMonitors(win: WidgetWindow, saved: WidgetPosition): Promise<WidgetPosition> {
   try {
     const [size, monitors] = await Promise.all([win.outerSize(), win.availableMonitors()]);
-    return ontoMonitors(saved, size, monitors.map((m) => ({ ...m.position, ...m.size })));
+    return ontoMonitors(
+      saved,
+      size,
+      monitors.map((m) => ({ ...m.position, ...m.size })),
+    );
   } catch {
     return saved;
   }

@@ -121,8 +121,8 @@ void AutostartComponent::handle(shell::Invocation call) {
     return v ? std::optional<std::string>(v) : std::nullopt;
   };
   const char* home = g_get_home_dir();
-  auto entry = entry_path(opt_env("XDG_CONFIG_HOME"), home ? std::optional<std::string>(home) : std::nullopt,
-                          identifier_);
+  auto entry =
+      entry_path(opt_env("XDG_CONFIG_HOME"), home ? std::optional<std::string>(home) : std::nullopt, identifier_);
   if (call.command != "enable" && call.command != "disable" && call.command != "is_enabled")
     return r.reject("Command " + full + " not found");
   if (!entry) return r.reject(entry.error());

@@ -77,7 +77,7 @@ void on_chooser_response(GtkNativeDialog* native, gint response, gpointer data) 
 
 void show_chooser(shell::App& app, const shell::Invocation& call, FileOptions options, bool save,
                   std::shared_ptr<fs_access::FileScope> scope) {
-  GtkFileChooserAction action = save               ? GTK_FILE_CHOOSER_ACTION_SAVE
+  GtkFileChooserAction action = save                ? GTK_FILE_CHOOSER_ACTION_SAVE
                                 : options.directory ? GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER
                                                     : GTK_FILE_CHOOSER_ACTION_OPEN;
   GtkWindow* parent = parent_of(app, call.window_label);
@@ -89,7 +89,8 @@ void show_chooser(shell::App& app, const shell::Invocation& call, FileOptions op
   if (save) gtk_file_chooser_set_do_overwrite_confirmation(chooser, TRUE);
   add_filters(chooser, options.filters);
   apply_default_path(chooser, options.default_path, save);
-  auto pending = std::make_unique<PendingChooser>(PendingChooser{call.responder, std::move(scope), std::move(options), save});
+  auto pending =
+      std::make_unique<PendingChooser>(PendingChooser{call.responder, std::move(scope), std::move(options), save});
   g_signal_connect(native, "response", G_CALLBACK(on_chooser_response), pending.release());  // the handler owns it
   gtk_native_dialog_show(GTK_NATIVE_DIALOG(native));
 }
@@ -105,8 +106,9 @@ GtkMessageType message_type(MessageKind k) {
 
 GtkWidget* message_dialog(GtkWindow* parent, GtkMessageType type, GtkButtonsType buttons, const std::string& text,
                           const std::string& title) {
-  GtkWidget* d = gtk_message_dialog_new(parent, static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
-                                        type, buttons, "%s", text.c_str());
+  GtkWidget* d =
+      gtk_message_dialog_new(parent, static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
+                             type, buttons, "%s", text.c_str());
   const char* parent_title = parent ? gtk_window_get_title(parent) : nullptr;
   gtk_window_set_title(GTK_WINDOW(d), !title.empty() ? title.c_str() : parent_title ? parent_title : "");
   gtk_dialog_set_default_response(GTK_DIALOG(d), GTK_RESPONSE_OK);
@@ -158,11 +160,13 @@ gboolean on_script_dialog(WebKitWebView* view, WebKitScriptDialog* dialog, gpoin
   GtkWidget* top = gtk_widget_get_toplevel(GTK_WIDGET(view));
   GtkWindow* parent = GTK_IS_WINDOW(top) ? GTK_WINDOW(top) : nullptr;
   bool alert = type == WEBKIT_SCRIPT_DIALOG_ALERT;
-  GtkWidget* d = message_dialog(parent, alert ? GTK_MESSAGE_INFO : GTK_MESSAGE_QUESTION,
-                                alert ? GTK_BUTTONS_OK : GTK_BUTTONS_OK_CANCEL, webkit_script_dialog_get_message(dialog), "");
+  GtkWidget* d =
+      message_dialog(parent, alert ? GTK_MESSAGE_INFO : GTK_MESSAGE_QUESTION,
+                     alert ? GTK_BUTTONS_OK : GTK_BUTTONS_OK_CANCEL, webkit_script_dialog_get_message(dialog), "");
   auto pending = std::make_unique<PendingScriptDialog>(webkit_script_dialog_ref(dialog));
-  g_object_set_data_full(G_OBJECT(d), "script-dialog", pending.release(),
-                         [](gpointer p) { std::unique_ptr<PendingScriptDialog>(static_cast<PendingScriptDialog*>(p)); });
+  g_object_set_data_full(G_OBJECT(d), "script-dialog", pending.release(), [](gpointer p) {
+    std::unique_ptr<PendingScriptDialog>(static_cast<PendingScriptDialog*>(p));
+  });
   g_signal_connect(d, "response", G_CALLBACK(on_script_response), nullptr);
   gtk_widget_show(d);
   return TRUE;

@@ -16,8 +16,7 @@ namespace dialog {
 
 class DialogComponent : public shell::Component {
  public:
-  DialogComponent(shell::App& app, std::shared_ptr<fs_access::FileScope> scope)
-      : app_(app), scope_(std::move(scope)) {}
+  DialogComponent(shell::App& app, std::shared_ptr<fs_access::FileScope> scope) : app_(app), scope_(std::move(scope)) {}
   std::string_view name() const override { return "dialog"; }
   void handle(shell::Invocation call) override;
 

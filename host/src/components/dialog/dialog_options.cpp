@@ -52,8 +52,8 @@ shell::Result<std::string> opt_string(const json& o, std::string_view key, std::
   auto it = o.find(key);
   if (it == o.end() || it->is_null()) return std::string();
   if (!it->is_string())
-    return shell::err(shell::invalid_args("options", command, "`" + std::string(key) + "`: " +
-                                                                  shell::invalid_type_message(*it, "a string")));
+    return shell::err(shell::invalid_args(
+        "options", command, "`" + std::string(key) + "`: " + shell::invalid_type_message(*it, "a string")));
   return it->get<std::string>();
 }
 
@@ -61,8 +61,8 @@ shell::Result<bool> opt_bool(const json& o, std::string_view key, std::string_vi
   auto it = o.find(key);
   if (it == o.end() || it->is_null()) return false;
   if (!it->is_boolean())
-    return shell::err(shell::invalid_args("options", command, "`" + std::string(key) + "`: " +
-                                                                  shell::invalid_type_message(*it, "a boolean")));
+    return shell::err(shell::invalid_args(
+        "options", command, "`" + std::string(key) + "`: " + shell::invalid_type_message(*it, "a boolean")));
   return it->get<bool>();
 }
 
@@ -112,8 +112,8 @@ shell::Result<MessageOptions> read_message_options(const shell::Payload& p, std:
   else if (*kind == "warning") out.kind = MessageKind::Warning;
   else if (*kind == "error") out.kind = MessageKind::Error;
   else
-    return shell::err(shell::invalid_args("kind", command,
-                                          "unknown variant `" + *kind + "`, expected one of `info`, `warning`, `error`"));
+    return shell::err(shell::invalid_args(
+        "kind", command, "unknown variant `" + *kind + "`, expected one of `info`, `warning`, `error`"));
   return out;
 }
 

@@ -9,9 +9,9 @@
 #include <string>
 
 #include "components/fs/file_scope.hpp"
-#include "shell/serial_executor.hpp"
 #include "shell/component.hpp"
 #include "shell/result.hpp"
+#include "shell/serial_executor.hpp"
 
 namespace fs_access {
 

@@ -55,7 +55,7 @@ GdkFilterReturn root_filter(GdkXEvent* xevent, GdkEvent*, gpointer data) {
   auto* e = static_cast<XEvent*>(xevent);
   if (e->type != KeyPress && e->type != KeyRelease) return GDK_FILTER_CONTINUE;
   bool taken = static_cast<X11KeyGrabber*>(data)->on_x_key(static_cast<int>(e->xkey.keycode), e->xkey.state,
-                                                            e->type == KeyPress);
+                                                           e->type == KeyPress);
   return taken ? GDK_FILTER_REMOVE : GDK_FILTER_CONTINUE;
 }
 

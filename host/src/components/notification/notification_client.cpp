@@ -198,8 +198,8 @@ void NotificationClient::notify_with_actions(const Message& m, OnAction on_actio
   GDBusConnection* conn = *bus;
   // The body's escaping depends on the server, so it is asked first.
   call(state_, conn, "GetCapabilities", nullptr, "(as)",
-       [weak, conn, m, on_action = std::move(on_action), on_closed = std::move(on_closed),
-        done = std::move(done)](GVariant* reply, GError* error) mutable {
+       [weak, conn, m, on_action = std::move(on_action), on_closed = std::move(on_closed), done = std::move(done)](
+           GVariant* reply, GError* error) mutable {
          if (!reply) return done(shell::err(error_text(error)));
          std::vector<std::string> caps;
          {
@@ -213,13 +213,14 @@ void NotificationClient::notify_with_actions(const Message& m, OnAction on_actio
          auto s = weak.lock();
          bool track = !m.actions.empty();
          call(s, conn, "Notify", notify_parameters(m, caps, s->app_name, s->desktop_entry), "(u)",
-              [weak, track, on_action = std::move(on_action), on_closed = std::move(on_closed),
-               done = std::move(done)](GVariant* reply, GError* error) mutable {
+              [weak, track, on_action = std::move(on_action), on_closed = std::move(on_closed), done = std::move(done)](
+                  GVariant* reply, GError* error) mutable {
                 if (!reply) return done(shell::err(error_text(error)));
                 guint32 id = 0;
                 g_variant_get(reply, "(u)", &id);
                 if (track) {
-                  if (auto s = weak.lock()) s->tracked[id] = State::Handlers{std::move(on_action), std::move(on_closed)};
+                  if (auto s = weak.lock())
+                    s->tracked[id] = State::Handlers{std::move(on_action), std::move(on_closed)};
                 }
                 done(id);
               });

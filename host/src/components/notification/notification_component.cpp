@@ -17,9 +17,8 @@ void NotificationComponent::handle(shell::Invocation call) {
     auto icon = shell::read_opt_string(call.payload, "icon", full, "");
     if (!icon) return r->reject(icon.error());
     Message m{*title, *body, *icon, {}};
-    return client_.notify(m, [r](shell::Result<std::uint32_t> id) {
-      id ? r->resolve(nullptr) : r->reject(id.error());
-    });
+    return client_.notify(m,
+                          [r](shell::Result<std::uint32_t> id) { id ? r->resolve(nullptr) : r->reject(id.error()); });
   }
   if (cmd == "is_permission_granted") return client_.server_available([r](bool up) { r->resolve(up); });
   if (cmd == "request_permission" || cmd == "permission_state" || cmd == "check_permissions") {

@@ -37,8 +37,7 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKit
       webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
   Navigation n = facts_of(action, type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION);
   switch (decide_navigation(n, static_cast<const std::string*>(data)->c_str())) {
-    case NavigationDecision::Allow:
-      return FALSE;
+    case NavigationDecision::Allow: return FALSE;
     case NavigationDecision::OpenOutside:
       webkit_policy_decision_ignore(decision);
       open_in_default_app(n.uri, [uri = n.uri](shell::Status s) {

@@ -87,7 +87,8 @@ bool url_allowed(std::string_view url) {
 shell::Status check_url(std::string_view url) {
   if (url_allowed(url)) return shell::ok_status();
   std::string shown(url.substr(0, 200));
-  std::replace_if(shown.begin(), shown.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20; }, ' ');
+  std::replace_if(
+      shown.begin(), shown.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20; }, ' ');
   if (attaches_files(url)) {
     return shell::err("Not allowed to open url " + shown +
                       ": a mailto: address may not ask the mail program to attach files");

@@ -5,10 +5,10 @@
 // one, which waits for them to end before it opens the same storage.
 #pragma once
 
+#include <sys/types.h>
 #include <chrono>
 #include <string>
 #include <string_view>
-#include <sys/types.h>
 #include <vector>
 
 namespace process {

@@ -100,16 +100,16 @@ std::optional<std::string> read_all(int fd, int timeout_ms, int wake = -1) {
 }
 
 void post_to_main(const Handler& handler, Launch launch) {
-  auto job = std::make_unique<std::function<void()>>([handler, launch = std::move(launch)]() mutable {
-    handler(std::move(launch));
-  });
+  auto job = std::make_unique<std::function<void()>>(
+      [handler, launch = std::move(launch)]() mutable { handler(std::move(launch)); });
   g_idle_add_full(
       G_PRIORITY_DEFAULT,
       [](gpointer p) -> gboolean {
         (*static_cast<std::function<void()>*>(p))();
         return G_SOURCE_REMOVE;
       },
-      job.release(), [](gpointer p) { std::unique_ptr<std::function<void()>>(static_cast<std::function<void()>*>(p)); });
+      job.release(),
+      [](gpointer p) { std::unique_ptr<std::function<void()>>(static_cast<std::function<void()>*>(p)); });
 }
 
 enum class HandOver { Delivered, NoListener };
@@ -188,8 +188,7 @@ struct Claim::State {
 
   void write_all_pipe() {
     char b = 1;
-    while (::write(wake_write.fd, &b, 1) < 0 && errno == EINTR) {
-    }
+    while (::write(wake_write.fd, &b, 1) < 0 && errno == EINTR) {}
   }
 };
 
@@ -234,8 +233,7 @@ std::optional<Launch> decode_launch(std::string_view text) {
   return out;
 }
 
-fsys::path claim_folder(const std::optional<std::string>& xdg_runtime_dir,
-                        const shell::Result<fsys::path>& data_dir) {
+fsys::path claim_folder(const std::optional<std::string>& xdg_runtime_dir, const shell::Result<fsys::path>& data_dir) {
   std::error_code ec;
   if (xdg_runtime_dir && fsys::path(*xdg_runtime_dir).is_absolute() && fsys::is_directory(*xdg_runtime_dir, ec))
     return *xdg_runtime_dir;

@@ -5,9 +5,8 @@ namespace single_instance {
 SingleInstanceComponent::SingleInstanceComponent(shell::App& app, Claim claim, SecondInstanceCallback callback)
     : claim_(std::move(claim)) {
   if (!callback) return;
-  claim_.on_second_instance([&app, callback = std::move(callback)](Launch launch) {
-    callback(app, launch.args, launch.cwd);
-  });
+  claim_.on_second_instance(
+      [&app, callback = std::move(callback)](Launch launch) { callback(app, launch.args, launch.cwd); });
 }
 
 void SingleInstanceComponent::handle(shell::Invocation call) {

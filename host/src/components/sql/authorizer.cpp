@@ -13,9 +13,11 @@ namespace {
 // a statement weaken durability (a lost commit at a power cut), locking (a
 // second connection reading half a write) or the schema's consistency.
 constexpr std::array<std::string_view, 15> kGuardedPragmas{
-    "auto_vacuum", "busy_timeout", "checkpoint_fullfsync", "foreign_keys", "fullfsync",
-    "ignore_check_constraints", "journal_mode", "legacy_alter_table", "locking_mode", "page_size",
-    "schema_version", "synchronous", "temp_store", "trusted_schema", "writable_schema",
+    "auto_vacuum",  "busy_timeout",       "checkpoint_fullfsync",
+    "foreign_keys", "fullfsync",          "ignore_check_constraints",
+    "journal_mode", "legacy_alter_table", "locking_mode",
+    "page_size",    "schema_version",     "synchronous",
+    "temp_store",   "trusted_schema",     "writable_schema",
 };
 
 // Its value may be read but never set.
@@ -52,8 +54,7 @@ int Authorizer::check(void* self, int action, const char* a, const char* b, cons
       // every other attach (VACUUM INTO among them) names a file.
       if (a && *a == '\0') return SQLITE_OK;
       return me->refuse(kFileText);
-    case SQLITE_DETACH:
-      return me->refuse(kFileText);
+    case SQLITE_DETACH: return me->refuse(kFileText);
     case SQLITE_PRAGMA:
       if (a && (sqlite3_stricmp(a, "temp_store_directory") == 0 || sqlite3_stricmp(a, "data_store_directory") == 0)) {
         return me->refuse(kFileText);
@@ -73,8 +74,7 @@ int Authorizer::check(void* self, int action, const char* a, const char* b, cons
     case SQLITE_SAVEPOINT:
       if (!me->in_batch_) return SQLITE_OK;
       return me->refuse(kTransactionText);
-    default:
-      return SQLITE_OK;
+    default: return SQLITE_OK;
   }
 }
 

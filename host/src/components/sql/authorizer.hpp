@@ -28,7 +28,8 @@ class Authorizer {
   // clears it.
   std::string take_refusal();
 
-  static constexpr const char* kTransactionText = "statements that begin or end a transaction cannot run inside a batch";
+  static constexpr const char* kTransactionText =
+      "statements that begin or end a transaction cannot run inside a batch";
   static constexpr const char* kFileText = "statements that attach or write other database files are not allowed";
   static constexpr const char* kTokenizerText = "the function fts3_tokenizer is not allowed";
 

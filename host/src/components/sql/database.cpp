@@ -80,8 +80,8 @@ shell::Status check_library() {
     }
     auto required = missing_features(available_here, true);
     if (!required.empty()) {
-      verdict = "the SQLite library " + std::string(sqlite3_libversion()) + " lacks required features: " +
-                join(required);
+      verdict =
+          "the SQLite library " + std::string(sqlite3_libversion()) + " lacks required features: " + join(required);
     }
   });
   if (!verdict.empty()) return shell::err(verdict);
@@ -102,8 +102,8 @@ shell::Result<Db> open_database(const fs::path& file) {
   fs::path wal = file;
   wal += "-wal";
   if (is_new && present(wal)) {
-    return shell::err("cannot create " + file.filename().string() + ": the write-ahead log " +
-                      wal.filename().string() + " of another database is still beside it");
+    return shell::err("cannot create " + file.filename().string() + ": the write-ahead log " + wal.filename().string() +
+                      " of another database is still beside it");
   }
 
   sqlite3* raw = nullptr;

@@ -43,9 +43,7 @@ shell::Result<std::vector<Applied>> read_applied(sqlite3* db) {
   return out;
 }
 
-std::string label(const Migration& m) {
-  return std::to_string(m.version) + " (" + std::string(m.description) + ")";
-}
+std::string label(const Migration& m) { return std::to_string(m.version) + " (" + std::string(m.description) + ")"; }
 
 shell::Status run_one(sqlite3* db, const Migration& m) {
   auto started = std::chrono::steady_clock::now();

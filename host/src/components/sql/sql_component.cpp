@@ -6,8 +6,8 @@
 #include "components/sql/database.hpp"
 #include "components/sql/migrator.hpp"
 #include "components/sql/statements.hpp"
-#include "shell/serial_executor.hpp"
 #include "shell/args.hpp"
+#include "shell/serial_executor.hpp"
 
 namespace fs = std::filesystem;
 
@@ -18,7 +18,7 @@ struct SqlComponent::Connection {
   fs::path file;
   std::vector<Migration> migrations;
   std::unique_ptr<Session> session;  // used on the worker only
-  shell::SerialExecutor worker;                     // declared last: it joins before the session closes
+  shell::SerialExecutor worker;      // declared last: it joins before the session closes
 };
 
 namespace {
@@ -31,7 +31,8 @@ std::string not_loaded(const std::string& db) { return "database " + db + " is n
 shell::Result<json> read_values(const json& holder, std::string_view command, std::string_view key = "values") {
   auto it = holder.find(key);
   if (it == holder.end() || it->is_null()) return json::array();
-  if (!it->is_array()) return shell::err(shell::invalid_args(key, command, shell::invalid_type_message(*it, "a sequence")));
+  if (!it->is_array())
+    return shell::err(shell::invalid_args(key, command, shell::invalid_type_message(*it, "a sequence")));
   return *it;
 }
 
@@ -135,17 +136,19 @@ void SqlComponent::select(shell::Invocation& call) {
   auto form = shell::read_opt_string(call.payload, "form", "select", "objects");
   if (!form) return call.responder->reject(form.error());
   if (*form != "objects" && *form != "columns") {
-    return call.responder->reject(shell::invalid_args("form", "select", "expected \"objects\" or \"columns\", got \"" + *form + "\""));
+    return call.responder->reject(
+        shell::invalid_args("form", "select", "expected \"objects\" or \"columns\", got \"" + *form + "\""));
   }
   RowForm row_form = *form == "columns" ? RowForm::Columns : RowForm::Objects;
   Connection* c = loaded(*db);
   if (!c) return call.responder->reject(not_loaded(*db));
-  c->worker.post(call.responder, [c, q = std::move(*query), v = std::move(*values), row_form, responder = call.responder] {
-    if (!c->session) return responder->reject(not_loaded(c->db));
-    auto rows = select_rows(*c->session, q, v, row_form);
-    if (!rows) return responder->reject(rows.error());
-    responder->resolve(std::move(*rows));
-  });
+  c->worker.post(call.responder,
+                 [c, q = std::move(*query), v = std::move(*values), row_form, responder = call.responder] {
+                   if (!c->session) return responder->reject(not_loaded(c->db));
+                   auto rows = select_rows(*c->session, q, v, row_form);
+                   if (!rows) return responder->reject(rows.error());
+                   responder->resolve(std::move(*rows));
+                 });
 }
 
 void SqlComponent::execute(shell::Invocation& call) {
@@ -175,8 +178,8 @@ void SqlComponent::execute(shell::Invocation& call) {
   if (!c) return call.responder->reject(not_loaded(*db));
   c->worker.post(call.responder, [c, is_batch, items = std::move(items), responder = call.responder] {
     if (!c->session) return responder->reject(not_loaded(c->db));
-    auto out = is_batch ? execute_batch(*c->session, items)
-                        : sql::execute(*c->session, items[0].query, items[0].values);
+    auto out =
+        is_batch ? execute_batch(*c->session, items) : sql::execute(*c->session, items[0].query, items[0].values);
     if (!out) return responder->reject(out.error());
     responder->resolve(outcome_json(*out));
   });

@@ -93,13 +93,9 @@ shell::Status run_prepared(sqlite3* db, Prepared& p, const json& vals, bool last
       json names = decoder.names();
       if (rows->columns.is_null()) rows->columns = std::move(names);
       else if (rows->columns != names) return shell::err("the statements of a compact select give different columns");
-      do {
-        list.push_back(decoder.values(s));
-      } while ((rc = sqlite3_step(s)) == SQLITE_ROW);
+      do { list.push_back(decoder.values(s)); } while ((rc = sqlite3_step(s)) == SQLITE_ROW);
     } else {
-      do {
-        list.push_back(decoder.row(s));
-      } while ((rc = sqlite3_step(s)) == SQLITE_ROW);
+      do { list.push_back(decoder.row(s)); } while ((rc = sqlite3_step(s)) == SQLITE_ROW);
     }
   }
   while (rc == SQLITE_ROW) rc = sqlite3_step(s);
@@ -148,7 +144,6 @@ shell::Status single_call(sqlite3* db, shell::Status s) {
   return shell::err("a transaction cannot stay open after a call; run statements together with `batch`");
 }
 
-
 // Keeps the batch's own transaction the only one while its items run.
 class BatchScope {
  public:
@@ -175,7 +170,8 @@ shell::Status explained(Session& s, shell::Status st) {
 shell::Result<json> select_rows(Session& s, const std::string& query, const json& values, RowForm form) {
   RowSink rows{form};
   Outcome out;
-  if (auto st = explained(s, single_call(s.db.get(), run(s, query, values, &rows, out))); !st) return shell::err(st.error());
+  if (auto st = explained(s, single_call(s.db.get(), run(s, query, values, &rows, out))); !st)
+    return shell::err(st.error());
   if (form == RowForm::Objects) return std::move(rows.list);
   // No row at all still names no columns: the page needs none to map nothing.
   json answer = json::object();
@@ -186,7 +182,8 @@ shell::Result<json> select_rows(Session& s, const std::string& query, const json
 
 shell::Result<Outcome> execute(Session& s, const std::string& query, const json& values) {
   Outcome out;
-  if (auto st = explained(s, single_call(s.db.get(), run(s, query, values, nullptr, out))); !st) return shell::err(st.error());
+  if (auto st = explained(s, single_call(s.db.get(), run(s, query, values, nullptr, out))); !st)
+    return shell::err(st.error());
   return out;
 }
 

@@ -51,7 +51,8 @@ json decode(sqlite3_stmt* s, int i, Affinity a) {
     case SQLITE_BLOB: {
       const void* p = sqlite3_column_blob(s, i);
       int n = sqlite3_column_bytes(s, i);
-      if (a == Affinity::Text && shell::is_utf8(std::string_view(static_cast<const char*>(p), static_cast<std::size_t>(n)))) {
+      if (a == Affinity::Text &&
+          shell::is_utf8(std::string_view(static_cast<const char*>(p), static_cast<std::size_t>(n)))) {
         return std::string(static_cast<const char*>(p), static_cast<std::size_t>(n));
       }
       return bytes(p, n);
@@ -131,7 +132,6 @@ shell::Status bind_value(sqlite3* db, sqlite3_stmt* s, int i, const json& v, std
   if (rc != SQLITE_OK) return shell::err(errmsg(db));
   return shell::ok_status();
 }
-
 
 RowDecoder::RowDecoder(sqlite3_stmt* s) : ordered_(columns_in_order(s)) { columns_ = columns_of(ordered_); }
 

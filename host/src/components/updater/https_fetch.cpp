@@ -20,7 +20,8 @@ struct Transfer {
     started = true;
     curl_off_t length = -1;
     curl_easy_getinfo(curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
-    if (events->started) events->started(length >= 0 ? std::optional<std::uint64_t>(static_cast<std::uint64_t>(length)) : std::nullopt);
+    if (events->started)
+      events->started(length >= 0 ? std::optional<std::uint64_t>(static_cast<std::uint64_t>(length)) : std::nullopt);
   }
 };
 
@@ -47,7 +48,8 @@ bool starts_with_nocase(std::string_view s, std::string_view prefix) {
 }  // namespace
 
 shell::Status require_https(std::string_view url) {
-  if (!starts_with_nocase(url, "https://")) return shell::err("refused: the update address is not HTTPS: " + std::string(url));
+  if (!starts_with_nocase(url, "https://"))
+    return shell::err("refused: the update address is not HTTPS: " + std::string(url));
   return shell::ok_status();
 }
 
@@ -84,7 +86,8 @@ shell::Result<std::string> fetch(std::string_view url, const FetchOptions& optio
     return shell::err("cannot download " + address + ": " + (error[0] ? std::string(error) : curl_easy_strerror(rc)));
   long status = 0;
   curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
-  if (status < 200 || status >= 300) return shell::err("the update server answered HTTP " + std::to_string(status) + " for " + address);
+  if (status < 200 || status >= 300)
+    return shell::err("the update server answered HTTP " + std::to_string(status) + " for " + address);
   t.start();
   return std::move(t.body);
 }

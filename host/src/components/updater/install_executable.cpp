@@ -27,19 +27,24 @@ std::string not_writable(const std::string& path) {
 shell::Status check_replaceable(const std::filesystem::path& executable) {
   const std::filesystem::path dir = executable.parent_path();
   // The effective ids decide what the rename may do, so they are what is asked.
-  if (::faccessat(AT_FDCWD, dir.c_str(), W_OK | X_OK, AT_EACCESS) != 0) return shell::err(not_writable("the folder " + dir.string()));
-  if (::faccessat(AT_FDCWD, executable.c_str(), W_OK, AT_EACCESS) != 0) return shell::err(not_writable(executable.string()));
+  if (::faccessat(AT_FDCWD, dir.c_str(), W_OK | X_OK, AT_EACCESS) != 0)
+    return shell::err(not_writable("the folder " + dir.string()));
+  if (::faccessat(AT_FDCWD, executable.c_str(), W_OK, AT_EACCESS) != 0)
+    return shell::err(not_writable(executable.string()));
   return shell::ok_status();
 }
 
 shell::Status check_package(std::string_view bytes) {
-  if (bytes.size() < 64 || bytes.substr(0, 4) != "\x7f" "ELF") return shell::err("the package is not an executable for this system");
+  if (bytes.size() < 64 || bytes.substr(0, 4) !=
+                               "\x7f"
+                               "ELF")
+    return shell::err("the package is not an executable for this system");
   return shell::ok_status();
 }
 
 shell::Status replace_executable(const std::filesystem::path& executable, std::string_view bytes) {
   const std::filesystem::path dir = executable.parent_path();
-  struct stat old{};
+  struct stat old {};
   if (::stat(executable.c_str(), &old) != 0) return shell::err(os_error("cannot read " + executable.string()));
   std::string temp = (dir / ("." + executable.filename().string() + ".update-XXXXXX")).string();
   int fd = ::mkstemp(temp.data());

@@ -22,14 +22,16 @@ shell::Result<Release> parse_manifest(std::string_view text, std::string_view pl
   r.version = text_field(m, "version");
   if (r.version.empty()) r.version = text_field(m, "name");
   if (r.version.empty()) return shell::err("the release manifest names no version");
-  if (!parse_version(r.version)) return shell::err("the release manifest's version is not a semantic version: " + r.version);
+  if (!parse_version(r.version))
+    return shell::err("the release manifest's version is not a semantic version: " + r.version);
   r.notes = text_field(m, "notes");
   r.pub_date = text_field(m, "pub_date");
   const nlohmann::json* entry = &m;
   if (auto p = m.find("platforms"); p != m.end()) {
     if (!p->is_object()) return shell::err("the release manifest's platforms are not an object");
     auto e = p->find(std::string(platform));
-    if (e == p->end() || !e->is_object()) return shell::err("the release manifest has no package for " + std::string(platform));
+    if (e == p->end() || !e->is_object())
+      return shell::err("the release manifest has no package for " + std::string(platform));
     entry = &*e;
   }
   r.url = text_field(*entry, "url");

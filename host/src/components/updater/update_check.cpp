@@ -24,8 +24,8 @@ shell::Result<std::optional<Release>> find_update(const UpdaterSettings& setting
   return std::optional<Release>(std::move(*release));
 }
 
-shell::Result<std::string> download_package(const UpdaterSettings& settings, const Release& release, const Fetcher& fetch,
-                                            const FetchEvents& events) {
+shell::Result<std::string> download_package(const UpdaterSettings& settings, const Release& release,
+                                            const Fetcher& fetch, const FetchEvents& events) {
   if (auto s = require_https(release.url); !s) return shell::err(s.error());
   // Key and signature are read before the download, so a broken one costs nothing.
   auto key = parse_public_key_file_base64(settings.public_key);
@@ -36,7 +36,8 @@ shell::Result<std::string> download_package(const UpdaterSettings& settings, con
   if (!bytes) return shell::err(bytes.error());
   auto comment = verify(*key, *sig, *bytes);
   if (!comment) return shell::err(comment.error());
-  if (auto s = check_trusted_comment(*comment, release.version, package_file_name(release.url)); !s) return shell::err(s.error());
+  if (auto s = check_trusted_comment(*comment, release.version, package_file_name(release.url)); !s)
+    return shell::err(s.error());
   if (auto s = check_package(*bytes); !s) return shell::err(s.error());
   return std::move(*bytes);
 }

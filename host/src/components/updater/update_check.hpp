@@ -31,7 +31,7 @@ shell::Result<std::optional<Release>> find_update(const UpdaterSettings& setting
 
 // The package's bytes, only once its signature checks out with the
 // configured key and its trusted comment names this release and file.
-shell::Result<std::string> download_package(const UpdaterSettings& settings, const Release& release, const Fetcher& fetch,
-                                            const FetchEvents& events);
+shell::Result<std::string> download_package(const UpdaterSettings& settings, const Release& release,
+                                            const Fetcher& fetch, const FetchEvents& events);
 
 }  // namespace updater

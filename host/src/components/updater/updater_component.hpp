@@ -47,7 +47,7 @@ class UpdaterComponent : public shell::Component {
   const InstallHooks hooks_;
   const Fetcher fetch_;
   std::mutex mutex_;
-  std::optional<Release> found_;       // the last check's newer release
+  std::optional<Release> found_;        // the last check's newer release
   std::optional<std::string> package_;  // verified and not yet installed (download)
   // One download or install at a time; a second request is refused.
   std::atomic<bool> busy_{false};

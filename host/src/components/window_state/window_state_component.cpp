@@ -62,15 +62,15 @@ struct WindowStateComponent::Tracked {
                        return FALSE;
                      }),
                      this);
-    g_signal_connect(w, "window-state-event", G_CALLBACK(+[](GtkWidget*, GdkEventWindowState* e, gpointer p) -> gboolean {
-                       auto* t = static_cast<Tracked*>(p);
-                       GdkWindowState s = e->new_window_state;
-                       t->minimized = s & GDK_WINDOW_STATE_ICONIFIED;
-                       t->tracker.on_state(s & GDK_WINDOW_STATE_MAXIMIZED, t->minimized, s & GDK_WINDOW_STATE_FULLSCREEN,
-                                           now_ms());
-                       return FALSE;
-                     }),
-                     this);
+    g_signal_connect(
+        w, "window-state-event", G_CALLBACK(+[](GtkWidget*, GdkEventWindowState* e, gpointer p) -> gboolean {
+          auto* t = static_cast<Tracked*>(p);
+          GdkWindowState s = e->new_window_state;
+          t->minimized = s & GDK_WINDOW_STATE_ICONIFIED;
+          t->tracker.on_state(s & GDK_WINDOW_STATE_MAXIMIZED, t->minimized, s & GDK_WINDOW_STATE_FULLSCREEN, now_ms());
+          return FALSE;
+        }),
+        this);
     g_signal_connect(w, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer p) {
                        auto* t = static_cast<Tracked*>(p);
                        t->remember();

@@ -53,8 +53,8 @@ StateMap parse_state_file(std::string_view text) {
 std::string serialize_state_file(const StateMap& states) {
   json j = json::object();
   for (const auto& [label, s] : states) {
-    j[label] = json{{"x", s.normal.x},         {"y", s.normal.y},       {"width", s.normal.width},
-                    {"height", s.normal.height}, {"maximized", s.maximized}, {"visible", s.visible},
+    j[label] = json{{"x", s.normal.x},           {"y", s.normal.y},           {"width", s.normal.width},
+                    {"height", s.normal.height}, {"maximized", s.maximized},  {"visible", s.visible},
                     {"decorated", s.decorated},  {"fullscreen", s.fullscreen}};
   }
   return j.dump(2) + "\n";

@@ -72,5 +72,11 @@ export const AgendaRow = memo(function AgendaRow({ occ, color, timeFormat, ended
 }, sameRow);
 
 function sameRow(a: AgendaRowProps, b: AgendaRowProps): boolean {
-  return sameOccurrence(a.occ, b.occ) && a.color === b.color && a.timeFormat === b.timeFormat && a.ended === b.ended && a.selected === b.selected;
+  return (
+    sameOccurrence(a.occ, b.occ) &&
+    a.color === b.color &&
+    a.timeFormat === b.timeFormat &&
+    a.ended === b.ended &&
+    a.selected === b.selected
+  );
 }

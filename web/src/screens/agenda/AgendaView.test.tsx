@@ -49,7 +49,9 @@ describe("the agenda", () => {
 
   it("lists an occurrence from 23:00 the day before under the first day", () => {
     show(events);
-    expect($all("[data-occurrence]", $('[data-agenda-day="2026-03-04"]')).map((r) => r.dataset.occurrence)).toEqual(["A:2026-03-03"]);
+    expect($all("[data-occurrence]", $('[data-agenda-day="2026-03-04"]')).map((r) => r.dataset.occurrence)).toEqual([
+      "A:2026-03-03",
+    ]);
   });
 
   it("shows the empty text and still the button without occurrences", () => {

@@ -71,7 +71,10 @@ export default function AgendaView() {
   const todayDate = formatDate(now);
   const minutes = useMemo(() => dayMinutes(groups), [groups]);
   // `measured` and `fontLoads` stand for what `sizes` has learnt and forgotten.
-  const layout = useMemo(() => agendaLayout(groups, minutes, todayDate, sizes), [groups, minutes, todayDate, sizes, measured, fontLoads]);
+  const layout = useMemo(
+    () => agendaLayout(groups, minutes, todayDate, sizes),
+    [groups, minutes, todayDate, sizes, measured, fontLoads],
+  );
   const span = useDrawnSpan(scroller, list, layout);
   const focused = useFocusedKey(list, "data-occurrence");
   const drawn = useMemo(() => drawnAgenda(layout, span, focused), [layout, span, focused]);
@@ -86,10 +89,7 @@ export default function AgendaView() {
         <PeriodControl view="agenda" />
       </PageHeader>
       <OccurrenceMenuArea lookup={lookup}>
-        <div
-          ref={setList}
-          className="page flex flex-col gap-4 pb-16"
-        >
+        <div ref={setList} className="page flex flex-col gap-4 pb-16">
           {groups.length === 0 && (
             <div className="flex flex-col items-center gap-3 py-16 text-muted">
               <SparkleMark width={32} height={32} className="text-lavender" />
@@ -129,13 +129,20 @@ function drawnRows(layout: AgendaLayout, drawn: readonly DayPiece[]): Map<string
   for (const piece of drawn) {
     if ("space" in piece) continue;
     const items = layout.groups[piece.day].items;
-    for (const row of piece.rows) if (!("space" in row)) for (let i = row.from; i < row.to; i++) byKey.set(items[i].key, items[i]);
+    for (const row of piece.rows)
+      if (!("space" in row)) for (let i = row.from; i < row.to; i++) byKey.set(items[i].key, items[i]);
   }
   return byKey;
 }
 
 /** Measures the drawn days' labels and rows; true when one differs from the layout. */
-function learnSizes(list: HTMLElement, layout: AgendaLayout, byKey: ReadonlyMap<string, Occurrence>, todayDate: string, sizes: ShapeHeights): boolean {
+function learnSizes(
+  list: HTMLElement,
+  layout: AgendaLayout,
+  byKey: ReadonlyMap<string, Occurrence>,
+  todayDate: string,
+  sizes: ShapeHeights,
+): boolean {
   let changed = false;
   for (const row of list.querySelectorAll<HTMLElement>("[data-occurrence]")) {
     const occ = byKey.get(row.dataset.occurrence ?? "");
@@ -146,7 +153,10 @@ function learnSizes(list: HTMLElement, layout: AgendaLayout, byKey: ReadonlyMap<
     const date = day.dataset.agendaDay ?? "";
     const i = index.get(date);
     const label = day.querySelector("button");
-    if (i !== undefined && label) changed = sizes.learn(dayShape(date === todayDate, layout.minutes[i]), date, label.getBoundingClientRect().height) || changed;
+    if (i !== undefined && label)
+      changed =
+        sizes.learn(dayShape(date === todayDate, layout.minutes[i]), date, label.getBoundingClientRect().height) ||
+        changed;
   }
   return changed;
 }
@@ -174,10 +184,16 @@ function AgendaDay({ group, minutes, rows, now, selected, schedules, timeFormat 
           className="sticky top-4 flex w-full flex-col items-start gap-0.5 rounded-xl p-2 text-left hover:bg-hover"
           onClick={() => uiStore.getState().go("today", day)}
         >
-          <span className={`text-[32px] font-medium leading-none tracking-tight ${today ? "text-lavender" : ""}`}>{day.getDate()}</span>
+          <span className={`text-[32px] font-medium leading-none tracking-tight ${today ? "text-lavender" : ""}`}>
+            {day.getDate()}
+          </span>
           <span className="text-[13px]">{capitalizeFirst(format(day, "EEEE", { locale: dateLocale }))}</span>
           <span className="text-[11px] text-muted">{format(day, "LLL yyyy", { locale: dateLocale })}</span>
-          {today && <span className="mt-1 rounded-full bg-lavender px-2 py-0.5 text-[11px] font-medium text-ink">{uiText.nav.today}</span>}
+          {today && (
+            <span className="mt-1 rounded-full bg-lavender px-2 py-0.5 text-[11px] font-medium text-ink">
+              {uiText.nav.today}
+            </span>
+          )}
           <span className="mt-1 text-[11px] text-muted">{minutes > 0 ? uiText.duration(minutes) : ""}</span>
         </button>
       </div>
@@ -187,16 +203,18 @@ function AgendaDay({ group, minutes, rows, now, selected, schedules, timeFormat 
           "space" in piece ? (
             <div key={`space:${i}`} aria-hidden="true" style={{ height: piece.space }} />
           ) : (
-            group.items.slice(piece.from, piece.to).map((o) => (
-              <AgendaRow
-                key={o.key}
-                occ={o}
-                color={schedules.get(o.event.scheduleId)?.color ?? MISSING_SCHEDULE_COLOR}
-                timeFormat={timeFormat}
-                ended={o.end.getTime() <= nowMs}
-                selected={selected.has(o.key)}
-              />
-            ))
+            group.items
+              .slice(piece.from, piece.to)
+              .map((o) => (
+                <AgendaRow
+                  key={o.key}
+                  occ={o}
+                  color={schedules.get(o.event.scheduleId)?.color ?? MISSING_SCHEDULE_COLOR}
+                  timeFormat={timeFormat}
+                  ended={o.end.getTime() <= nowMs}
+                  selected={selected.has(o.key)}
+                />
+              ))
           ),
         )}
       </div>

@@ -42,10 +42,17 @@ export function agendaDays(
   });
   const fresh = (): AgendaDays => {
     const groups = agendaGroups(events, lists, from);
-    return { fromMs: from.getTime(), toMs: to.getTime(), lists: byId, places, groups: previous ? keepUnchangedGroups(previous.groups, groups) : groups };
+    return {
+      fromMs: from.getTime(),
+      toMs: to.getTime(),
+      lists: byId,
+      places,
+      groups: previous ? keepUnchangedGroups(previous.groups, groups) : groups,
+    };
   };
   // Two events with one id would make one entry of two.
-  if (!previous || previous.fromMs !== from.getTime() || previous.toMs !== to.getTime() || byId.size !== events.length) return fresh();
+  if (!previous || previous.fromMs !== from.getTime() || previous.toMs !== to.getTime() || byId.size !== events.length)
+    return fresh();
 
   const changed: string[] = [];
   let kept = 0;
@@ -110,7 +117,11 @@ export function agendaDays(
 }
 
 /** The index after the last item that does not come after `o`. */
-function afterEqual(items: readonly Occurrence[], o: Occurrence, order: (a: Occurrence, b: Occurrence) => number): number {
+function afterEqual(
+  items: readonly Occurrence[],
+  o: Occurrence,
+  order: (a: Occurrence, b: Occurrence) => number,
+): number {
   return partitionPoint(items.length, (i) => order(items[i], o) <= 0);
 }
 

@@ -30,11 +30,22 @@ describe("agendaRange", () => {
 
 describe("agendaGroups", () => {
   const range = agendaRange(at("2026-03-04T12:00"), 28);
-  const groupsOf = (events: Event[]) => agendaGroups(events, events.map((e) => expandEvent(e, range.from, range.to)), range.from);
+  const groupsOf = (events: Event[]) =>
+    agendaGroups(
+      events,
+      events.map((e) => expandEvent(e, range.from, range.to)),
+      range.from,
+    );
   const groups = groupsOf([
     makeEvent({ id: "night", title: "N", start: "2026-03-03T23:00", end: "2026-03-04T01:00" }),
     makeEvent({ id: "morning", title: "M", start: "2026-03-04T09:00", end: "2026-03-04T10:00" }),
-    makeEvent({ id: "weekly", title: "W", start: "2026-03-05T18:00", end: "2026-03-05T19:00", recurrence: { kind: "weekly", days: [4], interval: 1 } }),
+    makeEvent({
+      id: "weekly",
+      title: "W",
+      start: "2026-03-05T18:00",
+      end: "2026-03-05T19:00",
+      recurrence: { kind: "weekly", days: [4], interval: 1 },
+    }),
     makeEvent({ id: "allDay", title: "A", start: "2026-03-05T00:00", end: "2026-03-05T23:59", allDay: true }),
   ]);
 

@@ -33,7 +33,11 @@ export interface AgendaGroup {
  * titles compared only where starts tie: a busy agenda's days may hold
  * thousands that start together, so the titles met in ties are ranked once.
  */
-export function agendaGroups(events: readonly Event[], lists: readonly (readonly Occurrence[])[], rangeStart: Date): AgendaGroup[] {
+export function agendaGroups(
+  events: readonly Event[],
+  lists: readonly (readonly Occurrence[])[],
+  rangeStart: Date,
+): AgendaGroup[] {
   const fromMs = rangeStart.getTime();
   const firstDay = formatDate(rangeStart);
   // Per day, per start: the occurrences in the order added, which is the events' order.
@@ -50,13 +54,14 @@ export function agendaGroups(events: readonly Event[], lists: readonly (readonly
     }
   }
   const tied = new Set<string>();
-  for (const day of days.values()) for (const same of day.values()) if (same.length > 1) for (const o of same) tied.add(o.event.title);
+  for (const day of days.values())
+    for (const same of day.values()) if (same.length > 1) for (const o of same) tied.add(o.event.title);
   const rank = tied.size > 0 ? titleRanks(tied) : null;
   const place = new Map<Event, number>();
   if (rank) events.forEach((e, i) => place.set(e, i));
   // A tie's entries sorted by title rank, then place, both read once per entry.
   const byTitle = (same: Occurrence[]): Occurrence[] => {
-    const keys = same.map((o) => ((rank?.get(o.event.title) ?? 0) * events.length + (place.get(o.event) ?? 0)));
+    const keys = same.map((o) => (rank?.get(o.event.title) ?? 0) * events.length + (place.get(o.event) ?? 0));
     const order = Array.from(same, (_, i) => i).sort((a, b) => keys[a] - keys[b]);
     return order.map((i) => same[i]);
   };
@@ -82,7 +87,9 @@ function titleRanks(titles: ReadonlySet<string>): ReadonlyMap<string, number> {
   if (known) return rankedTitles;
   const sorted = [...titles].sort(compareTitles);
   const ranks = new Map<string, number>();
-  sorted.forEach((t, i) => ranks.set(t, i > 0 && compareTitles(sorted[i - 1], t) === 0 ? (ranks.get(sorted[i - 1]) as number) : i));
+  sorted.forEach((t, i) =>
+    ranks.set(t, i > 0 && compareTitles(sorted[i - 1], t) === 0 ? (ranks.get(sorted[i - 1]) as number) : i),
+  );
   rankedTitles = ranks;
   return ranks;
 }

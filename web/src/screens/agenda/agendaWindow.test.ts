@@ -23,22 +23,38 @@ const events = [
   ),
   makeEvent({ id: "free", title: "F", start: "2026-03-20T00:00", end: "2026-03-20T23:59", allDay: true }),
 ];
-const groups = agendaGroups(events, events.map((e) => expandEvent(e, range.from, range.to)), range.from);
-const layout = agendaLayout(groups, dayMinutes(groups), "2026-03-04", new ShapeHeights({ "row:1": 57, "row:2": 65, "day:11": 124, "day:01": 98, "day:00": 78 }));
+const groups = agendaGroups(
+  events,
+  events.map((e) => expandEvent(e, range.from, range.to)),
+  range.from,
+);
+const layout = agendaLayout(
+  groups,
+  dayMinutes(groups),
+  "2026-03-04",
+  new ShapeHeights({ "row:1": 57, "row:2": 65, "day:11": 124, "day:01": 98, "day:00": 78 }),
+);
 
 /** Every piece's height laid out, as the document stacks them. */
 function drawnHeight(l: AgendaLayout, pieces: readonly DayPiece[]): number {
   const heights = pieces.map((p) => ("space" in p ? p.space : l.heights[p.day]));
   for (const p of pieces) {
     if ("space" in p) continue;
-    const rows = p.rows.reduce((sum, r) => sum + ("space" in r ? r.space : l.rowHeights[p.day].slice(r.from, r.to).reduce((a, b) => a + b, 0)), 0);
+    const rows = p.rows.reduce(
+      (sum, r) => sum + ("space" in r ? r.space : l.rowHeights[p.day].slice(r.from, r.to).reduce((a, b) => a + b, 0)),
+      0,
+    );
     expect(rows + 2).toBe(l.rowTops[p.day].at(-1)! + 1);
   }
   return heights.reduce((a, b) => a + b, 0) + DAY_GAP * (pieces.length - 1);
 }
 
 const drawnRows = (pieces: readonly DayPiece[]) =>
-  pieces.flatMap((p) => ("space" in p ? [] : p.rows.flatMap((r) => ("space" in r ? [] : groups[p.day].items.slice(r.from, r.to).map((o) => o.key)))));
+  pieces.flatMap((p) =>
+    "space" in p
+      ? []
+      : p.rows.flatMap((r) => ("space" in r ? [] : groups[p.day].items.slice(r.from, r.to).map((o) => o.key))),
+  );
 
 describe("the agenda's drawn part", () => {
   it("lays out the days with their rows, a lone day at its label's height", () => {
@@ -67,8 +83,16 @@ describe("the agenda's drawn part", () => {
     const near = Array.from({ length: 10 }, (_, i) => `e${i}:2026-03-09`);
     expect(drawnRows(pieces)).toEqual([...Array.from({ length: 5 }, (_, i) => `e${i}:2026-03-04`), ...near]);
     const kept = pieces.find((p) => "day" in p && groups[p.day].date === "2026-03-09");
-    expect(kept && "rows" in kept ? kept.rows.map((r) => ("space" in r ? "space" : r.to - r.from)) : null).toEqual([10, "space"]);
-    expect(pieces.map((p) => ("space" in p ? "space" : groups[p.day].date))).toEqual(["2026-03-04", "space", "2026-03-09", "space"]);
+    expect(kept && "rows" in kept ? kept.rows.map((r) => ("space" in r ? "space" : r.to - r.from)) : null).toEqual([
+      10,
+      "space",
+    ]);
+    expect(pieces.map((p) => ("space" in p ? "space" : groups[p.day].date))).toEqual([
+      "2026-03-04",
+      "space",
+      "2026-03-09",
+      "space",
+    ]);
     expect(drawnHeight(layout, pieces)).toBe(layout.tops[groups.length]);
   });
 });

@@ -46,7 +46,10 @@ export interface AgendaLayout {
 
 // Worked out once per day's group: a mended agenda keeps the groups of the days a change did not touch.
 const partsByGroup = new WeakMap<AgendaGroup, SummaryParts>();
-const rowsByGroup = new WeakMap<AgendaGroup, { readonly revision: number; readonly heights: readonly number[]; readonly tops: Float64Array }>();
+const rowsByGroup = new WeakMap<
+  AgendaGroup,
+  { readonly revision: number; readonly heights: readonly number[]; readonly tops: Float64Array }
+>();
 
 /** A day's summary parts: its count, booked spans and tags. */
 export function groupParts(group: AgendaGroup): SummaryParts {
@@ -55,7 +58,12 @@ export function groupParts(group: AgendaGroup): SummaryParts {
   return parts;
 }
 
-export function agendaLayout(groups: readonly AgendaGroup[], minutes: readonly number[], todayDate: string, sizes: ShapeHeights): AgendaLayout {
+export function agendaLayout(
+  groups: readonly AgendaGroup[],
+  minutes: readonly number[],
+  todayDate: string,
+  sizes: ShapeHeights,
+): AgendaLayout {
   const heights: number[] = [];
   const rowHeights: (readonly number[])[] = [];
   const rowTops: Float64Array[] = [];
@@ -82,7 +90,8 @@ export function dayMinutes(groups: readonly AgendaGroup[]): number[] {
 /** Drawn rows of a day, [from, to), or empty space of the rows left out. */
 export type RowPiece = { readonly from: number; readonly to: number } | { readonly space: number };
 /** A drawn day, or empty space for the days left out. */
-export type DayPiece = { readonly day: number; readonly rows: readonly RowPiece[] } | { readonly space: number; readonly key: string };
+export type DayPiece =
+  { readonly day: number; readonly rows: readonly RowPiece[] } | { readonly space: number; readonly key: string };
 
 /**
  * What to put in the document: the days and rows overlapping the span, the
@@ -99,12 +108,15 @@ export function drawnAgenda(layout: AgendaLayout, span: Span, keepKey: string | 
     }
   }
   const [first, end] = itemsIn(tops, heights, span);
-  return drawnRuns(withFocused(first, end, keepDay, groups.length, 0), tops, groups.length, DAY_GAP).flatMap((s): DayPiece[] => {
-    if ("space" in s) return [{ space: s.space, key: groups[s.at].date }];
-    const run: DayPiece[] = [];
-    for (let d = s.from; d < s.to; d++) run.push({ day: d, rows: drawnRows(layout, d, span, d === keepDay ? keepRow : -1) });
-    return run;
-  });
+  return drawnRuns(withFocused(first, end, keepDay, groups.length, 0), tops, groups.length, DAY_GAP).flatMap(
+    (s): DayPiece[] => {
+      if ("space" in s) return [{ space: s.space, key: groups[s.at].date }];
+      const run: DayPiece[] = [];
+      for (let d = s.from; d < s.to; d++)
+        run.push({ day: d, rows: drawnRows(layout, d, span, d === keepDay ? keepRow : -1) });
+      return run;
+    },
+  );
 }
 
 function drawnRows(layout: AgendaLayout, d: number, span: Span, keepRow: number): RowPiece[] {
@@ -112,5 +124,7 @@ function drawnRows(layout: AgendaLayout, d: number, span: Span, keepRow: number)
   const rowTops = layout.rowTops[d];
   const rowHeights = layout.rowHeights[d];
   const [first, end] = itemsIn(rowTops, rowHeights, { top: span.top - top, bottom: span.bottom - top });
-  return drawnRuns(withFocused(first, end, keepRow, rowHeights.length), rowTops, rowHeights.length, 0).map((s) => ("space" in s ? { space: s.space } : s));
+  return drawnRuns(withFocused(first, end, keepRow, rowHeights.length), rowTops, rowHeights.length, 0).map((s) =>
+    "space" in s ? { space: s.space } : s,
+  );
 }

@@ -32,7 +32,13 @@ describe("FreeTimeDialog", () => {
   it("searches seven days for an hour, skipping weekends, within 09:00–19:00 by default", () => {
     open(spans("2026-03-06T12:00/2026-03-06T13:05"));
     expect(document.body.textContent).toContain("Ищу с 09:00 до 19:00 — как в настройках «Недели»");
-    expect(dayTitles()).toEqual(["Пятница, 6 марта", "Понедельник, 9 марта", "Вторник, 10 марта", "Среда, 11 марта", "Четверг, 12 марта"]);
+    expect(dayTitles()).toEqual([
+      "Пятница, 6 марта",
+      "Понедельник, 9 марта",
+      "Вторник, 10 марта",
+      "Среда, 11 марта",
+      "Четверг, 12 марта",
+    ]);
     expect($all("[data-free-day='2026-03-06'] [data-free-slot]").map((b) => b.textContent)).toEqual([
       "10:15–11:15свободно 1 ч 45 мин",
       "13:15–14:15свободно 5 ч 45 мин",
@@ -73,7 +79,11 @@ describe("FreeTimeDialog", () => {
     expect(ui.freeTime).toBe(false);
     expect(ui.view).toBe("week");
     expect(ui.cursor).toEqual(at("2026-03-06T10:15"));
-    expect([ui.editor?.id, ui.editor?.draft.start, ui.editor?.draft.end]).toEqual([null, "2026-03-06T10:15", "2026-03-06T11:45"]);
+    expect([ui.editor?.id, ui.editor?.draft.start, ui.editor?.draft.end]).toEqual([
+      null,
+      "2026-03-06T10:15",
+      "2026-03-06T11:45",
+    ]);
   });
 
   it("starts at the defaults again after Escape", () => {

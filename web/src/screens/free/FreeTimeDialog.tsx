@@ -30,7 +30,12 @@ function groupByDay(slots: readonly FreeSlot[]): DayGroup[] {
     const day = formatDate(slot.start);
     const last = groups[groups.length - 1];
     if (last?.day === day) last.slots.push(slot);
-    else groups.push({ day, title: capitalizeFirst(format(slot.start, "EEEE, d MMMM", { locale: dateLocale })), slots: [slot] });
+    else
+      groups.push({
+        day,
+        title: capitalizeFirst(format(slot.start, "EEEE, d MMMM", { locale: dateLocale })),
+        slots: [slot],
+      });
   }
   return groups;
 }
@@ -48,7 +53,15 @@ function FreeTimeForm() {
   // The current time is taken anew with every change, not on a timer.
   const slots = useMemo(() => {
     const now = new Date();
-    return findFreeSlots(visibleEvents({ schedules, events }), { from: now, now, days, durationMin, dayStartMin, dayEndMin, skipWeekends });
+    return findFreeSlots(visibleEvents({ schedules, events }), {
+      from: now,
+      now,
+      days,
+      durationMin,
+      dayStartMin,
+      dayEndMin,
+      skipWeekends,
+    });
   }, [schedules, events, days, durationMin, dayStartMin, dayEndMin, skipWeekends]);
   const groups = useMemo(() => groupByDay(slots), [slots]);
 
@@ -67,7 +80,11 @@ function FreeTimeForm() {
           onChange={setDurationMin}
           options={DURATIONS.map((m) => ({ value: m, label: uiText.duration(m) }))}
         />
-        <SegmentedControl<number> value={days} onChange={setDays} options={RANGES.map((n) => ({ value: n, label: uiText.free.days(n) }))} />
+        <SegmentedControl<number>
+          value={days}
+          onChange={setDays}
+          options={RANGES.map((n) => ({ value: n, label: uiText.free.days(n) }))}
+        />
         <label className="flex items-center gap-2 text-[13px] text-muted">
           <Switch checked={skipWeekends} onChange={setSkipWeekends} label={uiText.free.skipWeekends} />
           {uiText.free.skipWeekends}
@@ -90,7 +107,9 @@ function FreeTimeForm() {
                     onClick={() => choose(slot)}
                     className="flex flex-col items-start rounded-[12px] border border-glass px-3 py-2 text-left transition-colors duration-150 hover:border-lavender hover:bg-hover"
                   >
-                    <span className="font-mono text-[13px]">{formatTimeRange(slot.start, slot.end, settings.timeFormat)}</span>
+                    <span className="font-mono text-[13px]">
+                      {formatTimeRange(slot.start, slot.end, settings.timeFormat)}
+                    </span>
                     <span className="text-[11.5px] text-muted">{uiText.free.slot(slot.gapMinutes)}</span>
                   </button>
                 ))}

@@ -48,9 +48,15 @@ export function HeroCard({ current, next, minute, clock, schedules, timeFormat, 
   const shown = current ?? next;
   if (!shown) {
     return (
-      <section aria-label={uiText.home.nowFree} className={joinClassNames(cardPanel, "min-h-[260px] justify-between", className)} style={style}>
+      <section
+        aria-label={uiText.home.nowFree}
+        className={joinClassNames(cardPanel, "min-h-[260px] justify-between", className)}
+        style={style}
+      >
         <span className="text-[12px] font-medium uppercase tracking-wide text-muted">{uiText.home.nowFree}</span>
-        <p className="max-w-[520px] text-[28px] leading-tight font-medium tracking-[-0.04em] text-muted">{uiText.home.nothingAhead}</p>
+        <p className="max-w-[520px] text-[28px] leading-tight font-medium tracking-[-0.04em] text-muted">
+          {uiText.home.nothingAhead}
+        </p>
         <div>
           <Button variant="primary" onClick={() => openNewEvent()}>
             {uiText.today.emptyCreate}
@@ -78,7 +84,11 @@ export function HeroCard({ current, next, minute, clock, schedules, timeFormat, 
       >
         <div className="pointer-events-none absolute" style={glowStyle(color)} />
         <div className="relative flex items-center gap-2 text-[12px] font-medium text-muted">
-          {isCurrent ? <ClockPulseDot clock={clock} color={color} /> : <span className="size-2 rounded-full" style={{ backgroundColor: color }} />}
+          {isCurrent ? (
+            <ClockPulseDot clock={clock} color={color} />
+          ) : (
+            <span className="size-2 rounded-full" style={{ backgroundColor: color }} />
+          )}
           <span className="uppercase tracking-wide">{isCurrent ? uiText.today.now : uiText.home.nowFree}</span>
           {!isCurrent && <span className="truncate">· {uiText.home.untilNext(shown.event.title)}</span>}
           {schedule && (
@@ -92,7 +102,9 @@ export function HeroCard({ current, next, minute, clock, schedules, timeFormat, 
           <div className="text-[12px] text-muted">{isCurrent ? uiText.home.untilEnd : uiText.home.untilStart}</div>
           <MinutesLeft clock={clock} to={isCurrent ? shown.end : shown.start} />
         </div>
-        <h3 className="relative line-clamp-2 text-[22px] leading-tight font-medium tracking-[-0.03em]">{shown.event.title}</h3>
+        <h3 className="relative line-clamp-2 text-[22px] leading-tight font-medium tracking-[-0.03em]">
+          {shown.event.title}
+        </h3>
         <div className="relative flex flex-wrap items-center gap-x-4 gap-y-1 text-[13px] text-muted">
           <span data-hero-when>{when}</span>
           {shown.event.location !== "" && (
@@ -103,7 +115,12 @@ export function HeroCard({ current, next, minute, clock, schedules, timeFormat, 
           )}
         </div>
         {isCurrent && (
-          <ClockProgressBar clock={clock} share={(ms) => elapsedShare(shown, new Date(ms))} color={color} className="relative h-1.5 bg-hover" />
+          <ClockProgressBar
+            clock={clock}
+            share={(ms) => elapsedShare(shown, new Date(ms))}
+            color={color}
+            className="relative h-1.5 bg-hover"
+          />
         )}
       </section>
     </OccurrenceContextMenu>

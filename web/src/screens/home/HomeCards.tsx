@@ -38,7 +38,13 @@ export const TodayPlanCard = memo(function TodayPlanCard({
 }: Placed & { day: DayLists; minute: Date; schedules: ReadonlyMap<string, Schedule>; timeFormat: string }) {
   const t = minute.getTime();
   return (
-    <HomeCard title={uiText.home.today} aside={uiText.home.todayLeft(day.left)} view="today" className={className} style={style}>
+    <HomeCard
+      title={uiText.home.today}
+      aside={uiText.home.todayLeft(day.left)}
+      view="today"
+      className={className}
+      style={style}
+    >
       {day.timed.length === 0 ? (
         <div className="flex flex-1 flex-col items-start gap-3">
           <p className="text-[14px] text-muted">{uiText.home.todayEmpty}</p>
@@ -62,16 +68,30 @@ export const TodayPlanCard = memo(function TodayPlanCard({
                     onKeyDown={(e) => {
                       if (e.key === "Enter") openOccurrenceEditor(o.event, o.date);
                     }}
-                    className={joinClassNames("flex items-center gap-3 rounded-xl px-2 py-1.5 text-[13px] hover:bg-hover", current && "bg-hover")}
+                    className={joinClassNames(
+                      "flex items-center gap-3 rounded-xl px-2 py-1.5 text-[13px] hover:bg-hover",
+                      current && "bg-hover",
+                    )}
                     style={{ opacity: over ? 0.5 : 1 }}
                   >
                     <span onClick={(e) => e.stopPropagation()}>
                       <DoneCheckbox occ={o} />
                     </span>
-                    <span className="w-[92px] shrink-0 font-mono text-[12px] text-muted">{formatTimeRange(o.start, o.end, timeFormat)}</span>
-                    <span className="size-2 shrink-0 rounded-full" style={{ backgroundColor: schedules.get(o.event.scheduleId)?.color ?? MISSING_SCHEDULE_COLOR }} />
-                    <span className={joinClassNames("min-w-0 flex-1 truncate", current && "font-medium")}>{o.event.title}</span>
-                    {current && <span className="shrink-0 rounded-full bg-now px-2 py-0.5 text-[11px] text-white">{uiText.today.now}</span>}
+                    <span className="w-[92px] shrink-0 font-mono text-[12px] text-muted">
+                      {formatTimeRange(o.start, o.end, timeFormat)}
+                    </span>
+                    <span
+                      className="size-2 shrink-0 rounded-full"
+                      style={{ backgroundColor: schedules.get(o.event.scheduleId)?.color ?? MISSING_SCHEDULE_COLOR }}
+                    />
+                    <span className={joinClassNames("min-w-0 flex-1 truncate", current && "font-medium")}>
+                      {o.event.title}
+                    </span>
+                    {current && (
+                      <span className="shrink-0 rounded-full bg-now px-2 py-0.5 text-[11px] text-white">
+                        {uiText.today.now}
+                      </span>
+                    )}
                   </div>
                 </OccurrenceContextMenu>
               </li>
@@ -83,12 +103,25 @@ export const TodayPlanCard = memo(function TodayPlanCard({
   );
 });
 
-export const WeekChartCard = memo(function WeekChartCard({ week, days, today, className, style }: Placed & { week: WeekLists; days: readonly Date[]; today: Date }) {
+export const WeekChartCard = memo(function WeekChartCard({
+  week,
+  days,
+  today,
+  className,
+  style,
+}: Placed & { week: WeekLists; days: readonly Date[]; today: Date }) {
   const { summary } = week.breakdown;
   return (
-    <HomeCard title={uiText.home.week} aside={uiText.home.weekDone(week.donePercent)} view="week" className={className} style={style}>
+    <HomeCard
+      title={uiText.home.week}
+      aside={uiText.home.weekDone(week.donePercent)}
+      view="week"
+      className={className}
+      style={style}
+    >
       <p className="text-[22px] font-medium tracking-[-0.03em]">
-        {uiText.home.hours(Math.round(summary.minutes))} <span className="text-muted">· {uiText.home.eventsCount(summary.count)}</span>
+        {uiText.home.hours(Math.round(summary.minutes))}{" "}
+        <span className="text-muted">· {uiText.home.eventsCount(summary.count)}</span>
       </p>
       <div className="mt-4 grid h-[120px] grid-cols-7 items-end gap-2">
         {days.map((d, i) => (
@@ -106,7 +139,9 @@ export const WeekChartCard = memo(function WeekChartCard({ week, days, today, cl
                 style={{ height: `${week.bars[i] * 100}%`, minHeight: week.bars[i] > 0 ? 2 : 0 }}
               />
             </span>
-            <span className="text-[11px] text-muted">{capitalizeFirst(format(d, "EEEEEE", { locale: dateLocale }))}</span>
+            <span className="text-[11px] text-muted">
+              {capitalizeFirst(format(d, "EEEEEE", { locale: dateLocale }))}
+            </span>
           </button>
         ))}
       </div>
@@ -114,7 +149,11 @@ export const WeekChartCard = memo(function WeekChartCard({ week, days, today, cl
   );
 });
 
-export const ProgressCard = memo(function ProgressCard({ rows, className, style }: Placed & { rows: readonly ProgressRow[] }) {
+export const ProgressCard = memo(function ProgressCard({
+  rows,
+  className,
+  style,
+}: Placed & { rows: readonly ProgressRow[] }) {
   return (
     <HomeCard title={uiText.home.progress} view="schedules" className={className} style={style}>
       {rows.length === 0 ? (
@@ -126,10 +165,15 @@ export const ProgressCard = memo(function ProgressCard({ rows, className, style 
               <div className="flex items-center gap-2 text-[13px]">
                 <span>{schedule.icon}</span>
                 <span className="min-w-0 flex-1 truncate">{schedule.name}</span>
-                <span className="shrink-0 text-[12px] text-muted">{uiText.home.progressLine(progress.done, progress.total)}</span>
+                <span className="shrink-0 text-[12px] text-muted">
+                  {uiText.home.progressLine(progress.done, progress.total)}
+                </span>
               </div>
               <div className="h-2 overflow-hidden rounded-full bg-hover">
-                <div className="h-full rounded-full" style={{ width: `${percent}%`, backgroundColor: schedule.color }} />
+                <div
+                  className="h-full rounded-full"
+                  style={{ width: `${percent}%`, backgroundColor: schedule.color }}
+                />
               </div>
             </li>
           ))}
@@ -141,10 +185,7 @@ export const ProgressCard = memo(function ProgressCard({ rows, className, style 
 
 function slotDay(start: Date, today: Date): string {
   if (sameDay(start, today)) return uiText.nav.today;
-  return format(start, "EEEEEE, d MMM", { locale: dateLocale })
-    .split(" ")
-    .map(capitalizeFirst)
-    .join(" ");
+  return format(start, "EEEEEE, d MMM", { locale: dateLocale }).split(" ").map(capitalizeFirst).join(" ");
 }
 
 export const FreeSlotsCard = memo(function FreeSlotsCard({
@@ -187,7 +228,12 @@ export const FreeSlotsCard = memo(function FreeSlotsCard({
   );
 });
 
-export const RecentNotesCard = memo(function RecentNotesCard({ notes, minute, className, style }: Placed & { notes: readonly Note[]; minute: Date }) {
+export const RecentNotesCard = memo(function RecentNotesCard({
+  notes,
+  minute,
+  className,
+  style,
+}: Placed & { notes: readonly Note[]; minute: Date }) {
   return (
     <HomeCard title={uiText.home.notes} view="notes" className={className} style={style}>
       {notes.length === 0 ? (

@@ -12,7 +12,19 @@ import { FocusCard } from "./FocusCard";
 import { cardPlace } from "./HomeCard";
 import { FreeSlotsCard, LinksCard, ProgressCard, RecentNotesCard, TodayPlanCard, WeekChartCard } from "./HomeCards";
 import { HeroCard } from "./HeroCard";
-import { dayLists, eventsNear, homeFreeSlots, homeLinks, laterOccurrences, minuteOf, NEXT_DAYS, occurrencesWithin, progressRows, recentNotes, weekLists } from "./homeModel";
+import {
+  dayLists,
+  eventsNear,
+  homeFreeSlots,
+  homeLinks,
+  laterOccurrences,
+  minuteOf,
+  NEXT_DAYS,
+  occurrencesWithin,
+  progressRows,
+  recentNotes,
+  weekLists,
+} from "./homeModel";
 
 const spans = {
   hero: "col-span-6 lg:col-span-4",
@@ -60,7 +72,9 @@ export default function HomeView() {
   const tagFilter = uiStore((s) => s.tagFilter);
   // Days inside the week are cut from its occurrences; others are expanded.
   const expand = useCallback(
-    (from: Date, to: Date) => occurrencesWithin(weekOccurrences, week.start, weekEnd, from, to) ?? occurrencesIn(schedules, events, tagFilter, from, to),
+    (from: Date, to: Date) =>
+      occurrencesWithin(weekOccurrences, week.start, weekEnd, from, to) ??
+      occurrencesIn(schedules, events, tagFilter, from, to),
     [weekOccurrences, week, weekEnd, schedules, events, tagFilter],
   );
   const today = useMemo(() => expand(day, tomorrow), [expand, day, tomorrow]);
@@ -73,7 +87,10 @@ export default function HomeView() {
   // The three searched days' events, cut once a day and per data change; the search itself runs each minute.
   const near = useMemo(() => eventsNear(visibleEvents({ schedules, events }), day, 3), [schedules, events, day]);
   const { dayStartHour, dayEndHour, timeFormat } = settings;
-  const slots = useMemo(() => homeFreeSlots(near, { dayStartHour, dayEndHour }, minute), [near, dayStartHour, dayEndHour, minute]);
+  const slots = useMemo(
+    () => homeFreeSlots(near, { dayStartHour, dayEndHour }, minute),
+    [near, dayStartHour, dayEndHour, minute],
+  );
   const recent = useMemo(() => recentNotes(notes), [notes]);
   const shownLinks = useMemo(() => homeLinks(links), [links]);
   const subtitle = useMemo(() => {
@@ -85,13 +102,29 @@ export default function HomeView() {
     <div className="scroll h-full overflow-y-auto">
       <div className="mx-auto w-full max-w-[1280px] px-8 pt-7 pb-16">
         <header className="pb-6">
-          <h1 className="text-[28px] leading-tight font-medium tracking-[-0.045em]">{uiText.home.greeting(minute.getHours())}</h1>
+          <h1 className="text-[28px] leading-tight font-medium tracking-[-0.045em]">
+            {uiText.home.greeting(minute.getHours())}
+          </h1>
           <p className="mt-2 text-[14px] text-muted">{subtitle}</p>
         </header>
         <div className="grid grid-cols-6 gap-4">
-          <HeroCard current={dayList.current} next={dayList.next} minute={minute} clock={clock} schedules={scheduleMap} timeFormat={timeFormat} {...place.hero} />
+          <HeroCard
+            current={dayList.current}
+            next={dayList.next}
+            minute={minute}
+            clock={clock}
+            schedules={scheduleMap}
+            timeFormat={timeFormat}
+            {...place.hero}
+          />
           <FocusCard current={dayList.current} clock={clock} schedules={scheduleMap} {...place.focus} />
-          <TodayPlanCard day={dayList} minute={minute} schedules={scheduleMap} timeFormat={timeFormat} {...place.plan} />
+          <TodayPlanCard
+            day={dayList}
+            minute={minute}
+            schedules={scheduleMap}
+            timeFormat={timeFormat}
+            {...place.plan}
+          />
           <WeekChartCard week={weekList} days={weekDays} today={day} {...place.week} />
           <ProgressCard rows={progress} {...place.progress} />
           <FreeSlotsCard slots={slots} today={day} timeFormat={timeFormat} {...place.free} />

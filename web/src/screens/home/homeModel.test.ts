@@ -5,7 +5,16 @@ import { expandEvents } from "../../model/expansion";
 import { at, makeEvent } from "../../model/testEvents";
 import { requireTimeZone, TEST_ZONE } from "../../model/testZone";
 import { scheduleProgress } from "../../model/statistics";
-import { cachedScheduleProgress, dayLists, eventsNear, formatMinutesLeft, homeFreeSlots, laterOccurrences, occurrencesWithin, weekLists } from "./homeModel";
+import {
+  cachedScheduleProgress,
+  dayLists,
+  eventsNear,
+  formatMinutesLeft,
+  homeFreeSlots,
+  laterOccurrences,
+  occurrencesWithin,
+  weekLists,
+} from "./homeModel";
 
 beforeAll(() => requireTimeZone(TEST_ZONE));
 
@@ -47,7 +56,12 @@ const ev = (id: string, span: string, fields = {}) => {
 const todayOf = (events: ReturnType<typeof ev>[]) => expandEvents(events, at(DAY), at("2026-03-05"));
 
 describe("the day's lists", () => {
-  const day = [ev("a", "08:00-09:00"), ev("b", "10:00-11:00"), ev("c", "12:00-13:00"), ev("all", "00:00-23:59", { allDay: true })];
+  const day = [
+    ev("a", "08:00-09:00"),
+    ev("b", "10:00-11:00"),
+    ev("c", "12:00-13:00"),
+    ev("all", "00:00-23:59", { allDay: true }),
+  ];
 
   it("switches the hero from the current occurrence to the next at its end minute", () => {
     const at1059 = dayLists(todayOf(day), [], at(`${DAY}T10:59`));
@@ -57,7 +71,11 @@ describe("the day's lists", () => {
   });
 
   it("takes the next occurrence from the following days when today has none ahead", () => {
-    const later = expandEvents([makeEvent({ id: "far", start: "2026-03-07T09:00", end: "2026-03-07T10:00" })], at("2026-03-05"), at("2026-04-03"));
+    const later = expandEvents(
+      [makeEvent({ id: "far", start: "2026-03-07T09:00", end: "2026-03-07T10:00" })],
+      at("2026-03-05"),
+      at("2026-04-03"),
+    );
     expect(dayLists(todayOf(day), later, at(`${DAY}T14:00`)).next?.event.id).toBe("far");
     expect(dayLists(todayOf(day), [], at(`${DAY}T14:00`)).next).toBeNull();
   });
@@ -74,7 +92,8 @@ describe("the day's lists", () => {
 describe("the week's share done", () => {
   it("rounds 3 done of 8 to 38 % and gives 0 % and empty bars for an empty week", () => {
     const monday = "2026-03-02";
-    const on = (id: string, date: string, done: boolean) => makeEvent({ id, start: `${date}T09:00`, end: `${date}T10:00`, done: done ? [date] : [] });
+    const on = (id: string, date: string, done: boolean) =>
+      makeEvent({ id, start: `${date}T09:00`, end: `${date}T10:00`, done: done ? [date] : [] });
     const withMissed = [
       ...["2026-03-02", "2026-03-03", "2026-03-04"].map((d, i) => on(`done${i}`, d, true)),
       makeEvent({ id: "missed", start: `${monday}T12:00`, end: `${monday}T13:00` }),
@@ -102,13 +121,31 @@ describe("the shortcuts of the minute's lists give what the full computations gi
       r < 0.5
         ? ({ kind: "none" } as const)
         : r < 0.75
-          ? ({ kind: "daily", interval: 1 + Math.floor(random() * 3), ...(random() < 0.3 ? { until: "2026-03-03" } : {}) } as const)
+          ? ({
+              kind: "daily",
+              interval: 1 + Math.floor(random() * 3),
+              ...(random() < 0.3 ? { until: "2026-03-03" } : {}),
+            } as const)
           : ({ kind: "weekly", days: [Math.floor(random() * 7)], interval: 1 } as const);
-    return makeEvent({ id: `r${i}`, scheduleId: `s${i % 2}`, start: `${day}T${pad(h)}:00`, end: `${day}T${pad(h + 1)}:30`, recurrence, done: random() < 0.3 ? [day] : [] });
+    return makeEvent({
+      id: `r${i}`,
+      scheduleId: `s${i % 2}`,
+      start: `${day}T${pad(h)}:00`,
+      end: `${day}T${pad(h + 1)}:30`,
+      recurrence,
+      done: random() < 0.3 ? [day] : [],
+    });
   });
 
   it("counts schedule progress as the statistics do, minute after minute", () => {
-    for (const time of ["2026-03-04T08:59", "2026-03-04T09:00", "2026-03-04T10:30", "2026-03-04T10:31", "2026-03-05T23:59", "2026-03-04T10:30"]) {
+    for (const time of [
+      "2026-03-04T08:59",
+      "2026-03-04T09:00",
+      "2026-03-04T10:30",
+      "2026-03-04T10:31",
+      "2026-03-05T23:59",
+      "2026-03-04T10:30",
+    ]) {
       for (const s of ["s0", "s1"]) {
         const own = events.filter((e) => e.scheduleId === s);
         expect(cachedScheduleProgress(own, at(time)), `${s} at ${time}`).toEqual(scheduleProgress(own, at(time)));
@@ -120,7 +157,9 @@ describe("the shortcuts of the minute's lists give what the full computations gi
     const day = at("2026-03-04");
     for (const time of ["2026-03-04T06:00", "2026-03-04T12:15", "2026-03-04T18:45"]) {
       const hours = { dayStartHour: 0, dayEndHour: 24 };
-      expect(homeFreeSlots(eventsNear(events, day, 3), hours, at(time))).toEqual(homeFreeSlots(events, hours, at(time)));
+      expect(homeFreeSlots(eventsNear(events, day, 3), hours, at(time))).toEqual(
+        homeFreeSlots(events, hours, at(time)),
+      );
     }
     const tomorrow = at("2026-03-05");
     const horizon = at("2026-04-03");
@@ -143,7 +182,12 @@ describe("days cut from the week's occurrences", () => {
     ev("late", "23:30-23:30", { start: "2026-03-03T23:30", end: "2026-03-04T01:00" }),
     ev("midnight", "00:00-00:00", { start: "2026-03-05T00:00", end: "2026-03-05T00:00" }),
     ev("ends-at-midnight", "22:00-00:00", { end: "2026-03-05T00:00" }),
-    ev("daily", "09:00-10:00", { start: "2026-02-20T09:00", end: "2026-02-20T10:00", recurrence: { kind: "daily", interval: 1 }, exceptions: ["2026-03-05"] }),
+    ev("daily", "09:00-10:00", {
+      start: "2026-02-20T09:00",
+      end: "2026-02-20T10:00",
+      recurrence: { kind: "daily", interval: 1 },
+      exceptions: ["2026-03-05"],
+    }),
     ev("same", "09:00-09:30"),
     ev("all", "00:00-23:59", { allDay: true }),
     ev("long", "12:00-12:00", { start: "2026-03-01T12:00", end: "2026-03-06T12:00" }),
@@ -163,8 +207,8 @@ describe("days cut from the week's occurrences", () => {
   });
 
   it("finds something on the cut days", () => {
-    expect(occurrencesWithin(week, weekFrom, weekTo, at("2026-03-04"), at("2026-03-05"))?.map((o) => o.event.id)).toEqual(
-      expect.arrayContaining(["late", "ends-at-midnight", "daily", "same", "all", "long"]),
-    );
+    expect(
+      occurrencesWithin(week, weekFrom, weekTo, at("2026-03-04"), at("2026-03-05"))?.map((o) => o.event.id),
+    ).toEqual(expect.arrayContaining(["late", "ends-at-midnight", "daily", "same", "all", "long"]));
   });
 });

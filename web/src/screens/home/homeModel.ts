@@ -10,7 +10,14 @@ import { expandEvent, overlapsRange } from "../../model/expansion";
 import { findFreeSlots, workingHours, type FreeSlot } from "../../model/freeSlots";
 import type { Event, Link, Note, Occurrence, Schedule, Settings } from "../../model/records";
 import { readRule } from "../../model/recurrence";
-import { dayStartAfter, eventsSpan, openSeriesHorizonDays, periodBreakdown, type PeriodBreakdown, type ScheduleProgress } from "../../model/statistics";
+import {
+  dayStartAfter,
+  eventsSpan,
+  openSeriesHorizonDays,
+  periodBreakdown,
+  type PeriodBreakdown,
+  type ScheduleProgress,
+} from "../../model/statistics";
 
 export const PLAN_ROWS = 6;
 export const PLAN_DONE_ROWS = 4;
@@ -56,7 +63,9 @@ export function dayLists(today: readonly Occurrence[], later: readonly Occurrenc
   const timed = today.filter((o) => !o.event.allDay);
   const current = timed.find((o) => o.start.getTime() <= t && o.end.getTime() > t) ?? null;
   const next =
-    timed.find((o) => o.start.getTime() > t) ?? later.find((o) => !o.event.allDay && o.start.getTime() >= tomorrow) ?? null;
+    timed.find((o) => o.start.getTime() > t) ??
+    later.find((o) => !o.event.allDay && o.start.getTime() >= tomorrow) ??
+    null;
   const ahead = timed.filter((o) => o.end.getTime() > t);
   return {
     timed,
@@ -74,7 +83,13 @@ export function dayLists(today: readonly Occurrence[], later: readonly Occurrenc
  * days from the week it has expanded anyway, instead of expanding every
  * event again per day (some 40 ms per day at 10,000 events).
  */
-export function occurrencesWithin(wide: readonly Occurrence[], wideFrom: Date, wideTo: Date, from: Date, to: Date): Occurrence[] | null {
+export function occurrencesWithin(
+  wide: readonly Occurrence[],
+  wideFrom: Date,
+  wideTo: Date,
+  from: Date,
+  to: Date,
+): Occurrence[] | null {
   const fromMs = from.getTime();
   const toMs = to.getTime();
   if (!(fromMs >= wideFrom.getTime() && toMs <= wideTo.getTime())) return null;
@@ -86,7 +101,11 @@ export function occurrencesWithin(wide: readonly Occurrence[], wideFrom: Date, w
  * windows of 1, 7 and then all the days up to `horizon`, so the usual day
  * with something tomorrow expands one day of events, not thirty.
  */
-export function laterOccurrences(expand: (from: Date, to: Date) => Occurrence[], tomorrow: Date, horizon: Date): Occurrence[] {
+export function laterOccurrences(
+  expand: (from: Date, to: Date) => Occurrence[],
+  tomorrow: Date,
+  horizon: Date,
+): Occurrence[] {
   for (const days of [1, 7]) {
     const to = addDays(tomorrow, days);
     if (to.getTime() >= horizon.getTime()) break;
@@ -216,7 +235,11 @@ export function eventsNear(events: readonly Event[], day: Date, days: number): E
 }
 
 /** The first four hour-long free slots of the next three days, from the minute on. */
-export function homeFreeSlots(visible: readonly Event[], settings: Pick<Settings, "dayStartHour" | "dayEndHour">, minute: Date): FreeSlot[] {
+export function homeFreeSlots(
+  visible: readonly Event[],
+  settings: Pick<Settings, "dayStartHour" | "dayEndHour">,
+  minute: Date,
+): FreeSlot[] {
   return findFreeSlots(visible, {
     from: minute,
     now: minute,
@@ -229,7 +252,9 @@ export function homeFreeSlots(visible: readonly Event[], settings: Pick<Settings
 
 /** The four notes edited last, newest first. */
 export function recentNotes(notes: readonly Note[]): Note[] {
-  return [...notes].sort((a, b) => (a.updatedAt < b.updatedAt ? 1 : a.updatedAt > b.updatedAt ? -1 : 0)).slice(0, RECENT_NOTES);
+  return [...notes]
+    .sort((a, b) => (a.updatedAt < b.updatedAt ? 1 : a.updatedAt > b.updatedAt ? -1 : 0))
+    .slice(0, RECENT_NOTES);
 }
 
 /** The first eight links by position, then creation. */

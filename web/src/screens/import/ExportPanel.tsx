@@ -20,7 +20,11 @@ interface CardProps {
 function ExportCard({ icon, title, text, onClick, footer }: CardProps) {
   return (
     <div className="flex flex-col rounded-[16px] border border-glass bg-surface">
-      <button type="button" onClick={onClick} className="flex flex-1 items-start gap-3 rounded-[16px] p-4 text-left transition-colors duration-150 hover:bg-hover">
+      <button
+        type="button"
+        onClick={onClick}
+        className="flex flex-1 items-start gap-3 rounded-[16px] p-4 text-left transition-colors duration-150 hover:bg-hover"
+      >
         <span className="mt-0.5 text-lavender">{icon}</span>
         <span className="flex flex-col gap-1">
           <span className="text-[14px] font-medium">{title}</span>
@@ -40,7 +44,8 @@ function useLastBackupText(): string {
     lastBackup()
       .then((name) => {
         const date = name === null ? null : backupDateFromName(name);
-        if (live && date !== null) setText(uiText.io.lastBackup(format(parseDate(date), "d MMMM yyyy", { locale: dateLocale })));
+        if (live && date !== null)
+          setText(uiText.io.lastBackup(format(parseDate(date), "d MMMM yyyy", { locale: dateLocale })));
       })
       .catch(() => undefined);
     return () => {
@@ -57,9 +62,24 @@ export function ExportPanel() {
   const last = useLastBackupText();
   return (
     <div className="grid grid-cols-2 gap-3">
-      <ExportCard icon={<FileJson size={20} />} title={uiText.io.exportJson} text={uiText.io.exportJsonText} onClick={run(() => exportJsonBackup())} />
-      <ExportCard icon={<CalendarDays size={20} />} title={uiText.io.exportIcs} text={uiText.io.exportIcsText} onClick={run(() => exportIcsFile())} />
-      <ExportCard icon={<RotateCcw size={20} />} title={uiText.io.restore} text={uiText.io.restoreText} onClick={run(() => restoreFromFile())} />
+      <ExportCard
+        icon={<FileJson size={20} />}
+        title={uiText.io.exportJson}
+        text={uiText.io.exportJsonText}
+        onClick={run(() => exportJsonBackup())}
+      />
+      <ExportCard
+        icon={<CalendarDays size={20} />}
+        title={uiText.io.exportIcs}
+        text={uiText.io.exportIcsText}
+        onClick={run(() => exportIcsFile())}
+      />
+      <ExportCard
+        icon={<RotateCcw size={20} />}
+        title={uiText.io.restore}
+        text={uiText.io.restoreText}
+        onClick={run(() => restoreFromFile())}
+      />
       <ExportCard
         icon={<FolderOpen size={20} />}
         title={uiText.io.folder}

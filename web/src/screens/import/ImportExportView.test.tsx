@@ -20,10 +20,13 @@ afterEach(() => {
   act(() => uiStore.setState({ pendingPaste: null }));
 });
 
-const TABLE = "Дата\tНачало\tКонец\tТема\tМесто\n27.10.2026\t09:00\t10:30\tЛекция\tАуд. 214\n\t11:00\t12:00\tСеминар\t\nxx\t\t\tБез даты\t";
+const TABLE =
+  "Дата\tНачало\tКонец\tТема\tМесто\n27.10.2026\t09:00\t10:30\tЛекция\tАуд. 214\n\t11:00\t12:00\tСеминар\t\nxx\t\t\tБез даты\t";
 
 function paste(box: HTMLTextAreaElement, text: string) {
-  const event = new Event("paste", { bubbles: true, cancelable: true }) as Event & { clipboardData: { getData(type: string): string } };
+  const event = new Event("paste", { bubbles: true, cancelable: true }) as Event & {
+    clipboardData: { getData(type: string): string };
+  };
   event.clipboardData = { getData: (type) => (type === "text/plain" ? text : "") };
   act(() => {
     box.dispatchEvent(event);
@@ -115,9 +118,21 @@ describe("the paste tab", () => {
 
 describe("the wizard", () => {
   it("lists the duplicates of a table imported before, struck through, with the commit disabled", () => {
-    const stored = [makeEvent({ id: "a", scheduleId: SCHEDULE.id, title: "Лекция", start: "2026-10-27T09:00", end: "2026-10-27T10:30", location: "Ауд. 214" })];
+    const stored = [
+      makeEvent({
+        id: "a",
+        scheduleId: SCHEDULE.id,
+        title: "Лекция",
+        start: "2026-10-27T09:00",
+        end: "2026-10-27T10:30",
+        location: "Ауд. 214",
+      }),
+    ];
     setData(stored);
-    const table = [["Дата", "Начало", "Конец", "Тема", "Место"], ["27.10.2026", "09:00", "10:30", "Лекция", "Ауд. 214"]];
+    const table = [
+      ["Дата", "Начало", "Конец", "Тема", "Место"],
+      ["27.10.2026", "09:00", "10:30", "Лекция", "Ауд. 214"],
+    ];
     renderView(<ImportWizard source={{ kind: "table", table, name: "x" }} onBack={() => undefined} />);
     expect(previewRows()).toEqual(["duplicate: 27.10.2026, вт09:00–10:30ЛекцияАуд. 214"]);
     expect($("[data-counts]").textContent).toContain("1 повтор пропущено");
@@ -125,9 +140,29 @@ describe("the wizard", () => {
   });
 
   it("shows an iCalendar event edited since as an update, and the skipped count", () => {
-    const ics = ["BEGIN:VEVENT", "UID:u1", "DTSTART:20261027T090000", "DTEND:20261027T100000", "SUMMARY:Лекция", "END:VEVENT", "BEGIN:VEVENT", "RECURRENCE-ID:20261028T090000", "DTSTART:20261028T090000", "END:VEVENT"].join("\n");
+    const ics = [
+      "BEGIN:VEVENT",
+      "UID:u1",
+      "DTSTART:20261027T090000",
+      "DTEND:20261027T100000",
+      "SUMMARY:Лекция",
+      "END:VEVENT",
+      "BEGIN:VEVENT",
+      "RECURRENCE-ID:20261028T090000",
+      "DTSTART:20261028T090000",
+      "END:VEVENT",
+    ].join("\n");
     const { drafts, skipped } = parseIcs(ics, "");
-    setData([makeEvent({ id: "a", scheduleId: SCHEDULE.id, title: "Лекция", start: "2026-10-27T11:00", end: "2026-10-27T12:00", sourceKey: "ics:u1" })]);
+    setData([
+      makeEvent({
+        id: "a",
+        scheduleId: SCHEDULE.id,
+        title: "Лекция",
+        start: "2026-10-27T11:00",
+        end: "2026-10-27T12:00",
+        sourceKey: "ics:u1",
+      }),
+    ]);
     renderView(<ImportWizard source={{ kind: "ics", drafts, skipped, name: "Календарь" }} onBack={() => undefined} />);
     expect($("[data-counts]").textContent).toContain("Обновится: 1 событие");
     expect($("[data-counts]").textContent).toContain("1 изменённое вхождение серий пропущено");
@@ -152,7 +187,10 @@ describe("the export tab", () => {
 
   it("saves the visible schedules as a calendar file where the save dialog points", async () => {
     const ipc = installFakeIpc((cmd) => (cmd === "plugin:dialog|save" ? "/tmp/out.ics" : null));
-    setData([makeEvent({ id: "a", scheduleId: SCHEDULE.id, title: "Лекция" }), makeEvent({ id: "b", scheduleId: "hidden-or-gone", title: "Чужое" })]);
+    setData([
+      makeEvent({ id: "a", scheduleId: SCHEDULE.id, title: "Лекция" }),
+      makeEvent({ id: "b", scheduleId: "hidden-or-gone", title: "Чужое" }),
+    ]);
     renderView(<ExportPanel />);
     click(button("Календарь .icsДля других календарей и телефона. Только видимые расписания."));
     await waitFor(() => uiStore.getState().toasts.some((t) => t.text.startsWith("Сохранено")));

@@ -16,13 +16,16 @@ export function ImportPreviewRow({ draft, timeFormat, duplicate = false }: Impor
   const start = parseDateTime(draft.start);
   const end = parseDateTime(draft.end);
   const valid = !Number.isNaN(start.getTime()) && !Number.isNaN(end.getTime());
-  const times = draft.allDay || !valid ? uiText.today.allDay : `${formatTime(start, timeFormat)}–${formatTime(end, timeFormat)}`;
+  const times =
+    draft.allDay || !valid ? uiText.today.allDay : `${formatTime(start, timeFormat)}–${formatTime(end, timeFormat)}`;
   return (
     <li
       data-preview-row={duplicate ? "duplicate" : "fresh"}
       className={joinClassNames("flex items-baseline gap-3 py-1.5 text-[13px]", duplicate && "text-muted line-through")}
     >
-      <span className="w-[150px] shrink-0 font-mono text-[12px] text-muted">{valid ? format(start, "dd.MM.yyyy, EEEEEE", { locale: dateLocale }) : draft.start}</span>
+      <span className="w-[150px] shrink-0 font-mono text-[12px] text-muted">
+        {valid ? format(start, "dd.MM.yyyy, EEEEEE", { locale: dateLocale }) : draft.start}
+      </span>
       <span className="w-[110px] shrink-0 font-mono text-[12px]">{times}</span>
       <span className="min-w-0 flex-1 truncate">
         {draft.title}

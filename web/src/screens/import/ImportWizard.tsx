@@ -31,7 +31,9 @@ export function ImportWizard({ source, onBack }: ImportWizardProps) {
   const schedules = dataStore((s) => s.schedules);
   const events = dataStore((s) => s.events);
   const timeFormat = dataStore((s) => s.settings.timeFormat);
-  const [target, setTarget] = useState(() => (source.kind === "ics" || schedules.length === 0 ? NEW_SCHEDULE : schedules[0].id));
+  const [target, setTarget] = useState(() =>
+    source.kind === "ics" || schedules.length === 0 ? NEW_SCHEDULE : schedules[0].id,
+  );
   const [newName, setNewName] = useState(() => (source.name !== "" ? source.name : uiText.schedules.defaultName));
   const [hasHeader, setHasHeader] = useState(true);
   const [durationMin, setDurationMin] = useState(60);
@@ -57,7 +59,12 @@ export function ImportWizard({ source, onBack }: ImportWizardProps) {
   const commit = async () => {
     setBusy(true);
     try {
-      const moved = await commitImport({ classification: preview.classification, target: targetId, newScheduleName: newName, applyUpdates });
+      const moved = await commitImport({
+        classification: preview.classification,
+        target: targetId,
+        newScheduleName: newName,
+        applyUpdates,
+      });
       if (!moved) onBack();
     } finally {
       setBusy(false);
@@ -95,7 +102,12 @@ export function ImportWizard({ source, onBack }: ImportWizardProps) {
               />
             </label>
           </div>
-          <TablePreview table={source.table} roles={roles} hasHeader={hasHeader} onRole={(c, role) => setRoles((r) => withRole(r, c, role))} />
+          <TablePreview
+            table={source.table}
+            roles={roles}
+            hasHeader={hasHeader}
+            onRole={(c, role) => setRoles((r) => withRole(r, c, role))}
+          />
         </section>
       )}
 
@@ -116,7 +128,12 @@ export function ImportWizard({ source, onBack }: ImportWizardProps) {
         {targetId === NEW_SCHEDULE && (
           <label className="flex flex-col gap-1.5">
             <span className="text-[12px] text-muted">{uiText.io.newScheduleName}</span>
-            <Input className="w-[240px]" value={newName} onChange={(e) => setNewName(e.target.value)} aria-label={uiText.io.newScheduleName} />
+            <Input
+              className="w-[240px]"
+              value={newName}
+              onChange={(e) => setNewName(e.target.value)}
+              aria-label={uiText.io.newScheduleName}
+            />
           </label>
         )}
         <div className="flex flex-wrap gap-x-4 gap-y-1 pb-2 text-[13px]" data-counts="">
@@ -124,7 +141,9 @@ export function ImportWizard({ source, onBack }: ImportWizardProps) {
           {updates.length > 0 && <span>{uiText.io.updates(updates.length)}</span>}
           {duplicates.length > 0 && <span className="text-muted">{uiText.io.dupes(duplicates.length)}</span>}
           {preview.errors.length > 0 && <span className="text-now">{uiText.io.errors(preview.errors.length)}</span>}
-          {source.kind === "ics" && source.skipped > 0 && <span className="text-muted">{uiText.io.icsSkipped(source.skipped)}</span>}
+          {source.kind === "ics" && source.skipped > 0 && (
+            <span className="text-muted">{uiText.io.icsSkipped(source.skipped)}</span>
+          )}
         </div>
       </section>
 
@@ -169,7 +188,11 @@ export function ImportWizard({ source, onBack }: ImportWizardProps) {
       </section>
 
       <div>
-        <Button variant="primary" disabled={busy || (fresh.length === 0 && applied === 0)} onClick={() => void commit()}>
+        <Button
+          variant="primary"
+          disabled={busy || (fresh.length === 0 && applied === 0)}
+          onClick={() => void commit()}
+        >
           {applied > 0 ? uiText.io.commitWithUpdates(fresh.length, applied) : uiText.io.commit(fresh.length)}
         </Button>
       </div>
@@ -208,7 +231,11 @@ function TablePreview({ table, roles, hasHeader, onRole }: TablePreviewProps) {
           {table.slice(0, TABLE_ROWS).map((row, r) => (
             <tr key={r} className={joinClassNames("border-t border-glass", r === 0 && hasHeader && "opacity-50")}>
               {row.map((cell, c) => (
-                <td key={c} className={joinClassNames("max-w-[220px] truncate px-3 py-1.5", roles[c] === "skip" && "text-faint")} title={cell}>
+                <td
+                  key={c}
+                  className={joinClassNames("max-w-[220px] truncate px-3 py-1.5", roles[c] === "skip" && "text-faint")}
+                  title={cell}
+                >
                   {cell}
                 </td>
               ))}
@@ -216,7 +243,9 @@ function TablePreview({ table, roles, hasHeader, onRole }: TablePreviewProps) {
           ))}
         </tbody>
       </table>
-      {table.length > TABLE_ROWS && <p className="border-t border-glass px-3 py-1.5 text-[12px] text-muted">+ {table.length - TABLE_ROWS}</p>}
+      {table.length > TABLE_ROWS && (
+        <p className="border-t border-glass px-3 py-1.5 text-[12px] text-muted">+ {table.length - TABLE_ROWS}</p>
+      )}
     </div>
   );
 }

@@ -36,19 +36,35 @@ function LinkForm({ draft, onClose }: { draft: LinkDraft; onClose(): void }) {
     setTried(true);
     if (!valid) return;
     const name = title.trim();
-    void useDataStore
-      .getState()
-      .saveLink({ title: name === "" ? displayHost(target) : name, url: target, scheduleId: scheduleId === "" ? null : scheduleId }, draft.id);
+    void useDataStore.getState().saveLink(
+      {
+        title: name === "" ? displayHost(target) : name,
+        url: target,
+        scheduleId: scheduleId === "" ? null : scheduleId,
+      },
+      draft.id,
+    );
     onClose();
   };
 
   return (
     <form id={FORM_ID} onSubmit={save} className="flex flex-col gap-4" noValidate>
       <Field label={uiText.links.url}>
-        <Input autoFocus value={url} placeholder="https://" onChange={(e) => setUrl(e.currentTarget.value)} aria-invalid={tried && !valid} />
+        <Input
+          autoFocus
+          value={url}
+          placeholder="https://"
+          onChange={(e) => setUrl(e.currentTarget.value)}
+          aria-invalid={tried && !valid}
+        />
       </Field>
       <Field label={uiText.links.name}>
-        <Input value={title} maxLength={LINK_TITLE_MAX_LENGTH} placeholder={uiText.links.namePh} onChange={(e) => setTitle(e.currentTarget.value)} />
+        <Input
+          value={title}
+          maxLength={LINK_TITLE_MAX_LENGTH}
+          placeholder={uiText.links.namePh}
+          onChange={(e) => setTitle(e.currentTarget.value)}
+        />
       </Field>
       <div className="flex flex-col gap-1.5">
         <span className="text-[12px] text-muted">{uiText.links.schedule}</span>

@@ -32,10 +32,29 @@ afterEach(() => {
 });
 
 function link(n: number, fields: Partial<Link> = {}): Link {
-  return { id: `k${n}`, title: `Link ${n}`, url: `https://site${n}.org`, scheduleId: null, position: n, createdAt: "2026-03-01T00:00:00.000Z", ...fields };
+  return {
+    id: `k${n}`,
+    title: `Link ${n}`,
+    url: `https://site${n}.org`,
+    scheduleId: null,
+    position: n,
+    createdAt: "2026-03-01T00:00:00.000Z",
+    ...fields,
+  };
 }
 
-function show(links: Link[], events = [makeEvent({ id: "ev", title: "Семинар", url: "https://meet.org/room", start: "2026-03-05T09:00", end: "2026-03-05T10:00" })]) {
+function show(
+  links: Link[],
+  events = [
+    makeEvent({
+      id: "ev",
+      title: "Семинар",
+      url: "https://meet.org/room",
+      start: "2026-03-05T09:00",
+      end: "2026-03-05T10:00",
+    }),
+  ],
+) {
   vi.useFakeTimers({ now: at("2026-03-04T10:00"), toFake: ["Date"] });
   setData(events);
   act(() => dataStore.setState({ links }));
@@ -59,7 +78,9 @@ describe("the link editor", () => {
   it("titles a link saved without a name by its host and puts https:// in front", async () => {
     show([]);
     await saveTyped("  www.Example.org/docs ");
-    expect(dataStore.getState().links.map((l) => [l.title, l.url, l.scheduleId])).toEqual([["example.org", "https://www.Example.org/docs", null]]);
+    expect(dataStore.getState().links.map((l) => [l.title, l.url, l.scheduleId])).toEqual([
+      ["example.org", "https://www.Example.org/docs", null],
+    ]);
     expect(document.querySelector('[role="dialog"]')).toBeNull();
   });
 
@@ -78,7 +99,9 @@ describe("the link editor", () => {
     typeInto(name, "  Портал  ");
     click(button("Сохранить"));
     await settle();
-    expect(dataStore.getState().links.map((l) => [l.id, l.title, l.scheduleId])).toEqual([["k1", "Портал", SCHEDULE.id]]);
+    expect(dataStore.getState().links.map((l) => [l.id, l.title, l.scheduleId])).toEqual([
+      ["k1", "Портал", SCHEDULE.id],
+    ]);
   });
 });
 
@@ -123,13 +146,18 @@ describe("links from events", () => {
     expect(document.body.textContent).toContain("ближайшее: 5 мар., 09:00");
     click(button("В мои ссылки"));
     await settle();
-    expect(dataStore.getState().links.map((l) => [l.title, l.url, l.scheduleId])).toEqual([["Семинар", "https://meet.org/room", SCHEDULE.id]]);
+    expect(dataStore.getState().links.map((l) => [l.title, l.url, l.scheduleId])).toEqual([
+      ["Семинар", "https://meet.org/room", SCHEDULE.id],
+    ]);
     expect($all("[data-event-link]")).toEqual([]);
     expect(document.body.textContent).toContain("В событиях пока нет ссылок");
   });
 
   it("never opens or pins an address that is not a web address", async () => {
-    show([], [makeEvent({ id: "bad", url: "javascript:alert(1)", start: "2026-03-05T09:00", end: "2026-03-05T10:00" })]);
+    show(
+      [],
+      [makeEvent({ id: "bad", url: "javascript:alert(1)", start: "2026-03-05T09:00", end: "2026-03-05T10:00" })],
+    );
     const pin = button("В мои ссылки")!;
     const open = button("Открыть")!;
     expect([pin.disabled, open.disabled]).toEqual([true, true]);
@@ -142,7 +170,10 @@ describe("links from events", () => {
   });
 
   it("draws past items faint, marked as past, and opens the event in the editor", () => {
-    show([], [makeEvent({ id: "old", title: "Было", url: "site.org", start: "2026-02-01T09:00", end: "2026-02-01T10:00" })]);
+    show(
+      [],
+      [makeEvent({ id: "old", title: "Было", url: "site.org", start: "2026-02-01T09:00", end: "2026-02-01T10:00" })],
+    );
     const row = $('[data-event-link="old"]');
     expect(row.className).toContain("opacity-55");
     expect(row.textContent).toContain("прошло");

@@ -40,7 +40,17 @@ function badgeOf(link: Link, schedule: Schedule | undefined): string {
   return title === "" ? "↗" : [...title][0].toUpperCase();
 }
 
-function LinkCard({ link, schedule, index, onEdit }: { link: Link; schedule: Schedule | undefined; index: number; onEdit(): void }) {
+function LinkCard({
+  link,
+  schedule,
+  index,
+  onEdit,
+}: {
+  link: Link;
+  schedule: Schedule | undefined;
+  index: number;
+  onEdit(): void;
+}) {
   const color = schedule?.color ?? MISSING_SCHEDULE_COLOR;
   return (
     <div
@@ -73,7 +83,11 @@ function LinkCard({ link, schedule, index, onEdit }: { link: Link; schedule: Sch
         <IconButton size="sm" label={uiText.links.edit} onClick={onEdit}>
           <Pencil size={14} />
         </IconButton>
-        <IconButton size="sm" label={uiText.links.delete} onClick={() => void useDataStore.getState().deleteLink(link.id)}>
+        <IconButton
+          size="sm"
+          label={uiText.links.delete}
+          onClick={() => void useDataStore.getState().deleteLink(link.id)}
+        >
           <Trash2 size={14} />
         </IconButton>
       </span>
@@ -85,14 +99,22 @@ function EventLinkRow({ item, color, timeFormat }: { item: EventLink; color: str
   const web = webTarget(item.url) !== null;
   const next = item.next;
   return (
-    <div data-event-link={item.event.id} className={joinClassNames("flex items-center gap-3 rounded-[12px] px-3 py-2 hover:bg-hover", next === null && "opacity-55")}>
+    <div
+      data-event-link={item.event.id}
+      className={joinClassNames(
+        "flex items-center gap-3 rounded-[12px] px-3 py-2 hover:bg-hover",
+        next === null && "opacity-55",
+      )}
+    >
       <span className="h-8 w-1 shrink-0 rounded-full" style={{ backgroundColor: color }} aria-hidden="true" />
       <button type="button" className="min-w-0 flex-1 text-left" onClick={() => openOccurrenceEditor(item.event)}>
         <span className="block truncate text-[14px]">{item.event.title}</span>
         <span className="block truncate text-[12px] text-muted">{displayHost(item.url)}</span>
       </button>
       <span className="shrink-0 text-[12px] text-muted">
-        {next === null ? uiText.links.past : uiText.links.next(`${format(next, "d MMM", { locale: dateLocale })}, ${formatTime(next, timeFormat)}`)}
+        {next === null
+          ? uiText.links.past
+          : uiText.links.next(`${format(next, "d MMM", { locale: dateLocale })}, ${formatTime(next, timeFormat)}`)}
       </span>
       <IconButton size="sm" label={uiText.links.pin} disabled={!web} onClick={() => pinEventLink(item)}>
         <Pin size={14} />
@@ -118,7 +140,15 @@ export default function LinksView() {
   const [draft, setDraft] = useState<LinkDraft | null>(null);
   const query = search.trim().toLowerCase();
 
-  const eventLinks = useMemo(() => collectEventLinks(events, now, links.map((l) => l.url)), [events, now, links]);
+  const eventLinks = useMemo(
+    () =>
+      collectEventLinks(
+        events,
+        now,
+        links.map((l) => l.url),
+      ),
+    [events, now, links],
+  );
   const shownLinks = matchingLinks(links, query, (id) => (id === null ? undefined : schedules.get(id)?.name));
   const shownEventLinks = matchingEventLinks(eventLinks, query);
   const openNew = () => setDraft(emptyLinkDraft);
@@ -127,7 +157,11 @@ export default function LinksView() {
     <div className="pb-10">
       <PageHeader title={uiText.links.title} subtitle={uiText.links.subtitle}>
         <div className="relative">
-          <Search size={14} className="pointer-events-none absolute top-1/2 left-3 -translate-y-1/2 text-faint" aria-hidden="true" />
+          <Search
+            size={14}
+            className="pointer-events-none absolute top-1/2 left-3 -translate-y-1/2 text-faint"
+            aria-hidden="true"
+          />
           <Input
             type="search"
             aria-label={uiText.links.search}

@@ -34,13 +34,21 @@ export function pinEventLink(item: EventLink): void {
 }
 
 /** Own links that match the lower-cased query by title, address or schedule name. */
-export function matchingLinks(links: readonly Link[], query: string, scheduleName: (id: string | null) => string | undefined): Link[] {
+export function matchingLinks(
+  links: readonly Link[],
+  query: string,
+  scheduleName: (id: string | null) => string | undefined,
+): Link[] {
   if (query === "") return [...links];
-  return links.filter((l) => [l.title, l.url, scheduleName(l.scheduleId) ?? ""].some((t) => t.toLowerCase().includes(query)));
+  return links.filter((l) =>
+    [l.title, l.url, scheduleName(l.scheduleId) ?? ""].some((t) => t.toLowerCase().includes(query)),
+  );
 }
 
 /** Event links that match the lower-cased query by address, event title or location. */
 export function matchingEventLinks(items: readonly EventLink[], query: string): EventLink[] {
   if (query === "") return [...items];
-  return items.filter((i) => [i.url, i.event.title, i.event.location].some((t) => (t ?? "").toLowerCase().includes(query)));
+  return items.filter((i) =>
+    [i.url, i.event.title, i.event.location].some((t) => (t ?? "").toLowerCase().includes(query)),
+  );
 }

@@ -32,7 +32,22 @@ const EMPTY: readonly Occurrence[] = [];
  * <button> itself: a focusable element with the button role and key handling.
  */
 export const MonthCell = memo(function MonthCell(props: MonthCellProps) {
-  const { day, text, list = EMPTY, index, outside, today, over, draggingKey, nowMs, schedules, tagColors, timeFormat, onPress, onOpen } = props;
+  const {
+    day,
+    text,
+    list = EMPTY,
+    index,
+    outside,
+    today,
+    over,
+    draggingKey,
+    nowMs,
+    schedules,
+    tagColors,
+    timeFormat,
+    onPress,
+    onOpen,
+  } = props;
   const { chips, more } = cellChips(list);
   const open = () => uiStore.getState().go("today", day);
   const lines = `${index % 7 === 0 ? "" : "border-l"} ${index < 7 ? "" : "border-t"}`;

@@ -26,7 +26,16 @@ export interface MonthChipProps {
 /** How a chip outside the month, or over, is drawn. */
 const MUTED: Dimming = { saturation: 0.3, brightness: 0.85 };
 
-export const MonthChip = memo(function MonthChip({ occ, color, tagColor, timeFormat, muted, dragging, onPress, onOpen }: MonthChipProps) {
+export const MonthChip = memo(function MonthChip({
+  occ,
+  color,
+  tagColor,
+  timeFormat,
+  muted,
+  dragging,
+  onPress,
+  onOpen,
+}: MonthChipProps) {
   // Dimmed colours rather than a filter, which would cost each chip a layer of its own to paint.
   const dim = muted ? MUTED : undefined;
   const { ink, tag } = inkWithTag(color, tagColor, dim);
@@ -50,11 +59,17 @@ export const MonthChip = memo(function MonthChip({ occ, color, tagColor, timeFor
         onOpen(occ);
       }}
     >
-      {!occ.event.allDay && <span className="shrink-0 font-mono text-current/80">{formatTime(occ.start, timeFormat)}</span>}
+      {!occ.event.allDay && (
+        <span className="shrink-0 font-mono text-current/80">{formatTime(occ.start, timeFormat)}</span>
+      )}
       {isDone(occ) && <Check size={10} strokeWidth={3} className="shrink-0" aria-hidden="true" />}
       <span className="min-w-0 flex-1 truncate">{occ.event.title}</span>
       {tagColor && (
-        <span className="size-1.5 shrink-0 rounded-full" style={{ backgroundColor: tag, boxShadow: ink.ring }} aria-hidden="true" />
+        <span
+          className="size-1.5 shrink-0 rounded-full"
+          style={{ backgroundColor: tag, boxShadow: ink.ring }}
+          aria-hidden="true"
+        />
       )}
     </div>
   );

@@ -45,8 +45,19 @@ describe("month cells", () => {
 
   it("puts the all-day chip first and shows an overnight event on both days", () => {
     show([
-      ...spans("2026-03-10T08:00/2026-03-10T09:00", "2026-03-12T22:00/2026-03-13T01:00", "2026-03-14T22:00/2026-03-15T00:00"),
-      makeEvent({ id: "D", title: "D", scheduleId: "s1", start: "2026-03-10T00:00", end: "2026-03-10T23:59", allDay: true }),
+      ...spans(
+        "2026-03-10T08:00/2026-03-10T09:00",
+        "2026-03-12T22:00/2026-03-13T01:00",
+        "2026-03-14T22:00/2026-03-15T00:00",
+      ),
+      makeEvent({
+        id: "D",
+        title: "D",
+        scheduleId: "s1",
+        start: "2026-03-10T00:00",
+        end: "2026-03-10T23:59",
+        allDay: true,
+      }),
     ]);
     expect(chipsIn("2026-03-10")).toEqual(["D:2026-03-10", "A:2026-03-10"]);
     expect([chipsIn("2026-03-12"), chipsIn("2026-03-13")]).toEqual([["B:2026-03-12"], ["B:2026-03-12"]]);
@@ -143,7 +154,12 @@ describe("the right-click menu", () => {
     rightClick(cell("2026-03-12"));
     expect(menu()).toBeNull();
     rightClick($('[data-occurrence="A:2026-03-10"]', cell("2026-03-11")));
-    expect($all('[role="menuitem"]').map((i) => i.textContent)).toEqual(["Изменить", "Пройдено", "Дублировать", "Удалить"]);
+    expect($all('[role="menuitem"]').map((i) => i.textContent)).toEqual([
+      "Изменить",
+      "Пройдено",
+      "Дублировать",
+      "Удалить",
+    ]);
     act(() => $all('[role="menuitem"]')[1].click());
     await settle();
     expect(dataStore.getState().events[0].done).toEqual(["2026-03-10"]);

@@ -108,7 +108,9 @@ export default function MonthView() {
           </div>
         </OccurrenceMenuArea>
       </div>
-      {drag?.moved && <DragLabel drag={drag} color={schedules.get(drag.occ.event.scheduleId)?.color ?? MISSING_SCHEDULE_COLOR} />}
+      {drag?.moved && (
+        <DragLabel drag={drag} color={schedules.get(drag.occ.event.scheduleId)?.color ?? MISSING_SCHEDULE_COLOR} />
+      )}
     </div>
   );
 }

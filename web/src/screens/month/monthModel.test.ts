@@ -45,7 +45,9 @@ describe("monthDayLists", () => {
   });
 
   it("stops after 42 days of a very long occurrence", () => {
-    const long = monthDayLists(expandEach([makeEvent({ id: "x", start: "2026-02-23T10:00", end: "2026-06-01T10:00" })]));
+    const long = monthDayLists(
+      expandEach([makeEvent({ id: "x", start: "2026-02-23T10:00", end: "2026-06-01T10:00" })]),
+    );
     expect(long.size).toBe(42);
   });
 
@@ -85,11 +87,22 @@ describe("keepUnchangedLists", () => {
       makeEvent({ id: "b", start: "2026-03-05T10:00", end: "2026-03-05T11:00" }),
       makeEvent({ id: "c", start: "2026-03-05T12:00", end: "2026-03-05T13:00" }),
     ]);
-    const previous = new Map([["2026-03-04", [a]], ["2026-03-05", [b, c]], ["2026-03-06", [c]]]);
+    const previous = new Map([
+      ["2026-03-04", [a]],
+      ["2026-03-05", [b, c]],
+      ["2026-03-06", [c]],
+    ]);
     const same = [a];
     const reordered = [c, b];
     const shorter = [b];
-    const kept = keepUnchangedLists(previous, new Map([["2026-03-04", same], ["2026-03-05", reordered], ["2026-03-06", shorter]]));
+    const kept = keepUnchangedLists(
+      previous,
+      new Map([
+        ["2026-03-04", same],
+        ["2026-03-05", reordered],
+        ["2026-03-06", shorter],
+      ]),
+    );
     expect(kept.get("2026-03-04")).toBe(previous.get("2026-03-04"));
     expect(kept.get("2026-03-05")).toBe(reordered);
     expect(kept.get("2026-03-06")).toBe(shorter);

@@ -99,7 +99,10 @@ function dayOrder(a: Occurrence, b: Occurrence): number {
  * previous list replaced by that previous list: the cells of unchanged days
  * then see the same list and are not drawn again.
  */
-export function keepUnchangedLists(previous: ReadonlyMap<string, Occurrence[]>, next: Map<string, Occurrence[]>): Map<string, Occurrence[]> {
+export function keepUnchangedLists(
+  previous: ReadonlyMap<string, Occurrence[]>,
+  next: Map<string, Occurrence[]>,
+): Map<string, Occurrence[]> {
   for (const [key, list] of next) {
     const old = previous.get(key);
     if (old && old.length === list.length && old.every((o, i) => o === list[i])) next.set(key, old);

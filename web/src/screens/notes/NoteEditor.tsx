@@ -47,11 +47,28 @@ export interface NoteEditorProps {
 }
 
 /** The open note: title, schedule, toolbar, the editor and its summaries panel. Made afresh for every note. */
-export function NoteEditor({ note, schedules, events, zen, panelShown, onTogglePanel, onToggleZen, onDelete }: NoteEditorProps) {
+export function NoteEditor({
+  note,
+  schedules,
+  events,
+  zen,
+  panelShown,
+  onTogglePanel,
+  onToggleZen,
+  onDelete,
+}: NoteEditorProps) {
   const [status, setStatus] = useState<SaveStatus>({ kind: "idle" });
   const [title, setTitle] = useState(note.title);
   const saver = useMemo(
-    () => new NoteAutosave((changes) => dataStore.getState().writeNote({ id: note.id, ...changes }).then((r) => r.error), setStatus),
+    () =>
+      new NoteAutosave(
+        (changes) =>
+          dataStore
+            .getState()
+            .writeNote({ id: note.id, ...changes })
+            .then((r) => r.error),
+        setStatus,
+      ),
     [note.id],
   );
   const extensions = useMemo(() => noteExtensions({ placeholder: uiText.notes.placeholder }), []);
@@ -84,7 +101,9 @@ export function NoteEditor({ note, schedules, events, zen, panelShown, onToggleP
     const heading = title.trim() === "" ? uiText.notes.untitled : title;
     const text = noteToMarkdown(editorDocument(editor), heading);
     try {
-      const path = await saveFile(markdownFileName(title, uiText.notes.untitled), text, [{ name: "Markdown", extensions: ["md"] }]);
+      const path = await saveFile(markdownFileName(title, uiText.notes.untitled), text, [
+        { name: "Markdown", extensions: ["md"] },
+      ]);
       if (path !== null) showSnackbar(uiText.notes.exported);
     } catch (error) {
       showSnackbar(uiText.common.saveFailed(errorMessage(error)));
@@ -94,7 +113,11 @@ export function NoteEditor({ note, schedules, events, zen, panelShown, onToggleP
   const scheduleOptions = useMemo(
     () => [
       { value: "", label: uiText.notes.noSchedule },
-      ...schedules.map((s) => ({ value: s.id, label: `${s.icon} ${s.name}`.trim(), icon: <ColorDot color={s.color} /> })),
+      ...schedules.map((s) => ({
+        value: s.id,
+        label: `${s.icon} ${s.name}`.trim(),
+        icon: <ColorDot color={s.color} />,
+      })),
     ],
     [schedules],
   );
@@ -116,7 +139,12 @@ export function NoteEditor({ note, schedules, events, zen, panelShown, onToggleP
             <IconButton label={uiText.notes.export} size="sm" onClick={() => void exportMarkdown()}>
               <Download size={15} />
             </IconButton>
-            <IconButton label={zen ? uiText.notes.exitFocus : uiText.notes.focus} tip={zen ? `${uiText.notes.exitFocus} · Esc` : uiText.notes.focus} size="sm" onClick={onToggleZen}>
+            <IconButton
+              label={zen ? uiText.notes.exitFocus : uiText.notes.focus}
+              tip={zen ? `${uiText.notes.exitFocus} · Esc` : uiText.notes.focus}
+              size="sm"
+              onClick={onToggleZen}
+            >
               {zen ? <Minimize2 size={15} /> : <Maximize2 size={15} />}
             </IconButton>
             <IconButton label={uiText.notes.delete} size="sm" onClick={() => onDelete(() => saver.drop())}>
@@ -125,7 +153,10 @@ export function NoteEditor({ note, schedules, events, zen, panelShown, onToggleP
           </div>
         </div>
         <div className="scroll min-h-0 flex-1 overflow-y-auto px-6" onClick={focusEnd}>
-          <div className={joinClassNames("mx-auto w-full pt-10 pb-24", zen ? "max-w-[820px]" : "max-w-[720px]")} onClick={focusEnd}>
+          <div
+            className={joinClassNames("mx-auto w-full pt-10 pb-24", zen ? "max-w-[820px]" : "max-w-[720px]")}
+            onClick={focusEnd}
+          >
             <input
               className="w-full bg-transparent text-[32px] font-medium tracking-[-0.04em] text-fg outline-none placeholder:text-faint"
               value={title}
@@ -146,7 +177,9 @@ export function NoteEditor({ note, schedules, events, zen, panelShown, onToggleP
                 value={note.scheduleId ?? ""}
                 options={scheduleOptions}
                 className="h-7 w-auto max-w-[240px] text-[12px]"
-                onChange={(value) => void dataStore.getState().saveNote({ id: note.id, scheduleId: value === "" ? null : String(value) })}
+                onChange={(value) =>
+                  void dataStore.getState().saveNote({ id: note.id, scheduleId: value === "" ? null : String(value) })
+                }
               />
               <span data-note-status={status.kind}>
                 {uiText.notes.words(words)}

@@ -57,7 +57,9 @@ export function NoteList({ sorted, selectedId, schedules, onSelect, onAdd }: Not
               >
                 <span className="flex w-full min-w-0 items-center gap-2 text-[14px]">
                   {schedule && <ColorDot color={schedule.color} />}
-                  <span className={joinClassNames("truncate", note.title === "" && "text-muted")}>{note.title || uiText.notes.untitled}</span>
+                  <span className={joinClassNames("truncate", note.title === "" && "text-muted")}>
+                    {note.title || uiText.notes.untitled}
+                  </span>
                 </span>
                 <span className="text-[12px] text-muted">{editedAgo(note.updatedAt, now)}</span>
               </button>

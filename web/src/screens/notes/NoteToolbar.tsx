@@ -38,23 +38,56 @@ const tb = uiText.notes.tb;
 const chain = (e: Editor) => e.chain().focus();
 
 const tools: readonly (Tool | "gap")[] = [
-  { id: "undo", label: tb.undo, keys: "Ctrl Z", icon: Undo2, run: (e) => chain(e).undo().run(), enabled: (e) => e.can().undo() },
-  { id: "redo", label: tb.redo, keys: "Ctrl Shift Z", icon: Redo2, run: (e) => chain(e).redo().run(), enabled: (e) => e.can().redo() },
+  {
+    id: "undo",
+    label: tb.undo,
+    keys: "Ctrl Z",
+    icon: Undo2,
+    run: (e) => chain(e).undo().run(),
+    enabled: (e) => e.can().undo(),
+  },
+  {
+    id: "redo",
+    label: tb.redo,
+    keys: "Ctrl Shift Z",
+    icon: Redo2,
+    run: (e) => chain(e).redo().run(),
+    enabled: (e) => e.can().redo(),
+  },
   "gap",
-  ...([1, 2, 3] as const).map(
-    (level): Tool => ({
-      id: `h${level}`,
-      label: tb[`h${level}`],
-      keys: `Ctrl Alt ${level}`,
-      icon: [Heading1, Heading2, Heading3][level - 1],
-      run: (e) => chain(e).toggleHeading({ level }).run(),
-      active: (e) => e.isActive("heading", { level }),
-    }),
-  ),
+  ...([1, 2, 3] as const).map((level): Tool => ({
+    id: `h${level}`,
+    label: tb[`h${level}`],
+    keys: `Ctrl Alt ${level}`,
+    icon: [Heading1, Heading2, Heading3][level - 1],
+    run: (e) => chain(e).toggleHeading({ level }).run(),
+    active: (e) => e.isActive("heading", { level }),
+  })),
   "gap",
-  { id: "bold", label: tb.bold, keys: "Ctrl B", icon: Bold, run: (e) => chain(e).toggleBold().run(), active: (e) => e.isActive("bold") },
-  { id: "italic", label: tb.italic, keys: "Ctrl I", icon: Italic, run: (e) => chain(e).toggleItalic().run(), active: (e) => e.isActive("italic") },
-  { id: "strike", label: tb.strike, keys: "Ctrl Shift S", icon: Strikethrough, run: (e) => chain(e).toggleStrike().run(), active: (e) => e.isActive("strike") },
+  {
+    id: "bold",
+    label: tb.bold,
+    keys: "Ctrl B",
+    icon: Bold,
+    run: (e) => chain(e).toggleBold().run(),
+    active: (e) => e.isActive("bold"),
+  },
+  {
+    id: "italic",
+    label: tb.italic,
+    keys: "Ctrl I",
+    icon: Italic,
+    run: (e) => chain(e).toggleItalic().run(),
+    active: (e) => e.isActive("italic"),
+  },
+  {
+    id: "strike",
+    label: tb.strike,
+    keys: "Ctrl Shift S",
+    icon: Strikethrough,
+    run: (e) => chain(e).toggleStrike().run(),
+    active: (e) => e.isActive("strike"),
+  },
   {
     id: "highlight",
     label: tb.highlight,
@@ -63,9 +96,23 @@ const tools: readonly (Tool | "gap")[] = [
     run: (e) => chain(e).toggleHighlight().run(),
     active: (e) => e.isActive("highlight"),
   },
-  { id: "code", label: tb.code, keys: "Ctrl E", icon: Code, run: (e) => chain(e).toggleCode().run(), active: (e) => e.isActive("code") },
+  {
+    id: "code",
+    label: tb.code,
+    keys: "Ctrl E",
+    icon: Code,
+    run: (e) => chain(e).toggleCode().run(),
+    active: (e) => e.isActive("code"),
+  },
   "gap",
-  { id: "bullet", label: tb.bullet, keys: "Ctrl Shift 8", icon: List, run: (e) => chain(e).toggleBulletList().run(), active: (e) => e.isActive("bulletList") },
+  {
+    id: "bullet",
+    label: tb.bullet,
+    keys: "Ctrl Shift 8",
+    icon: List,
+    run: (e) => chain(e).toggleBulletList().run(),
+    active: (e) => e.isActive("bulletList"),
+  },
   {
     id: "ordered",
     label: tb.ordered,
@@ -74,9 +121,23 @@ const tools: readonly (Tool | "gap")[] = [
     run: (e) => chain(e).toggleOrderedList().run(),
     active: (e) => e.isActive("orderedList"),
   },
-  { id: "task", label: tb.task, keys: "Ctrl Shift 9", icon: ListTodo, run: (e) => chain(e).toggleTaskList().run(), active: (e) => e.isActive("taskList") },
+  {
+    id: "task",
+    label: tb.task,
+    keys: "Ctrl Shift 9",
+    icon: ListTodo,
+    run: (e) => chain(e).toggleTaskList().run(),
+    active: (e) => e.isActive("taskList"),
+  },
   "gap",
-  { id: "quote", label: tb.quote, keys: "Ctrl Shift B", icon: Quote, run: (e) => chain(e).toggleBlockquote().run(), active: (e) => e.isActive("blockquote") },
+  {
+    id: "quote",
+    label: tb.quote,
+    keys: "Ctrl Shift B",
+    icon: Quote,
+    run: (e) => chain(e).toggleBlockquote().run(),
+    active: (e) => e.isActive("blockquote"),
+  },
   {
     id: "codeBlock",
     label: tb.codeBlock,
@@ -95,7 +156,9 @@ export function NoteToolbar({ editor }: { editor: Editor }) {
   const state = useEditorState({
     editor,
     selector: ({ editor: e }) =>
-      Object.fromEntries(buttons.map((t) => [t.id, { active: t.active?.(e) ?? false, enabled: t.enabled?.(e) ?? true }])),
+      Object.fromEntries(
+        buttons.map((t) => [t.id, { active: t.active?.(e) ?? false, enabled: t.enabled?.(e) ?? true }]),
+      ),
   });
   return (
     <div role="toolbar" className="flex flex-wrap items-center gap-0.5">

@@ -8,8 +8,16 @@ import { uiStore } from "../../ui/uiStore";
 import { renderView, resetViews, setData, settle } from "../testViews";
 import NotesView from "./NotesView";
 
-const doc = (text: string) => JSON.stringify({ type: "doc", content: [{ type: "paragraph", content: [{ type: "text", text }] }] });
-const note = (id: string, title: string, updatedAt: string): Note => ({ id, title, scheduleId: null, content: doc(title), createdAt: updatedAt, updatedAt });
+const doc = (text: string) =>
+  JSON.stringify({ type: "doc", content: [{ type: "paragraph", content: [{ type: "text", text }] }] });
+const note = (id: string, title: string, updatedAt: string): Note => ({
+  id,
+  title,
+  scheduleId: null,
+  content: doc(title),
+  createdAt: updatedAt,
+  updatedAt,
+});
 
 function show(notes: Note[], storage: Record<string, string> = {}) {
   localStorage.clear();
@@ -33,7 +41,10 @@ describe("the notes screen", () => {
     expect(titleBox().value).toBe("Новый");
     expect(document.querySelector('aside[aria-label="Итоги занятий"]')).not.toBeNull();
     resetViews();
-    show([note("a", "Старый", "2026-03-01T00:00:00.000Z"), note("b", "Новый", "2026-03-02T00:00:00.000Z")], { "trelvik.note": "a", "trelvik.notes-panel": "0" });
+    show([note("a", "Старый", "2026-03-01T00:00:00.000Z"), note("b", "Новый", "2026-03-02T00:00:00.000Z")], {
+      "trelvik.note": "a",
+      "trelvik.notes-panel": "0",
+    });
     expect(titleBox().value).toBe("Старый");
     expect(document.querySelector('aside[aria-label="Итоги занятий"]')).toBeNull();
   });

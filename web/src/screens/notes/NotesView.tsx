@@ -108,7 +108,9 @@ export default function NotesView() {
             {uiText.notes.add}
           </Button>
           {hasSummaries(events) && (
-            <Button onClick={() => void noteFromSummaries(schedules, events).then(choose)}>{uiText.notes.fromSummaries}</Button>
+            <Button onClick={() => void noteFromSummaries(schedules, events).then(choose)}>
+              {uiText.notes.fromSummaries}
+            </Button>
           )}
         </div>
       </div>
@@ -117,7 +119,15 @@ export default function NotesView() {
 
   return (
     <div className="flex h-full min-h-0">
-      {!zen && <NoteList sorted={sorted} selectedId={selected.id} schedules={scheduleMap} onSelect={choose} onAdd={() => void add()} />}
+      {!zen && (
+        <NoteList
+          sorted={sorted}
+          selectedId={selected.id}
+          schedules={scheduleMap}
+          onSelect={choose}
+          onAdd={() => void add()}
+        />
+      )}
       <NoteEditor
         key={selected.id}
         note={selected}

@@ -12,13 +12,21 @@ const headingDate = (date: string) => summaryDate(date, "d MMMM yyyy");
 
 /** Inserts the blocks of the entries at the cursor. */
 export function insertSummaries(editor: Editor, entries: readonly SummaryEntry[]): void {
-  editor.chain().focus().insertContent(editorContent(summaryBlocks(entries, headingDate))!).run();
+  editor
+    .chain()
+    .focus()
+    .insertContent(editorContent(summaryBlocks(entries, headingDate))!)
+    .run();
 }
 
 /** Appends the blocks at the end of the document and leaves the cursor there. */
 export function appendSummaries(editor: Editor, entries: readonly SummaryEntry[]): void {
   const end = editor.state.doc.content.size;
-  editor.chain().insertContentAt(end, editorContent(summaryBlocks(entries, headingDate))!).focus("end").run();
+  editor
+    .chain()
+    .insertContentAt(end, editorContent(summaryBlocks(entries, headingDate))!)
+    .focus("end")
+    .run();
 }
 
 export interface SummariesPanelProps {
@@ -57,7 +65,9 @@ export function SummariesPanel({ editor, events, scheduleId }: SummariesPanelPro
                   <span className="truncate font-medium">{entry.title}</span>
                   <span className="shrink-0 text-muted">{summaryDate(entry.date, "d MMM")}</span>
                 </div>
-                <p className="mt-1 line-clamp-4 whitespace-pre-line text-[13px] leading-snug text-muted">{entry.text}</p>
+                <p className="mt-1 line-clamp-4 whitespace-pre-line text-[13px] leading-snug text-muted">
+                  {entry.text}
+                </p>
                 <Button
                   size="sm"
                   variant="outline"

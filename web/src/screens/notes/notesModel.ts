@@ -10,7 +10,10 @@ export function sortNotes(notes: readonly Note[]): Note[] {
 /** Whether the note's title or text holds the query (already trimmed and lower-cased); '' matches all. */
 export function noteMatches(note: Note, query: string): boolean {
   if (query === "") return true;
-  return note.title.toLowerCase().includes(query) || notePlainText(parseNoteContent(note.content)).toLowerCase().includes(query);
+  return (
+    note.title.toLowerCase().includes(query) ||
+    notePlainText(parseNoteContent(note.content)).toLowerCase().includes(query)
+  );
 }
 
 /** The stored choice when it still exists, else the newest note. */

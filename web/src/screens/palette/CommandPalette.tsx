@@ -71,7 +71,12 @@ function PaletteBody() {
   const timeFormat = useDataStore((s) => s.settings.timeFormat);
   const templates = useDataStore((s) => s.settings.templates);
   const items = useMemo(
-    () => buildPaletteItems(query, { events, schedules, links, notes, timeFormat, templates: templates ?? [] }, { now: new Date() }),
+    () =>
+      buildPaletteItems(
+        query,
+        { events, schedules, links, notes, timeFormat, templates: templates ?? [] },
+        { now: new Date() },
+      ),
     [query, events, schedules, links, notes, timeFormat, templates],
   );
   const list = useRef<HTMLDivElement>(null);
@@ -125,7 +130,11 @@ function PaletteBody() {
             const heading = i === 0 || items[i - 1].group !== item.group;
             return (
               <div key={item.id}>
-                {heading && <div className="px-3 pt-2 pb-1 text-[11px] font-medium uppercase tracking-wide text-faint">{groupTitle(item.group)}</div>}
+                {heading && (
+                  <div className="px-3 pt-2 pb-1 text-[11px] font-medium uppercase tracking-wide text-faint">
+                    {groupTitle(item.group)}
+                  </div>
+                )}
                 <div
                   role="option"
                   aria-selected={i === current}
@@ -147,7 +156,11 @@ function PaletteBody() {
                   )}
                   <span className="min-w-0 flex-1 truncate">{item.label}</span>
                   {item.hint !== undefined && item.hint !== "" && (
-                    <span className={joinClassNames("shrink-0 text-[12px]", item.hintFaint ? "text-faint" : "text-muted")}>{item.hint}</span>
+                    <span
+                      className={joinClassNames("shrink-0 text-[12px]", item.hintFaint ? "text-faint" : "text-muted")}
+                    >
+                      {item.hint}
+                    </span>
                   )}
                 </div>
               </div>

@@ -58,7 +58,13 @@ describe("events in the palette", () => {
   const listed = [
     makeEvent({ id: "future", title: "Лекция будущая", start: "2026-03-10T09:00", end: "2026-03-10T10:00" }),
     makeEvent({ id: "old", title: "Лекция давняя", start: "2026-01-05T09:00", end: "2026-01-05T10:00" }),
-    makeEvent({ id: "now", title: "Идёт", location: "Аудитория лекций", start: "2026-03-04T10:00", end: "2026-03-04T11:00" }),
+    makeEvent({
+      id: "now",
+      title: "Идёт",
+      location: "Аудитория лекций",
+      start: "2026-03-04T10:00",
+      end: "2026-03-04T11:00",
+    }),
     makeEvent({
       id: "ended",
       title: "Серия",
@@ -67,7 +73,14 @@ describe("events in the palette", () => {
       end: "2025-11-01T13:00",
       recurrence: { kind: "daily", interval: 1, until: "2025-12-01" },
     }),
-    makeEvent({ id: "weekly", title: "По пятницам", note: "лекция", start: "2026-02-06T18:00", end: "2026-02-06T19:00", recurrence: { kind: "weekly", days: [5], interval: 1 } }),
+    makeEvent({
+      id: "weekly",
+      title: "По пятницам",
+      note: "лекция",
+      start: "2026-02-06T18:00",
+      end: "2026-02-06T19:00",
+      recurrence: { kind: "weekly", days: [5], interval: 1 },
+    }),
     makeEvent({ id: "other", title: "Не то" }),
   ];
 
@@ -81,16 +94,26 @@ describe("events in the palette", () => {
       ["ev:old", "5 янв., пн · 09:00 · прошло", true],
     ]);
     const now = items[0].command;
-    expect(now.kind === "event" && [now.date, now.cursor.getTime()]).toEqual(["2026-03-04", at("2026-03-04T10:00").getTime()]);
+    expect(now.kind === "event" && [now.date, now.cursor.getTime()]).toEqual([
+      "2026-03-04",
+      at("2026-03-04T10:00").getTime(),
+    ]);
     const past = items[4].command;
     expect(past.kind === "event" && past.date).toBeNull();
   });
 
   it("shows 30 of many matches and expands next occurrences only for about those", () => {
     const many: Event[] = Array.from({ length: 600 }, (_, i) =>
-      makeEvent({ id: `e${i}`, title: `a${i}`, start: `2026-0${4 + (i % 5)}-1${i % 10}T10:00`, end: `2026-0${4 + (i % 5)}-1${i % 10}T11:00` }),
+      makeEvent({
+        id: `e${i}`,
+        title: `a${i}`,
+        start: `2026-0${4 + (i % 5)}-1${i % 10}T10:00`,
+        end: `2026-0${4 + (i % 5)}-1${i % 10}T11:00`,
+      }),
     );
-    const past: Event[] = Array.from({ length: 400 }, (_, i) => makeEvent({ id: `p${i}`, title: `a past ${i}`, start: "2025-01-01T10:00", end: "2025-01-01T11:00" }));
+    const past: Event[] = Array.from({ length: 400 }, (_, i) =>
+      makeEvent({ id: `p${i}`, title: `a past ${i}`, start: "2025-01-01T10:00", end: "2025-01-01T11:00" }),
+    );
     const spy = vi.mocked(expansion.nextOccurrence);
     spy.mockClear();
     const items = build("a", data({ events: [...past, ...many] }));
@@ -102,7 +125,10 @@ describe("events in the palette", () => {
 
   it("colours an event by its schedule, grey when the schedule is gone", () => {
     const schedule = { id: "s1", name: "S", color: "#3E63DD", icon: "", visible: false, position: 0, createdAt: "" };
-    const items = build("лекция", data({ schedules: [schedule], events: [listed[0], { ...listed[1], scheduleId: "gone" }] }));
+    const items = build(
+      "лекция",
+      data({ schedules: [schedule], events: [listed[0], { ...listed[1], scheduleId: "gone" }] }),
+    );
     expect(items.map((i) => i.color)).toEqual(["#3E63DD", "#7a7a7a"]);
   });
 });
@@ -132,15 +158,28 @@ describe("links, notes and summaries in the palette", () => {
   });
 
   it("caps links at 10 and notes at 8", () => {
-    const links: Link[] = Array.from({ length: 12 }, (_, i) => ({ id: `l${i}`, title: `zz ${i}`, url: "", scheduleId: null, position: i, createdAt: "" }));
+    const links: Link[] = Array.from({ length: 12 }, (_, i) => ({
+      id: `l${i}`,
+      title: `zz ${i}`,
+      url: "",
+      scheduleId: null,
+      position: i,
+      createdAt: "",
+    }));
     const notes = Array.from({ length: 12 }, (_, i) => note(`n${i}`, `zz ${i}`, ""));
     const items = build("zz", data({ links, notes }));
-    expect([items.filter((i) => i.group === "links").length, items.filter((i) => i.group === "notes").length]).toEqual([10, 8]);
+    expect([items.filter((i) => i.group === "links").length, items.filter((i) => i.group === "notes").length]).toEqual([
+      10, 8,
+    ]);
   });
 
   it("lists summaries newest first, with white space runs as single spaces and the text cut at 80 characters", () => {
     const long = "Итог:\n\n  " + "а".repeat(100);
-    const event = makeEvent({ id: "e1", title: "Лекция", summaries: { "2026-03-02": long, "e1:2026-03-03": "короткий итог", "2026-02-01": "без слова" } });
+    const event = makeEvent({
+      id: "e1",
+      title: "Лекция",
+      summaries: { "2026-03-02": long, "e1:2026-03-03": "короткий итог", "2026-02-01": "без слова" },
+    });
     const items = build("итог", data({ events: [event] }));
     expect(items.map((i) => [i.id, i.label, i.hint])).toEqual([
       ["sm:e1:2026-03-03", "Лекция — короткий итог", "3 мар."],
@@ -155,14 +194,44 @@ describe("typing on in the palette", () => {
   it("lists for each query what a search of the whole list gives, however the query grew or shrank", () => {
     const titles = ["лекция 1", "лекция 2", "семинар", "лемма", "Лекарство", "практика", "ле", "лекции"];
     const events = titles.map((title, i) =>
-      makeEvent({ id: `e${i}`, title, location: i === 2 ? "ауд. лек" : "", start: "2026-03-05T10:00", end: "2026-03-05T11:00" }),
+      makeEvent({
+        id: `e${i}`,
+        title,
+        location: i === 2 ? "ауд. лек" : "",
+        start: "2026-03-05T10:00",
+        end: "2026-03-05T11:00",
+      }),
     );
     const d = data({ events });
-    const queries = ["лекция 2", "лекция", "л", "ле", "лек", "лекц", "лекци", "лекция", "лек", "ле", "ем", "лемма", "е", "ек", "x", "", "екци"];
+    const queries = [
+      "лекция 2",
+      "лекция",
+      "л",
+      "ле",
+      "лек",
+      "лекц",
+      "лекци",
+      "лекция",
+      "лек",
+      "ле",
+      "ем",
+      "лемма",
+      "е",
+      "ек",
+      "x",
+      "",
+      "екци",
+    ];
     // First through a copy of the list each, which has nothing remembered; then typed in turn.
     const whole = queries.map((q) => [q, ids(build(q, data({ events: [...events] })))]);
     expect(queries.map((q) => [q, ids(build(q, d))])).toEqual(whole);
-    expect(ids(build("лек", d)).filter((id) => id.startsWith("ev:"))).toEqual(["ev:e0", "ev:e1", "ev:e2", "ev:e4", "ev:e7"]);
+    expect(ids(build("лек", d)).filter((id) => id.startsWith("ev:"))).toEqual([
+      "ev:e0",
+      "ev:e1",
+      "ev:e2",
+      "ev:e4",
+      "ev:e7",
+    ]);
   });
 
   it("searches a changed list afresh", () => {

@@ -67,7 +67,13 @@ const BLANK_COUNT = 6;
 
 function commands(data: PaletteData, now: Date): PaletteItem[] {
   const p = uiText.palette;
-  const action = (id: string, label: string, command: PaletteCommand, hint?: string, keywords?: string): PaletteItem => ({
+  const action = (
+    id: string,
+    label: string,
+    command: PaletteCommand,
+    hint?: string,
+    keywords?: string,
+  ): PaletteItem => ({
     id,
     group: "actions",
     label,
@@ -89,7 +95,13 @@ function commands(data: PaletteData, now: Date): PaletteItem[] {
     action("free", p.freeTime, { kind: "freeTime" }, undefined, "окно слот free slot"),
     action("copyweek", uiText.copyWeek.action, { kind: "copyWeek" }, undefined, "неделя copy week"),
     ...data.templates.map((t) =>
-      action(`tpl:${t.id}`, uiText.tpl.newFrom(t.name), { kind: "template", template: t }, undefined, `шаблон template ${p.templates}`),
+      action(
+        `tpl:${t.id}`,
+        uiText.tpl.newFrom(t.name),
+        { kind: "template", template: t },
+        undefined,
+        `шаблон template ${p.templates}`,
+      ),
     ),
     action("schedules", p.goSchedules, { kind: "go", view: "schedules" }),
     action("newSchedule", p.newSchedule, { kind: "newSchedule" }),
@@ -195,7 +207,13 @@ export function buildPaletteItems(query: string, data: PaletteData, env: Palette
   const items: PaletteItem[] = all.filter((c) => has(c.label, q) || has(c.keywords, q));
 
   for (const link of data.links.filter((l) => has(l.title, q) || has(l.url, q)).slice(0, LINK_CAP)) {
-    items.push({ id: `ln:${link.id}`, group: "links", label: link.title, hint: displayHost(link.url), command: { kind: "link", url: link.url } });
+    items.push({
+      id: `ln:${link.id}`,
+      group: "links",
+      label: link.title,
+      hint: displayHost(link.url),
+      command: { kind: "link", url: link.url },
+    });
   }
 
   const colors = new Map(data.schedules.map((s) => [s.id, s.color]));
@@ -215,7 +233,12 @@ export function buildPaletteItems(query: string, data: PaletteData, env: Palette
   }
 
   for (const note of data.notes.filter((n) => has(n.title, q) || noteText(n).includes(q)).slice(0, NOTE_CAP)) {
-    items.push({ id: `nt:${note.id}`, group: "notes", label: note.title || uiText.notes.untitled, command: { kind: "note", id: note.id } });
+    items.push({
+      id: `nt:${note.id}`,
+      group: "notes",
+      label: note.title || uiText.notes.untitled,
+      command: { kind: "note", id: note.id },
+    });
   }
 
   const summaries: { event: Event; date: string; text: string }[] = [];

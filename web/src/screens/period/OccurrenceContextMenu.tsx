@@ -36,7 +36,10 @@ function OccurrenceMenuItems({ occ }: { occ: Occurrence }) {
         </ContextMenu.Item>
       )}
       <ContextMenu.Separator className={menuSeparatorClass} />
-      <ContextMenu.Item className={joinClassNames(menuItemClass, "text-now")} onSelect={() => void confirmDeleteEvent(event)}>
+      <ContextMenu.Item
+        className={joinClassNames(menuItemClass, "text-now")}
+        onSelect={() => void confirmDeleteEvent(event)}
+      >
         <Trash2 size={14} />
         {series ? uiText.menu.deleteSeries : uiText.menu.delete}
       </ContextMenu.Item>

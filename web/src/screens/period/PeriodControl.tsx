@@ -30,7 +30,12 @@ export const PeriodControl = memo(function PeriodControl({ view }: { view: Perio
   return (
     <div className="flex items-center gap-1">
       <Tooltip label={tip(uiText.period.prev, "←")}>
-        <IconButton label={uiText.period.prev} tip={false} size="sm" onClick={() => setCursor(stepPeriod(view, cursor, -1))}>
+        <IconButton
+          label={uiText.period.prev}
+          tip={false}
+          size="sm"
+          onClick={() => setCursor(stepPeriod(view, cursor, -1))}
+        >
           <ChevronLeft size={16} />
         </IconButton>
       </Tooltip>
@@ -40,7 +45,12 @@ export const PeriodControl = memo(function PeriodControl({ view }: { view: Perio
         </Button>
       </Tooltip>
       <Tooltip label={tip(uiText.period.next, "→")}>
-        <IconButton label={uiText.period.next} tip={false} size="sm" onClick={() => setCursor(stepPeriod(view, cursor, 1))}>
+        <IconButton
+          label={uiText.period.next}
+          tip={false}
+          size="sm"
+          onClick={() => setCursor(stepPeriod(view, cursor, 1))}
+        >
           <ChevronRight size={16} />
         </IconButton>
       </Tooltip>

@@ -23,7 +23,12 @@ const shown = (gaps: ReturnType<typeof findBreaks>) =>
 describe("findBreaks", () => {
   const cases: Array<[name: string, spans: string[], shortest: number | undefined, breaks: string[]]> = [
     ["a gap of 3 minutes is too short", ["09:00-10:00", "09:30-11:00", "11:03-12:00"], undefined, []],
-    ["a gap of 5 minutes is a break", ["09:00-10:00", "09:30-11:00", "11:05-12:00"], undefined, ["11:00-11:05 5 e2:2026-03-02"]],
+    [
+      "a gap of 5 minutes is a break",
+      ["09:00-10:00", "09:30-11:00", "11:05-12:00"],
+      undefined,
+      ["11:00-11:05 5 e2:2026-03-02"],
+    ],
     ["4 minutes is none", ["09:00-10:00", "10:04-11:00"], undefined, []],
     [
       "measured from the later end of a nested pair",
@@ -32,10 +37,20 @@ describe("findBreaks", () => {
       ["12:00-12:30 30 e2:2026-03-02"],
     ],
     ["touching occurrences leave none", ["09:00-10:00", "10:00-11:00"], undefined, []],
-    ["all-day occurrences are ignored", ["*00:00-23:59", "09:00-10:00", "11:00-12:00"], undefined, ["10:00-11:00 60 e2:2026-03-02"]],
+    [
+      "all-day occurrences are ignored",
+      ["*00:00-23:59", "09:00-10:00", "11:00-12:00"],
+      undefined,
+      ["10:00-11:00 60 e2:2026-03-02"],
+    ],
     ["input order does not matter", ["14:00-15:00", "09:00-10:00"], undefined, ["10:00-14:00 240 e0:2026-03-02"]],
     ["a custom shortest break", ["09:00-10:00", "10:10-11:00", "11:30-12:00"], 15, ["11:00-11:30 30 e2:2026-03-02"]],
-    ["a zero-length occurrence ends where it starts", ["09:00-09:00", "09:30-10:00"], undefined, ["09:00-09:30 30 e1:2026-03-02"]],
+    [
+      "a zero-length occurrence ends where it starts",
+      ["09:00-09:00", "09:30-10:00"],
+      undefined,
+      ["09:00-09:30 30 e1:2026-03-02"],
+    ],
     ["nothing before the first occurrence", ["09:00-10:00"], undefined, []],
   ];
   it.each(cases)("%s", (_name, spans, shortest, breaks) => {
@@ -44,7 +59,12 @@ describe("findBreaks", () => {
 
   it("rounds the gap to whole minutes", () => {
     const [a] = day("09:00-10:00");
-    const b = { ...a, key: "b", start: new Date(a.end.getTime() + 4.6 * 60_000), end: new Date(a.end.getTime() + 3_600_000) };
+    const b = {
+      ...a,
+      key: "b",
+      start: new Date(a.end.getTime() + 4.6 * 60_000),
+      end: new Date(a.end.getTime() + 3_600_000),
+    };
     expect(findBreaks([a, b]).map((g) => g.minutes)).toEqual([5]);
   });
 });

@@ -24,5 +24,11 @@ export function summaryLine(occ: Occurrence): string {
  * same record, so memoised rows can skip re-rendering.
  */
 export function sameOccurrence(a: Occurrence, b: Occurrence): boolean {
-  return a === b || (a.event === b.event && a.key === b.key && a.start.getTime() === b.start.getTime() && a.end.getTime() === b.end.getTime());
+  return (
+    a === b ||
+    (a.event === b.event &&
+      a.key === b.key &&
+      a.start.getTime() === b.start.getTime() &&
+      a.end.getTime() === b.end.getTime())
+  );
 }

@@ -43,7 +43,9 @@ describe("weekRange", () => {
     const r = weekRange(at(moment), weekStart);
     expect(formatDateTime(r.start)).toBe(`${start}T00:00`);
     expect(formatDate(r.end)).toBe(end);
-    expect([r.end.getHours(), r.end.getMinutes(), r.end.getSeconds(), r.end.getMilliseconds()]).toEqual([23, 59, 59, 999]);
+    expect([r.end.getHours(), r.end.getMinutes(), r.end.getSeconds(), r.end.getMilliseconds()]).toEqual([
+      23, 59, 59, 999,
+    ]);
   });
 });
 

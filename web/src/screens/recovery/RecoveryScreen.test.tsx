@@ -48,10 +48,19 @@ describe("RecoveryScreen", () => {
     [
       "seven backups: the newest first, then the next three",
       names(27, 26, 25, 24, 23, 22, 21),
-      ["Восстановить из бэкапа от 27 октября 2026", "Бэкап от 26 октября 2026", "Бэкап от 25 октября 2026", "Бэкап от 24 октября 2026"],
+      [
+        "Восстановить из бэкапа от 27 октября 2026",
+        "Бэкап от 26 октября 2026",
+        "Бэкап от 25 октября 2026",
+        "Бэкап от 24 октября 2026",
+      ],
     ],
     ["two backups", names(27, 26), ["Восстановить из бэкапа от 27 октября 2026", "Бэкап от 26 октября 2026"]],
-    ["a name without a date shows itself", ["trelvik-notes.json", ...names(3)], ["Восстановить из бэкапа от trelvik-notes.json", "Бэкап от 3 октября 2026"]],
+    [
+      "a name without a date shows itself",
+      ["trelvik-notes.json", ...names(3)],
+      ["Восстановить из бэкапа от trelvik-notes.json", "Бэкап от 3 октября 2026"],
+    ],
   ])("offers %s", async (_case, list, offered) => {
     host.list_backups = list;
     const root = await show();

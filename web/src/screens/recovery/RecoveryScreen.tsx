@@ -68,7 +68,10 @@ function RecoveryScreen({ error }: RecoveryScreenProps) {
         </div>
         <p className="text-[14px] text-muted">{uiText.recovery.text}</p>
         <Tooltip label={error}>
-          <code data-testid="recovery-error" className="block truncate rounded-lg bg-surface px-3 py-2 font-mono text-[12px] text-faint">
+          <code
+            data-testid="recovery-error"
+            className="block truncate rounded-lg bg-surface px-3 py-2 font-mono text-[12px] text-faint"
+          >
             {error}
           </code>
         </Tooltip>
@@ -86,12 +89,18 @@ function RecoveryScreen({ error }: RecoveryScreenProps) {
             </div>
           </div>
         )}
-        {backups !== null && latest === undefined && <p className="text-[14px] text-muted">{uiText.recovery.noBackups}</p>}
+        {backups !== null && latest === undefined && (
+          <p className="text-[14px] text-muted">{uiText.recovery.noBackups}</p>
+        )}
         <div className="flex flex-wrap gap-2">
           <Button size="sm" disabled={busy} onClick={() => choose(null)}>
             {uiText.recovery.startEmpty}
           </Button>
-          <Button variant="ghost" size="sm" onClick={() => void revealDataFolder().catch((failure: unknown) => console.error(failure))}>
+          <Button
+            variant="ghost"
+            size="sm"
+            onClick={() => void revealDataFolder().catch((failure: unknown) => console.error(failure))}
+          >
             <FolderOpen size={15} aria-hidden />
             {uiText.io.folder}
           </Button>

@@ -41,7 +41,12 @@ function Appearance({ schedule }: { schedule: Schedule }) {
         {icon}
       </Popover.Trigger>
       <Popover.Portal>
-        <Popover.Content align="start" sideOffset={8} collisionPadding={12} className={joinClassNames(menuContentClass, "w-[296px] p-3")}>
+        <Popover.Content
+          align="start"
+          sideOffset={8}
+          collisionPadding={12}
+          className={joinClassNames(menuContentClass, "w-[296px] p-3")}
+        >
           <p className="mb-2 text-[12px] text-muted">{uiText.schedules.color}</p>
           <div className="grid grid-cols-6 gap-2">
             {scheduleColors.map((c) => {
@@ -176,15 +181,26 @@ function CardMenu({ schedule, onRename }: Pick<ScheduleCardProps, "schedule" | "
         </IconButton>
       </Menu.Trigger>
       <Menu.Portal>
-        <Menu.Content align="end" sideOffset={6} className={menuContentClass} onCloseAutoFocus={(e) => e.preventDefault()}>
+        <Menu.Content
+          align="end"
+          sideOffset={6}
+          className={menuContentClass}
+          onCloseAutoFocus={(e) => e.preventDefault()}
+        >
           <Menu.Item className={menuItemClass} onSelect={() => onRename(true)}>
             <Pencil size={14} /> {uiText.schedules.rename}
           </Menu.Item>
-          <Menu.Item className={menuItemClass} onSelect={() => void dataStore.getState().duplicateSchedule(schedule.id)}>
+          <Menu.Item
+            className={menuItemClass}
+            onSelect={() => void dataStore.getState().duplicateSchedule(schedule.id)}
+          >
             <Copy size={14} /> {uiText.schedules.duplicate}
           </Menu.Item>
           <Menu.Separator className={menuSeparatorClass} />
-          <Menu.Item className={joinClassNames(menuItemClass, "text-now")} onSelect={() => void confirmDeleteSchedule(schedule)}>
+          <Menu.Item
+            className={joinClassNames(menuItemClass, "text-now")}
+            onSelect={() => void confirmDeleteSchedule(schedule)}
+          >
             <Trash2 size={14} /> {uiText.schedules.delete}
           </Menu.Item>
         </Menu.Content>
@@ -212,7 +228,11 @@ export function ScheduleCard({ schedule, events, index, renaming, onRename }: Sc
       </div>
       <div className="flex shrink-0 items-center gap-2">
         <label className="flex items-center gap-2 text-[12.5px] text-muted">
-          <Switch checked={schedule.visible} onChange={(visible) => update(schedule.id, { visible })} label={uiText.schedules.visible} />
+          <Switch
+            checked={schedule.visible}
+            onChange={(visible) => update(schedule.id, { visible })}
+            label={uiText.schedules.visible}
+          />
           {uiText.schedules.visible}
         </label>
         <CardMenu schedule={schedule} onRename={onRename} />

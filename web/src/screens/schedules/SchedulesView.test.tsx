@@ -96,7 +96,14 @@ describe("renaming in place", () => {
 describe("progress of a card", () => {
   it("counts past unmarked occurrences as missed", () => {
     vi.useFakeTimers({ now: at("2026-03-20T12:00"), toFake: ["Date"] });
-    show([makeEvent({ id: "d", start: "2026-03-02T10:00", end: "2026-03-02T11:00", recurrence: { kind: "daily", interval: 1, until: "2026-03-05" } })]);
+    show([
+      makeEvent({
+        id: "d",
+        start: "2026-03-02T10:00",
+        end: "2026-03-02T11:00",
+        recurrence: { kind: "daily", interval: 1, until: "2026-03-05" },
+      }),
+    ]);
     expect($("[data-schedule-progress]").textContent).toBe("пройдено 0 из 4 · 0% · 4 без отметки");
   });
 
@@ -138,7 +145,9 @@ describe("deleting a schedule", () => {
   it("asks with the number of events; cancelling keeps everything", async () => {
     show(five);
     const { answer } = await askDelete();
-    expect(document.querySelector('[role="dialog"]')?.textContent).toContain("«Учёба» и 5 событий в нём будут удалены.");
+    expect(document.querySelector('[role="dialog"]')?.textContent).toContain(
+      "«Учёба» и 5 событий в нём будут удалены.",
+    );
     click(button("Отмена"));
     await expect(answer).resolves.toBe(false);
     expect(dataStore.getState().events).toHaveLength(5);

@@ -9,7 +9,9 @@ export interface SettingsSectionProps {
 export function SettingsSection({ title, children }: SettingsSectionProps) {
   return (
     <section className="mb-6">
-      {title !== undefined && <h2 className="mb-2 px-1 text-[12px] font-medium tracking-wide text-muted uppercase">{title}</h2>}
+      {title !== undefined && (
+        <h2 className="mb-2 px-1 text-[12px] font-medium tracking-wide text-muted uppercase">{title}</h2>
+      )}
       <div className="divide-y divide-line rounded-[14px] border border-glass bg-surface">
         {Children.toArray(children).filter(Boolean)}
       </div>

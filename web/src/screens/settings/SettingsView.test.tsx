@@ -80,7 +80,16 @@ describe("SettingsView", () => {
 
   it("deleting the last template shows the empty text at once", async () => {
     const template: Template = {
-      id: "t1", name: "Лекция", title: "Лекция", durationMin: 90, scheduleId: "nope", location: "", url: "", tags: ["учёба"], note: "", remindMin: null,
+      id: "t1",
+      name: "Лекция",
+      title: "Лекция",
+      durationMin: 90,
+      scheduleId: "nope",
+      location: "",
+      url: "",
+      tags: ["учёба"],
+      note: "",
+      remindMin: null,
     };
     setData([], { templates: [template] });
     renderView(<SettingsView />);

@@ -22,7 +22,8 @@ import { fromHourOptions, toHourOptions } from "./weekHours";
 const TABS = ["general", "notify", "system", "templates", "data", "keys"] as const;
 type Tab = (typeof TABS)[number];
 
-const set = <K extends keyof Settings>(key: K, value: Settings[K]) => void dataStore.getState().updateSettings({ [key]: value });
+const set = <K extends keyof Settings>(key: K, value: Settings[K]) =>
+  void dataStore.getState().updateSettings({ [key]: value });
 
 function GeneralTab({ s }: { s: Settings }) {
   const t = uiText.settings;
@@ -78,9 +79,19 @@ function GeneralTab({ s }: { s: Settings }) {
           />
         </SettingsRow>
         <SettingsRow label={t.hours} text={t.hoursText}>
-          <Select label={t.hoursFrom} value={s.dayStartHour} options={fromHourOptions(s.dayEndHour)} onChange={(v) => set("dayStartHour", v)} />
+          <Select
+            label={t.hoursFrom}
+            value={s.dayStartHour}
+            options={fromHourOptions(s.dayEndHour)}
+            onChange={(v) => set("dayStartHour", v)}
+          />
           <span className="text-muted">–</span>
-          <Select label={t.hoursTo} value={s.dayEndHour} options={toHourOptions(s.dayStartHour)} onChange={(v) => set("dayEndHour", v)} />
+          <Select
+            label={t.hoursTo}
+            value={s.dayEndHour}
+            options={toHourOptions(s.dayStartHour)}
+            onChange={(v) => set("dayEndHour", v)}
+          />
         </SettingsRow>
         <SettingsRow label={t.hideWeekends}>
           <Switch label={t.hideWeekends} checked={s.hideWeekends} onChange={(v) => set("hideWeekends", v)} />
@@ -98,7 +109,10 @@ function NotifyTab({ s }: { s: Settings }) {
         <Select
           label={t.notifyBefore}
           value={s.notifyBeforeMin}
-          options={[{ value: 0, label: t.notifyOff }, ...[5, 10, 15, 30, 60].map((m) => ({ value: m, label: t.notifyMin(m) }))]}
+          options={[
+            { value: 0, label: t.notifyOff },
+            ...[5, 10, 15, 30, 60].map((m) => ({ value: m, label: t.notifyMin(m) })),
+          ]}
           onChange={(v) => set("notifyBeforeMin", v)}
         />
         <Button size="sm" onClick={() => void sendReminderTest()}>
@@ -124,7 +138,10 @@ function NotifyTab({ s }: { s: Settings }) {
           <Select
             label={t.toastSeconds}
             value={s.toastSeconds}
-            options={[...[5, 10, 15, 20, 30].map((n) => ({ value: n, label: t.toastSec(n) })), { value: 0, label: t.toastManual }]}
+            options={[
+              ...[5, 10, 15, 20, 30].map((n) => ({ value: n, label: t.toastSec(n) })),
+              { value: 0, label: t.toastManual },
+            ]}
             onChange={(v) => set("toastSeconds", v)}
           />
         </SettingsRow>

@@ -12,7 +12,11 @@ export function TemplatesPanel() {
   const templates = useDataStore((s) => s.settings.templates);
   const schedules = useDataStore((s) => s.schedules);
   if (templates.length === 0)
-    return <div className="rounded-[14px] border border-dashed border-glass px-4 py-6 text-center text-[13px] text-muted">{uiText.tpl.empty}</div>;
+    return (
+      <div className="rounded-[14px] border border-dashed border-glass px-4 py-6 text-center text-[13px] text-muted">
+        {uiText.tpl.empty}
+      </div>
+    );
   return (
     <SettingsSection>
       {templates.map((t) => {

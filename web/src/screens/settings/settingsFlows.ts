@@ -17,7 +17,10 @@ export interface LanguageDeps {
  * page then stays as it is and the choice shows the saved value again, so no
  * reload brings back a state that undoes the change.
  */
-export async function changeLanguage(value: string, deps: LanguageDeps = { reload: () => location.reload() }): Promise<void> {
+export async function changeLanguage(
+  value: string,
+  deps: LanguageDeps = { reload: () => location.reload() },
+): Promise<void> {
   const before = dataStore.getState().settings.language;
   const saved = await dataStore.getState().updateSettings({ language: value });
   if (!saved) {
@@ -32,7 +35,8 @@ export async function changeLanguage(value: string, deps: LanguageDeps = { reloa
 export async function reconcileAutostart(): Promise<void> {
   try {
     const enabled = await autostartEnabled();
-    if (enabled !== dataStore.getState().settings.autostart) await dataStore.getState().updateSettings({ autostart: enabled });
+    if (enabled !== dataStore.getState().settings.autostart)
+      await dataStore.getState().updateSettings({ autostart: enabled });
   } catch {
     // The switch keeps showing the stored setting.
   }

@@ -22,7 +22,11 @@ describe("shortcutFromKeyEvent", () => {
     ["a keypad digit keeps recording", press("Numpad5", { ctrlKey: true }), null],
     ["punctuation keeps recording", press("Comma", { ctrlKey: true }), null],
     ["Escape gives nothing", press("Escape", { ctrlKey: true }), null],
-    ["modifiers in the fixed order", press("F1", { metaKey: true, shiftKey: true, altKey: true, ctrlKey: true }), "Ctrl+Alt+Shift+Super+F1"],
+    [
+      "modifiers in the fixed order",
+      press("F1", { metaKey: true, shiftKey: true, altKey: true, ctrlKey: true }),
+      "Ctrl+Alt+Shift+Super+F1",
+    ],
     ["digits of the main row", press("Digit7", { ctrlKey: true, shiftKey: true }), "Ctrl+Shift+7"],
     ["arrow keys by their short names", press("ArrowLeft", { altKey: true }), "Alt+Left"],
     ["named keys", press("PageDown", { ctrlKey: true }), "Ctrl+PageDown"],

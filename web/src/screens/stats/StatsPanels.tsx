@@ -48,7 +48,12 @@ export function ProgressPanel({ breakdown }: { breakdown: PeriodBreakdown }) {
             const tip = `${s.label}: ${s.count} · ${percent(s.count, total)}%`;
             return (
               <Tooltip key={s.label} label={tip}>
-                <span data-segment aria-label={tip} className="h-full" style={{ width: `${(s.count / total) * 100}%`, backgroundColor: s.color }} />
+                <span
+                  data-segment
+                  aria-label={tip}
+                  className="h-full"
+                  style={{ width: `${(s.count / total) * 100}%`, backgroundColor: s.color }}
+                />
               </Tooltip>
             );
           })}
@@ -90,9 +95,15 @@ export function SharePanel({ title, rows, empty }: { title: string; rows: readon
                 <div className="flex items-center gap-3 text-[13px]" data-share-row aria-label={tip}>
                   <span className="w-[38%] shrink-0 truncate">{r.label}</span>
                   <span className="h-2 flex-1 overflow-hidden rounded-full bg-hover">
-                    <span data-bar className="block h-full rounded-full" style={{ width: `${Math.max(2, (r.minutes / max) * 100)}%`, backgroundColor: r.color }} />
+                    <span
+                      data-bar
+                      className="block h-full rounded-full"
+                      style={{ width: `${Math.max(2, (r.minutes / max) * 100)}%`, backgroundColor: r.color }}
+                    />
                   </span>
-                  <span className="w-[84px] shrink-0 text-right font-mono text-[12px] text-muted">{uiText.duration(r.minutes)}</span>
+                  <span className="w-[84px] shrink-0 text-right font-mono text-[12px] text-muted">
+                    {uiText.duration(r.minutes)}
+                  </span>
                 </div>
               </Tooltip>
             );
@@ -119,11 +130,17 @@ export function WeekdayChart({ days }: { days: PeriodBreakdown["byWeekday"] }) {
           return (
             <Tooltip key={d.weekday} label={tip}>
               <div className="flex flex-col items-center gap-1.5" data-weekday={d.weekday} aria-label={tip}>
-                <span className="h-4 font-mono text-[11px] text-muted">{d.minutes > 0 ? uiText.duration(d.minutes) : ""}</span>
+                <span className="h-4 font-mono text-[11px] text-muted">
+                  {d.minutes > 0 ? uiText.duration(d.minutes) : ""}
+                </span>
                 <div className="flex h-[120px] w-full items-end justify-center">
                   <span
                     className="block w-full max-w-[44px] rounded-[6px]"
-                    style={{ height: `${(d.minutes / max) * 100}%`, minHeight: d.minutes > 0 ? 3 : 0, backgroundColor: LAVENDER }}
+                    style={{
+                      height: `${(d.minutes / max) * 100}%`,
+                      minHeight: d.minutes > 0 ? 3 : 0,
+                      backgroundColor: LAVENDER,
+                    }}
                   />
                 </div>
                 <span className="text-[12px] text-muted">{weekdayName(d.weekday, "EEEEEE")}</span>

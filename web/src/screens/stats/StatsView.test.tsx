@@ -26,7 +26,8 @@ afterEach(() => {
 
 const OTHER = { ...SCHEDULE, id: "s2", name: "Спорт", icon: "⚽", color: "#30A46C", position: 1 };
 let n = 0;
-const occ = (start: string, end: string, fields: Partial<Event> = {}) => makeEvent({ id: `o${++n}`, start, end, ...fields });
+const occ = (start: string, end: string, fields: Partial<Event> = {}) =>
+  makeEvent({ id: `o${++n}`, start, end, ...fields });
 
 /** The screen on Wednesday 4 March 2026 at 12:00, weeks from Monday. */
 function show(events: Event[], period?: "Месяц" | "Всё время", settings: Parameters<typeof setData>[1] = {}) {
@@ -41,7 +42,8 @@ function show(events: Event[], period?: "Месяц" | "Всё время", sett
 const subtitle = () => $("header p").textContent;
 const card = (title: string) => $(`[data-stat-card="${title}"]`).textContent;
 const value = (title: string) => $(`[data-stat-card="${title}"] [data-stat-value]`).textContent;
-const rows = (panel: string) => $all(`[data-panel="${panel}"] [data-share-row]`).map((r) => r.getAttribute("aria-label"));
+const rows = (panel: string) =>
+  $all(`[data-panel="${panel}"] [data-share-row]`).map((r) => r.getAttribute("aria-label"));
 
 describe("periods", () => {
   it("counts what overlaps the month, not the first day of the next one", () => {
@@ -77,7 +79,10 @@ describe("periods", () => {
 
 describe("figures", () => {
   it("counts overlaps once in the first card and twice in the schedule rows", () => {
-    show([occ("2026-03-03T10:00", "2026-03-03T11:00"), occ("2026-03-03T10:00", "2026-03-03T11:00", { scheduleId: "s2" })]);
+    show([
+      occ("2026-03-03T10:00", "2026-03-03T11:00"),
+      occ("2026-03-03T10:00", "2026-03-03T11:00", { scheduleId: "s2" }),
+    ]);
     expect(value("Занято времени")).toBe("1 ч");
     expect(rows("Часы по расписаниям")).toEqual(["📚 Учёба: 1 ч · 1 событие", "⚽ Спорт: 1 ч · 1 событие"]);
   });
@@ -88,7 +93,10 @@ describe("figures", () => {
     expect(value("Пройдено")).toBe("75%");
     expect(card("Пройдено")).toContain("3 из 4");
     expect(card("Без отметки")).toContain("Прошли, но не отмечены");
-    expect($all("[data-segment]").map((s) => s.getAttribute("aria-label"))).toEqual(["Пройдено: 3 · 75%", "Пропущено: 1 · 25%"]);
+    expect($all("[data-segment]").map((s) => s.getAttribute("aria-label"))).toEqual([
+      "Пройдено: 3 · 75%",
+      "Пропущено: 1 · 25%",
+    ]);
     expect($all("[data-legend]").map((l) => l.textContent)).toEqual(["Пройдено3", "Пропущено1", "Впереди0"]);
   });
 
@@ -98,7 +106,16 @@ describe("figures", () => {
     );
     show(tagged, undefined, { tagColors: { t8: "#E5484D" } });
     const tagRows = $all('[data-panel="Часы по тегам"] [data-share-row]');
-    expect(tagRows.map((r) => r.getAttribute("aria-label")!.split(":")[0])).toEqual(["#t8", "#t7", "#t6", "#t5", "#t4", "#t3", "#t2", "#t1"]);
+    expect(tagRows.map((r) => r.getAttribute("aria-label")!.split(":")[0])).toEqual([
+      "#t8",
+      "#t7",
+      "#t6",
+      "#t5",
+      "#t4",
+      "#t3",
+      "#t2",
+      "#t1",
+    ]);
     const colours = tagRows.map((r) => (r.querySelector("[data-bar]") as HTMLElement).style.backgroundColor);
     expect(colours.slice(0, 2)).toEqual(["rgb(229, 72, 77)", "rgb(196, 181, 253)"]);
     expect($all("[data-weekday]").map((d) => d.dataset.weekday)).toEqual(["1", "2", "3", "4", "5", "6", "0"]);
@@ -106,7 +123,10 @@ describe("figures", () => {
   });
 
   it("leaves hidden schedules out and follows the tag filter", () => {
-    show([occ("2026-03-03T10:00", "2026-03-03T12:00", { tags: ["a"] }), occ("2026-03-03T14:00", "2026-03-03T15:00", { scheduleId: "s2" })]);
+    show([
+      occ("2026-03-03T10:00", "2026-03-03T12:00", { tags: ["a"] }),
+      occ("2026-03-03T14:00", "2026-03-03T15:00", { scheduleId: "s2" }),
+    ]);
     expect(value("Событий")).toBe("2");
     act(() => dataStore.setState({ schedules: [SCHEDULE, { ...OTHER, visible: false }] }));
     expect(rows("Часы по расписаниям")).toEqual(["📚 Учёба: 2 ч · 1 событие"]);
@@ -119,7 +139,10 @@ describe("figures", () => {
 
 describe("recomputing", () => {
   it("computes all time once per change of the data, not on every render", () => {
-    const view = show([occ("2025-01-06T09:00", "2025-01-06T10:00", { recurrence: { kind: "daily", interval: 1 } })], "Всё время");
+    const view = show(
+      [occ("2025-01-06T09:00", "2025-01-06T10:00", { recurrence: { kind: "daily", interval: 1 } })],
+      "Всё время",
+    );
     const breakdown = vi.mocked(statistics.periodBreakdown);
     const calls = breakdown.mock.calls.length;
     for (let i = 0; i < 3; i++) {
@@ -131,7 +154,9 @@ describe("recomputing", () => {
     }
     expect(subtitle()).toBe("6 янв. 2025 – 31 мар. 2026");
     expect(breakdown.mock.calls.length).toBe(calls);
-    act(() => dataStore.setState({ events: [...dataStore.getState().events, occ("2026-03-05T09:00", "2026-03-05T10:00")] }));
+    act(() =>
+      dataStore.setState({ events: [...dataStore.getState().events, occ("2026-03-05T09:00", "2026-03-05T10:00")] }),
+    );
     expect(breakdown.mock.calls.length).toBe(calls + 1);
   });
 });

@@ -44,7 +44,13 @@ export default function StatsView() {
     () =>
       breakdown.byTag.slice(0, MAX_TAG_ROWS).map((t) => {
         const color = Object.hasOwn(tagColors ?? {}, t.tag) ? tagColors[t.tag] : "";
-        return { key: t.tag, label: `#${t.tag}`, color: typeof color === "string" && color !== "" ? color : LAVENDER, minutes: t.minutes, count: t.count };
+        return {
+          key: t.tag,
+          label: `#${t.tag}`,
+          color: typeof color === "string" && color !== "" ? color : LAVENDER,
+          minutes: t.minutes,
+          count: t.count,
+        };
       }),
     [breakdown, tagColors],
   );
@@ -95,7 +101,11 @@ export default function StatsView() {
               <Card title={uiText.stats.hours} value={uiText.duration(summary.minutes)} hint={uiText.stats.hoursHint} />
               <Card title={uiText.stats.events} value={summary.count} />
               <Card title={uiText.stats.donePct} value={`${pct}%`} hint={uiText.stats.doneOf(done, total)} />
-              <Card title={uiText.stats.missed} value={missed} hint={missed > 0 ? uiText.stats.missedHint : undefined} />
+              <Card
+                title={uiText.stats.missed}
+                value={missed}
+                hint={missed > 0 ? uiText.stats.missedHint : undefined}
+              />
             </div>
             <ProgressPanel breakdown={breakdown} />
             <div className="mt-4 flex gap-4">

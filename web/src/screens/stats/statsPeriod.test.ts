@@ -37,10 +37,45 @@ describe("all time", () => {
 
   it.each<[string, Event[], string, string]>([
     ["no event: today and four weeks", [], "2026-03-04T00:00/2026-04-01T00:00", "4 мар. 2026 – 31 мар. 2026"],
-    ["an event in a past year starts the range on its day", [e({ start: "2023-07-09T18:30", end: "2023-07-09T19:30" })], "2023-07-09T00:00/2026-04-01T00:00", "9 июл. 2023 – 31 мар. 2026"],
-    ["a one-off far ahead ends it", [e({ start: "2026-06-10T09:00", end: "2026-06-10T12:00" }), e({ start: "2026-03-04T09:00", end: "2026-03-04T10:00" })], "2026-03-04T00:00/2026-06-10T12:00", "4 мар. 2026 – 10 июн. 2026"],
-    ["a series ends the day after its until", [e({ start: "2026-03-02T09:00", end: "2026-03-02T10:00", recurrence: { kind: "daily", interval: 1, until: "2026-05-20" } })], "2026-03-02T00:00/2026-05-21T00:00", "2 мар. 2026 – 20 мая 2026"],
-    ["an open series adds nothing beyond four weeks", [e({ start: "2026-03-02T09:00", end: "2026-03-02T10:00", recurrence: { kind: "weekly", days: [1], interval: 1 } })], "2026-03-02T00:00/2026-04-01T00:00", "2 мар. 2026 – 31 мар. 2026"],
+    [
+      "an event in a past year starts the range on its day",
+      [e({ start: "2023-07-09T18:30", end: "2023-07-09T19:30" })],
+      "2023-07-09T00:00/2026-04-01T00:00",
+      "9 июл. 2023 – 31 мар. 2026",
+    ],
+    [
+      "a one-off far ahead ends it",
+      [
+        e({ start: "2026-06-10T09:00", end: "2026-06-10T12:00" }),
+        e({ start: "2026-03-04T09:00", end: "2026-03-04T10:00" }),
+      ],
+      "2026-03-04T00:00/2026-06-10T12:00",
+      "4 мар. 2026 – 10 июн. 2026",
+    ],
+    [
+      "a series ends the day after its until",
+      [
+        e({
+          start: "2026-03-02T09:00",
+          end: "2026-03-02T10:00",
+          recurrence: { kind: "daily", interval: 1, until: "2026-05-20" },
+        }),
+      ],
+      "2026-03-02T00:00/2026-05-21T00:00",
+      "2 мар. 2026 – 20 мая 2026",
+    ],
+    [
+      "an open series adds nothing beyond four weeks",
+      [
+        e({
+          start: "2026-03-02T09:00",
+          end: "2026-03-02T10:00",
+          recurrence: { kind: "weekly", days: [1], interval: 1 },
+        }),
+      ],
+      "2026-03-02T00:00/2026-04-01T00:00",
+      "2 мар. 2026 – 31 мар. 2026",
+    ],
   ])("%s", (_case, events, range, label) => {
     const r = allTimeRange(events, now, ru);
     expect([span(r), r.label]).toEqual([range, label]);

@@ -23,20 +23,31 @@ export function allTimeRange(events: readonly Event[], now: Date, locale: Locale
   const span = eventsSpan(events);
   const first = Number.isFinite(span.from) ? new Date(span.from) : now;
   const start = dayStartAfter(first, 0);
-  const end = new Date(Math.max(dayStartAfter(now, ALL_TIME_AHEAD_DAYS).getTime(), Number.isFinite(span.to) ? span.to : 0));
+  const end = new Date(
+    Math.max(dayStartAfter(now, ALL_TIME_AHEAD_DAYS).getTime(), Number.isFinite(span.to) ? span.to : 0),
+  );
   // The last day is the one holding the range's last moment.
   const last = new Date(end.getTime() - 1);
   const label = `${format(start, "d MMM yyyy", { locale })} – ${format(last, "d MMM yyyy", { locale })}`;
   return { start, end, label };
 }
 
-export function weekOrMonthRange(kind: "week" | "month", cursor: Date, weekStart: number, locale: Locale = dateLocale): StatsRange {
+export function weekOrMonthRange(
+  kind: "week" | "month",
+  cursor: Date,
+  weekStart: number,
+  locale: Locale = dateLocale,
+): StatsRange {
   if (kind === "week") {
     const { start } = weekRange(cursor, weekStart);
     return { start, end: addDays(start, 7), label: periodTitle("week", cursor, weekStart, locale) };
   }
   const start = new Date(cursor.getFullYear(), cursor.getMonth(), 1);
-  return { start, end: new Date(cursor.getFullYear(), cursor.getMonth() + 1, 1), label: periodTitle("month", cursor, weekStart, locale) };
+  return {
+    start,
+    end: new Date(cursor.getFullYear(), cursor.getMonth() + 1, 1),
+    label: periodTitle("month", cursor, weekStart, locale),
+  };
 }
 
 /** The cursor one week or one calendar month on (a day the month lacks becomes its last day). */

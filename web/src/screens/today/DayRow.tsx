@@ -36,7 +36,15 @@ export function dayRowShape(occ: Occurrence): string {
   return `row:${detailsLine(occ) !== "" ? 1 : 0}${summaryLine(occ) !== "" ? 1 : 0}`;
 }
 
-export const DayRow = memo(function DayRow({ occ, index, rise: riseFirst, schedule, opacity, current, timeFormat }: DayRowProps) {
+export const DayRow = memo(function DayRow({
+  occ,
+  index,
+  rise: riseFirst,
+  schedule,
+  opacity,
+  current,
+  timeFormat,
+}: DayRowProps) {
   const [rise] = useState(riseFirst);
   const color = schedule?.color ?? MISSING_SCHEDULE_COLOR;
   const details = detailsLine(occ);

@@ -7,7 +7,15 @@ import { ProgressBar } from "./ProgressBar";
 import { focusStripState, type FocusSessionView } from "./focusLink";
 
 /** The running focus session of the current occurrence: phase, round, time left and controls. */
-export function FocusStrip({ session, clock: seconds, color }: { session: FocusSessionView; clock: SecondClock; color: string }) {
+export function FocusStrip({
+  session,
+  clock: seconds,
+  color,
+}: {
+  session: FocusSessionView;
+  clock: SecondClock;
+  color: string;
+}) {
   const { pause, resume, stop } = focusStore.getState();
   const { progress, clock, paused } = focusStripState(session, useClockMs(seconds));
   const work = session.phase === "work";
@@ -18,7 +26,11 @@ export function FocusStrip({ session, clock: seconds, color }: { session: FocusS
         <span className="text-muted">· {uiText.focus.round(session.round)}</span>
         {paused && <span className="text-muted">· {uiText.focus.paused}</span>}
         <span className="ml-auto font-mono text-[15px] tabular-nums">{clock}</span>
-        <IconButton size="sm" label={paused ? uiText.focus.resume : uiText.focus.pause} onClick={() => (paused ? resume() : pause())}>
+        <IconButton
+          size="sm"
+          label={paused ? uiText.focus.resume : uiText.focus.pause}
+          onClick={() => (paused ? resume() : pause())}
+        >
           {paused ? <Play size={14} /> : <Pause size={14} />}
         </IconButton>
         <IconButton size="sm" label={uiText.focus.stop} onClick={() => stop()}>

@@ -29,7 +29,12 @@ export function FreeDayPanel({ day, isToday, upcoming, schedule, timeFormat }: F
       </div>
       <h2 className="text-[22px] font-medium tracking-tight">{uiText.today.emptyTitle}</h2>
       <p className="text-[14px] text-muted">{uiText.today.emptyText}</p>
-      <Button variant="primary" onClick={() => (isToday ? openNewEvent() : openNewEvent(new Date(day.getFullYear(), day.getMonth(), day.getDate(), 10)))}>
+      <Button
+        variant="primary"
+        onClick={() =>
+          isToday ? openNewEvent() : openNewEvent(new Date(day.getFullYear(), day.getMonth(), day.getDate(), 10))
+        }
+      >
         <Plus size={16} />
         {uiText.today.emptyCreate}
       </Button>
@@ -40,7 +45,10 @@ export function FreeDayPanel({ day, isToday, upcoming, schedule, timeFormat }: F
             className="mt-2 flex max-w-[480px] items-center gap-2 rounded-full border border-glass px-4 py-2 text-[13px] hover:bg-hover"
             onClick={() => uiStore.getState().go("today", upcoming.start)}
           >
-            <span className="size-2 shrink-0 rounded-full" style={{ backgroundColor: schedule?.color ?? MISSING_SCHEDULE_COLOR }} />
+            <span
+              className="size-2 shrink-0 rounded-full"
+              style={{ backgroundColor: schedule?.color ?? MISSING_SCHEDULE_COLOR }}
+            />
             <span className="text-muted">{uiText.today.emptyNext}:</span>
             <span className="truncate">{upcoming.event.title}</span>
             <span className="shrink-0 text-muted">

@@ -21,7 +21,17 @@ function Countdown({ clock, to }: { clock: SecondClock; to: Date }) {
   );
 }
 
-export function NextCard({ next, clock, schedule, timeFormat }: { next: Occurrence | null; clock: SecondClock; schedule: Schedule | undefined; timeFormat: string }) {
+export function NextCard({
+  next,
+  clock,
+  schedule,
+  timeFormat,
+}: {
+  next: Occurrence | null;
+  clock: SecondClock;
+  schedule: Schedule | undefined;
+  timeFormat: string;
+}) {
   if (!next) {
     return (
       <section className={`${cardClass} border-dashed border-glass`} aria-label={uiText.today.next}>
@@ -44,7 +54,10 @@ export function NextCard({ next, clock, schedule, timeFormat }: { next: Occurren
         }}
       >
         <div className="flex items-center gap-2 text-[12px] font-medium uppercase tracking-wide text-muted">
-          <span className="size-2 rounded-full" style={{ backgroundColor: schedule?.color ?? MISSING_SCHEDULE_COLOR }} />
+          <span
+            className="size-2 rounded-full"
+            style={{ backgroundColor: schedule?.color ?? MISSING_SCHEDULE_COLOR }}
+          />
           {uiText.today.next}
           <span className="ml-auto font-mono normal-case">{formatTime(next.start, timeFormat)}</span>
         </div>

@@ -21,7 +21,8 @@ import { minutesLeft } from "./todayModel";
 const LAVENDER = "#c4b5fd";
 // A 192 px disc under a blur of 64 px, its centre 56 px in from the right and 32 px down.
 const glowStyle = glow({ radius: 96, blur: 64, opacity: 0.25, centre: { x: 56, y: 32 }, from: "right" });
-const cardClass = "relative flex min-h-[176px] flex-col gap-3 overflow-hidden rounded-2xl border border-glass bg-surface p-5";
+const cardClass =
+  "relative flex min-h-[176px] flex-col gap-3 overflow-hidden rounded-2xl border border-glass bg-surface p-5";
 
 export interface NowCardProps {
   current: Occurrence | null;
@@ -46,7 +47,16 @@ function NowLabel({ pulse }: { pulse?: { clock: SecondClock; color: string } }) 
 
 /** What is going on now: the current occurrence, a break, or nothing. */
 export function NowCard({ current, breakNow, hasNext, now, clock, schedules, timeFormat }: NowCardProps) {
-  if (current) return <CurrentCard occ={current} now={now} clock={clock} schedule={schedules.get(current.event.scheduleId)} timeFormat={timeFormat} />;
+  if (current)
+    return (
+      <CurrentCard
+        occ={current}
+        now={now}
+        clock={clock}
+        schedule={schedules.get(current.event.scheduleId)}
+        timeFormat={timeFormat}
+      />
+    );
   if (breakNow) {
     return (
       <section className={cardClass} aria-label={uiText.today.now}>
@@ -68,7 +78,19 @@ export function NowCard({ current, breakNow, hasNext, now, clock, schedules, tim
   );
 }
 
-function CurrentCard({ occ, now, clock, schedule, timeFormat }: { occ: Occurrence; now: Date; clock: SecondClock; schedule: Schedule | undefined; timeFormat: string }) {
+function CurrentCard({
+  occ,
+  now,
+  clock,
+  schedule,
+  timeFormat,
+}: {
+  occ: Occurrence;
+  now: Date;
+  clock: SecondClock;
+  schedule: Schedule | undefined;
+  timeFormat: string;
+}) {
   const focus = focusStore((s) => s.focus);
   const focusWork = dataStore((s) => s.settings.focusWork);
   const focusBreak = dataStore((s) => s.settings.focusBreak);
@@ -80,7 +102,14 @@ function CurrentCard({ occ, now, clock, schedule, timeFormat }: { occ: Occurrenc
   };
   return (
     <OccurrenceContextMenu occ={occ}>
-      <section role="button" tabIndex={0} aria-label={occ.event.title} className={`${cardClass} cursor-default text-left`} onClick={open} onKeyDown={onKey}>
+      <section
+        role="button"
+        tabIndex={0}
+        aria-label={occ.event.title}
+        className={`${cardClass} cursor-default text-left`}
+        onClick={open}
+        onKeyDown={onKey}
+      >
         <div className="pointer-events-none absolute" style={glowStyle(color)} />
         <div className="relative flex items-center gap-2">
           <NowLabel pulse={{ clock, color }} />
@@ -89,7 +118,9 @@ function CurrentCard({ occ, now, clock, schedule, timeFormat }: { occ: Occurrenc
             <span className="truncate">{schedule?.name}</span>
           </span>
         </div>
-        <div className="relative line-clamp-2 text-[22px] font-medium leading-tight tracking-tight">{occ.event.title}</div>
+        <div className="relative line-clamp-2 text-[22px] font-medium leading-tight tracking-tight">
+          {occ.event.title}
+        </div>
         <div className="relative flex flex-wrap gap-x-2 text-[13px] text-muted">
           <span>{formatTimeRange(occ.start, occ.end, timeFormat)}</span>
           {occ.event.location !== "" && <span>· {occ.event.location}</span>}

@@ -41,17 +41,36 @@ export function useDevicePixelWidth<T extends HTMLElement>(): [(el: T | null) =>
  * A thin bar filled to a share between 0 and 1, moving by whole device
  * pixels and without a transition: a step is a pixel.
  */
-export function ProgressBar({ share, color, className = "h-1.5 bg-glass", fillProps }: {
+export function ProgressBar({
+  share,
+  color,
+  className = "h-1.5 bg-glass",
+  fillProps,
+}: {
   share: number;
   color: string;
   className?: string;
   fillProps?: FillAttributes;
 }) {
   const [ref, pixels] = useDevicePixelWidth<HTMLDivElement>();
-  return <SteppedBar trackRef={ref} share={steppedShare(share, pixels)} color={color} className={className} fillProps={fillProps} />;
+  return (
+    <SteppedBar
+      trackRef={ref}
+      share={steppedShare(share, pixels)}
+      color={color}
+      className={className}
+      fillProps={fillProps}
+    />
+  );
 }
 
-function SteppedBar({ trackRef, share, color, className, fillProps }: {
+function SteppedBar({
+  trackRef,
+  share,
+  color,
+  className,
+  fillProps,
+}: {
   trackRef: (el: HTMLDivElement | null) => void;
   share: number;
   color: string;
@@ -61,7 +80,14 @@ function SteppedBar({ trackRef, share, color, className, fillProps }: {
   const width = share * 100;
   const fill: CSSProperties = { width: `${width}%`, backgroundColor: color };
   return (
-    <div ref={trackRef} className={`overflow-hidden rounded-full ${className}`} role="progressbar" aria-valuemin={0} aria-valuemax={100} aria-valuenow={Math.round(width)}>
+    <div
+      ref={trackRef}
+      className={`overflow-hidden rounded-full ${className}`}
+      role="progressbar"
+      aria-valuemin={0}
+      aria-valuemax={100}
+      aria-valuenow={Math.round(width)}
+    >
       <div className="h-full rounded-full" style={fill} {...fillProps} />
     </div>
   );
@@ -71,7 +97,13 @@ function SteppedBar({ trackRef, share, color, className, fillProps }: {
  * A bar following a clock on its own, re-rendered only when its filled
  * width moves by a device pixel: the card around it changes by the minute.
  */
-export function ClockProgressBar({ clock, share, color, className = "h-1.5 bg-glass", fillProps }: {
+export function ClockProgressBar({
+  clock,
+  share,
+  color,
+  className = "h-1.5 bg-glass",
+  fillProps,
+}: {
   clock: SecondClock;
   share: (ms: number) => number;
   color: string;
@@ -84,7 +116,17 @@ export function ClockProgressBar({ clock, share, color, className = "h-1.5 bg-gl
 }
 
 /** The bar of a span's elapsed share. */
-export function SpanProgressBar({ clock, start, end, color }: { clock: SecondClock; start: Date; end: Date; color: string }) {
+export function SpanProgressBar({
+  clock,
+  start,
+  end,
+  color,
+}: {
+  clock: SecondClock;
+  start: Date;
+  end: Date;
+  color: string;
+}) {
   const share = useCallback((ms: number) => elapsedShare(start, end, new Date(ms)), [start, end]);
   return <ClockProgressBar clock={clock} share={share} color={color} />;
 }

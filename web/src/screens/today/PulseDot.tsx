@@ -16,11 +16,25 @@ export function dimmedColor(color: string): string {
  * endless CSS animation had the engine repaint and hand over a frame some
  * sixty times a second, which without compositing kept a tenth of a core busy.
  */
-export function PulseDot({ dimmed, color, className = "size-2" }: { dimmed: boolean; color: string; className?: string }) {
+export function PulseDot({
+  dimmed,
+  color,
+  className = "size-2",
+}: {
+  dimmed: boolean;
+  color: string;
+  className?: string;
+}) {
   // Dimmed by its colour, not by opacity: an opacity below 1 gives the dot a
   // layer of its own, which the engine would make and drop again every second.
   const fill = dimmed ? dimmedColor(color) : color;
-  return <span data-pulse={dimmed ? "dim" : "full"} className={`${className} rounded-full`} style={{ backgroundColor: fill }} />;
+  return (
+    <span
+      data-pulse={dimmed ? "dim" : "full"}
+      className={`${className} rounded-full`}
+      style={{ backgroundColor: fill }}
+    />
+  );
 }
 
 /** A pulsing dot following a clock on its own, re-rendered at its steps only. */

@@ -65,13 +65,24 @@ describe("today", () => {
   });
 
   it("lists tomorrow's occurrences alone in the tomorrow panel", () => {
-    showAt(`${DAY}T08:00`, spans(`${DAY}T09:00/${DAY}T10:00`, "2026-03-05T09:00/2026-03-05T10:00", "2026-03-06T09:00/2026-03-06T10:00"));
+    showAt(
+      `${DAY}T08:00`,
+      spans(`${DAY}T09:00/${DAY}T10:00`, "2026-03-05T09:00/2026-03-05T10:00", "2026-03-06T09:00/2026-03-06T10:00"),
+    );
     const panel = $('section[aria-label="Завтра"]');
     expect([...panel.querySelectorAll("button")].slice(1).map((b) => b.textContent)).toEqual(["09:00B"]);
   });
 
   it("gives breaks of at least 5 minutes only", () => {
-    showAt(`${DAY}T08:00`, spans(`${DAY}T09:00/${DAY}T10:00`, `${DAY}T09:30/${DAY}T11:00`, `${DAY}T11:03/${DAY}T12:00`, `${DAY}T12:05/${DAY}T13:00`));
+    showAt(
+      `${DAY}T08:00`,
+      spans(
+        `${DAY}T09:00/${DAY}T10:00`,
+        `${DAY}T09:30/${DAY}T11:00`,
+        `${DAY}T11:03/${DAY}T12:00`,
+        `${DAY}T12:05/${DAY}T13:00`,
+      ),
+    );
     expect($all("[data-break]").map((b) => b.textContent)).toEqual(["12:00–12:05Перерыв · 5 мин"]);
   });
 });
@@ -89,7 +100,9 @@ describe("what moves on the now card between the minutes", () => {
   it("the bar moves by whole pixels only and the dot pulses with the seconds", () => {
     const measured = widthOfTracks();
     try {
-      showAt(`${DAY}T10:15`, [makeEvent({ id: "lecture", title: "Лекция", start: `${DAY}T10:00`, end: `${DAY}T11:00` })]);
+      showAt(`${DAY}T10:15`, [
+        makeEvent({ id: "lecture", title: "Лекция", start: `${DAY}T10:00`, end: `${DAY}T11:00` }),
+      ]);
       expect(fill().style.width).toBe("25%");
       const watch = new MutationObserver(() => undefined);
       watch.observe(fill(), { attributes: true, attributeFilter: ["style"] });
@@ -118,7 +131,9 @@ describe("the day's list drawn in parts", () => {
   it("settles when a break measures otherwise than the first one measured", () => {
     // The break before a row carries the row's key: the two heights are kept apart.
     let breakHeight = 35;
-    const rect = vi.spyOn(HTMLElement.prototype, "getBoundingClientRect").mockImplementation(function (this: HTMLElement) {
+    const rect = vi.spyOn(HTMLElement.prototype, "getBoundingClientRect").mockImplementation(function (
+      this: HTMLElement,
+    ) {
       const height = this.hasAttribute("data-break") ? breakHeight : this.hasAttribute("data-occurrence") ? 60 : 0;
       return new DOMRect(0, 0, 100, height);
     });
@@ -136,7 +151,14 @@ describe("the day's list drawn in parts", () => {
 
 describe("the right-click menu", () => {
   it("opens for the row or all-day chip under the pointer and acts on it; a break row opens none", async () => {
-    const holiday = makeEvent({ id: "H", title: "H", scheduleId: "s1", start: `${DAY}T00:00`, end: `${DAY}T23:59`, allDay: true });
+    const holiday = makeEvent({
+      id: "H",
+      title: "H",
+      scheduleId: "s1",
+      start: `${DAY}T00:00`,
+      end: `${DAY}T23:59`,
+      allDay: true,
+    });
     showAt(`${DAY}T08:00`, [...spans(lecture, seminar), holiday]);
     const menu = () => document.querySelector('[role="menu"]');
     const rightClick = (el: Element) =>
@@ -146,13 +168,22 @@ describe("the right-click menu", () => {
     rightClick($(`[data-break="B:${DAY}"]`));
     expect(menu()).toBeNull();
     rightClick($(`[data-occurrence="H:${DAY}"]`));
-    expect($all('[role="menuitem"]').map((i) => i.textContent)).toEqual(["Изменить", "Пройдено", "Дублировать", "Удалить"]);
+    expect($all('[role="menuitem"]').map((i) => i.textContent)).toEqual([
+      "Изменить",
+      "Пройдено",
+      "Дублировать",
+      "Удалить",
+    ]);
     act(() => $all('[role="menuitem"]')[1].click());
     await settle();
     rightClick($(`[data-occurrence="B:${DAY}"] .truncate`));
     act(() => $all('[role="menuitem"]')[1].click());
     await settle();
-    expect(dataStore.getState().events.map((e) => [e.id, e.done])).toEqual([["A", []], ["B", [DAY]], ["H", [DAY]]]);
+    expect(dataStore.getState().events.map((e) => [e.id, e.done])).toEqual([
+      ["A", []],
+      ["B", [DAY]],
+      ["H", [DAY]],
+    ]);
   });
 });
 

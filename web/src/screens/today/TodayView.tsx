@@ -6,7 +6,16 @@ import { openOccurrenceEditor } from "../../flows/eventFlows";
 import { uiText } from "../../i18n/language";
 import type { Occurrence, Schedule } from "../../model/records";
 import { dataStore } from "../../store/dataStore";
-import { ShapeHeights, drawnRuns, itemsIn, stackTops, useDrawnSpan, useFocusedKey, useFontsLoaded, withFocused } from "../../ui/listWindow";
+import {
+  ShapeHeights,
+  drawnRuns,
+  itemsIn,
+  stackTops,
+  useDrawnSpan,
+  useFocusedKey,
+  useFontsLoaded,
+  withFocused,
+} from "../../ui/listWindow";
 import { uiStore } from "../../ui/uiStore";
 import { createSecondClock, useClock } from "../../widget/widgetClock";
 import { findBreaks, type BreakGap } from "../period/dayTimeline";
@@ -96,8 +105,21 @@ export default function TodayView() {
           <div className={isToday ? "grid gap-6 min-[1400px]:grid-cols-[minmax(0,1fr)_380px]" : ""}>
             {isToday && (
               <aside className="grid grid-cols-2 gap-4 self-start min-[1400px]:sticky min-[1400px]:top-4 min-[1400px]:order-2 min-[1400px]:grid-cols-1">
-                <NowCard current={current} breakNow={breakNow} hasNext={next !== null} now={now} clock={clock} schedules={schedules} timeFormat={timeFormat} />
-                <NextCard next={next} clock={clock} schedule={next ? schedules.get(next.event.scheduleId) : undefined} timeFormat={timeFormat} />
+                <NowCard
+                  current={current}
+                  breakNow={breakNow}
+                  hasNext={next !== null}
+                  now={now}
+                  clock={clock}
+                  schedules={schedules}
+                  timeFormat={timeFormat}
+                />
+                <NextCard
+                  next={next}
+                  clock={clock}
+                  schedule={next ? schedules.get(next.event.scheduleId) : undefined}
+                  timeFormat={timeFormat}
+                />
                 <div className="hidden min-[1400px]:block">
                   <TomorrowPanel day={day} following={tomorrow} schedules={schedules} timeFormat={timeFormat} />
                 </div>
@@ -168,7 +190,13 @@ interface DayListProps {
 }
 
 /** First guesses of the rows' heights, until a drawn one of each shape has been measured. */
-const DAY_GUESSES: Readonly<Record<string, number>> = { break: 33, "row:00": 60, "row:10": 78, "row:01": 78, "row:11": 96 };
+const DAY_GUESSES: Readonly<Record<string, number>> = {
+  break: 33,
+  "row:00": 60,
+  "row:10": 78,
+  "row:01": 78,
+  "row:11": 96,
+};
 /** A row that comes into the list within this time of the list's change rises into place; one scrolled to later is just there. */
 const RISE_WINDOW_MS = 250;
 
@@ -227,9 +255,7 @@ function DayList({ timed, breakBefore, now, isToday, schedules, timeFormat, scro
   return (
     <section className="flex flex-col">
       <h3 className="mb-2 text-[12px] font-medium uppercase tracking-wide text-muted">{uiText.today.day}</h3>
-      <div
-        ref={setList}
-      >
+      <div ref={setList}>
         {/* One flat list of keyed elements: a row keeps its element (and the focus) when the runs around it change. */}
         {runs.flatMap((run) =>
           "space" in run ? (

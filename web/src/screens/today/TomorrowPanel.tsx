@@ -17,11 +17,19 @@ export interface TomorrowPanelProps {
 }
 
 /** A preview of the next day in the wide layout. */
-export const TomorrowPanel = memo(function TomorrowPanel({ day, following, schedules, timeFormat }: TomorrowPanelProps) {
+export const TomorrowPanel = memo(function TomorrowPanel({
+  day,
+  following,
+  schedules,
+  timeFormat,
+}: TomorrowPanelProps) {
   const tomorrow = addDays(day, 1);
   const { rows, more } = tomorrowRows(following, day);
   return (
-    <section className="flex flex-col gap-1 rounded-2xl border border-glass bg-surface p-3" aria-label={uiText.today.tomorrow}>
+    <section
+      className="flex flex-col gap-1 rounded-2xl border border-glass bg-surface p-3"
+      aria-label={uiText.today.tomorrow}
+    >
       <button
         type="button"
         className="flex items-center gap-2 rounded-lg px-2 py-1.5 text-left text-[13px] hover:bg-hover"
@@ -39,7 +47,10 @@ export const TomorrowPanel = memo(function TomorrowPanel({ day, following, sched
           className="flex items-center gap-2 rounded-lg px-2 py-1.5 text-left text-[13px] hover:bg-hover"
           onClick={() => openOccurrenceEditor(o.event, o.date)}
         >
-          <span className="h-4 w-1 shrink-0 rounded-full" style={{ backgroundColor: schedules.get(o.event.scheduleId)?.color ?? MISSING_SCHEDULE_COLOR }} />
+          <span
+            className="h-4 w-1 shrink-0 rounded-full"
+            style={{ backgroundColor: schedules.get(o.event.scheduleId)?.color ?? MISSING_SCHEDULE_COLOR }}
+          />
           <span className="w-[72px] shrink-0 font-mono text-[12px] text-muted">
             {o.event.allDay ? uiText.today.allDay : formatTime(o.start, timeFormat)}
           </span>

@@ -1,7 +1,10 @@
 // What the now card's focus strip shows of a session at a moment.
 import { clockDigits, phaseProgress, type FocusSession } from "../../focus";
 
-export type FocusSessionView = Pick<FocusSession, "eventKey" | "phase" | "phaseStart" | "phaseEnd" | "pausedLeft" | "round">;
+export type FocusSessionView = Pick<
+  FocusSession,
+  "eventKey" | "phase" | "phaseStart" | "phaseEnd" | "pausedLeft" | "round"
+>;
 
 export interface FocusStripState {
   /** 0 to 1. */

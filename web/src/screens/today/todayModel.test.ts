@@ -65,7 +65,11 @@ describe("the now and next cards", () => {
 
   it("with two running at once the first in order comes first (ties by title)", () => {
     const both = dayOf([timed("b", "10:00", "11:00"), timed("a", "10:00", "10:30"), timed("c", "09:00", "12:00")]);
-    expect(currentOccurrences(splitDay(both).timed, at(`${DAY}T10:10`)).map((o) => o.event.id)).toEqual(["c", "a", "b"]);
+    expect(currentOccurrences(splitDay(both).timed, at(`${DAY}T10:10`)).map((o) => o.event.id)).toEqual([
+      "c",
+      "a",
+      "b",
+    ]);
   });
 
   it("finds the break in progress and rounds its minutes left up", () => {
@@ -130,7 +134,12 @@ describe("tomorrowRows", () => {
     expandEvents(
       [
         ...Array.from({ length: n }, (_, i) =>
-          makeEvent({ id: `t${i}`, title: `t${String(i).padStart(2, "0")}`, start: "2026-03-05T09:00", end: "2026-03-05T10:00" }),
+          makeEvent({
+            id: `t${i}`,
+            title: `t${String(i).padStart(2, "0")}`,
+            start: "2026-03-05T09:00",
+            end: "2026-03-05T10:00",
+          }),
         ),
         ...extra,
       ],
@@ -161,11 +170,34 @@ describe("tomorrowRows", () => {
 describe("firstFollowing", () => {
   // The first occurrence after a free day, wherever it falls in the sixty days, is the one the
   // whole span would put first; the spans searched stop at the first that has any.
-  const weekly = makeEvent({ id: "weekly", start: "2026-02-02T08:00", end: "2026-02-02T09:00", recurrence: { kind: "weekly", days: [1], interval: 1 } });
+  const weekly = makeEvent({
+    id: "weekly",
+    start: "2026-02-02T08:00",
+    end: "2026-02-02T09:00",
+    recurrence: { kind: "weekly", days: [1], interval: 1 },
+  });
   it.each([
-    ["tomorrow, an all-day one before a timed one", [makeEvent({ id: "t", start: "2026-03-05T07:00", end: "2026-03-05T08:00" }), makeEvent({ id: "a", start: "2026-03-05T00:00", end: "2026-03-05T23:59", allDay: true })], "a", 1],
-    ["within the week, before a series", [makeEvent({ id: "fri", start: "2026-03-06T07:00", end: "2026-03-06T08:00" }), weekly], "fri", 2],
-    ["the series within the week", [weekly, makeEvent({ id: "late", start: "2026-04-20T07:00", end: "2026-04-20T08:00" })], "weekly", 2],
+    [
+      "tomorrow, an all-day one before a timed one",
+      [
+        makeEvent({ id: "t", start: "2026-03-05T07:00", end: "2026-03-05T08:00" }),
+        makeEvent({ id: "a", start: "2026-03-05T00:00", end: "2026-03-05T23:59", allDay: true }),
+      ],
+      "a",
+      1,
+    ],
+    [
+      "within the week, before a series",
+      [makeEvent({ id: "fri", start: "2026-03-06T07:00", end: "2026-03-06T08:00" }), weekly],
+      "fri",
+      2,
+    ],
+    [
+      "the series within the week",
+      [weekly, makeEvent({ id: "late", start: "2026-04-20T07:00", end: "2026-04-20T08:00" })],
+      "weekly",
+      2,
+    ],
     ["a month later", [makeEvent({ id: "april", start: "2026-04-10T09:00", end: "2026-04-10T10:00" })], "april", 3],
     ["past the sixty days", [makeEvent({ id: "june", start: "2026-06-10T09:00", end: "2026-06-10T10:00" })], null, 3],
     ["before the day only", [makeEvent({ id: "past", start: "2026-03-01T09:00", end: "2026-03-01T10:00" })], null, 3],

@@ -3,7 +3,19 @@ import { formatTimeRange } from "../../model/dates";
 import { HOUR_PX } from "./weekLayout";
 
 /** The box shown while dragging over empty time to create an event. */
-export function CreatePreview({ day, from, to, startHour, timeFormat }: { day: Date; from: number; to: number; startHour: number; timeFormat: string }) {
+export function CreatePreview({
+  day,
+  from,
+  to,
+  startHour,
+  timeFormat,
+}: {
+  day: Date;
+  from: number;
+  to: number;
+  startHour: number;
+  timeFormat: string;
+}) {
   const at = (minute: number) => new Date(day.getFullYear(), day.getMonth(), day.getDate(), startHour, minute);
   const length = to - from;
   return (

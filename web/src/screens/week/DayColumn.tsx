@@ -1,9 +1,24 @@
-import { memo, useLayoutEffect, useRef, type KeyboardEvent, type MouseEvent, type PointerEvent as ReactPointerEvent } from "react";
+import {
+  memo,
+  useLayoutEffect,
+  useRef,
+  type KeyboardEvent,
+  type MouseEvent,
+  type PointerEvent as ReactPointerEvent,
+} from "react";
 import type { Occurrence, Schedule } from "../../model/records";
 import { firstTagColor } from "../../ui/colors";
 import { MISSING_SCHEDULE_COLOR } from "../period/useScheduleMap";
 import { CreatePreview } from "./CreatePreview";
-import { applyView, blockOf, newShell, onResizeEdge, placeShells, showResizeCursor, type BlockShell } from "./blockShells";
+import {
+  applyView,
+  blockOf,
+  newShell,
+  onResizeEdge,
+  placeShells,
+  showResizeCursor,
+  type BlockShell,
+} from "./blockShells";
 import { blockView, sameBlockInput, type BlockDragView, type BlockInput, type BlockView } from "./blockView";
 import { HiddenHoursCounter } from "./HiddenHoursCounter";
 import { blockGeometry, type DragMode } from "./weekDrag";
@@ -60,8 +75,24 @@ const gridLines = `repeating-linear-gradient(to bottom, transparent 0, transpare
  * drag step, redraws the columns it touches only.
  */
 export const DayColumn = memo(function DayColumn(props: DayColumnProps) {
-  const { day, column, before, after, tint, startHour, columnWidth, schedules, tagColors, timeFormat, selected, nowMs, lineTop, drag, create, partial } =
-    props;
+  const {
+    day,
+    column,
+    before,
+    after,
+    tint,
+    startHour,
+    columnWidth,
+    schedules,
+    tagColors,
+    timeFormat,
+    selected,
+    nowMs,
+    lineTop,
+    drag,
+    create,
+    partial,
+  } = props;
   // The blocks this column shows, by segment id, as last committed: kept in a pass that draws
   // the part in view first, and their views kept while what they show is the same.
   const shown = useRef<ReadonlyMap<string, Shown>>(new Map());
@@ -134,7 +165,9 @@ export const DayColumn = memo(function DayColumn(props: DayColumnProps) {
     >
       <div ref={layer} className="contents" />
       <HiddenHoursCounter counts={sameCounts(before, after)} day={day.date} />
-      {create && <CreatePreview day={day.date} from={create.from} to={create.to} startHour={startHour} timeFormat={timeFormat} />}
+      {create && (
+        <CreatePreview day={day.date} from={create.from} to={create.to} startHour={startHour} timeFormat={timeFormat} />
+      )}
       {lineTop !== null && (
         <div className="pointer-events-none absolute inset-x-0 z-30" style={{ top: lineTop }} data-now-line>
           <div className="h-0.5 bg-now shadow-[0_0_8px_rgb(229_72_77/0.6)]" />

@@ -1,5 +1,14 @@
 import { format } from "date-fns";
-import { startTransition, useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState, type MouseEvent } from "react";
+import {
+  startTransition,
+  useCallback,
+  useEffect,
+  useLayoutEffect,
+  useMemo,
+  useRef,
+  useState,
+  type MouseEvent,
+} from "react";
 import { openNewEvent, openOccurrenceEditor } from "../../flows/eventFlows";
 import { dateLocale } from "../../i18n/language";
 import { timeText } from "../../model/clockTimes";
@@ -76,7 +85,11 @@ export function WeekGrid(props: WeekGridProps) {
     const el = scroller.current;
     if (!el) return;
     const today = new Date();
-    el.scrollTop = initialScrollTop(days.some((d) => sameDay(d.date, today)), today, startHour);
+    el.scrollTop = initialScrollTop(
+      days.some((d) => sameDay(d.date, today)),
+      today,
+      startHour,
+    );
     readViewport();
   }, [daysKey, startHour, readViewport]);
 
@@ -107,7 +120,10 @@ export function WeekGrid(props: WeekGridProps) {
   const dragView = useMemo(() => blockDragView(move, days, columnWidth || 100), [move, days, columnWidth]);
   const lineTop = nowLineTop(now, startHour, endHour);
   const todayIndex = days.findIndex((d) => sameDay(d.date, now));
-  const hours = useMemo(() => Array.from({ length: Math.max(0, endHour - startHour - 1) }, (_, i) => startHour + i + 1), [startHour, endHour]);
+  const hours = useMemo(
+    () => Array.from({ length: Math.max(0, endHour - startHour - 1) }, (_, i) => startHour + i + 1),
+    [startHour, endHour],
+  );
 
   const onDoubleClick = useCallback(
     (e: MouseEvent<HTMLElement>, day: ShownDay) => {
@@ -119,8 +135,9 @@ export function WeekGrid(props: WeekGridProps) {
     [startHour, endHour],
   );
 
-  const height = visibleMinutes / 60 * HOUR_PX;
-  const create = pointer.create && pointer.create.moved ? { ...createRange(pointer.create), day: pointer.create.day } : null;
+  const height = (visibleMinutes / 60) * HOUR_PX;
+  const create =
+    pointer.create && pointer.create.moved ? { ...createRange(pointer.create), day: pointer.create.day } : null;
   const nowMs = now.getTime();
 
   return (
@@ -164,7 +181,11 @@ export function WeekGrid(props: WeekGridProps) {
               </span>
             )}
           </div>
-          <div ref={columnsBox} className="relative grid flex-1" style={{ gridTemplateColumns: `repeat(${days.length}, minmax(0, 1fr))` }}>
+          <div
+            ref={columnsBox}
+            className="relative grid flex-1"
+            style={{ gridTemplateColumns: `repeat(${days.length}, minmax(0, 1fr))` }}
+          >
             {days.map((day) => {
               const column = columns[day.index];
               const wd = day.date.getDay();
@@ -177,7 +198,13 @@ export function WeekGrid(props: WeekGridProps) {
                   column={column}
                   before={counts?.before ?? 0}
                   after={counts?.after ?? 0}
-                  tint={isToday ? "var(--c-glass-soft)" : wd === 0 || wd === 6 ? "color-mix(in srgb, var(--c-glass-soft) 50%, transparent)" : "transparent"}
+                  tint={
+                    isToday
+                      ? "var(--c-glass-soft)"
+                      : wd === 0 || wd === 6
+                        ? "color-mix(in srgb, var(--c-glass-soft) 50%, transparent)"
+                        : "transparent"
+                  }
                   startHour={startHour}
                   columnWidth={columnWidth}
                   schedules={schedules}
@@ -205,7 +232,11 @@ export function WeekGrid(props: WeekGridProps) {
 }
 
 /** What the dragged occurrence's blocks show: shifted by the snapped travel, with the drop's range. */
-function blockDragView(move: MoveState | null, days: readonly ShownDay[], columnWidth: number): { key: string; view: BlockDragView } | null {
+function blockDragView(
+  move: MoveState | null,
+  days: readonly ShownDay[],
+  columnWidth: number,
+): { key: string; view: BlockDragView } | null {
   if (!move || !move.moved) return null;
   const target = Math.min(days.length - 1, Math.max(0, move.pressed + move.dDay));
   const range = applyDrag(move.occ, move.mode, dayDeltaOf(days, move.pressed, move.dDay), move.dMin);

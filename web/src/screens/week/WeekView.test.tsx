@@ -8,7 +8,20 @@ import { dataStore } from "../../store/dataStore";
 import { afterNextFrame } from "../../ui/afterNextFrame";
 import { uiStore } from "../../ui/uiStore";
 import { button, click } from "../../ui/testRender";
-import { $, $all, dblclick, pointer, pressKey, renderView, resetViews, setCursor, setData, settle, spans, yOf } from "../testViews";
+import {
+  $,
+  $all,
+  dblclick,
+  pointer,
+  pressKey,
+  renderView,
+  resetViews,
+  setCursor,
+  setData,
+  settle,
+  spans,
+  yOf,
+} from "../testViews";
 import WeekView from "./WeekView";
 
 beforeAll(() => requireTimeZone(TEST_ZONE));
@@ -28,10 +41,17 @@ const startOf = (id: string) => dataStore.getState().events.find((e) => e.id ===
 
 describe("what the grid draws", () => {
   it("counts what lies outside the visible hours and clips the rest", () => {
-    show(spans("2026-03-04T06:00/2026-03-04T07:00", "2026-03-04T07:00/2026-03-04T09:00", "2026-03-04T20:00/2026-03-04T21:00"), {
-      dayStartHour: 8,
-      dayEndHour: 20,
-    });
+    show(
+      spans(
+        "2026-03-04T06:00/2026-03-04T07:00",
+        "2026-03-04T07:00/2026-03-04T09:00",
+        "2026-03-04T20:00/2026-03-04T21:00",
+      ),
+      {
+        dayStartHour: 8,
+        dayEndHour: 20,
+      },
+    );
     const wednesday = column("2026-03-04");
     expect(wednesday.textContent).toContain("↑ 1");
     expect(wednesday.textContent).toContain("↓ 1");
@@ -74,7 +94,13 @@ describe("what the grid draws", () => {
       const grid = $("[data-week-grid]");
       grid.scrollTop = 0;
       act(() => grid.dispatchEvent(new Event("scroll")));
-      setData(spans("2026-03-04T01:00/2026-03-04T02:00", "2026-03-04T22:00/2026-03-04T23:00", "2026-03-06T12:00/2026-03-06T13:00"));
+      setData(
+        spans(
+          "2026-03-04T01:00/2026-03-04T02:00",
+          "2026-03-04T22:00/2026-03-04T23:00",
+          "2026-03-06T12:00/2026-03-06T13:00",
+        ),
+      );
       const drawn = () => $all("[data-occurrence]").map((b) => b.dataset.occurrence);
       expect(drawn()).toEqual(["A:2026-03-04"]);
       await act(() => new Promise<void>((resolve) => afterNextFrame(resolve)));
@@ -98,7 +124,11 @@ describe("what the grid draws", () => {
     expect(b().style.backgroundColor).toBe("rgb(87, 115, 102)");
     act(() => uiStore.setState({ selection: [expandEvents([events[1]], at("2026-03-05"), at("2026-03-06"))[0]] }));
     expect(b().getAttribute("aria-pressed")).toBe("true");
-    act(() => dataStore.setState({ events: [{ ...events[0], title: "A2", start: "2026-03-05T12:00", end: "2026-03-05T13:00" }, events[1]] }));
+    act(() =>
+      dataStore.setState({
+        events: [{ ...events[0], title: "A2", start: "2026-03-05T12:00", end: "2026-03-05T13:00" }, events[1]],
+      }),
+    );
     expect([blocksIn("2026-03-04"), blocksIn("2026-03-05")]).toEqual([[], ["B:2026-03-05", "A:2026-03-05"]]);
   });
 
@@ -123,15 +153,27 @@ describe("what the grid draws", () => {
     const marked = { ...plain, done: ["2026-03-04"], tags: ["study"] };
     show([marked], { tagColors: { study: "#E5484D" } });
     const block = () => $('[data-occurrence="A:2026-03-04"]');
-    const drawn = () => ({ text: block().textContent, check: block().querySelector("svg.lucide-check") !== null, dot: block().querySelector(".rounded-full") !== null });
+    const drawn = () => ({
+      text: block().textContent,
+      check: block().querySelector("svg.lucide-check") !== null,
+      dot: block().querySelector(".rounded-full") !== null,
+    });
     expect(drawn()).toEqual({ text: "A", check: true, dot: true });
     act(() => dataStore.setState({ events: [plain] }));
     expect([drawn(), block().children.length]).toEqual([{ text: "A", check: false, dot: false }, 0]);
     act(() => dataStore.setState({ events: [{ ...plain, tags: ["study"] }] }));
     expect(drawn()).toEqual({ text: "A", check: false, dot: true });
     // The same nodes take a new title and a new dot colour (#30A46C, dimmed as the block has ended).
-    act(() => dataStore.setState({ events: [{ ...plain, title: "A2", tags: ["study"] }], settings: { ...dataStore.getState().settings, tagColors: { study: "#30A46C" } } }));
-    expect([drawn().text, block().querySelector<HTMLElement>(".rounded-full")?.style.backgroundColor]).toEqual(["A2", "rgb(87, 115, 102)"]);
+    act(() =>
+      dataStore.setState({
+        events: [{ ...plain, title: "A2", tags: ["study"] }],
+        settings: { ...dataStore.getState().settings, tagColors: { study: "#30A46C" } },
+      }),
+    );
+    expect([drawn().text, block().querySelector<HTMLElement>(".rounded-full")?.style.backgroundColor]).toEqual([
+      "A2",
+      "rgb(87, 115, 102)",
+    ]);
   });
 
   it("has no all-day row without all-day occurrences", () => {
@@ -276,7 +318,13 @@ describe("creating on empty time", () => {
 
   it.each([
     ["23:50 with the day ending at 24", "23:50", {}, "2026-03-04T23:30", "2026-03-05T00:30"],
-    ["19:59 with the day ending at 20", "19:59", { dayStartHour: 8, dayEndHour: 20 }, "2026-03-04T19:30", "2026-03-04T20:30"],
+    [
+      "19:59 with the day ending at 20",
+      "19:59",
+      { dayStartHour: 8, dayEndHour: 20 },
+      "2026-03-04T19:30",
+      "2026-03-04T20:30",
+    ],
   ])("a double-click at %s proposes an hour", (_name, time, settings, start, end) => {
     show([], settings);
     dblclick(wednesday(), 10, yOf(time, (settings as { dayStartHour?: number }).dayStartHour ?? 0));
@@ -305,11 +353,15 @@ describe("the right-click menu", () => {
     show(spans("2026-03-04T10:00/2026-03-04T11:00"));
     const menu = () => document.querySelector('[role="menu"]');
     act(() => {
-      column("2026-03-04").dispatchEvent(new MouseEvent("contextmenu", { bubbles: true, cancelable: true, clientX: 5, clientY: 5 }));
+      column("2026-03-04").dispatchEvent(
+        new MouseEvent("contextmenu", { bubbles: true, cancelable: true, clientX: 5, clientY: 5 }),
+      );
     });
     expect(menu()).toBeNull();
     act(() => {
-      $('[data-occurrence="A:2026-03-04"]').dispatchEvent(new MouseEvent("contextmenu", { bubbles: true, cancelable: true, clientX: 5, clientY: 70 }));
+      $('[data-occurrence="A:2026-03-04"]').dispatchEvent(
+        new MouseEvent("contextmenu", { bubbles: true, cancelable: true, clientX: 5, clientY: 70 }),
+      );
     });
     const items = $all('[role="menuitem"]').map((i) => i.textContent);
     expect(items).toEqual(["Изменить", "Пройдено", "Дублировать", "Удалить"]);
@@ -319,10 +371,26 @@ describe("the right-click menu", () => {
   });
 
   it("opens for an all-day chip too", () => {
-    show([makeEvent({ id: "D", title: "D", scheduleId: "s1", start: "2026-03-05T00:00", end: "2026-03-05T23:59", allDay: true })]);
+    show([
+      makeEvent({
+        id: "D",
+        title: "D",
+        scheduleId: "s1",
+        start: "2026-03-05T00:00",
+        end: "2026-03-05T23:59",
+        allDay: true,
+      }),
+    ]);
     act(() => {
-      $('[data-occurrence="D:2026-03-05"]').dispatchEvent(new MouseEvent("contextmenu", { bubbles: true, cancelable: true, clientX: 5, clientY: 5 }));
+      $('[data-occurrence="D:2026-03-05"]').dispatchEvent(
+        new MouseEvent("contextmenu", { bubbles: true, cancelable: true, clientX: 5, clientY: 5 }),
+      );
     });
-    expect($all('[role="menuitem"]').map((i) => i.textContent)).toEqual(["Изменить", "Пройдено", "Дублировать", "Удалить"]);
+    expect($all('[role="menuitem"]').map((i) => i.textContent)).toEqual([
+      "Изменить",
+      "Пройдено",
+      "Дублировать",
+      "Удалить",
+    ]);
   });
 });

@@ -19,7 +19,17 @@ import { AllDayChip } from "./AllDayChip";
 import type { DayColumnData } from "./DayColumn";
 import { visibleHours } from "./weekDrag";
 import { WeekGrid } from "./WeekGrid";
-import { allDayOnDay, clipToHours, daySegments, GUTTER_PX, layoutColumns, NOW_REFRESH_MS, sameSegments, shownDays, type ShownDay } from "./weekLayout";
+import {
+  allDayOnDay,
+  clipToHours,
+  daySegments,
+  GUTTER_PX,
+  layoutColumns,
+  NOW_REFRESH_MS,
+  sameSegments,
+  shownDays,
+  type ShownDay,
+} from "./weekLayout";
 
 // Header rows leave the width of the grid's scroll bar free, so their columns line up.
 const SCROLLBAR_PX = 10;
@@ -60,7 +70,10 @@ export default function WeekView() {
     return next;
   }, [clipped, days]);
   const hasAllDay = useMemo(() => occurrences.some((o) => o.event.allDay), [occurrences]);
-  const allDayByDay = useMemo(() => (hasAllDay ? days.map((d) => allDayOnDay(occurrences, d.date)) : []), [hasAllDay, days, occurrences]);
+  const allDayByDay = useMemo(
+    () => (hasAllDay ? days.map((d) => allDayOnDay(occurrences, d.date)) : []),
+    [hasAllDay, days, occurrences],
+  );
   const subtitle = useMemo(
     () => (occurrences.length > 0 ? uiText.summary(summarizeOccurrences(occurrences), true) : uiText.week.dblHint),
     [occurrences],
@@ -133,7 +146,9 @@ const DayHeaderRow = memo(function DayHeaderRow({ days, now }: { days: readonly 
             className="flex items-center justify-center gap-1.5 rounded-lg py-1 text-[13px] hover:bg-hover"
             onClick={() => uiStore.getState().go("today", d.date)}
           >
-            <span className={wd === 0 || wd === 6 ? "text-faint" : "text-muted"}>{capitalizeFirst(format(d.date, "EEEEEE", { locale: dateLocale }))}</span>
+            <span className={wd === 0 || wd === 6 ? "text-faint" : "text-muted"}>
+              {capitalizeFirst(format(d.date, "EEEEEE", { locale: dateLocale }))}
+            </span>
             <span
               className={`inline-flex size-7 items-center justify-center rounded-full font-medium ${today ? "bg-lavender text-ink" : ""}`}
             >
@@ -146,7 +161,15 @@ const DayHeaderRow = memo(function DayHeaderRow({ days, now }: { days: readonly 
   );
 });
 
-function AllDayRow({ days, lists, schedules }: { days: readonly ShownDay[]; lists: readonly Occurrence[][]; schedules: ReadonlyMap<string, Schedule> }) {
+function AllDayRow({
+  days,
+  lists,
+  schedules,
+}: {
+  days: readonly ShownDay[];
+  lists: readonly Occurrence[][];
+  schedules: ReadonlyMap<string, Schedule>;
+}) {
   // Asked on a right click only.
   const lookup = useCallback((key: string) => lists.flat().find((o) => o.key === key), [lists]);
   return (
@@ -156,7 +179,11 @@ function AllDayRow({ days, lists, schedules }: { days: readonly ShownDay[]; list
         {days.map((d) => (
           <div key={d.text} className="flex min-w-0 flex-col gap-0.5 px-0.5" data-all-day={d.text}>
             {(lists[d.index] ?? []).map((o) => (
-              <AllDayChip key={o.key} occ={o} color={schedules.get(o.event.scheduleId)?.color ?? MISSING_SCHEDULE_COLOR} />
+              <AllDayChip
+                key={o.key}
+                occ={o}
+                color={schedules.get(o.event.scheduleId)?.color ?? MISSING_SCHEDULE_COLOR}
+              />
             ))}
           </div>
         ))}

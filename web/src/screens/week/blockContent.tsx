@@ -50,7 +50,15 @@ export interface BlockContent {
 
 /** Which nodes a content has: two of the same shape differ in texts and colours only. */
 function shapeOf(parts: BlockParts): string {
-  return [parts.tall, parts.bareTitle, parts.done, parts.repeat, parts.range !== null, parts.location !== null, parts.dot !== null].join();
+  return [
+    parts.tall,
+    parts.bareTitle,
+    parts.done,
+    parts.repeat,
+    parts.range !== null,
+    parts.location !== null,
+    parts.dot !== null,
+  ].join();
 }
 
 /** The nodes of a block's content, in their order. */
@@ -73,11 +81,16 @@ export function makeContent(parts: BlockParts): BlockContent {
       nodes.push(titleText);
     }
   }
-  const range = parts.range === null ? null : span("clip-line font-mono text-[10.5px]", parts.range, { color: parts.muted });
-  const location = parts.location === null ? null : span("clip-line text-[10.5px]", parts.location, { color: parts.muted });
+  const range =
+    parts.range === null ? null : span("clip-line font-mono text-[10.5px]", parts.range, { color: parts.muted });
+  const location =
+    parts.location === null ? null : span("clip-line text-[10.5px]", parts.location, { color: parts.muted });
   let dot: HTMLSpanElement | null = null;
   if (parts.dot) {
-    dot = span("absolute right-1 top-1 size-1.5 rounded-full", null, { backgroundColor: parts.dot.fill ?? "", boxShadow: parts.dot.ring });
+    dot = span("absolute right-1 top-1 size-1.5 rounded-full", null, {
+      backgroundColor: parts.dot.fill ?? "",
+      boxShadow: parts.dot.ring,
+    });
     dot.setAttribute("aria-hidden", "true");
   }
   for (const node of [range, location, dot]) if (node) nodes.push(node);
@@ -95,7 +108,8 @@ export function updateContent(content: BlockContent, parts: BlockParts): boolean
   if (was.title !== parts.title) content.title.data = parts.title;
   if (content.range && was.range !== parts.range) content.range.textContent = parts.range;
   if (content.location && was.location !== parts.location) content.location.textContent = parts.location;
-  if (was.muted !== parts.muted) for (const el of [content.range, content.location]) if (el) el.style.color = parts.muted;
+  if (was.muted !== parts.muted)
+    for (const el of [content.range, content.location]) if (el) el.style.color = parts.muted;
   if (content.dot && parts.dot && (was.dot?.fill !== parts.dot.fill || was.dot?.ring !== parts.dot.ring)) {
     Object.assign(content.dot.style, { backgroundColor: parts.dot.fill ?? "", boxShadow: parts.dot.ring });
   }

@@ -18,7 +18,8 @@ const BARE_MIN_PX = 30;
 
 // Any word of these scripts and digits, no break inside it: a title of one or two of them
 // wraps into two lines at most, which the block shows without a clamp.
-const TWO_WORDS = /^[\p{Script=Latin}\p{Script=Cyrillic}\p{Script=Greek}\p{Nd}]+(?: [\p{Script=Latin}\p{Script=Cyrillic}\p{Script=Greek}\p{Nd}]+)?$/u;
+const TWO_WORDS =
+  /^[\p{Script=Latin}\p{Script=Cyrillic}\p{Script=Greek}\p{Nd}]+(?: [\p{Script=Latin}\p{Script=Cyrillic}\p{Script=Greek}\p{Nd}]+)?$/u;
 
 /** How a block of an occurrence that has ended is drawn. */
 const ENDED: Dimming = { saturation: 0.3, brightness: 0.8 };
@@ -91,7 +92,9 @@ export function blockView(input: BlockInput): BlockView {
   const location = occ.event.location;
   const done = isDone(occ);
   const repeat = isRecurring(occ.event) && !narrow;
-  const shadows = [selected ? ink.ring : "", drag ? "0 12px 28px -8px rgb(0 0 0 / 0.55)" : ""].filter(Boolean).join(", ");
+  const shadows = [selected ? ink.ring : "", drag ? "0 12px 28px -8px rgb(0 0 0 / 0.55)" : ""]
+    .filter(Boolean)
+    .join(", ");
   const showLocation = size === "tall" && height > 76 && location !== "";
   // A block that shows its title alone has it as its own text: an element less in each of
   // the week's blocks, clipped by the block itself. A wide one-line block keeps its right
@@ -119,7 +122,9 @@ export function blockView(input: BlockInput): BlockView {
   const paddingTop = oneLine ? (height - LINE_PX) / 2 : undefined;
   // While dragged, the place changes with every step: inline then, not a class per step.
   const topClass = drag ? null : ruleClass(`top:${geo.top}px`);
-  const heightClass = drag ? null : ruleClass(paddingTop === undefined ? `height:${height}px` : `height:${height}px;padding-top:${paddingTop}px`);
+  const heightClass = drag
+    ? null
+    : ruleClass(paddingTop === undefined ? `height:${height}px` : `height:${height}px;padding-top:${paddingTop}px`);
   const inkClass = ruleClass(`background-color:${ink.fill};color:${ink.text}`);
   // Only what the classes cannot give.
   const style: Record<string, string> = {};

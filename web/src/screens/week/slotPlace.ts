@@ -12,7 +12,10 @@ const shapes = new Map<string, string>();
 
 /** The left and width of a slot, as the style a block would carry inline. */
 export function slotPlace(slot: Slot): { left: string; width: string } {
-  return { left: `calc(${(slot.col / slot.cols) * 100}% + 1px)`, width: `calc(${(slot.span / slot.cols) * 100}% - 3px)` };
+  return {
+    left: `calc(${(slot.col / slot.cols) * 100}% + 1px)`,
+    width: `calc(${(slot.span / slot.cols) * 100}% - 3px)`,
+  };
 }
 
 /** The class that places a block in the slot, or null when the place must be inline. */

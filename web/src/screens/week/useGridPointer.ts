@@ -76,7 +76,16 @@ export function useGridPointer(geometry: GridGeometry): GridPointer {
     // Never a drag-to-create of the column below.
     e.stopPropagation();
     capture(e);
-    const state: MoveState = { occ: seg.occ, mode, x0: e.clientX, y0: e.clientY, dMin: 0, dDay: 0, moved: false, pressed: seg.day };
+    const state: MoveState = {
+      occ: seg.occ,
+      mode,
+      x0: e.clientX,
+      y0: e.clientY,
+      dMin: 0,
+      dDay: 0,
+      moved: false,
+      pressed: seg.day,
+    };
     moveRef.current = state;
     setMove(state);
   }, []);

@@ -24,7 +24,8 @@ import { shownDays } from "./weekLayout";
 
 requireTimeZone(TEST_ZONE);
 
-const hhmm = (minute: number) => `${String(Math.floor(minute / 60)).padStart(2, "0")}:${String(minute % 60).padStart(2, "0")}`;
+const hhmm = (minute: number) =>
+  `${String(Math.floor(minute / 60)).padStart(2, "0")}:${String(minute % 60).padStart(2, "0")}`;
 
 describe("snapping the pointer", () => {
   it.each([
@@ -84,14 +85,72 @@ describe("applyDrag", () => {
     const e = makeEvent({ start, end });
     return expandEvents([e], at(start.slice(0, 10)), at("2027-01-01"))[0];
   };
-  const cases: Array<[name: string, start: string, end: string, mode: DragMode, days: number, dMin: number, range: string]> = [
-    ["the step is relative to the occurrence's time", "2026-03-04T10:07", "2026-03-04T11:07", "move", 0, 15, "2026-03-04T10:22/2026-03-04T11:22"],
-    ["a move across days keeps the wall clock", "2026-03-06T09:00", "2026-03-06T10:30", "move", 3, -30, "2026-03-09T08:30/2026-03-09T10:00"],
-    ["a move into the next day keeps the length", "2026-03-04T23:00", "2026-03-05T01:00", "move", 0, 90, "2026-03-05T00:30/2026-03-05T02:30"],
-    ["resizing upwards by 90 minutes leaves 15", "2026-03-04T10:00", "2026-03-04T11:00", "resize", 0, -90, "2026-03-04T10:00/2026-03-04T10:15"],
-    ["a resize ignores the column", "2026-03-04T10:00", "2026-03-04T11:00", "resize", 2, 30, "2026-03-04T10:00/2026-03-04T11:30"],
-    ["a resize can carry the end past midnight", "2026-03-04T23:00", "2026-03-04T23:45", "resize", 0, 60, "2026-03-04T23:00/2026-03-05T00:45"],
-    ["a zero-length occurrence resized by nothing gets one step", "2026-03-04T14:00", "2026-03-04T14:00", "resize", 0, 0, "2026-03-04T14:00/2026-03-04T14:15"],
+  const cases: Array<
+    [name: string, start: string, end: string, mode: DragMode, days: number, dMin: number, range: string]
+  > = [
+    [
+      "the step is relative to the occurrence's time",
+      "2026-03-04T10:07",
+      "2026-03-04T11:07",
+      "move",
+      0,
+      15,
+      "2026-03-04T10:22/2026-03-04T11:22",
+    ],
+    [
+      "a move across days keeps the wall clock",
+      "2026-03-06T09:00",
+      "2026-03-06T10:30",
+      "move",
+      3,
+      -30,
+      "2026-03-09T08:30/2026-03-09T10:00",
+    ],
+    [
+      "a move into the next day keeps the length",
+      "2026-03-04T23:00",
+      "2026-03-05T01:00",
+      "move",
+      0,
+      90,
+      "2026-03-05T00:30/2026-03-05T02:30",
+    ],
+    [
+      "resizing upwards by 90 minutes leaves 15",
+      "2026-03-04T10:00",
+      "2026-03-04T11:00",
+      "resize",
+      0,
+      -90,
+      "2026-03-04T10:00/2026-03-04T10:15",
+    ],
+    [
+      "a resize ignores the column",
+      "2026-03-04T10:00",
+      "2026-03-04T11:00",
+      "resize",
+      2,
+      30,
+      "2026-03-04T10:00/2026-03-04T11:30",
+    ],
+    [
+      "a resize can carry the end past midnight",
+      "2026-03-04T23:00",
+      "2026-03-04T23:45",
+      "resize",
+      0,
+      60,
+      "2026-03-04T23:00/2026-03-05T00:45",
+    ],
+    [
+      "a zero-length occurrence resized by nothing gets one step",
+      "2026-03-04T14:00",
+      "2026-03-04T14:00",
+      "resize",
+      0,
+      0,
+      "2026-03-04T14:00/2026-03-04T14:15",
+    ],
   ];
   it.each(cases)("%s", (_name, start, end, mode, days, dMin, range) => {
     const r = applyDrag(occ(start, end), mode, days, dMin);
@@ -137,7 +196,7 @@ describe("drag to create", () => {
 
 describe("doubleClickMinute", () => {
   it.each([
-    ["23:50 with the day ending at 24", (23 * 60 + 50) / 60 * 64, 0, 24, "23:30"],
+    ["23:50 with the day ending at 24", ((23 * 60 + 50) / 60) * 64, 0, 24, "23:30"],
     ["the top of a grid from 08:00", 0, 8, 20, "08:00"],
     ["above the top counts as the top", -10, 8, 20, "08:00"],
     ["09:40 in a grid from 08:00", (100 / 60) * 64, 8, 20, "09:30"],

@@ -23,7 +23,7 @@ export function passedThreshold(dx: number, dy: number): boolean {
 /** Vertical travel in px as minutes, to the nearest step; an exact half step goes later. */
 export function snapMinutes(dyPx: number): number {
   // Math.round rounds halves up (towards the later time); "+ 0" turns -0 into 0.
-  return Math.round((dyPx / HOUR_PX) * 60 / STEP_MIN) * STEP_MIN + 0;
+  return Math.round(((dyPx / HOUR_PX) * 60) / STEP_MIN) * STEP_MIN + 0;
 }
 
 /** Horizontal travel in whole day columns; 100 px a column when the grid cannot be measured. */
@@ -80,7 +80,10 @@ export function createStart(day: number, minute: number): CreateState {
 
 /** The state after the pointer moved to grid minute t; unchanged (the same object) when b stays. */
 export function createMove(state: CreateState, t: number): CreateState {
-  const b = t >= state.a ? Math.max(state.a + STEP_MIN, Math.ceil(t / STEP_MIN) * STEP_MIN) : Math.floor(t / STEP_MIN) * STEP_MIN;
+  const b =
+    t >= state.a
+      ? Math.max(state.a + STEP_MIN, Math.ceil(t / STEP_MIN) * STEP_MIN)
+      : Math.floor(t / STEP_MIN) * STEP_MIN;
   return b === state.b ? state : { ...state, b, moved: true };
 }
 

@@ -21,27 +21,68 @@ function events(...spans: string[]): Event[] {
   });
 }
 
-const shownSegments = (segments: Segment[]) => segments.map((s) => `${s.occ.event.id} d${s.day} ${s.startMin}-${s.endMin}`);
+const shownSegments = (segments: Segment[]) =>
+  segments.map((s) => `${s.occ.event.id} d${s.day} ${s.startMin}-${s.endMin}`);
 
 describe("shownDays", () => {
   it("lists seven days, or five without the weekend, each with its column", () => {
     expect(week().map((d) => `${d.index}:${d.text}`)).toEqual([
-      "0:2026-03-02", "1:2026-03-03", "2:2026-03-04", "3:2026-03-05", "4:2026-03-06", "5:2026-03-07", "6:2026-03-08",
+      "0:2026-03-02",
+      "1:2026-03-03",
+      "2:2026-03-04",
+      "3:2026-03-05",
+      "4:2026-03-06",
+      "5:2026-03-07",
+      "6:2026-03-08",
     ]);
     expect(week(true).map((d) => `${d.index}:${d.text}`)).toEqual([
-      "0:2026-03-02", "1:2026-03-03", "2:2026-03-04", "3:2026-03-05", "4:2026-03-06",
+      "0:2026-03-02",
+      "1:2026-03-03",
+      "2:2026-03-04",
+      "3:2026-03-05",
+      "4:2026-03-06",
     ]);
   });
 });
 
 describe("daySegments", () => {
   const cases: Array<[name: string, spans: string[], hide: boolean, segments: string[]]> = [
-    ["an overnight event gives a piece on each day", ["2026-03-03T22:00/2026-03-04T02:00"], false, ["A d1 1320-1440", "A d2 0-120"]],
-    ["a zero-length occurrence shows once, on its own day", ["2026-03-04T14:00/2026-03-04T14:00"], false, ["A d2 840-840"]],
-    ["a zero-length occurrence at midnight belongs to the day it starts", ["2026-03-04T00:00/2026-03-04T00:00"], false, ["A d2 0-0"]],
-    ["an end at midnight leaves nothing on the next day", ["2026-03-04T22:00/2026-03-05T00:00"], false, ["A d2 1320-1440"]],
-    ["a Saturday is not drawn with weekends hidden", ["2026-03-07T10:00/2026-03-07T11:00", "2026-03-06T10:00/2026-03-06T11:00"], true, ["B d4 600-660"]],
-    ["an event spanning the hidden weekend shows on Friday and Monday only", ["2026-03-06T20:00/2026-03-09T01:00"], true, ["A d4 1200-1440"]],
+    [
+      "an overnight event gives a piece on each day",
+      ["2026-03-03T22:00/2026-03-04T02:00"],
+      false,
+      ["A d1 1320-1440", "A d2 0-120"],
+    ],
+    [
+      "a zero-length occurrence shows once, on its own day",
+      ["2026-03-04T14:00/2026-03-04T14:00"],
+      false,
+      ["A d2 840-840"],
+    ],
+    [
+      "a zero-length occurrence at midnight belongs to the day it starts",
+      ["2026-03-04T00:00/2026-03-04T00:00"],
+      false,
+      ["A d2 0-0"],
+    ],
+    [
+      "an end at midnight leaves nothing on the next day",
+      ["2026-03-04T22:00/2026-03-05T00:00"],
+      false,
+      ["A d2 1320-1440"],
+    ],
+    [
+      "a Saturday is not drawn with weekends hidden",
+      ["2026-03-07T10:00/2026-03-07T11:00", "2026-03-06T10:00/2026-03-06T11:00"],
+      true,
+      ["B d4 600-660"],
+    ],
+    [
+      "an event spanning the hidden weekend shows on Friday and Monday only",
+      ["2026-03-06T20:00/2026-03-09T01:00"],
+      true,
+      ["A d4 1200-1440"],
+    ],
   ];
   it.each(cases)("%s", (_name, spans, hide, expected) => {
     expect(shownSegments(daySegments(occurrencesOf(events(...spans)), week(hide)))).toEqual(expected);
@@ -82,10 +123,12 @@ describe("clipToHours", () => {
 describe("layoutColumns", () => {
   /** Slots of one Wednesday as "name col/span/cols". */
   function slots(...times: string[]): string[] {
-    const list = events(...times.map((t) => {
-      const [s, e] = t.split("-");
-      return `2026-03-04T${s}/2026-03-04T${e}`;
-    }));
+    const list = events(
+      ...times.map((t) => {
+        const [s, e] = t.split("-");
+        return `2026-03-04T${s}/2026-03-04T${e}`;
+      }),
+    );
     const segments = daySegments(occurrencesOf(list), week());
     const layout = layoutColumns(segments);
     return segments
@@ -98,13 +141,21 @@ describe("layoutColumns", () => {
 
   const cases: Array<[name: string, times: string[], expected: string[]]> = [
     ["the longer of two equal starts takes the left column", ["09:00-09:30", "09:00-10:00"], ["A 1/1/2", "B 0/1/2"]],
-    ["a segment starting at a cluster's visual end starts a new cluster", ["09:00-10:00", "09:30-10:30", "10:30-11:00"], ["A 0/1/2", "B 1/1/2", "C 0/1/1"]],
+    [
+      "a segment starting at a cluster's visual end starts a new cluster",
+      ["09:00-10:00", "09:30-10:30", "10:30-11:00"],
+      ["A 0/1/2", "B 1/1/2", "C 0/1/1"],
+    ],
     [
       "the worked example: a freed column is reused and spreads right",
       ["09:00-12:00", "09:00-10:00", "09:00-09:30", "10:30-11:30", "12:00-13:00"],
       ["A 0/1/3", "B 1/1/3", "C 2/1/3", "D 1/2/3", "E 0/1/1"],
     ],
-    ["zero-length occurrences take a step of room each", ["14:00-14:00", "14:05-14:05", "14:15-14:15"], ["A 0/1/2", "B 1/1/2", "C 0/1/2"]],
+    [
+      "zero-length occurrences take a step of room each",
+      ["14:00-14:00", "14:05-14:05", "14:15-14:15"],
+      ["A 0/1/2", "B 1/1/2", "C 0/1/2"],
+    ],
     ["equal segments keep the order of the occurrences", ["09:00-10:00", "09:00-10:00"], ["A 0/1/2", "B 1/1/2"]],
     ["a lone segment takes the whole width", ["09:00-10:00"], ["A 0/1/1"]],
   ];
@@ -114,7 +165,10 @@ describe("layoutColumns", () => {
 
   it("never lets overlapping blocks share a column, and spreads each as far as it can", () => {
     let seed = 7;
-    const random = (n: number) => ((seed = (seed * 1_103_515_245 + 12_345) % 2_147_483_648), Math.floor((seed / 2_147_483_648) * n));
+    const random = (n: number) => (
+      (seed = (seed * 1_103_515_245 + 12_345) % 2_147_483_648),
+      Math.floor((seed / 2_147_483_648) * n)
+    );
     for (let round = 0; round < 40; round++) {
       const segments: Segment[] = Array.from({ length: 5 + random(60) }, (_, i) => {
         const startMin = random(96) * 15 + random(3) * 5;
@@ -136,7 +190,8 @@ describe("layoutColumns", () => {
         }
         // Spread as far as possible: the next column holds an overlapping block, or there is none.
         const next = slot.col + slot.span;
-        if (next < slot.cols) expect(segments.some((b) => b !== a && overlaps(a, b) && layout.get(segmentId(b))!.col === next)).toBe(true);
+        if (next < slot.cols)
+          expect(segments.some((b) => b !== a && overlaps(a, b) && layout.get(segmentId(b))!.col === next)).toBe(true);
       }
     }
   });

@@ -59,7 +59,12 @@ export function daySegments(occurrences: readonly Occurrence[], days: readonly S
       const to = Math.min(e, dayEnd);
       const zeroLengthHere = s === e && s >= dayStart && s < dayEnd;
       if (from < to || zeroLengthHere) {
-        out.push({ occ, day: day.index, startMin: (from - dayStart) / MINUTE_MS, endMin: (Math.max(from, to) - dayStart) / MINUTE_MS });
+        out.push({
+          occ,
+          day: day.index,
+          startMin: (from - dayStart) / MINUTE_MS,
+          endMin: (Math.max(from, to) - dayStart) / MINUTE_MS,
+        });
       }
     }
   }
@@ -78,7 +83,12 @@ export interface ClippedWeek {
   readonly hidden: HiddenCounts[];
 }
 
-export function clipToHours(segments: readonly Segment[], dayCount: number, startHour: number, endHour: number): ClippedWeek {
+export function clipToHours(
+  segments: readonly Segment[],
+  dayCount: number,
+  startHour: number,
+  endHour: number,
+): ClippedWeek {
   const lo = startHour * 60;
   const hi = endHour * 60;
   const hidden = Array.from({ length: dayCount }, () => ({ before: 0, after: 0 }));

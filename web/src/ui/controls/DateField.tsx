@@ -24,7 +24,16 @@ export interface DateFieldProps {
 }
 
 /** A date trigger with a calendar popover. A value that names no real day is shown as it is and marked invalid. */
-export function DateField({ value, onChange, min, clearable, placeholder, className, label, weekStart }: DateFieldProps) {
+export function DateField({
+  value,
+  onChange,
+  min,
+  clearable,
+  placeholder,
+  className,
+  label,
+  weekStart,
+}: DateFieldProps) {
   const [open, setOpen] = useState(false);
   const panel = useRef<HTMLDivElement>(null);
   const trigger = useRef<HTMLButtonElement>(null);
@@ -34,7 +43,12 @@ export function DateField({ value, onChange, min, clearable, placeholder, classN
   return (
     <Popover.Root open={open} onOpenChange={setOpen}>
       <div className={joinClassNames("relative", className)}>
-        <Popover.Trigger ref={trigger} aria-label={label} aria-invalid={invalid || undefined} className={joinClassNames(triggerClass(open, invalid), clearable && value !== "" && "pr-8")}>
+        <Popover.Trigger
+          ref={trigger}
+          aria-label={label}
+          aria-invalid={invalid || undefined}
+          className={joinClassNames(triggerClass(open, invalid), clearable && value !== "" && "pr-8")}
+        >
           <CalendarDays size={15} className="shrink-0 text-muted" aria-hidden="true" />
           {day ? (
             <span className="truncate">{format(day, "d MMM yyyy, EEEEEE", { locale: dateLocale })}</span>

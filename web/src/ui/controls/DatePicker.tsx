@@ -74,7 +74,10 @@ export function DatePicker({ selected, onSelect, min, weekStart }: DatePickerPro
       </div>
       <div className="grid grid-cols-7 text-center text-[11px]" aria-hidden="true">
         {days.slice(0, 7).map((d) => (
-          <span key={d.getDay()} className={joinClassNames("py-1", d.getDay() === 0 || d.getDay() === 6 ? "text-faint" : "text-muted")}>
+          <span
+            key={d.getDay()}
+            className={joinClassNames("py-1", d.getDay() === 0 || d.getDay() === 6 ? "text-faint" : "text-muted")}
+          >
             {format(d, "EEEEEE", { locale: dateLocale })}
           </span>
         ))}

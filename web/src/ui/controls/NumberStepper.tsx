@@ -31,8 +31,19 @@ export function NumberStepper({ value, onChange, min = 1, max = 365, className, 
     setDraft(null);
   };
   return (
-    <div className={joinClassNames("inline-flex items-center gap-1 rounded-full border border-glass bg-surface p-0.5", className)}>
-      <button type="button" aria-label="−" className={stepButton} disabled={current <= min} onClick={() => report(current - 1)}>
+    <div
+      className={joinClassNames(
+        "inline-flex items-center gap-1 rounded-full border border-glass bg-surface p-0.5",
+        className,
+      )}
+    >
+      <button
+        type="button"
+        aria-label="−"
+        className={stepButton}
+        disabled={current <= min}
+        onClick={() => report(current - 1)}
+      >
         <Minus size={14} />
       </button>
       <input
@@ -58,7 +69,13 @@ export function NumberStepper({ value, onChange, min = 1, max = 365, className, 
         }}
         className="w-8 bg-transparent text-center font-mono text-[13px] tabular-nums text-fg focus:outline-none"
       />
-      <button type="button" aria-label="+" className={stepButton} disabled={current >= max} onClick={() => report(current + 1)}>
+      <button
+        type="button"
+        aria-label="+"
+        className={stepButton}
+        disabled={current >= max}
+        onClick={() => report(current + 1)}
+      >
         <Plus size={14} />
       </button>
     </div>

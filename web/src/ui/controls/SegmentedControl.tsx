@@ -20,7 +20,13 @@ export interface SegmentedControlProps<V extends string | number> {
 const row = "relative inline-flex items-center rounded-full border border-glass bg-surface p-0.5";
 
 /** A pill row of choices; every click reports, also on the active option. */
-export function SegmentedControl<V extends string | number>({ value, options, onChange, className, label }: SegmentedControlProps<V>) {
+export function SegmentedControl<V extends string | number>({
+  value,
+  options,
+  onChange,
+  className,
+  label,
+}: SegmentedControlProps<V>) {
   return (
     <div role="radiogroup" aria-label={label} className={joinClassNames(row, className)}>
       <SlidingHighlight selector='[aria-checked="true"]' value={value} className="rounded-full bg-fg" />

@@ -22,9 +22,17 @@ export interface SelectProps<V extends string | number> {
 }
 
 /** Values are compared as texts, so 5 and "5" are the same option; a choice reports the option's own value. */
-export function Select<V extends string | number>({ value, options, onChange, className, placeholder, label }: SelectProps<V>) {
+export function Select<V extends string | number>({
+  value,
+  options,
+  onChange,
+  className,
+  placeholder,
+  label,
+}: SelectProps<V>) {
   const [open, setOpen] = useState(false);
-  const chosen = value === null || value === undefined ? undefined : options.find((o) => String(o.value) === String(value));
+  const chosen =
+    value === null || value === undefined ? undefined : options.find((o) => String(o.value) === String(value));
   return (
     <Menu.Root open={open} onOpenChange={setOpen} modal={false}>
       <Menu.Trigger aria-label={label} className={joinClassNames(triggerClass(open), "justify-between", className)}>
@@ -38,7 +46,10 @@ export function Select<V extends string | number>({ value, options, onChange, cl
             <span className="truncate text-faint">{placeholder}</span>
           )}
         </span>
-        <ChevronDown size={14} className={joinClassNames("shrink-0 text-muted transition-transform duration-150", open && "rotate-180")} />
+        <ChevronDown
+          size={14}
+          className={joinClassNames("shrink-0 text-muted transition-transform duration-150", open && "rotate-180")}
+        />
       </Menu.Trigger>
       <Menu.Portal>
         <Menu.Content

@@ -56,9 +56,12 @@ export function TagInput({ value, onChange, suggestions = [], placeholder, label
     window.addEventListener("keydown", onEscape, true);
     return () => window.removeEventListener("keydown", onEscape, true);
   }, [listOpen]);
-  useEffect(() => () => {
-    if (closeTimer.current) clearTimeout(closeTimer.current);
-  }, []);
+  useEffect(
+    () => () => {
+      if (closeTimer.current) clearTimeout(closeTimer.current);
+    },
+    [],
+  );
 
   const add = (tag: string) => {
     const next = withTag(value, tag);
@@ -122,7 +125,10 @@ export function TagInput({ value, onChange, suggestions = [], placeholder, label
         }}
       >
         {value.map((tag) => (
-          <span key={tag} className="inline-flex h-6 items-center gap-1 rounded-full bg-lavender/15 pl-2 pr-1 text-[12px] text-lavender">
+          <span
+            key={tag}
+            className="inline-flex h-6 items-center gap-1 rounded-full bg-lavender/15 pl-2 pr-1 text-[12px] text-lavender"
+          >
             #{tag}
             <button
               type="button"
@@ -156,7 +162,11 @@ export function TagInput({ value, onChange, suggestions = [], placeholder, label
         />
       </div>
       {listOpen && (
-        <div role="listbox" aria-label={label} className={joinClassNames(menuContentClass, "absolute left-0 top-full mt-1.5 w-full")}>
+        <div
+          role="listbox"
+          aria-label={label}
+          className={joinClassNames(menuContentClass, "absolute left-0 top-full mt-1.5 w-full")}
+        >
           {shown.map(([tag, count], i) => (
             <div
               key={tag}

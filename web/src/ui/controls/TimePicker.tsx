@@ -42,7 +42,12 @@ export function TimePicker({ value, onChange, className, label, timeFormat }: Ti
 
   return (
     <Popover.Root open={open} onOpenChange={onOpenChange}>
-      <Popover.Trigger ref={trigger} aria-label={label} aria-invalid={invalidValue || undefined} className={joinClassNames(triggerClass(open, invalidValue), className)}>
+      <Popover.Trigger
+        ref={trigger}
+        aria-label={label}
+        aria-invalid={invalidValue || undefined}
+        className={joinClassNames(triggerClass(open, invalidValue), className)}
+      >
         <Clock size={15} className="shrink-0 text-muted" aria-hidden="true" />
         <span className={joinClassNames("truncate font-mono tabular-nums", invalidValue && "text-now")}>{shown}</span>
       </Popover.Trigger>
@@ -105,7 +110,9 @@ export function TimePicker({ value, onChange, className, label, timeFormat }: Ti
                   onClick={() => report(slot)}
                   className={joinClassNames(
                     "flex h-8 w-full items-center rounded-[8px] px-2.5 font-mono text-[13px] tabular-nums transition-colors duration-100",
-                    active ? "bg-lavender text-ink" : joinClassNames("hover:bg-hover", slot.endsWith(":00") ? "text-fg" : "text-muted"),
+                    active
+                      ? "bg-lavender text-ink"
+                      : joinClassNames("hover:bg-hover", slot.endsWith(":00") ? "text-fg" : "text-muted"),
                   )}
                 >
                   {displayTime(slot, timeFormat)}

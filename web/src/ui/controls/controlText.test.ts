@@ -160,14 +160,44 @@ describe("tags", () => {
     expect(splitTyped(list, "plain")).toEqual({ list, rest: "plain" });
   });
 
-  const counts: [string, number][] = [["travel", 9], ["Art", 7], ["sport", 5], ["start", 4], ["last", 3], ["s1", 1], ["s2", 1], ["s3", 1], ["s4", 1], ["s5", 1], ["s6", 1]];
+  const counts: [string, number][] = [
+    ["travel", 9],
+    ["Art", 7],
+    ["sport", 5],
+    ["start", 4],
+    ["last", 3],
+    ["s1", 1],
+    ["s2", 1],
+    ["s3", 1],
+    ["s4", 1],
+    ["s5", 1],
+    ["s6", 1],
+  ];
 
   it("puts tags starting with the query before those merely containing it, at most eight", () => {
     expect(tagSuggestions(counts, [], "ar").map(([t]) => t)).toEqual(["Art", "start"]);
-    expect(tagSuggestions(counts, ["sport"], "s").map(([t]) => t)).toEqual(["start", "s1", "s2", "s3", "s4", "s5", "s6", "last"]);
+    expect(tagSuggestions(counts, ["sport"], "s").map(([t]) => t)).toEqual([
+      "start",
+      "s1",
+      "s2",
+      "s3",
+      "s4",
+      "s5",
+      "s6",
+      "last",
+    ]);
   });
 
   it("offers the first eight open tags for an empty query", () => {
-    expect(tagSuggestions(counts, ["travel"], "").map(([t]) => t)).toEqual(["Art", "sport", "start", "last", "s1", "s2", "s3", "s4"]);
+    expect(tagSuggestions(counts, ["travel"], "").map(([t]) => t)).toEqual([
+      "Art",
+      "sport",
+      "start",
+      "last",
+      "s1",
+      "s2",
+      "s3",
+      "s4",
+    ]);
   });
 });

@@ -7,7 +7,9 @@ import type { TagCount } from "../../model/statistics";
 // ---- times ----
 
 /** 00:00, 00:15, … 23:45. */
-export const quarterHourTimes: readonly string[] = Object.freeze(Array.from({ length: 96 }, (_, i) => timeText(i * 15)));
+export const quarterHourTimes: readonly string[] = Object.freeze(
+  Array.from({ length: 96 }, (_, i) => timeText(i * 15)),
+);
 
 /** The slot nearest to a time; the first slot for a value that is no time. */
 export function nearestSlotIndex(value: string): number {

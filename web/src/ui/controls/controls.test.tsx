@@ -41,7 +41,13 @@ function blur(el: Element | null): void {
   act(() => (el as HTMLElement).blur());
 }
 
-function Controlled<T>({ initial, children }: { initial: T; children: (value: T, set: (v: T) => void) => React.ReactNode }) {
+function Controlled<T>({
+  initial,
+  children,
+}: {
+  initial: T;
+  children: (value: T, set: (v: T) => void) => React.ReactNode;
+}) {
   const [value, setValue] = useState(initial);
   return <>{children(value, setValue)}</>;
 }
@@ -51,7 +57,9 @@ describe("NumberStepper", () => {
     const reported: number[] = [];
     render(
       <Controlled initial={initial}>
-        {(v, set) => <NumberStepper value={v} min={min} max={max} label="n" onChange={(n) => (reported.push(n), set(n))} />}
+        {(v, set) => (
+          <NumberStepper value={v} min={min} max={max} label="n" onChange={(n) => (reported.push(n), set(n))} />
+        )}
       </Controlled>,
     );
     return { reported, box: document.querySelector('input[aria-label="n"]') as HTMLInputElement };
@@ -106,7 +114,9 @@ describe("TagInput", () => {
     const changes: (readonly string[])[] = [];
     render(
       <Controlled initial={initial as readonly string[]}>
-        {(v, set) => <TagInput value={v} suggestions={suggestions} label="tags" onChange={(t) => (changes.push(t), set(t))} />}
+        {(v, set) => (
+          <TagInput value={v} suggestions={suggestions} label="tags" onChange={(t) => (changes.push(t), set(t))} />
+        )}
       </Controlled>,
     );
     const box = document.querySelector('input[aria-label="tags"]') as HTMLInputElement;
@@ -136,10 +146,20 @@ describe("TagInput", () => {
   });
 
   it("adds the highlighted suggestion on Enter and moves the highlight with wrapping arrows", () => {
-    const { box, chips } = tags([], [["art", 3], ["start", 2], ["party", 1]]);
+    const { box, chips } = tags(
+      [],
+      [
+        ["art", 3],
+        ["start", 2],
+        ["party", 1],
+      ],
+    );
     focus(box);
     type(box, "ar");
-    const options = () => [...document.querySelectorAll('[role="option"]')].map((o) => `${o.textContent}${o.hasAttribute("data-highlighted") ? "*" : ""}`);
+    const options = () =>
+      [...document.querySelectorAll('[role="option"]')].map(
+        (o) => `${o.textContent}${o.hasAttribute("data-highlighted") ? "*" : ""}`,
+      );
     expect(options()).toEqual(["#art3*", "#start2", "#party1"]);
     key(box, "ArrowUp");
     expect(options().at(-1)).toBe("#party1*");
@@ -243,7 +263,8 @@ describe("DateField", () => {
 });
 
 describe("DatePicker", () => {
-  const tabbable = () => [...document.querySelectorAll('[role="gridcell"][tabindex="0"]')].map((d) => d.getAttribute("data-day"));
+  const tabbable = () =>
+    [...document.querySelectorAll('[role="gridcell"][tabindex="0"]')].map((d) => d.getAttribute("data-day"));
 
   it("keeps one day of the shown month tabbable after the month arrows, and the keys go on from it", () => {
     render(<DatePicker selected={new Date(2025, 2, 5)} onSelect={() => undefined} weekStart={1} />);
@@ -268,7 +289,18 @@ describe("DatePicker", () => {
 describe("Select", () => {
   it("shows the option equal as text and reports the option's own value", () => {
     const onChange = vi.fn();
-    render(<Select value={"15" as unknown as number} options={[{ value: 5, label: "5 min" }, { value: 15, label: "15 min" }]} onChange={onChange} label="r" placeholder="—" />);
+    render(
+      <Select
+        value={"15" as unknown as number}
+        options={[
+          { value: 5, label: "5 min" },
+          { value: 15, label: "15 min" },
+        ]}
+        onChange={onChange}
+        label="r"
+        placeholder="—"
+      />,
+    );
     expect(document.querySelector('button[aria-label="r"]')!.textContent).toBe("15 min");
     cleanup();
     render(<Select value={7} options={[{ value: 5, label: "5 min" }]} onChange={onChange} label="r" placeholder="—" />);
@@ -278,14 +310,27 @@ describe("Select", () => {
 
 describe("SegmentedControl highlight", () => {
   // jsdom lays nothing out: each option reports its place from its text.
-  const kept = (["offsetLeft", "offsetWidth"] as const).map((name) => [name, Object.getOwnPropertyDescriptor(HTMLElement.prototype, name)] as const);
+  const kept = (["offsetLeft", "offsetWidth"] as const).map(
+    (name) => [name, Object.getOwnPropertyDescriptor(HTMLElement.prototype, name)] as const,
+  );
   afterAll(() => {
     for (const [name, d] of kept) if (d) Object.defineProperty(HTMLElement.prototype, name, d);
   });
   beforeAll(() => {
-    const place = (el: HTMLElement) => (el.getAttribute("role") === "radio" ? Number(el.textContent?.replace(/\D/g, "") || 0) : 0);
-    Object.defineProperty(HTMLElement.prototype, "offsetLeft", { configurable: true, get() { return place(this) * 50; } });
-    Object.defineProperty(HTMLElement.prototype, "offsetWidth", { configurable: true, get() { return place(this) > 0 ? 40 : 0; } });
+    const place = (el: HTMLElement) =>
+      el.getAttribute("role") === "radio" ? Number(el.textContent?.replace(/\D/g, "") || 0) : 0;
+    Object.defineProperty(HTMLElement.prototype, "offsetLeft", {
+      configurable: true,
+      get() {
+        return place(this) * 50;
+      },
+    });
+    Object.defineProperty(HTMLElement.prototype, "offsetWidth", {
+      configurable: true,
+      get() {
+        return place(this) > 0 ? 40 : 0;
+      },
+    });
   });
 
   it("sits under the chosen option and follows a new choice", () => {

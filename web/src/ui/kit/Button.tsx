@@ -44,7 +44,16 @@ export interface IconButtonProps extends Omit<ComponentPropsWithRef<"button">, "
 
 const iconSizes = { sm: "size-7", md: "size-9" } as const;
 
-export function IconButton({ label, size = "md", tip, tipSide, className, type = "button", children, ...rest }: IconButtonProps) {
+export function IconButton({
+  label,
+  size = "md",
+  tip,
+  tipSide,
+  className,
+  type = "button",
+  children,
+  ...rest
+}: IconButtonProps) {
   const button = (
     <button
       type={type}

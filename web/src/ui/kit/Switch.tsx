@@ -2,8 +2,10 @@ import * as RadixSwitch from "@radix-ui/react-switch";
 import type { ComponentPropsWithRef } from "react";
 import { joinClassNames } from "../classNames";
 
-export interface SwitchProps
-  extends Omit<ComponentPropsWithRef<typeof RadixSwitch.Root>, "checked" | "onChange" | "onCheckedChange"> {
+export interface SwitchProps extends Omit<
+  ComponentPropsWithRef<typeof RadixSwitch.Root>,
+  "checked" | "onChange" | "onCheckedChange"
+> {
   checked: boolean;
   onChange(checked: boolean): void;
   /** The accessible name. */
