@@ -6,7 +6,7 @@ JOBS := $(shell nproc 2>/dev/null || echo 2)
 RELEASE_BUILD := build-release
 PREFIX ?= /usr/local
 
-.PHONY: all setup web host run test bench stress fuzz clean release install deb
+.PHONY: all setup web host run test bench stress fuzz format clean release install deb
 
 all: host
 
@@ -42,6 +42,11 @@ bench: host
 # Durability: crash and hostile-input runs of the real binary.
 stress: host
 	@scripts/stress.sh
+
+# Prettier over the page, its tests and the benches, clang-format over the
+# host; `make test` fails on a file that differs.
+format: setup
+	@scripts/format.sh
 
 # Fuzzing: the host's input readers under libFuzzer, then the page's readers
 # over generated inputs.

@@ -16,6 +16,7 @@ in_display() {
   xvfb-run -a -s "-screen 0 1920x1080x24" dbus-run-session -- "$@"
 }
 
+step "formatting (Prettier, clang-format)" scripts/format.sh --check
 step "page dead code: unused files, exports, dependencies (knip)" bash -c 'cd web && npm run --silent knip && echo "knip: nothing unused"'
 # A build with nothing changed leaves the page, its embedding and the host as
 # they are (the first make brings them up to date if the tree was edited).
