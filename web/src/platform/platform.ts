@@ -7,7 +7,7 @@ import type { DialogFilter } from "../shell/dialog";
 import type { SqlColumns, SqlRow, SqlStatement, SqlValue } from "../shell/sql";
 import type { DownloadEvent, UpdateMetadata } from "../shell/updater";
 import type { WindowHandle } from "../shell/window";
-import type { ToastPayload } from "./notifications";
+import type { ToastPayload } from "./toastPayload";
 
 export type { DialogFilter } from "../shell/dialog";
 export type { SqlColumns, SqlRow, SqlStatement, SqlValue } from "../shell/sql";

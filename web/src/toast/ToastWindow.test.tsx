@@ -1,7 +1,7 @@
 // @vitest-environment jsdom
 import { act } from "react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import type { ToastPayload } from "../platform/notifications";
+import type { ToastPayload } from "../platform/toastPayload";
 import { installFakeIpc, removeFakeIpc, type FakeIpc } from "../platform/testShell";
 import { button, cleanup, click, render } from "../ui/testRender";
 import ToastWindow from "./ToastWindow";

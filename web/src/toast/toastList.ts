@@ -1,5 +1,5 @@
 // The toast window's list as pure steps over immutable items, newest first.
-import type { ToastPayload } from "../platform/notifications";
+import type { ToastPayload } from "../platform/toastPayload";
 
 export const TOAST_WIDTH = 500;
 export const MAX_SHOWN = 3;
