@@ -12,7 +12,11 @@ import { Program, appPids, descendants, freshEnv } from "../../testkit/program.m
 
 const runs = Number(process.argv[2] ?? 100);
 const victim = process.argv[3] ?? "host";
-const storm = readFileSync(new URL("./storm.js", import.meta.url), "utf8");
+// One function expression, called in the page; the formatter ends the file
+// as a statement, whose semicolon would end the call's parentheses.
+const storm = readFileSync(new URL("./storm.js", import.meta.url), "utf8")
+  .trim()
+  .replace(/;$/, "");
 const checker = new URL("./check_db.py", import.meta.url).pathname;
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 

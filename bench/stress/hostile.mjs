@@ -7,7 +7,11 @@ import { readFileSync } from "node:fs";
 import { Program, alive } from "../../testkit/program.mjs";
 
 const total = Number(process.argv[2] ?? 100000);
-const script = readFileSync(new URL("./hostile.js", import.meta.url), "utf8");
+// One function expression, called in the page; the formatter ends the file
+// as a statement, whose semicolon would end the call's parentheses.
+const script = readFileSync(new URL("./hostile.js", import.meta.url), "utf8")
+  .trim()
+  .replace(/;$/, "");
 const s = await Program.start({ ready: "ipc", timeout: 60000 });
 let failed = false;
 try {
