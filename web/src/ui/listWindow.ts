@@ -179,10 +179,18 @@ export function useDrawnSpan(scroller: HTMLElement | null, list: HTMLElement | n
     update(false);
     const onScroll = () => update(true);
     scroller.addEventListener("scroll", onScroll, { passive: true });
+    // Focus scrolls its element into view at once, but the scroll event waits
+    // for the next frame: on a busy machine a few quick Tabs reached the end
+    // of the drawn part before it followed, and the focus left the list.
+    // Not flushed here: focus may come from a commit, which cannot flush;
+    // the update runs in the microtask after, before the next key.
+    const onFocus = () => update(false);
+    list.addEventListener("focusin", onFocus);
     const resized = typeof ResizeObserver === "undefined" ? null : new ResizeObserver(() => update(true));
     resized?.observe(scroller);
     return () => {
       scroller.removeEventListener("scroll", onScroll);
+      list.removeEventListener("focusin", onFocus);
       resized?.disconnect();
     };
   }, [scroller, list, layoutKey]);
