@@ -2,8 +2,8 @@ import { Pause, Play, Square } from "lucide-react";
 import { uiText } from "../../i18n/language";
 import { IconButton } from "../../ui/kit/Button";
 import { BREAK_COLOR, focusStore } from "../../focus";
-import { useClockMs, type SecondClock } from "../../widget/widgetClock";
-import { ProgressBar } from "./ProgressBar";
+import { useClockMs, type SecondClock } from "../../ui/secondClock";
+import { ProgressBar } from "../../ui/ProgressBar";
 import { focusStripState, type FocusSessionView } from "./focusLink";
 
 /** The running focus session of the current occurrence: phase, round, time left and controls. */

@@ -1,6 +1,6 @@
-// The widget's one-second clock, read by the few parts that change every
-// second (the countdown, the bar, the timers); the card itself follows it
-// only by the minute, so a second redraws those parts alone.
+// A one-second clock for a window's page, read by the few parts that change
+// every second (countdowns, bars, dots, timers); the screen or card around
+// them follows it only by the minute, so a second redraws those parts alone.
 import { useRef, useSyncExternalStore } from "react";
 
 export interface SecondClock {

@@ -1,6 +1,6 @@
 // @vitest-environment jsdom
 import { afterEach, describe, expect, it, vi } from "vitest";
-import { createSecondClock } from "./widgetClock";
+import { createSecondClock } from "./secondClock";
 
 afterEach(() => {
   vi.useRealTimers();

@@ -1,4 +1,4 @@
-import { useClock, type SecondClock } from "../../widget/widgetClock";
+import { useClock, type SecondClock } from "./secondClock";
 
 /** Dimmed on odd seconds: the pulse's two states, a second each. */
 export function pulseDimmed(ms: number): boolean {

@@ -1,6 +1,5 @@
 import { useCallback, useEffect, useRef, useState, type CSSProperties } from "react";
-import { useClock, type SecondClock } from "../../widget/widgetClock";
-import { elapsedShare } from "./todayModel";
+import { useClock, type SecondClock } from "./secondClock";
 
 /** Attributes the filled part carries for those who read it (`data-progress`). */
 type FillAttributes = Record<`data-${string}`, string | boolean>;
@@ -113,20 +112,4 @@ export function ClockProgressBar({
   const [ref, pixels] = useDevicePixelWidth<HTMLDivElement>();
   const stepped = useClock(clock, (ms) => steppedShare(share(ms), pixels));
   return <SteppedBar trackRef={ref} share={stepped} color={color} className={className} fillProps={fillProps} />;
-}
-
-/** The bar of a span's elapsed share. */
-export function SpanProgressBar({
-  clock,
-  start,
-  end,
-  color,
-}: {
-  clock: SecondClock;
-  start: Date;
-  end: Date;
-  color: string;
-}) {
-  const share = useCallback((ms: number) => elapsedShare(start, end, new Date(ms)), [start, end]);
-  return <ClockProgressBar clock={clock} share={share} color={color} />;
 }
