@@ -1,4 +1,5 @@
-import { useClock, type SecondClock } from "./secondClock";
+import { useLayoutEffect, useRef } from "react";
+import { drawWithClock, type SecondClock } from "./secondClock";
 
 /** Dimmed on odd seconds: the pulse's two states, a second each. */
 export function pulseDimmed(ms: number): boolean {
@@ -15,29 +16,26 @@ export function dimmedColor(color: string): string {
  * then half, drawn in the same repaint as the second's other changes: an
  * endless CSS animation had the engine repaint and hand over a frame some
  * sixty times a second, which without compositing kept a tenth of a core busy.
+ * Dimmed by its colour, not by opacity: an opacity below 1 gives the dot a
+ * layer of its own, which the engine would make and drop again every second.
  */
-export function PulseDot({
-  dimmed,
+export function ClockPulseDot({
+  clock,
   color,
   className = "size-2",
 }: {
-  dimmed: boolean;
+  clock: SecondClock;
   color: string;
   className?: string;
 }) {
-  // Dimmed by its colour, not by opacity: an opacity below 1 gives the dot a
-  // layer of its own, which the engine would make and drop again every second.
-  const fill = dimmed ? dimmedColor(color) : color;
-  return (
-    <span
-      data-pulse={dimmed ? "dim" : "full"}
-      className={`${className} rounded-full`}
-      style={{ backgroundColor: fill }}
-    />
-  );
-}
-
-/** A pulsing dot following a clock on its own, re-rendered at its steps only. */
-export function ClockPulseDot({ clock, color, className }: { clock: SecondClock; color: string; className?: string }) {
-  return <PulseDot dimmed={useClock(clock, pulseDimmed)} color={color} className={className} />;
+  const dot = useRef<HTMLSpanElement>(null);
+  useLayoutEffect(() => {
+    const el = dot.current;
+    if (!el) return;
+    return drawWithClock(clock, pulseDimmed, (dimmed) => {
+      el.dataset.pulse = dimmed ? "dim" : "full";
+      el.style.backgroundColor = dimmed ? dimmedColor(color) : color;
+    });
+  }, [clock, color]);
+  return <span ref={dot} className={`${className} rounded-full`} />;
 }
