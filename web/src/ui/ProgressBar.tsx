@@ -40,29 +40,6 @@ export function useDevicePixelWidth<T extends HTMLElement>(): [(el: T | null) =>
  * A thin bar filled to a share between 0 and 1, moving by whole device
  * pixels and without a transition: a step is a pixel.
  */
-export function ProgressBar({
-  share,
-  color,
-  className = "h-1.5 bg-glass",
-  fillProps,
-}: {
-  share: number;
-  color: string;
-  className?: string;
-  fillProps?: FillAttributes;
-}) {
-  const [ref, pixels] = useDevicePixelWidth<HTMLDivElement>();
-  return (
-    <SteppedBar
-      trackRef={ref}
-      share={steppedShare(share, pixels)}
-      color={color}
-      className={className}
-      fillProps={fillProps}
-    />
-  );
-}
-
 function SteppedBar({
   trackRef,
   share,
