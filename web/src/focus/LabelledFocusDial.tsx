@@ -1,5 +1,5 @@
 import { uiText } from "../i18n/language";
-import { dimmedColor, pulseDimmed } from "../screens/today/PulseDot";
+import { dimmedColor, pulseDimmed } from "../ui/PulseDot";
 import { FocusRing } from "./FocusRing";
 import { phaseProgress, type FocusSession } from "./focusSession";
 import { RollingClock } from "./RollingClock";

@@ -10,8 +10,8 @@ import { uiText } from "../i18n/language";
 import { formatTime } from "../model/dates";
 import type { Occurrence, Schedule } from "../model/records";
 import { invoke } from "../platform/bridge";
-import { formatCountdown } from "../screens/period/dayTimeline";
-import { ClockProgressBar } from "../screens/today/ProgressBar";
+import { ClockCountdown } from "../screens/period/ClockCountdown";
+import { ClockProgressBar } from "../ui/ProgressBar";
 import { scheduleColor, useScheduleMap } from "../screens/period/useScheduleMap";
 import { useDataStore } from "../store/dataStore";
 import { glow } from "../ui/glow";
@@ -19,7 +19,7 @@ import { IconButton } from "../ui/kit/Button";
 import { ColorDot, SparkleMark } from "../ui/kit/marks";
 import { TooltipProvider } from "../ui/kit/Tooltip";
 import { useWidgetData, useWidgetWindow } from "./useWidgetPage";
-import { createSecondClock, useClock, useClockMs, type SecondClock } from "./widgetClock";
+import { createSecondClock, useClock, useClockMs, type SecondClock } from "../ui/secondClock";
 import { WidgetFocusControl, type WidgetFocusControlProps } from "./WidgetFocusControl";
 import {
   cardOpacity,
@@ -123,18 +123,6 @@ function Progress({ current, color, clock }: { current: Occurrence; color: strin
   );
 }
 
-function Countdown({ to, size, clock, hold }: { to: Date; size: WidgetSize; clock: SecondClock; hold: boolean }) {
-  const now = useClockMs(clock, hold);
-  return (
-    <span
-      data-countdown
-      className={`font-mono tabular-nums leading-none ${size === "s" ? "text-[18px]" : "text-[24px]"}`}
-    >
-      {formatCountdown(Math.floor((to.getTime() - now) / 1000))}
-    </span>
-  );
-}
-
 /** The focus layer, following the clock while it is shown. */
 function FocusLayer({
   clock,
@@ -184,7 +172,12 @@ const InfoLayer = memo(function InfoLayer({
             <span className="truncate">{next.event.title}</span>
           </span>
         </div>
-        <Countdown to={next.start} size={size} clock={clock} hold={hold} />
+        <ClockCountdown
+          clock={clock}
+          to={next.start}
+          hold={hold}
+          className={`font-mono tabular-nums leading-none ${size === "s" ? "text-[18px]" : "text-[24px]"}`}
+        />
       </div>
       {size === "l" && later.length > 0 && (
         <ul className="flex flex-col gap-1 border-t border-glass pt-2 text-[12px]">

@@ -15,7 +15,7 @@ import type { Occurrence } from "../model/records";
 import { dataStore } from "../store/dataStore";
 import { Button } from "../ui/kit/Button";
 import { Tooltip } from "../ui/kit/Tooltip";
-import { dimmedColor, pulseDimmed } from "../screens/today/PulseDot";
+import { dimmedColor, pulseDimmed } from "../ui/PulseDot";
 
 export interface WidgetFocusControlProps {
   current: Occurrence | null;

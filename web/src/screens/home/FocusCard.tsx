@@ -5,7 +5,7 @@ import { uiText } from "../../i18n/language";
 import type { Occurrence, Schedule } from "../../model/records";
 import { useDataStore } from "../../store/dataStore";
 import { Button, IconButton } from "../../ui/kit/Button";
-import { useClockMs, type SecondClock } from "../../widget/widgetClock";
+import { useClockMs, type SecondClock } from "../../ui/secondClock";
 import { HomeCard } from "./HomeCard";
 
 const LAVENDER = "#c4b5fd";

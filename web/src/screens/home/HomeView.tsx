@@ -5,7 +5,7 @@ import { dateLocale, uiText } from "../../i18n/language";
 import { summarizeOccurrences } from "../../model/statistics";
 import { useDataStore, visibleEvents } from "../../store/dataStore";
 import { uiStore } from "../../ui/uiStore";
-import { createSecondClock, useClock } from "../../widget/widgetClock";
+import { createSecondClock, useClock } from "../../ui/secondClock";
 import { capitalizeFirst, weekRange } from "../period/periodFunctions";
 import { useScheduleMap } from "../period/useScheduleMap";
 import { FocusCard } from "./FocusCard";

@@ -42,3 +42,8 @@ export function formatCountdown(seconds: number): string {
   const s = total % 60;
   return h > 0 ? `${h}:${pad2(m)}:${pad2(s)}` : `${pad2(m)}:${pad2(s)}`;
 }
+
+/** Whole seconds from now to the moment. */
+export function secondsUntil(moment: Date, now: number): number {
+  return Math.floor((moment.getTime() - now) / 1000);
+}

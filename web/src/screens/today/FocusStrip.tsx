@@ -2,9 +2,27 @@ import { Pause, Play, Square } from "lucide-react";
 import { uiText } from "../../i18n/language";
 import { IconButton } from "../../ui/kit/Button";
 import { BREAK_COLOR, focusStore } from "../../focus";
-import { useClockMs, type SecondClock } from "../../widget/widgetClock";
-import { ProgressBar } from "./ProgressBar";
+import { useCallback, useLayoutEffect, useRef } from "react";
+import { drawWithClock, type SecondClock } from "../../ui/secondClock";
+import { ClockProgressBar } from "../../ui/ProgressBar";
 import { focusStripState, type FocusSessionView } from "./focusLink";
+
+/** The minutes and seconds left, set on their span at each tick without a render of the strip. */
+function FocusDigits({ session, clock }: { session: FocusSessionView; clock: SecondClock }) {
+  const span = useRef<HTMLSpanElement>(null);
+  useLayoutEffect(() => {
+    const el = span.current;
+    if (!el) return;
+    return drawWithClock(
+      clock,
+      (ms) => focusStripState(session, ms).clock,
+      (text) => {
+        el.textContent = text;
+      },
+    );
+  }, [session, clock]);
+  return <span ref={span} className="ml-auto font-mono text-[15px] tabular-nums" />;
+}
 
 /** The running focus session of the current occurrence: phase, round, time left and controls. */
 export function FocusStrip({
@@ -17,7 +35,8 @@ export function FocusStrip({
   color: string;
 }) {
   const { pause, resume, stop } = focusStore.getState();
-  const { progress, clock, paused } = focusStripState(session, useClockMs(seconds));
+  const { paused } = focusStripState(session, seconds.now());
+  const share = useCallback((ms: number) => focusStripState(session, ms).progress, [session]);
   const work = session.phase === "work";
   return (
     <div className="flex flex-col gap-2" onClick={(e) => e.stopPropagation()} onKeyDown={(e) => e.stopPropagation()}>
@@ -25,7 +44,7 @@ export function FocusStrip({
         <span className={work ? "text-fg" : "text-lavender"}>{work ? uiText.focus.work : uiText.focus.rest}</span>
         <span className="text-muted">· {uiText.focus.round(session.round)}</span>
         {paused && <span className="text-muted">· {uiText.focus.paused}</span>}
-        <span className="ml-auto font-mono text-[15px] tabular-nums">{clock}</span>
+        <FocusDigits session={session} clock={seconds} />
         <IconButton
           size="sm"
           label={paused ? uiText.focus.resume : uiText.focus.pause}
@@ -37,7 +56,7 @@ export function FocusStrip({
           <Square size={12} />
         </IconButton>
       </div>
-      <ProgressBar share={progress} color={work ? color : BREAK_COLOR} />
+      <ClockProgressBar clock={seconds} share={share} color={work ? color : BREAK_COLOR} />
     </div>
   );
 }

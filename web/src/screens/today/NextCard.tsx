@@ -2,25 +2,14 @@ import { openOccurrenceEditor } from "../../flows/eventFlows";
 import { uiText } from "../../i18n/language";
 import { formatTime } from "../../model/dates";
 import type { Occurrence, Schedule } from "../../model/records";
-import { formatCountdown } from "../period/dayTimeline";
+import { ClockCountdown } from "../period/ClockCountdown";
 import { OccurrenceContextMenu } from "../period/OccurrenceContextMenu";
 import { MISSING_SCHEDULE_COLOR } from "../period/useScheduleMap";
-import { useClock, type SecondClock } from "../../widget/widgetClock";
-import { secondsUntil } from "./todayModel";
+import type { SecondClock } from "../../ui/secondClock";
 
 const cardClass = "flex min-h-[176px] flex-col gap-3 rounded-2xl border p-5";
 
 /** What comes next today, with a live countdown. */
-/** The time left to the moment, the one text on the screen that changes every second. */
-function Countdown({ clock, to }: { clock: SecondClock; to: Date }) {
-  const text = useClock(clock, (ms) => formatCountdown(secondsUntil(to, new Date(ms))));
-  return (
-    <span className="font-mono text-[32px] leading-none tabular-nums" data-countdown>
-      {text}
-    </span>
-  );
-}
-
 export function NextCard({
   next,
   clock,
@@ -64,7 +53,7 @@ export function NextCard({
         <div className="line-clamp-2 text-[18px] font-medium leading-tight">{next.event.title}</div>
         <div className="mt-auto flex items-baseline gap-2">
           <span className="text-[13px] text-muted">{uiText.today.inWord}</span>
-          <Countdown clock={clock} to={next.start} />
+          <ClockCountdown clock={clock} to={next.start} className="font-mono text-[32px] leading-none tabular-nums" />
         </div>
       </section>
     </OccurrenceContextMenu>

@@ -1,5 +1,5 @@
 import { Coffee, Timer } from "lucide-react";
-import type { KeyboardEvent } from "react";
+import { useCallback, type KeyboardEvent } from "react";
 import { openOccurrenceEditor } from "../../flows/eventFlows";
 import { uiText } from "../../i18n/language";
 import { formatTimeRange } from "../../model/dates";
@@ -13,10 +13,10 @@ import { OccurrenceContextMenu } from "../period/OccurrenceContextMenu";
 import { MISSING_SCHEDULE_COLOR } from "../period/useScheduleMap";
 import { FocusStrip } from "./FocusStrip";
 import { focusStore } from "../../focus";
-import type { SecondClock } from "../../widget/widgetClock";
-import { SpanProgressBar } from "./ProgressBar";
-import { ClockPulseDot } from "./PulseDot";
-import { minutesLeft } from "./todayModel";
+import type { SecondClock } from "../../ui/secondClock";
+import { ClockProgressBar } from "../../ui/ProgressBar";
+import { ClockPulseDot } from "../../ui/PulseDot";
+import { elapsedShare, minutesLeft } from "./todayModel";
 
 const LAVENDER = "#c4b5fd";
 // A 192 px disc under a blur of 64 px, its centre 56 px in from the right and 32 px down.
@@ -154,4 +154,10 @@ function CurrentCard({
       </section>
     </OccurrenceContextMenu>
   );
+}
+
+/** The bar of a span's elapsed share. */
+function SpanProgressBar({ clock, start, end, color }: { clock: SecondClock; start: Date; end: Date; color: string }) {
+  const share = useCallback((ms: number) => elapsedShare(start, end, new Date(ms)), [start, end]);
+  return <ClockProgressBar clock={clock} share={share} color={color} />;
 }

@@ -2,6 +2,7 @@
 import { act } from "react";
 import { afterEach, beforeAll, describe, expect, it, vi } from "vitest";
 import { focusStore } from "../../focus";
+import { uiText } from "../../i18n/language";
 import { at, makeEvent } from "../../model/testEvents";
 import { requireTimeZone, TEST_ZONE } from "../../model/testZone";
 import { dataStore } from "../../store/dataStore";
@@ -124,6 +125,38 @@ describe("what moves on the now card between the minutes", () => {
     } finally {
       measured.mockRestore();
     }
+  });
+});
+
+describe("today between the minutes", () => {
+  // The now card works out its time left once per render of the screen.
+  const screenRenders = () => vi.spyOn(uiText.today, "left");
+
+  it("a second changes the countdown and the dot alone; the minute's texts follow without a render between", () => {
+    vi.useFakeTimers({ now: at(`${DAY}T10:15`).getTime() + 30_000, toFake: ["Date", "setInterval", "clearInterval"] });
+    setData(spans(lecture, seminar));
+    setCursor(at(`${DAY}T10:15`), "today");
+    renderView(<TodayView />);
+    const renders = screenRenders();
+    const now = () => $("[data-pulse]").closest("section")?.textContent;
+    const seen = [[$("[data-countdown]").textContent, $("[data-pulse]").dataset.pulse]];
+    for (let second = 1; second <= 3; second++) {
+      act(() => vi.advanceTimersByTime(1000));
+      seen.push([$("[data-countdown]").textContent, $("[data-pulse]").dataset.pulse]);
+    }
+    expect(seen).toEqual([
+      ["1:14:30", "full"],
+      ["1:14:29", "dim"],
+      ["1:14:28", "full"],
+      ["1:14:27", "dim"],
+    ]);
+    expect(now()).toContain("ещё 45 мин");
+    expect(renders).not.toHaveBeenCalled();
+    // 10:16:00: the minute the cards' texts may change at.
+    act(() => vi.advanceTimersByTime(27_000));
+    expect(now()).toContain("ещё 44 мин");
+    expect(renders).toHaveBeenCalled();
+    renders.mockRestore();
   });
 });
 

@@ -17,7 +17,7 @@ import {
   withFocused,
 } from "../../ui/listWindow";
 import { uiStore } from "../../ui/uiStore";
-import { createSecondClock, useClock } from "../../widget/widgetClock";
+import { createSecondClock, useClock } from "../../ui/secondClock";
 import { findBreaks, type BreakGap } from "../period/dayTimeline";
 import { OccurrenceMenuArea } from "../period/OccurrenceContextMenu";
 import { PeriodControl } from "../period/PeriodControl";

@@ -6,7 +6,7 @@ import { expandEvents } from "../../model/expansion";
 import type { Event } from "../../model/records";
 import { at, makeEvent } from "../../model/testEvents";
 import { requireTimeZone, TEST_ZONE } from "../../model/testZone";
-import { findBreaks, formatCountdown } from "../period/dayTimeline";
+import { findBreaks, formatCountdown, secondsUntil } from "../period/dayTimeline";
 import {
   breakInProgress,
   currentOccurrences,
@@ -15,7 +15,6 @@ import {
   minutesLeft,
   nextOccurrenceAfter,
   rowOpacity,
-  secondsUntil,
   splitDay,
   todayHeader,
   tomorrowRows,
@@ -47,8 +46,8 @@ describe("the now and next cards", () => {
     expect(minutesLeft(current.end, now)).toBe(45);
     const next = nextOccurrenceAfter(list, now);
     expect(next?.event.id).toBe("seminar");
-    expect(formatCountdown(secondsUntil(next!.start, now))).toBe("1:15:00");
-    expect(formatCountdown(secondsUntil(next!.start, new Date(now.getTime() + 10_000)))).toBe("1:14:50");
+    expect(formatCountdown(secondsUntil(next!.start, now.getTime()))).toBe("1:15:00");
+    expect(formatCountdown(secondsUntil(next!.start, now.getTime() + 10_000))).toBe("1:14:50");
   });
 
   it.each([

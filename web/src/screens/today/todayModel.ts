@@ -53,11 +53,6 @@ export function minutesLeft(end: Date, now: Date): number {
   return Math.max(0, Math.ceil((end.getTime() - now.getTime()) / MINUTE_MS));
 }
 
-/** Whole seconds from now to the moment. */
-export function secondsUntil(moment: Date, now: Date): number {
-  return Math.floor((moment.getTime() - now.getTime()) / 1000);
-}
-
 /** A done row is at 70 %; on today a row that is over is faded to 45 %. */
 export function rowOpacity(occ: Occurrence, now: Date, isToday: boolean): number {
   if (isDone(occ)) return 0.7;

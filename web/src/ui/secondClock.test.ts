@@ -1,6 +1,6 @@
 // @vitest-environment jsdom
 import { afterEach, describe, expect, it, vi } from "vitest";
-import { createSecondClock } from "./widgetClock";
+import { createSecondClock, drawWithClock } from "./secondClock";
 
 afterEach(() => {
   vi.useRealTimers();
@@ -52,5 +52,26 @@ describe("createSecondClock", () => {
     vi.advanceTimersByTime(5000);
     expect(seen).not.toContain(-1);
     expect(vi.getTimerCount()).toBe(0);
+  });
+});
+
+describe("drawWithClock", () => {
+  it("draws at once, then only the ticks that change what it draws, and stops when ended", () => {
+    vi.useFakeTimers({ now: 1_000_000 });
+    const clock = createSecondClock();
+    const drawn: number[] = [];
+    // Ten-second steps: nine ticks of ten change nothing.
+    const end = drawWithClock(
+      clock,
+      (ms) => Math.floor(ms / 10_000),
+      (v) => drawn.push(v),
+    );
+    expect(drawn).toEqual([100]);
+    vi.advanceTimersByTime(25_000);
+    expect(drawn).toEqual([100, 101, 102]);
+    end();
+    expect(vi.getTimerCount()).toBe(0);
+    vi.advanceTimersByTime(10_000);
+    expect(drawn).toEqual([100, 101, 102]);
   });
 });

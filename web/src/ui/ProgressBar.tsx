@@ -1,6 +1,5 @@
 import { useCallback, useEffect, useRef, useState, type CSSProperties } from "react";
-import { useClock, type SecondClock } from "../../widget/widgetClock";
-import { elapsedShare } from "./todayModel";
+import { useClock, type SecondClock } from "./secondClock";
 
 /** Attributes the filled part carries for those who read it (`data-progress`). */
 type FillAttributes = Record<`data-${string}`, string | boolean>;
@@ -41,29 +40,6 @@ export function useDevicePixelWidth<T extends HTMLElement>(): [(el: T | null) =>
  * A thin bar filled to a share between 0 and 1, moving by whole device
  * pixels and without a transition: a step is a pixel.
  */
-export function ProgressBar({
-  share,
-  color,
-  className = "h-1.5 bg-glass",
-  fillProps,
-}: {
-  share: number;
-  color: string;
-  className?: string;
-  fillProps?: FillAttributes;
-}) {
-  const [ref, pixels] = useDevicePixelWidth<HTMLDivElement>();
-  return (
-    <SteppedBar
-      trackRef={ref}
-      share={steppedShare(share, pixels)}
-      color={color}
-      className={className}
-      fillProps={fillProps}
-    />
-  );
-}
-
 function SteppedBar({
   trackRef,
   share,
@@ -113,20 +89,4 @@ export function ClockProgressBar({
   const [ref, pixels] = useDevicePixelWidth<HTMLDivElement>();
   const stepped = useClock(clock, (ms) => steppedShare(share(ms), pixels));
   return <SteppedBar trackRef={ref} share={stepped} color={color} className={className} fillProps={fillProps} />;
-}
-
-/** The bar of a span's elapsed share. */
-export function SpanProgressBar({
-  clock,
-  start,
-  end,
-  color,
-}: {
-  clock: SecondClock;
-  start: Date;
-  end: Date;
-  color: string;
-}) {
-  const share = useCallback((ms: number) => elapsedShare(start, end, new Date(ms)), [start, end]);
-  return <ClockProgressBar clock={clock} share={share} color={color} />;
 }

@@ -1,6 +1,6 @@
-// The widget's one-second clock, read by the few parts that change every
-// second (the countdown, the bar, the timers); the card itself follows it
-// only by the minute, so a second redraws those parts alone.
+// A one-second clock for a window's page, read by the few parts that change
+// every second (countdowns, bars, dots, timers); the screen or card around
+// them follows it only by the minute, so a second redraws those parts alone.
 import { useRef, useSyncExternalStore } from "react";
 
 export interface SecondClock {
@@ -74,4 +74,22 @@ const itself = (ms: number) => ms;
 /** The clock's moment itself, every tick. */
 export function useClockMs(clock: SecondClock, hold = false): number {
   return useClock(clock, itself, hold);
+}
+
+/**
+ * Draws what `select` makes of the clock's moment through `draw`: at once,
+ * then at each tick that changes it. For the few texts and colours that
+ * change every second: set straight on their element, a second costs no
+ * render, whose work and garbage every second were about a third of an idle
+ * screen's cost. Answers the end of the following.
+ */
+export function drawWithClock<T>(clock: SecondClock, select: (ms: number) => T, draw: (value: T) => void): () => void {
+  let drawn = select(clock.now());
+  draw(drawn);
+  return clock.subscribe(() => {
+    const value = select(clock.now());
+    if (Object.is(value, drawn)) return;
+    drawn = value;
+    draw(value);
+  });
 }
