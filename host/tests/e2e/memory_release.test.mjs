@@ -14,9 +14,14 @@ test("hiding the main window collects what the page has let go of, and the page 
   await s.waitUntilShown();
   assert.equal(await s.execute("return window.__TRELVIK_IPC__.longTexts"), "extension");
   const origin = await s.execute("return performance.timeOrigin");
-  // A graph only the weak reference reaches once this script has ended.
-  await s.execute("window.__probe = new WeakRef(Array.from({ length: 100000 }, (_, i) => ({ i }))); return null");
+  // A graph held until just before the hiding, then reached only by the weak
+  // reference: any collection of the page (its release after the start
+  // among them) may come between two scripts.
+  await s.execute(
+    "window.__held = Array.from({ length: 100000 }, (_, i) => ({ i })); window.__probe = new WeakRef(window.__held); return null",
+  );
   assert.equal(await s.execute("return window.__probe.deref()?.length"), 100000);
+  await s.execute("window.__held = null; return null");
   assert.deepEqual(await s.invoke("toggle_main"), { ok: null });
   await s.waitFor(() => s.execute("return document.visibilityState === 'hidden'"), { timeout: 10000 });
   // WebKit's own collection for a hidden page comes some three seconds later.
