@@ -38,7 +38,9 @@ export function useDevicePixelWidth<T extends HTMLElement>(): [(el: T | null) =>
 
 /**
  * A thin bar filled to a share between 0 and 1, moving by whole device
- * pixels and without a transition: a step is a pixel.
+ * pixels and without a transition: a step is a pixel. The track's width and
+ * height are set and it clips, so a step lays out and repaints the bar alone,
+ * not the flex or grid container around it with all its items.
  */
 function SteppedBar({
   trackRef,
@@ -58,7 +60,7 @@ function SteppedBar({
   return (
     <div
       ref={trackRef}
-      className={`overflow-hidden rounded-full ${className}`}
+      className={`w-full overflow-hidden rounded-full ${className}`}
       role="progressbar"
       aria-valuemin={0}
       aria-valuemax={100}

@@ -2,26 +2,16 @@ import { Pause, Play, Square } from "lucide-react";
 import { uiText } from "../../i18n/language";
 import { IconButton } from "../../ui/kit/Button";
 import { BREAK_COLOR, focusStore } from "../../focus";
-import { useCallback, useLayoutEffect, useRef } from "react";
-import { drawWithClock, type SecondClock } from "../../ui/secondClock";
+import { useCallback } from "react";
+import { ClockText } from "../../ui/ClockText";
+import type { SecondClock } from "../../ui/secondClock";
 import { ClockProgressBar } from "../../ui/ProgressBar";
 import { focusStripState, type FocusSessionView } from "./focusLink";
 
-/** The minutes and seconds left, set on their span at each tick without a render of the strip. */
+/** The minutes and seconds left, set at each tick without a render of the strip. */
 function FocusDigits({ session, clock }: { session: FocusSessionView; clock: SecondClock }) {
-  const span = useRef<HTMLSpanElement>(null);
-  useLayoutEffect(() => {
-    const el = span.current;
-    if (!el) return;
-    return drawWithClock(
-      clock,
-      (ms) => focusStripState(session, ms).clock,
-      (text) => {
-        el.textContent = text;
-      },
-    );
-  }, [session, clock]);
-  return <span ref={span} className="ml-auto font-mono text-[15px] tabular-nums" />;
+  const select = useCallback((ms: number) => focusStripState(session, ms).clock, [session]);
+  return <ClockText clock={clock} select={select} className="ml-auto font-mono text-[15px] tabular-nums" />;
 }
 
 /** The running focus session of the current occurrence: phase, round, time left and controls. */
