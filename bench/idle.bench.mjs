@@ -188,6 +188,9 @@ if (PARTS.some((p) => p !== "hidden")) {
     }
     if (PARTS.includes("widget")) {
       await showWidget(s);
+      // The widget's page has just loaded: its first collections and compiled
+      // code cost some 3 % of a core for 20 s, which is not what it costs shown.
+      await sleep(START_SETTLE_MS - SETTLE_MS);
       for (const view of ["today", "home", "week"].filter((v) => SCREENS.includes(v))) {
         await go(s, view);
         const r = await reading(s);
