@@ -30,16 +30,18 @@ void App::setup_web_context() {
   // used; with these it came down to near its live size. Each poll reads
   // the web process's whole memory map (some 7,000 mappings with three
   // windows), and a live size above the threshold has memory given back at
-  // every poll: at WebKit's own 30 s the idle process pays for this a sixth
-  // as often as at 5 s, with the same memory. No process is ever ended for
-  // its size.
+  // every poll. That walk alone costs the idle web process 60-90 ms, which
+  // at WebKit's own 30 s was a quarter of a shown screen's idle CPU and most
+  // of the tray's; at 60 s a change's garbage is given back within a minute
+  // (the page also asks for a release 5 s after each screen change). No
+  // process is ever ended for its size.
   WebKitMemoryPressureSettings* pressure = webkit_memory_pressure_settings_new();
   webkit_memory_pressure_settings_set_memory_limit(pressure, kWebMemoryLimitMiB);
   // Strict first: each threshold must stay below the strict one in force,
   // whose default (half) would refuse a conservative threshold of half.
   webkit_memory_pressure_settings_set_strict_threshold(pressure, 0.75);
   webkit_memory_pressure_settings_set_conservative_threshold(pressure, 0.33);
-  webkit_memory_pressure_settings_set_poll_interval(pressure, 30.0);
+  webkit_memory_pressure_settings_set_poll_interval(pressure, 60.0);
   WebKitWebContext* ctx = WEBKIT_WEB_CONTEXT(g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "website-data-manager", manager,
                                                           "memory-pressure-settings", pressure, nullptr));
   webkit_memory_pressure_settings_free(pressure);
