@@ -1,5 +1,7 @@
+import { useLayoutEffect, useRef } from "react";
 import { uiText } from "../i18n/language";
 import { dimmedColor, pulseDimmed } from "../ui/PulseDot";
+import { drawWithClock, type SecondClock } from "../ui/secondClock";
 import { FocusRing } from "./FocusRing";
 import { phaseProgress, type FocusSession } from "./focusSession";
 import { RollingClock } from "./RollingClock";
@@ -10,28 +12,56 @@ export interface LabelledFocusDialProps {
   size?: number;
   stroke?: number;
   now?: number;
+  /**
+   * With a clock the paused label steps with it on its own, and the owner
+   * may hold the dial while paused: nothing else of it moves then.
+   */
+  clock?: SecondClock;
 }
 
-const DIMMED_LABEL = { color: dimmedColor("var(--color-muted)") };
+const DIMMED = dimmedColor("var(--color-muted)");
+const DIMMED_LABEL = { color: DIMMED };
+
+/** The paused label, full then dim with each second of the clock, drawn without a render. */
+function PausedLabel({ clock, className }: { clock: SecondClock; className: string }) {
+  const label = useRef<HTMLSpanElement>(null);
+  useLayoutEffect(() => {
+    const el = label.current;
+    if (!el) return;
+    return drawWithClock(clock, pulseDimmed, (dimmed) => {
+      el.dataset.pulse = dimmed ? "dim" : "full";
+      el.style.color = dimmed ? DIMMED : "";
+    });
+  }, [clock]);
+  return (
+    <span ref={label} className={className}>
+      {uiText.focus.paused}
+    </span>
+  );
+}
 
 /** The ring with the phase, the time left and the round inside. */
-export function LabelledFocusDial({ focus, color, size = 160, stroke = 6, now }: LabelledFocusDialProps) {
+export function LabelledFocusDial({ focus, color, size = 160, stroke = 6, now, clock }: LabelledFocusDialProps) {
   const paused = focus.pausedLeft !== null;
   const label = paused ? uiText.focus.paused : focus.phase === "work" ? uiText.focus.work : uiText.focus.rest;
   const labelClass = paused ? "text-muted" : focus.phase === "work" ? "text-muted" : "text-lavender";
   // The paused label pulses with the second the dial is drawn at, by its
   // colour: an endless CSS animation had the engine draw a frame sixty times
   // a second for the whole pause.
-  const dimmed = paused && pulseDimmed(now ?? Date.now());
+  const dimmed = paused && !clock && pulseDimmed(now ?? Date.now());
   return (
     <FocusRing focus={focus} color={color} size={size} stroke={stroke} now={now}>
-      <span
-        data-pulse={paused ? (dimmed ? "dim" : "full") : undefined}
-        className={`text-[11px] ${labelClass}`}
-        style={dimmed ? DIMMED_LABEL : undefined}
-      >
-        {label}
-      </span>
+      {paused && clock ? (
+        <PausedLabel clock={clock} className={`text-[11px] ${labelClass}`} />
+      ) : (
+        <span
+          data-pulse={paused ? (dimmed ? "dim" : "full") : undefined}
+          className={`text-[11px] ${labelClass}`}
+          style={dimmed ? DIMMED_LABEL : undefined}
+        >
+          {label}
+        </span>
+      )}
       <RollingClock ms={phaseProgress(focus, now).left} style={{ fontSize: Math.round(size * 0.2) }} />
       <span className="font-mono text-[10px] text-faint">{uiText.focus.round(focus.round)}</span>
     </FocusRing>

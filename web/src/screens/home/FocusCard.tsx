@@ -20,9 +20,14 @@ export interface FocusCardProps {
   style?: CSSProperties;
 }
 
-/** The running session's dial, the one part of the card that follows the second. */
+/**
+ * The running session's dial, the one part of the card that follows the
+ * second. Paused, its digits and arc stand still: it is held, and only the
+ * label's step follows the clock.
+ */
 function RunningDial({ focus, color, clock }: { focus: FocusSession; color: string; clock: SecondClock }) {
-  return <LabelledFocusDial focus={focus} color={color} size={DIAL} now={useClockMs(clock)} />;
+  const now = useClockMs(clock, focus.pausedLeft !== null);
+  return <LabelledFocusDial focus={focus} color={color} size={DIAL} now={now} clock={clock} />;
 }
 
 /** The focus timer: the running session's dial and buttons, or the ways to start one. */

@@ -57,4 +57,20 @@ describe("home between the minutes", () => {
     expect(timer()).not.toBe(before);
     expect(renders).not.toHaveBeenCalled();
   });
+
+  it("paused, the dial stands still and only its label steps with the second", () => {
+    showAt(`${DAY}T10:15`);
+    act(() => focusStore.getState().startFree());
+    act(() => focusStore.getState().pause());
+    // The ring is drawn once per render of the dial.
+    const dialRenders = vi.spyOn(uiText.focus, "round");
+    const label = () => $("[data-pulse='full'], [data-pulse='dim']", $("[role=timer]").parentElement!).dataset.pulse;
+    const steps = [label()];
+    for (let second = 1; second <= 3; second++) {
+      act(() => vi.advanceTimersByTime(1000));
+      steps.push(label());
+    }
+    expect(steps).toEqual(["full", "dim", "full", "dim"]);
+    expect(dialRenders).not.toHaveBeenCalled();
+  });
 });
