@@ -1,7 +1,6 @@
-import { useLayoutEffect, useRef } from "react";
 import { uiText } from "../i18n/language";
-import { dimmedColor, pulseDimmed } from "../ui/PulseDot";
-import { drawWithClock, type SecondClock } from "../ui/secondClock";
+import { dimmedColor, pulseDimmed, useClockPulse } from "../ui/PulseDot";
+import type { SecondClock } from "../ui/secondClock";
 import { FocusRing } from "./FocusRing";
 import { phaseProgress, type FocusSession } from "./focusSession";
 import { RollingClock } from "./RollingClock";
@@ -21,20 +20,14 @@ export interface LabelledFocusDialProps {
 
 const DIMMED = dimmedColor("var(--color-muted)");
 const DIMMED_LABEL = { color: DIMMED };
+const paintLabel = (el: HTMLElement, dimmed: boolean) => {
+  el.style.color = dimmed ? DIMMED : "";
+};
 
 /** The paused label, full then dim with each second of the clock, drawn without a render. */
 function PausedLabel({ clock, className }: { clock: SecondClock; className: string }) {
-  const label = useRef<HTMLSpanElement>(null);
-  useLayoutEffect(() => {
-    const el = label.current;
-    if (!el) return;
-    return drawWithClock(clock, pulseDimmed, (dimmed) => {
-      el.dataset.pulse = dimmed ? "dim" : "full";
-      el.style.color = dimmed ? DIMMED : "";
-    });
-  }, [clock]);
   return (
-    <span ref={label} className={className}>
+    <span ref={useClockPulse(clock, paintLabel)} className={className}>
       {uiText.focus.paused}
     </span>
   );

@@ -1,4 +1,4 @@
-import { useLayoutEffect, useRef } from "react";
+import { useCallback, useLayoutEffect, useRef, type RefObject } from "react";
 import { drawWithClock, type SecondClock } from "./secondClock";
 
 /** Dimmed on odd seconds: the pulse's two states, a second each. */
@@ -9,6 +9,27 @@ export function pulseDimmed(ms: number): boolean {
 /** A colour at half its strength: a pulse's dim step, drawn without an opacity layer. */
 export function dimmedColor(color: string): string {
   return `color-mix(in srgb, ${color} 50%, transparent)`;
+}
+
+/**
+ * A ref for an element that pulses with the clock's seconds, full then dim,
+ * drawn on the element without a render: `data-pulse` says the step, and
+ * `paint` (kept stable) colours it.
+ */
+export function useClockPulse<T extends HTMLElement>(
+  clock: SecondClock,
+  paint: (el: T, dimmed: boolean) => void,
+): RefObject<T | null> {
+  const ref = useRef<T>(null);
+  useLayoutEffect(() => {
+    const el = ref.current;
+    if (!el) return;
+    return drawWithClock(clock, pulseDimmed, (dimmed) => {
+      el.dataset.pulse = dimmed ? "dim" : "full";
+      paint(el, dimmed);
+    });
+  }, [clock, paint]);
+  return ref;
 }
 
 /**
@@ -28,14 +49,11 @@ export function ClockPulseDot({
   color: string;
   className?: string;
 }) {
-  const dot = useRef<HTMLSpanElement>(null);
-  useLayoutEffect(() => {
-    const el = dot.current;
-    if (!el) return;
-    return drawWithClock(clock, pulseDimmed, (dimmed) => {
-      el.dataset.pulse = dimmed ? "dim" : "full";
+  const paint = useCallback(
+    (el: HTMLSpanElement, dimmed: boolean) => {
       el.style.backgroundColor = dimmed ? dimmedColor(color) : color;
-    });
-  }, [clock, color]);
-  return <span ref={dot} className={`${className} rounded-full`} />;
+    },
+    [color],
+  );
+  return <span ref={useClockPulse(clock, paint)} className={`${className} rounded-full`} />;
 }
