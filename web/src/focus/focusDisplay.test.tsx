@@ -4,7 +4,7 @@ import { cleanup, render } from "../ui/testRender";
 import { BREAK_COLOR, FocusRing } from "./FocusRing";
 import { createFocusSession } from "./focusSession";
 import { LabelledFocusDial } from "./LabelledFocusDial";
-import { RollingClock } from "./RollingClock";
+import { RollingClock, ROLL_MS, rollSteps } from "./RollingClock";
 
 afterEach(cleanup);
 
@@ -20,6 +20,70 @@ describe("RollingClock", () => {
     const { container } = render(<RollingClock ms={ms} />);
     expect(container.querySelector("[role=timer]")?.getAttribute("aria-label")).toBe(label);
     expect(shifts(container)).toEqual(moves);
+  });
+});
+
+describe("the roll of a digit", () => {
+  it.each([
+    ["a second's digit", 0, 35, 1],
+    ["at a scale of two", 0, 35, 2],
+    ["9 back to 0", 315, 0, 1],
+    ["less than a pixel", 10, 10.4, 1],
+  ])("%s moves one device pixel or more a step and ends on its place in time", (_, from, to, ratio) => {
+    const steps = rollSteps(from, to, ratio);
+    expect(steps.at(-1)?.px).toBe(to);
+    expect(steps.at(-1)?.at).toBeLessThanOrEqual(ROLL_MS);
+    const device = steps.map((s) => Math.round(s.px * ratio));
+    expect(new Set(device).size).toBe(device.length);
+    expect(device).toEqual([...device].sort((a, b) => (from < to ? a - b : b - a)));
+    expect(steps.map((s) => s.at)).toEqual([...steps.map((s) => s.at)].sort((a, b) => a - b));
+    // Far fewer than the 30 frames of a half second at 60 Hz: the pixels that change.
+    expect(steps.length).toBeLessThanOrEqual(Math.abs(to - from) * ratio < 1 ? 1 : 24);
+  });
+
+  const strips = (el: Element) => [...el.querySelectorAll<HTMLElement>("[role=timer] > span > span")];
+
+  it("draws its steps from timers and comes to rest on the digit, continuing from where a change finds it", () => {
+    vi.useFakeTimers();
+    try {
+      const { container, rerender } = render(<RollingClock ms={1000} style={{ fontSize: "20px" }} />);
+      const last = () => strips(container)[3].style.transform;
+      expect(last()).toBe("translateY(-1em)");
+      rerender(<RollingClock ms={3000} style={{ fontSize: "20px" }} />);
+      expect(last()).toBe("translateY(-1em)");
+      vi.advanceTimersByTime(50);
+      const mid = Number(/-([\d.]+)px/.exec(last())?.[1]);
+      expect(mid).toBeGreaterThan(20);
+      expect(mid).toBeLessThan(60);
+      // A change mid-roll goes on from the pixel shown, not from a rest.
+      rerender(<RollingClock ms={2000} style={{ fontSize: "20px" }} />);
+      vi.advanceTimersByTime(17);
+      expect(Math.abs(Number(/-([\d.]+)px/.exec(last())?.[1]) - mid)).toBeLessThan(5);
+      vi.advanceTimersByTime(ROLL_MS);
+      expect(last()).toBe("translateY(-2em)");
+      expect(vi.getTimerCount()).toBe(0);
+      // Unmounted mid-roll, it leaves no timer behind.
+      rerender(<RollingClock ms={5000} style={{ fontSize: "20px" }} />);
+      expect(vi.getTimerCount()).toBeGreaterThan(0);
+      cleanup();
+      expect(vi.getTimerCount()).toBe(0);
+    } finally {
+      vi.useRealTimers();
+    }
+  });
+
+  it("jumps with reduced motion", () => {
+    vi.useFakeTimers();
+    vi.stubGlobal("matchMedia", (q: string) => ({ matches: q.includes("reduce") }));
+    try {
+      const { container, rerender } = render(<RollingClock ms={1000} style={{ fontSize: "20px" }} />);
+      rerender(<RollingClock ms={4000} style={{ fontSize: "20px" }} />);
+      expect(strips(container)[3].style.transform).toBe("translateY(-4em)");
+      expect(vi.getTimerCount()).toBe(0);
+    } finally {
+      vi.unstubAllGlobals();
+      vi.useRealTimers();
+    }
   });
 });
 
