@@ -2,7 +2,8 @@
 // /proc/<pid>/stat), beside a bare WebKitGTK window of the same engine and
 // settings measured in the same run: each screen of the main window with an
 // event in progress, the focus timer idle, running and paused, the widget shown
-// beside it, and the program started hidden in the tray.
+// beside it, and the program started hidden in the tray. The bare window is
+// also read rolling one digit a second, the running timer's motion alone.
 //   xvfb-run -a -s "-screen 0 1920x1080x24" dbus-run-session -- node bench/idle.bench.mjs
 // BENCH_WINDOW_MS sets each reading's window (default 20 s); BENCH_SCREENS
 // names the screens to read (comma-separated view ids, default all);
@@ -88,7 +89,8 @@ async function reading(s, settle = SETTLE_MS) {
 
 const pct = (x) => `${x.toFixed(2)}%`;
 let peerFigures = [];
-const beside = () => `bare window: ${peerFigures.map(pct).join(", ")}`;
+const beside = () =>
+  `bare window: ${peerFigures.map((f) => pct(f.still)).join(", ")}; rolling one digit: ${peerFigures.map((f) => pct(f.rolling)).join(", ")}`;
 const lines = [];
 function report(what, r, goal) {
   const line = `${what}: ${pct(r.total)} of one core (${r.parts})  goal: at most ${goal}`;
@@ -96,11 +98,32 @@ function report(what, r, goal) {
   console.log(`${line}  ${beside()}`);
 }
 
+// The running focus timer's motion as the engine draws it with nothing else
+// on the page: one digit of the Home dial's size rolled once a second by the
+// half-second transition the timer's digits follow.
+const ROLL = `
+  const style = document.createElement("style");
+  style.textContent = ".digit{display:inline-block;height:1em;width:.62em;overflow:hidden;font:35px monospace;line-height:1}" +
+    ".digit>span{display:flex;flex-direction:column;transition:transform 500ms cubic-bezier(0.22,1,0.36,1)}";
+  document.head.append(style);
+  const digit = document.createElement("span");
+  digit.className = "digit";
+  const strip = document.createElement("span");
+  strip.innerHTML = [..."0123456789"].map((d) => "<span style='height:1em'>" + d + "</span>").join("");
+  digit.append(strip);
+  document.querySelector("section").append(digit);
+  let value = 0;
+  setInterval(() => { value = (value + 1) % 10; strip.style.transform = "translateY(-" + value + "em)"; }, 1000);
+  return null;`;
+
+/** The bare window's share, static and with the rolling digit. */
 async function peer() {
   const s = await Program.start({ binary: PEER });
   try {
     await s.waitFor(() => s.execute("return document.readyState === 'complete'"), { timeout: 30000 });
-    return (await reading(s)).total;
+    const still = (await reading(s)).total;
+    await s.execute(ROLL);
+    return { still, rolling: (await reading(s)).total };
   } finally {
     await s.stop();
   }
@@ -146,7 +169,8 @@ async function go(s, view) {
 
 peerFigures.push(await peer());
 console.log(
-  `bare WebKitGTK window (static page, compositing off), ${WINDOW_MS / 1000} s: ${pct(peerFigures[0])} of one core`,
+  `bare WebKitGTK window (static page, compositing off), ${WINDOW_MS / 1000} s: ${pct(peerFigures[0].still)} of one core; ` +
+    `rolling one digit a second as the focus timer does: ${pct(peerFigures[0].rolling)}`,
 );
 
 const alone = new Map();
@@ -216,4 +240,6 @@ if (PARTS.includes("hidden")) {
 }
 
 peerFigures.push(await peer());
-console.log(`bare WebKitGTK window again at the end: ${pct(peerFigures[1])} of one core`);
+console.log(
+  `bare WebKitGTK window again at the end: ${pct(peerFigures[1].still)} of one core; rolling one digit: ${pct(peerFigures[1].rolling)}`,
+);
