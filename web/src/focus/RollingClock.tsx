@@ -1,4 +1,5 @@
 import { useLayoutEffect, useRef, type CSSProperties } from "react";
+import { pageHidden } from "../ui/secondClock";
 
 /** Minutes (held at 99) and seconds of the whole seconds left, rounded up, two digits each. */
 export function clockDigits(ms: number): { minutes: string; seconds: string } {
@@ -85,7 +86,7 @@ function useRoll(value: number) {
     const rest = `translateY(-${value}em)`;
     const em = parseFloat(getComputedStyle(el).fontSize);
     const from = shown.current;
-    if (from === null || !(em > 0) || document.visibilityState === "hidden" || reducedMotion()) {
+    if (from === null || !(em > 0) || pageHidden() || reducedMotion()) {
       el.style.transform = rest;
       shown.current = { digit: value };
       return;

@@ -9,7 +9,8 @@ export interface SecondClock {
   subscribe(listener: () => void): () => void;
 }
 
-const pageHidden = () => typeof document !== "undefined" && document.visibilityState === "hidden";
+/** The page is out of sight (its window hidden): nothing it draws is seen. */
+export const pageHidden = () => typeof document !== "undefined" && document.visibilityState === "hidden";
 
 /**
  * Ticks every `intervalMs` from its first reader on, while anyone reads it
