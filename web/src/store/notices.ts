@@ -19,13 +19,24 @@ export type StoreNotice =
 export type StoreListener = (notice: StoreNotice) => void;
 
 const listeners = new Set<StoreListener>();
+// Notices given before anyone listens: the main window's snackbars are loaded
+// beside the store, not before it, and a failed first write must still show.
+// A window that never listens keeps only the latest few.
+const early: StoreNotice[] = [];
+const EARLY_KEPT = 20;
 
-/** Calls `listener` with every later notice; answers the function that stops it. */
+/** Calls `listener` with every notice kept from before the first listener, then with every later one; answers the function that stops it. */
 export function listenToStore(listener: StoreListener): () => void {
   listeners.add(listener);
+  for (const notice of early.splice(0)) listener(notice);
   return () => listeners.delete(listener);
 }
 
 export function notify(notice: StoreNotice): void {
+  if (listeners.size === 0) {
+    early.push(notice);
+    if (early.length > EARLY_KEPT) early.shift();
+    return;
+  }
   for (const listener of [...listeners]) listener(notice);
 }
