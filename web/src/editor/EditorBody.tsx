@@ -147,7 +147,7 @@ export function EditorBody({ session: s, titleRef }: EditorBodyProps) {
 
       <RepeatBlock form={form} update={update} weekStart={s.weekStart} />
 
-      <div className="grid grid-cols-[1fr_220px] gap-2">
+      <div className={joinClassNames("grid gap-2", !form.allDay && "grid-cols-[1fr_220px]")}>
         <Field label={uiText.event.location}>
           <Input
             value={form.location}
@@ -155,15 +155,18 @@ export function EditorBody({ session: s, titleRef }: EditorBodyProps) {
             onChange={(e) => update({ location: e.target.value })}
           />
         </Field>
-        <Field label={uiText.event.remind}>
-          <Select<number>
-            value={form.remind}
-            options={remind}
-            onChange={(remind) => update({ remind })}
-            label={uiText.event.remind}
-            placeholder=""
-          />
-        </Field>
+        {/* All-day events are never reminded; the choice stays in the form for a switch back. */}
+        {!form.allDay && (
+          <Field label={uiText.event.remind}>
+            <Select<number>
+              value={form.remind}
+              options={remind}
+              onChange={(remind) => update({ remind })}
+              label={uiText.event.remind}
+              placeholder=""
+            />
+          </Field>
+        )}
       </div>
 
       {s.showOptional ? (

@@ -106,3 +106,24 @@ describe("saving from the editor", () => {
     expect(stored("bad")).toEqual(broken);
   });
 });
+
+describe("the reminder choice", () => {
+  const remindChoice = () => document.querySelector(`[aria-label="${uiText.event.remind}"]`);
+
+  it("is offered for a timed event only, and a lead chosen before all day comes back with the times", async () => {
+    const timed = makeEvent({ id: "t", start: "2026-03-04T10:00", end: "2026-03-04T11:00", remindMin: 30 });
+    open(timed);
+    expect(remindChoice()).not.toBeNull();
+    allDayOn();
+    expect(remindChoice()).toBeNull();
+    allDayOn();
+    expect(remindChoice()?.textContent).toContain(uiText.event.remindAt(30));
+    await saveAndClose();
+    expect(stored("t").remindMin).toBe(30);
+  });
+
+  it("is not offered for an all-day event", () => {
+    open(makeEvent({ id: "d", start: "2026-03-04T00:00", end: "2026-03-04T23:59", allDay: true }));
+    expect(remindChoice()).toBeNull();
+  });
+});
