@@ -56,7 +56,7 @@ export function TagFilterPanel() {
         {filter.length > 0 && (
           <button
             type="button"
-            className="normal-case tracking-normal text-lavender hover:underline"
+            className="normal-case tracking-normal text-lavender-fg hover:underline"
             onClick={() => uiStore.getState().clearTags()}
           >
             {uiText.nav.tagsReset}

@@ -11,7 +11,7 @@ export function TitleBar() {
   return (
     <div data-drag-region className="flex h-10 shrink-0 items-center border-b border-line">
       <div data-drag-region className="flex w-[240px] shrink-0 items-center gap-2 px-4">
-        <SparkleMark className="text-lavender" />
+        <SparkleMark className="text-lavender-fg" />
         <span data-drag-region className="text-[13px] font-medium">
           {uiText.app.name}
         </span>

@@ -121,7 +121,7 @@ export function EditorBody({ session: s, titleRef }: EditorBodyProps) {
       </div>
 
       {s.conflictText && (
-        <p className="rounded-[10px] bg-butter/10 px-3 py-2 text-[13px] text-butter">{s.conflictText}</p>
+        <p className="rounded-[10px] bg-butter/10 px-3 py-2 text-[13px] text-butter-fg">{s.conflictText}</p>
       )}
 
       <div className="flex flex-wrap gap-1.5" role="group" aria-label={uiText.event.schedule}>

@@ -37,7 +37,7 @@ function PausedLabel({ clock, className }: { clock: SecondClock; className: stri
 export function LabelledFocusDial({ focus, color, size = 160, stroke = 6, now, clock }: LabelledFocusDialProps) {
   const paused = focus.pausedLeft !== null;
   const label = paused ? uiText.focus.paused : focus.phase === "work" ? uiText.focus.work : uiText.focus.rest;
-  const labelClass = paused ? "text-muted" : focus.phase === "work" ? "text-muted" : "text-lavender";
+  const labelClass = paused ? "text-muted" : focus.phase === "work" ? "text-muted" : "text-lavender-fg";
   // The paused label pulses with the second the dial is drawn at, by its
   // colour: an endless CSS animation had the engine draw a frame sixty times
   // a second for the whole pause.

@@ -22,7 +22,7 @@ export function SnackbarStack() {
           {t.action && (
             <button
               type="button"
-              className="shrink-0 rounded-full px-2 py-1 font-medium text-lavender hover:bg-hover"
+              className="shrink-0 rounded-full px-2 py-1 font-medium text-lavender-fg hover:bg-hover"
               onClick={() => {
                 t.action?.run();
                 dismissSnackbar(t.id);

@@ -1,7 +1,7 @@
 import { readFileSync } from "node:fs";
 import { describe, expect, it } from "vitest";
-import { accents } from "./colors";
-import { themeColors } from "./themeColors";
+import { accents, contrastRatio } from "./colors";
+import { themeColors, type ThemeColors } from "./themeColors";
 
 const css = readFileSync(new URL("../app/index.css", import.meta.url), "utf8");
 
@@ -27,4 +27,47 @@ describe("colour tokens", () => {
     );
     for (const [name, hex] of Object.entries(accents)) expect(declared[name], name).toBe(hex);
   });
+});
+
+/** `top` at `alpha` over an opaque `base`, as "#rrggbb". */
+function over(top: string, alpha: number, base: string): string {
+  const rgb = (hex: string) => {
+    const h = hex.slice(1);
+    const full = h.length === 3 ? h.replace(/./g, (d) => d + d) : h.slice(0, 6);
+    return [0, 2, 4].map((i) => parseInt(full.slice(i, i + 2), 16));
+  };
+  const [a, b] = [rgb(top), rgb(base)];
+  return `#${a
+    .map((v, i) =>
+      Math.round(v * alpha + b[i] * (1 - alpha))
+        .toString(16)
+        .padStart(2, "0"),
+    )
+    .join("")}`;
+}
+
+describe("texts in an accent colour", () => {
+  // Each text with the backgrounds it is drawn on.
+  const texts = [
+    ["the editor's overlap notice", "--c-butter-fg", (t: ThemeColors) => [over(accents.butter, 0.1, t["--c-raised"])]],
+    [
+      "a done occurrence's summary",
+      "--c-mint-fg",
+      (t: ThemeColors) => [
+        t["--c-bg"],
+        t["--c-surface"],
+        t["--c-hover"],
+        over(accents.lavender, 0.15, t["--c-surface"]),
+      ],
+    ],
+    ["a snackbar's action", "--c-lavender-fg", (t: ThemeColors) => [t["--c-raised"], t["--c-hover"]]],
+  ] as const;
+  it.each((["dark", "light"] as const).flatMap((theme) => texts.map((x) => [theme, ...x] as const)))(
+    "%s: %s reads at 4.5:1 at least",
+    (theme, _what, token, backgrounds) => {
+      const colors = themeColors[theme];
+      for (const bg of backgrounds(colors))
+        expect(contrastRatio(colors[token], bg), `${colors[token]} on ${bg}`).toBeGreaterThanOrEqual(4.5);
+    },
+  );
 });

@@ -14,6 +14,10 @@ export interface ThemeColors {
   readonly "--c-glass": string;
   readonly "--c-glass-soft": string;
   readonly "--c-overlay": string;
+  /** Accents as text: the fill itself on dark, a darker shade of it that reads on light. */
+  readonly "--c-lavender-fg": string;
+  readonly "--c-mint-fg": string;
+  readonly "--c-butter-fg": string;
   readonly "--sh-pop": string;
   readonly "--sh-float": string;
 }
@@ -33,6 +37,9 @@ export const themeColors: Readonly<Record<ThemeName, ThemeColors>> = Object.free
     "--c-glass": "#ffffff14",
     "--c-glass-soft": "#ffffff0a",
     "--c-overlay": "#0009",
+    "--c-lavender-fg": "#c4b5fd",
+    "--c-mint-fg": "#b8ecc8",
+    "--c-butter-fg": "#fbe3a0",
     "--sh-pop": "0 20px 60px -20px #000000e6",
     "--sh-float": "0 40px 80px -20px #000c",
   }),
@@ -48,6 +55,9 @@ export const themeColors: Readonly<Record<ThemeName, ThemeColors>> = Object.free
     "--c-glass": "#00000014",
     "--c-glass-soft": "#00000009",
     "--c-overlay": "#0a0a0a47",
+    "--c-lavender-fg": "#6b45fa",
+    "--c-mint-fg": "#20783b",
+    "--c-butter-fg": "#856306",
     "--sh-pop": "0 20px 50px -20px #00000047",
     "--sh-float": "0 30px 60px -24px #0000004d",
   }),

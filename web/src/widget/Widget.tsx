@@ -96,7 +96,7 @@ function Header({
   const session = focusStore((s) => s.focus);
   return (
     <div {...drag} className="flex h-6 items-center gap-2 text-[11px] text-muted">
-      {current ? <ColorDot color={color} className="size-2" /> : <SparkleMark className="text-lavender" />}
+      {current ? <ColorDot color={color} className="size-2" /> : <SparkleMark className="text-lavender-fg" />}
       <span {...drag}>{current ? uiText.widget.now : uiText.widget.free}</span>
       {session && !hovered && <FocusChip session={session} clock={clock} />}
       {!clickThrough && <WindowButtons />}

@@ -137,7 +137,7 @@ export const WidgetFocusControl = memo(function WidgetFocusControl({
   return (
     <div className="flex items-center gap-3">
       <FocusRing focus={session} color={color} size={36} stroke={3} now={now}>
-        {work ? <Timer size={14} /> : <Coffee size={14} className="text-lavender" />}
+        {work ? <Timer size={14} /> : <Coffee size={14} className="text-lavender-fg" />}
       </FocusRing>
       <div className="flex min-w-0 flex-1 flex-col gap-0.5">
         <span className="truncate text-[11px] text-muted">

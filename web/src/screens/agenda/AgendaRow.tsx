@@ -62,7 +62,7 @@ export const AgendaRow = memo(function AgendaRow({ occ, color, timeFormat, ended
                 <span className="truncate">{location}</span>
               </span>
             )}
-            {summary !== "" && <span className="truncate text-mint">✎ {summary}</span>}
+            {summary !== "" && <span className="truncate text-mint-fg">✎ {summary}</span>}
           </span>
         )}
       </div>

@@ -92,7 +92,7 @@ export default function AgendaView() {
         <div ref={setList} className="page flex flex-col gap-4 pb-16">
           {groups.length === 0 && (
             <div className="flex flex-col items-center gap-3 py-16 text-muted">
-              <SparkleMark width={32} height={32} className="text-lavender" />
+              <SparkleMark width={32} height={32} className="text-lavender-fg" />
               <span className="text-[15px]">{uiText.agenda.empty}</span>
             </div>
           )}
@@ -184,7 +184,7 @@ function AgendaDay({ group, minutes, rows, now, selected, schedules, timeFormat 
           className="sticky top-4 flex w-full flex-col items-start gap-0.5 rounded-xl p-2 text-left hover:bg-hover"
           onClick={() => uiStore.getState().go("today", day)}
         >
-          <span className={`text-[32px] font-medium leading-none tracking-tight ${today ? "text-lavender" : ""}`}>
+          <span className={`text-[32px] font-medium leading-none tracking-tight ${today ? "text-lavender-fg" : ""}`}>
             {day.getDate()}
           </span>
           <span className="text-[13px]">{capitalizeFirst(format(day, "EEEE", { locale: dateLocale }))}</span>

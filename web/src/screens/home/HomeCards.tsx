@@ -279,7 +279,7 @@ export const LinksCard = memo(function LinksCard({ links, className, style }: Pl
                 onClick={() => void openUrl(withScheme(l.url)).catch(() => undefined)}
                 className="group flex w-full items-center gap-3 rounded-xl border border-glass px-3 py-2 text-left hover:bg-hover"
               >
-                <Star size={14} className="shrink-0 text-butter" />
+                <Star size={14} className="shrink-0 text-butter-fg" />
                 <span className="min-w-0 flex-1">
                   <span className="block truncate text-[13px]">{l.title}</span>
                   <span className="block truncate text-[12px] text-muted">{displayHost(l.url)}</span>

@@ -25,7 +25,7 @@ function ExportCard({ icon, title, text, onClick, footer }: CardProps) {
         onClick={onClick}
         className="flex flex-1 items-start gap-3 rounded-[16px] p-4 text-left transition-colors duration-150 hover:bg-hover"
       >
-        <span className="mt-0.5 text-lavender">{icon}</span>
+        <span className="mt-0.5 text-lavender-fg">{icon}</span>
         <span className="flex flex-col gap-1">
           <span className="text-[14px] font-medium">{title}</span>
           <span className="text-[13px] text-muted">{text}</span>

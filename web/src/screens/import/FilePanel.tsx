@@ -62,7 +62,7 @@ export function FilePanel({ onSource }: PanelProps) {
             onClick={() => void open(card.kind)}
             className="flex flex-col items-start gap-3 rounded-[16px] border border-glass bg-surface p-4 text-left transition-colors duration-150 hover:bg-hover disabled:pointer-events-none disabled:opacity-50"
           >
-            <span className="text-lavender">{card.icon}</span>
+            <span className="text-lavender-fg">{card.icon}</span>
             <span className="text-[14px] font-medium">{card.label}</span>
             <span className="font-mono text-[12px] text-muted">{card.hint}</span>
           </button>

@@ -29,7 +29,7 @@ export function ImportPreviewRow({ draft, timeFormat, duplicate = false }: Impor
       <span className="w-[110px] shrink-0 font-mono text-[12px]">{times}</span>
       <span className="min-w-0 flex-1 truncate">
         {draft.title}
-        {draft.recurrence.kind !== "none" && <span className="ml-1.5 text-lavender">↻</span>}
+        {draft.recurrence.kind !== "none" && <span className="ml-1.5 text-lavender-fg">↻</span>}
       </span>
       {draft.location !== "" && <span className="max-w-[35%] truncate text-muted">{draft.location}</span>}
     </li>

@@ -218,7 +218,7 @@ function TablePreview({ table, roles, hasHeader, onRole }: TablePreviewProps) {
               <th key={c} className="min-w-[130px] p-2 text-left font-normal" data-role-column={c}>
                 <Select
                   label={`${uiText.io.mapTitle} ${c + 1}`}
-                  className={joinClassNames("w-full", role !== "skip" && "border-lavender text-lavender")}
+                  className={joinClassNames("w-full", role !== "skip" && "border-lavender text-lavender-fg")}
                   value={role}
                   options={options}
                   onChange={(r) => onRole(c, r)}

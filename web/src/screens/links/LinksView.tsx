@@ -184,7 +184,7 @@ export default function LinksView() {
               onClick={openNew}
               className="flex w-full flex-col items-center gap-1.5 rounded-[16px] border border-dashed border-glass py-8 text-center hover:bg-hover"
             >
-              <SparkleMark className="size-6 text-lavender" />
+              <SparkleMark className="size-6 text-lavender-fg" />
               <span className="mt-1 text-[14px] font-medium">{uiText.links.empty}</span>
               <span className="text-[13px] text-muted">{uiText.links.emptyText}</span>
             </button>

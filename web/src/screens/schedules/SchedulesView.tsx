@@ -41,7 +41,7 @@ export default function SchedulesView() {
       <div className="page">
         {schedules.length === 0 ? (
           <div className="flex flex-col items-center gap-2 py-20 text-center">
-            <SparkleMark className="size-8 text-lavender" />
+            <SparkleMark className="size-8 text-lavender-fg" />
             <p className="mt-2 text-[16px] font-medium">{uiText.schedules.empty}</p>
             <p className="text-[14px] text-muted">{uiText.schedules.emptyText}</p>
           </div>

@@ -92,7 +92,7 @@ export default function StatsView() {
       <div className="page">
         {total === 0 ? (
           <div className="flex flex-col items-center gap-3 py-20 text-center">
-            <SparkleMark className="size-8 text-lavender" />
+            <SparkleMark className="size-8 text-lavender-fg" />
             <p className="text-[15px] text-muted">{uiText.stats.empty}</p>
           </div>
         ) : (

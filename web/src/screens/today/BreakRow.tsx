@@ -18,7 +18,7 @@ export const BreakRow = memo(function BreakRow({ gap, leftNow, faded, timeFormat
   return (
     <div
       data-break={gap.beforeKey}
-      className={`flex items-center gap-3 border-b border-dashed border-glass px-3 py-2 text-[12px] ${live ? "text-lavender" : "text-muted"}`}
+      className={`flex items-center gap-3 border-b border-dashed border-glass px-3 py-2 text-[12px] ${live ? "text-lavender-fg" : "text-muted"}`}
       style={{ opacity: faded ? 0.45 : 1 }}
     >
       <Coffee size={14} aria-hidden="true" />

@@ -77,7 +77,7 @@ export const DayRow = memo(function DayRow({
           {isRecurring(occ.event) && <Repeat size={12} className="shrink-0 text-muted" aria-hidden="true" />}
         </div>
         {details !== "" && <div className="truncate text-[12px] text-muted">{details}</div>}
-        {summary !== "" && <div className="truncate text-[12px] text-mint">✎ {summary}</div>}
+        {summary !== "" && <div className="truncate text-[12px] text-mint-fg">✎ {summary}</div>}
       </div>
       <TagChips tags={occ.event.tags} />
       <span className="flex max-w-[160px] shrink-0 items-center gap-1 truncate text-[12px] text-muted">

@@ -31,7 +31,7 @@ export function FocusStrip({
   return (
     <div className="flex flex-col gap-2" onClick={(e) => e.stopPropagation()} onKeyDown={(e) => e.stopPropagation()}>
       <div className="flex items-center gap-2 text-[13px]">
-        <span className={work ? "text-fg" : "text-lavender"}>{work ? uiText.focus.work : uiText.focus.rest}</span>
+        <span className={work ? "text-fg" : "text-lavender-fg"}>{work ? uiText.focus.work : uiText.focus.rest}</span>
         <span className="text-muted">· {uiText.focus.round(session.round)}</span>
         {paused && <span className="text-muted">· {uiText.focus.paused}</span>}
         <FocusDigits session={session} clock={seconds} />

@@ -25,7 +25,7 @@ export function FreeDayPanel({ day, isToday, upcoming, schedule, timeFormat }: F
     <div className="flex flex-col items-center gap-4 py-20 text-center">
       <div className="relative flex size-24 items-center justify-center">
         <div className="qorv-gradient absolute inset-0 rounded-full opacity-30 blur-2xl" />
-        <SparkleMark width={44} height={44} className="relative text-lavender" />
+        <SparkleMark width={44} height={44} className="relative text-lavender-fg" />
       </div>
       <h2 className="text-[22px] font-medium tracking-tight">{uiText.today.emptyTitle}</h2>
       <p className="text-[14px] text-muted">{uiText.today.emptyText}</p>

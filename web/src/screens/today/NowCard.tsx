@@ -61,7 +61,7 @@ export function NowCard({ current, breakNow, hasNext, now, clock, schedules, tim
     return (
       <section className={cardClass} aria-label={uiText.today.now}>
         <NowLabel />
-        <div className="text-[22px] font-medium tracking-tight text-lavender">{uiText.today.breakTitle}</div>
+        <div className="text-[22px] font-medium tracking-tight text-lavender-fg">{uiText.today.breakTitle}</div>
         <div className="text-[13px] text-muted">{formatTimeRange(breakNow.start, breakNow.end, timeFormat)}</div>
         <div className="mt-auto flex flex-col gap-2">
           <SpanProgressBar clock={clock} start={breakNow.start} end={breakNow.end} color={LAVENDER} />

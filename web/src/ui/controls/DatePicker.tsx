@@ -111,7 +111,7 @@ export function DatePicker({ selected, onSelect, min, weekStart }: DatePickerPro
                   : joinClassNames(
                       "hover:bg-hover",
                       !isSameMonth(d, month) ? "text-faint" : "text-fg",
-                      isToday && "text-lavender ring-1 ring-inset ring-lavender/60",
+                      isToday && "text-lavender-fg ring-1 ring-inset ring-lavender/60",
                     ),
               )}
             >

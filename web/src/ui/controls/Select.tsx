@@ -66,7 +66,7 @@ export function Select<V extends string | number>({
             <Menu.Item key={String(o.value)} className={menuItemClass} onSelect={() => onChange(o.value)}>
               {o.icon}
               <span className="min-w-0 flex-1 truncate">{o.label}</span>
-              {chosen === o && <Check size={14} className="shrink-0 text-lavender" aria-hidden="true" />}
+              {chosen === o && <Check size={14} className="shrink-0 text-lavender-fg" aria-hidden="true" />}
             </Menu.Item>
           ))}
         </Menu.Content>

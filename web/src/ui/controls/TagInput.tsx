@@ -24,7 +24,7 @@ function Highlighted({ tag, query }: { tag: string; query: string }) {
   return (
     <>
       {tag.slice(0, at)}
-      <span className="text-lavender">{tag.slice(at, at + query.length)}</span>
+      <span className="text-lavender-fg">{tag.slice(at, at + query.length)}</span>
       {tag.slice(at + query.length)}
     </>
   );
@@ -127,7 +127,7 @@ export function TagInput({ value, onChange, suggestions = [], placeholder, label
         {value.map((tag) => (
           <span
             key={tag}
-            className="inline-flex h-6 items-center gap-1 rounded-full bg-lavender/15 pl-2 pr-1 text-[12px] text-lavender"
+            className="inline-flex h-6 items-center gap-1 rounded-full bg-lavender/15 pl-2 pr-1 text-[12px] text-lavender-fg"
           >
             #{tag}
             <button
