@@ -1,5 +1,12 @@
 import { describe, expect, it } from "vitest";
-import { createFocusSession, parseFocusSession, phaseProgress, type FocusSession } from "./focusSession";
+import {
+  createFocusSession,
+  parseFocusSession,
+  pauseFocusSession,
+  phaseProgress,
+  resumeFocusSession,
+  type FocusSession,
+} from "./focusSession";
 import { clockDigits } from "./RollingClock";
 
 const valid: FocusSession = createFocusSession("e1:2026-03-04", "Матанализ", 3_000_000, 0, {
@@ -60,4 +67,35 @@ describe("clockDigits", () => {
   ])("%d ms", (ms, minutes, seconds) => {
     expect(clockDigits(ms)).toEqual({ minutes, seconds });
   });
+});
+
+describe("the time left shown by a clock of whole seconds", () => {
+  const durations = { workMin: 25, breakMin: 5 };
+  const second = (ms: number) => Math.floor(ms / 1000) * 1000;
+  const shown = (s: FocusSession, now: number) => {
+    const { minutes, seconds } = clockDigits(phaseProgress(s, second(now)).left);
+    return `${minutes}:${seconds}`;
+  };
+
+  // Start, pause and resume at any point within their seconds.
+  it.each([
+    [10_000_400, 10_003_250, 10_009_900],
+    [10_000_000, 10_003_999, 10_009_001],
+    [10_000_999, 10_003_001, 10_009_500],
+  ])(
+    "started at %i, paused at %i and resumed at %i, it never goes up and steps one second a tick",
+    (start, pause, resume) => {
+      let s = createFocusSession("e1", "Матанализ", start + 3_600_000, start, durations);
+      expect(shown(s, start)).toBe("25:00");
+      const atPause = shown(s, pause);
+      s = pauseFocusSession(s, pause);
+      expect(shown(s, pause + 5000)).toBe(atPause);
+      s = resumeFocusSession(s, resume);
+      expect(shown(s, resume)).toBe(atPause);
+      // The ticks come on the whole seconds; each shows one second less.
+      const ticks = [1, 2, 3].map((k) => shown(s, second(resume) + k * 1000));
+      const left = (t: string) => Number(t.slice(0, 2)) * 60 + Number(t.slice(3));
+      expect(ticks.map(left)).toEqual([1, 2, 3].map((k) => left(atPause) - k));
+    },
+  );
 });

@@ -7,6 +7,16 @@ export const FOCUS_STORAGE_KEY = "trelvik.focus";
 export const FREE_EVENT_KEY = "free";
 export const FREE_SESSION_MS = 43_200_000;
 const MINUTE = 60_000;
+const SECOND = 1000;
+
+/**
+ * The whole second at which a phase shows `leftMs` rounded up as its time
+ * left from `now` on. A phase ends on a whole second, so its digits change
+ * on the seconds the page's clock ticks on.
+ */
+function endOnSecond(now: number, leftMs: number): number {
+  return Math.floor((now + Math.ceil(leftMs / SECOND) * SECOND) / SECOND) * SECOND;
+}
 
 export type FocusPhase = "work" | "break";
 
@@ -41,13 +51,14 @@ export function createFocusSession(
   now: number,
   durations: FocusDurations,
 ): FocusSession {
+  const phaseEnd = Math.min(eventEnd, endOnSecond(now, durations.workMin * MINUTE));
   return {
     eventKey,
     eventTitle,
     eventEnd,
     phase: "work",
     phaseStart: now,
-    phaseEnd: Math.min(eventEnd, now + durations.workMin * MINUTE),
+    phaseEnd,
     pausedLeft: null,
     round: 1,
   };
@@ -58,10 +69,13 @@ export function pauseFocusSession(session: FocusSession, now: number): FocusSess
   return { ...session, pausedLeft: Math.max(0, session.phaseEnd - now) };
 }
 
-/** The phase keeps its length, so the ring's progress does not jump. */
+/**
+ * The phase keeps its length, so the ring's progress does not jump, and the
+ * time left it showed while paused: it ends on the whole second that shows it.
+ */
 export function resumeFocusSession(session: FocusSession, now: number): FocusSession {
   if (session.pausedLeft === null) return session;
-  const end = Math.min(session.eventEnd, now + session.pausedLeft);
+  const end = Math.min(session.eventEnd, endOnSecond(now, session.pausedLeft));
   return { ...session, phaseStart: end - (session.phaseEnd - session.phaseStart), phaseEnd: end, pausedLeft: null };
 }
 

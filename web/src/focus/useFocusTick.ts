@@ -1,12 +1,17 @@
 import { useEffect } from "react";
+import { pageClock } from "../ui/secondClock";
 import { focusStore } from "./focusStore";
 
-export const FOCUS_TICK_MS = 1000;
-
-/** The main window's once-a-second advance of the session; a timer, not frames, so it runs while hidden. */
+/**
+ * The main window's advance of a running session, on the seconds the dials
+ * and countdowns tick on, from the same clock: one wake-up a second for all
+ * of them. It runs while the window is hidden too (the phase notices), and
+ * not at all while no session runs.
+ */
 export function useFocusTick(): void {
+  const running = focusStore((s) => s.focus !== null && s.focus.pausedLeft === null);
   useEffect(() => {
-    const timer = setInterval(() => focusStore.getState().tick(), FOCUS_TICK_MS);
-    return () => clearInterval(timer);
-  }, []);
+    if (!running) return;
+    return pageClock.subscribe(() => focusStore.getState().tick(), { whileHidden: true });
+  }, [running]);
 }

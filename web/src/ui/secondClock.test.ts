@@ -13,7 +13,7 @@ function setVisibility(state: DocumentVisibilityState): void {
 }
 
 describe("createSecondClock", () => {
-  it("ticks for its readers with the moment of the tick, and stops when the last one leaves", () => {
+  it("ticks for its readers on the whole seconds, and stops when the last one leaves", () => {
     vi.useFakeTimers({ now: 1_000_000 });
     const clock = createSecondClock();
     const seen: number[] = [];
@@ -27,9 +27,35 @@ describe("createSecondClock", () => {
     expect(vi.getTimerCount()).toBe(1);
     off2();
     expect(vi.getTimerCount()).toBe(0);
+    // A reader coming half-way through a second is ticked at its end, not a second later.
     clock.subscribe(() => seen.push(clock.now()));
+    vi.advanceTimersByTime(500);
+    expect(seen.at(-1)).toBe(1_004_000);
+  });
+
+  it("reads the current whole second afresh, not the last tick's", () => {
+    vi.useFakeTimers({ now: 1_000_400 });
+    const clock = createSecondClock();
+    clock.subscribe(() => undefined);
+    expect(clock.now()).toBe(1_000_000);
+    vi.setSystemTime(1_002_700);
+    expect(clock.now()).toBe(1_002_000);
+  });
+
+  it("serves its hidden-running readers with the same one timer, and them alone while hidden", () => {
+    vi.useFakeTimers({ now: 1_000_000 });
+    const clock = createSecondClock();
+    const seen: string[] = [];
+    clock.subscribe(() => seen.push(`draw ${clock.now()}`));
+    const off = clock.subscribe(() => seen.push(`run ${clock.now()}`), { whileHidden: true });
+    expect(vi.getTimerCount()).toBe(1);
     vi.advanceTimersByTime(1000);
-    expect(seen.at(-1)).toBe(1_004_500);
+    setVisibility("hidden");
+    vi.advanceTimersByTime(1000);
+    expect(seen).toEqual(["run 1001000", "draw 1001000", "run 1002000"]);
+    expect(vi.getTimerCount()).toBe(1);
+    off();
+    expect(vi.getTimerCount()).toBe(0);
   });
 
   it("rests while the page is hidden and ticks at once with the moment when shown again", () => {

@@ -4,57 +4,75 @@
 import { useRef, useSyncExternalStore } from "react";
 
 export interface SecondClock {
-  /** The moment of the last tick, in milliseconds. */
+  /**
+   * The current whole second, in milliseconds, read afresh: it agrees with a
+   * moment any action takes now (a resumed timer), and what is shown of it
+   * changes exactly at its ticks.
+   */
   now(): number;
-  subscribe(listener: () => void): () => void;
+  /** `whileHidden`: called also while the page is out of sight (a timer that must run on). */
+  subscribe(listener: () => void, options?: { whileHidden?: boolean }): () => void;
 }
 
 /** The page is out of sight (its window hidden): nothing it draws is seen. */
 export const pageHidden = () => typeof document !== "undefined" && document.visibilityState === "hidden";
 
+const SECOND = 1000;
+const wholeSecond = (ms: number) => Math.floor(ms / SECOND) * SECOND;
+
 /**
- * Ticks every `intervalMs` from its first reader on, while anyone reads it
- * and the page is shown. What it drives is only drawn: a window closed to
- * the tray has nothing to draw, and a second's render of a whole screen
- * there was most of the hidden program's CPU. Shown again, it ticks at once.
+ * Ticks on each whole second while anyone reads it: drawing readers only
+ * while the page is shown, `whileHidden` ones always. What drawing readers
+ * drive is only drawn: a window closed to the tray has nothing to draw, and
+ * a second's render of a whole screen there was most of the hidden
+ * program's CPU. Shown again, they tick at once.
  */
-export function createSecondClock(intervalMs = 1000): SecondClock {
-  let current = Date.now();
-  let timer: ReturnType<typeof setInterval> | null = null;
-  const listeners = new Set<() => void>();
-  const tick = () => {
-    current = Date.now();
-    for (const l of [...listeners]) l();
+export function createSecondClock(): SecondClock {
+  let timer: ReturnType<typeof setTimeout> | null = null;
+  const drawing = new Set<() => void>();
+  const always = new Set<() => void>();
+  const wanted = () => always.size > 0 || (drawing.size > 0 && !pageHidden());
+  const schedule = () => {
+    // Timers wake a little after the second they were set for; one woken a
+    // little early only sets the next for the second it missed.
+    timer = setTimeout(tick, SECOND - (Date.now() % SECOND));
   };
-  const stop = () => {
-    if (timer !== null) clearInterval(timer);
+  const tick = () => {
     timer = null;
+    if (wanted()) schedule();
+    for (const l of [...always]) l();
+    if (!pageHidden()) for (const l of [...drawing]) l();
   };
   const run = () => {
-    if (listeners.size === 0 || pageHidden()) stop();
-    else timer ??= setInterval(tick, intervalMs);
+    if (!wanted()) {
+      if (timer !== null) clearTimeout(timer);
+      timer = null;
+    } else if (timer === null) schedule();
   };
   const onVisibility = () => {
-    const wasRunning = timer !== null;
     run();
-    if (!wasRunning && timer !== null) tick();
+    if (!pageHidden()) for (const l of [...drawing]) l();
   };
   return {
-    now: () => current,
-    subscribe(listener) {
-      if (listeners.size === 0 && typeof document !== "undefined")
+    now: () => wholeSecond(Date.now()),
+    subscribe(listener, options) {
+      const set = options?.whileHidden ? always : drawing;
+      if (drawing.size === 0 && set === drawing && typeof document !== "undefined")
         document.addEventListener("visibilitychange", onVisibility);
-      listeners.add(listener);
+      set.add(listener);
       run();
       return () => {
-        listeners.delete(listener);
-        if (listeners.size === 0 && typeof document !== "undefined")
+        if (!set.delete(listener)) return;
+        if (drawing.size === 0 && set === drawing && typeof document !== "undefined")
           document.removeEventListener("visibilitychange", onVisibility);
         run();
       };
     },
   };
 }
+
+/** The page's one second clock: the screens' countdowns and the focus timer's advance tick together. */
+export const pageClock: SecondClock = createSecondClock();
 
 const noSubscription = () => () => undefined;
 

@@ -19,7 +19,7 @@ import { IconButton } from "../ui/kit/Button";
 import { ColorDot, SparkleMark } from "../ui/kit/marks";
 import { TooltipProvider } from "../ui/kit/Tooltip";
 import { useWidgetData, useWidgetWindow } from "./useWidgetPage";
-import { createSecondClock, useClock, useClockMs, type SecondClock } from "../ui/secondClock";
+import { pageClock, useClock, useClockMs, type SecondClock } from "../ui/secondClock";
 import { WidgetFocusControl, type WidgetFocusControlProps } from "./WidgetFocusControl";
 import {
   cardOpacity,
@@ -212,7 +212,7 @@ function layerStyle(shown: boolean) {
 
 export default function Widget() {
   useTheme();
-  const [clock] = useState(() => createSecondClock());
+  const clock = pageClock;
   // Occurrences start and end on whole minutes, so the card holds for the minute.
   const minute = useClock(clock, (ms) => Math.floor(ms / 60_000));
   const dayMs = startOfDay(minute * 60_000).getTime();

@@ -1,11 +1,11 @@
 import { addDays, format, startOfDay } from "date-fns";
-import { useCallback, useMemo, useState } from "react";
+import { useCallback, useMemo } from "react";
 import { occurrencesIn, useOccurrences } from "../../app/useOccurrences";
 import { dateLocale, uiText } from "../../i18n/language";
 import { summarizeOccurrences } from "../../model/statistics";
 import { useDataStore, visibleEvents } from "../../store/dataStore";
 import { uiStore } from "../../ui/uiStore";
-import { createSecondClock, useClock } from "../../ui/secondClock";
+import { pageClock, useClock } from "../../ui/secondClock";
 import { capitalizeFirst, weekRange } from "../period/periodFunctions";
 import { useScheduleMap } from "../period/useScheduleMap";
 import { FocusCard } from "./FocusCard";
@@ -49,7 +49,7 @@ export default function HomeView() {
   // The screen's second, resting while the window is closed to the tray. The
   // screen itself follows it by the minute: the few texts and bars that move
   // each second read it on their own, so a second re-renders only them.
-  const [clock] = useState(() => createSecondClock());
+  const clock = pageClock;
   const minuteMs = useClock(clock, minuteMsOf);
   const minute = useMemo(() => new Date(minuteMs), [minuteMs]);
   const dayMs = startOfDay(minute).getTime();

@@ -17,7 +17,7 @@ import {
   withFocused,
 } from "../../ui/listWindow";
 import { uiStore } from "../../ui/uiStore";
-import { createSecondClock, useClock } from "../../ui/secondClock";
+import { pageClock, useClock } from "../../ui/secondClock";
 import { findBreaks, type BreakGap } from "../period/dayTimeline";
 import { OccurrenceMenuArea } from "../period/OccurrenceContextMenu";
 import { PeriodControl } from "../period/PeriodControl";
@@ -49,7 +49,7 @@ export default function TodayView() {
   const schedules = useScheduleMap();
   // Each second redraws only the parts that read the clock (the countdown, the bars, the focus timer);
   // the rest of the screen follows it by the minute, at which what it shows can change.
-  const [clock] = useState(() => createSecondClock());
+  const clock = pageClock;
   const minute = useClock(clock, minuteOf);
   const now = useMemo(() => new Date(clock.now()), [clock, minute]);
 
