@@ -52,6 +52,7 @@ export interface BlockContent {
 function shapeOf(parts: BlockParts): string {
   return [
     parts.tall,
+    parts.titleLines,
     parts.bareTitle,
     parts.done,
     parts.repeat,
@@ -63,16 +64,17 @@ function shapeOf(parts: BlockParts): string {
 
 /** The nodes of a block's content, in their order. */
 export function makeContent(parts: BlockParts): BlockContent {
-  const { tall, done, repeat } = parts;
+  const { done, repeat } = parts;
+  const twoLines = parts.titleLines === 2;
   const nodes: Node[] = [];
   const title = document.createTextNode(parts.title);
   if (parts.bareTitle) {
     nodes.push(title);
   } else {
-    const titleText = span(tall ? "clip-lines-2" : "clip-line", null);
+    const titleText = span(twoLines ? "clip-lines-2" : "clip-line", null);
     titleText.append(title);
     if (done || repeat) {
-      const line = span(`flex min-w-0 items-center gap-1 ${tall ? "" : "clip-line"}`, null);
+      const line = span(`flex min-w-0 items-center gap-1 ${twoLines ? "" : "clip-line"}`, null);
       if (done && marks) line.append(marks.done.cloneNode(true));
       line.append(titleText);
       if (repeat && marks) line.append(marks.repeat.cloneNode(true));

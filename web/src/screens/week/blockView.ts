@@ -13,6 +13,10 @@ import type { Segment, Slot } from "./weekLayout";
 const NARROW_PX = 84;
 /** The line height of a block's 12 px text (leading-tight). */
 const LINE_PX = 15;
+/** The height of a tall block's time or place line (10.5 px text, leading-tight) with the gap above it. */
+const SMALL_LINE_PX = 13.125 + 2;
+/** A tall block's padding above and below its lines (py-1). */
+const TALL_PAD_PX = 8;
 /** The narrowest block whose title is its own text: its padding and an ellipsis. */
 const BARE_MIN_PX = 30;
 
@@ -50,6 +54,8 @@ export interface BlockInput {
 /** The content of a block that shows more than its title as its own text. */
 export interface BlockParts {
   readonly tall: boolean;
+  /** Title lines that fit beside the block's other lines: 2 at most, else one cut with an ellipsis. */
+  readonly titleLines: 1 | 2;
   readonly title: string;
   /** The title as a plain text beside the dot, not in a span of its own. */
   readonly bareTitle: boolean;
@@ -154,6 +160,7 @@ export function blockView(input: BlockInput): BlockView {
       ? null
       : {
           tall: size === "tall",
+          titleLines: size === "tall" && fitsTwoTitleLines(height, showTime, showLocation) ? 2 : 1,
           title: occ.event.title,
           bareTitle: bare || inset,
           done,
@@ -164,6 +171,12 @@ export function blockView(input: BlockInput): BlockView {
           dot: tagColor ? { fill: tag, ring: ink.ring } : null,
         },
   };
+}
+
+/** A second title line the block would cut through is not drawn at all. */
+function fitsTwoTitleLines(height: number, time: boolean, place: boolean): boolean {
+  const others = (time ? SMALL_LINE_PX : 0) + (place ? SMALL_LINE_PX : 0);
+  return height - TALL_PAD_PX - others >= 2 * LINE_PX;
 }
 
 /** A block's view is worked out again only when what it shows may differ. */
