@@ -38,6 +38,14 @@ TEST(DialogOptions, ReadsTheOpenAndSaveOptions) {
   // Open-only switches mean nothing to a save dialog.
   auto s = dialog::read_file_options(Payload::of({{"options", {{"multiple", "yes"}}}}), "plugin:dialog|save", false);
   ASSERT_TRUE(s.ok());
+  EXPECT_EQ(s->accept_label, "");  // the toolkit's own buttons
+
+  auto labelled =
+      dialog::read_file_options(Payload::of({{"options", {{"acceptLabel", "Сохранить"}, {"cancelLabel", "Отмена"}}}}),
+                                "plugin:dialog|save", false);
+  ASSERT_TRUE(labelled.ok()) << labelled.error();
+  EXPECT_EQ(labelled->accept_label, "Сохранить");
+  EXPECT_EQ(labelled->cancel_label, "Отмена");
 }
 
 TEST(DialogOptions, RefusesBadOptionsWithTheirReason) {
@@ -66,6 +74,7 @@ TEST(DialogOptions, RefusesBadOptionsWithTheirReason) {
        pre + "filter 0: invalid type: integer `7`, expected a map with `name` and `extensions`"},
       {R"({"options": {"multiple": 1}})", pre + "`multiple`: invalid type: integer `1`, expected a boolean"},
       {R"({"options": {"title": false}})", pre + "`title`: invalid type: boolean `false`, expected a string"},
+      {R"({"options": {"acceptLabel": 1}})", pre + "`acceptLabel`: invalid type: integer `1`, expected a string"},
   };
   for (const auto& c : cases) {
     auto r = dialog::read_file_options(Payload::of(json::parse(c.args)), kOpen, true);

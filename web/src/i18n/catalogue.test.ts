@@ -43,7 +43,7 @@ const namespaceSizes: Record<string, number> = {
   free: 8,
   agenda: 2,
   links: 27,
-  io: 57,
+  io: 60,
   settings: 68,
   keys: 12,
   palette: 26,
@@ -63,8 +63,8 @@ const namespaceSizes: Record<string, number> = {
 };
 
 describe("the two dictionaries", () => {
-  it("hold the same 563 entries", () => {
-    expect(ru.size).toBe(563);
+  it("hold the same 566 entries", () => {
+    expect(ru.size).toBe(566);
     expect([...en.keys()].sort()).toEqual([...ru.keys()].sort());
   });
 

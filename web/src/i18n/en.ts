@@ -394,6 +394,9 @@ export const enText = {
     nothing: "Nothing found",
   },
   io: {
+    saveDialogTitle: "Save file",
+    saveDialogAccept: "Save",
+    saveDialogCancel: "Cancel",
     title: "Import & export",
     subtitle: "Spreadsheets, calendar files and backups",
     tabPaste: "Paste a table",

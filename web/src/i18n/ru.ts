@@ -393,6 +393,9 @@ export const ruText = {
     nothing: "Ничего не нашлось",
   },
   io: {
+    saveDialogTitle: "Сохранить файл",
+    saveDialogAccept: "Сохранить",
+    saveDialogCancel: "Отмена",
     title: "Импорт и экспорт",
     subtitle: "Таблицы, файлы календаря и бэкапы",
     tabPaste: "Вставить таблицу",

@@ -184,13 +184,21 @@ describe("inside the desktop shell", () => {
     ]);
   });
 
-  it("saves through the dialog, then writes the text as a UTF-8 body with the path beside it", async () => {
+  it("saves through a dialog titled and labelled in the program's language, then writes the text as a UTF-8 body with the path beside it", async () => {
     const ipc = installFakeIpc((cmd) => (cmd === "plugin:dialog|save" ? "/home/u/Мои файлы/backup.json" : null));
     const filters = [{ name: "JSON", extensions: ["json"] }];
     expect(await bridge.saveFile("trelvik-backup.json", '{"ü":1}', filters)).toBe("/home/u/Мои файлы/backup.json");
     expect(ipc.calls[0]).toMatchObject({
       cmd: "plugin:dialog|save",
-      args: { options: { defaultPath: "trelvik-backup.json", filters } },
+      args: {
+        options: {
+          defaultPath: "trelvik-backup.json",
+          filters,
+          title: "Сохранить файл",
+          acceptLabel: "Сохранить",
+          cancelLabel: "Отмена",
+        },
+      },
     });
     const write = ipc.calls[1];
     expect(write.cmd).toBe("plugin:fs|write_text_file");

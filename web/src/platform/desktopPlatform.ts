@@ -4,6 +4,7 @@
 import { invoke, shellIpc } from "../shell/core";
 import { installDragRegions } from "../shell/dragRegion";
 import { emit, listen } from "../shell/event";
+import { uiText } from "../i18n/language";
 import { Database, closeDatabase } from "../shell/sql";
 import { getCurrentWindow } from "../shell/window";
 import type { DialogFilter, Platform, PickedFile, SqlComponent } from "./platform";
@@ -34,7 +35,14 @@ async function pickFile(filters: readonly DialogFilter[]): Promise<PickedFile | 
 
 async function saveFile(defaultName: string, text: string, filters: readonly DialogFilter[]): Promise<string | null> {
   const dialog = await import("../shell/dialog");
-  const path = await dialog.save({ defaultPath: defaultName, filters });
+  const t = uiText.io;
+  const path = await dialog.save({
+    defaultPath: defaultName,
+    filters,
+    title: t.saveDialogTitle,
+    acceptLabel: t.saveDialogAccept,
+    cancelLabel: t.saveDialogCancel,
+  });
   if (typeof path !== "string" || path === "") return null;
   const fs = await import("../shell/fs");
   await fs.writeTextFile(path, text);

@@ -19,6 +19,9 @@ export interface SaveDialogOptions {
   readonly defaultPath?: string;
   readonly filters?: readonly DialogFilter[];
   readonly title?: string;
+  /** The buttons' texts; without them the system's, in the system's language. */
+  readonly acceptLabel?: string;
+  readonly cancelLabel?: string;
 }
 
 /** The picked path (a list of them with `multiple`), or null when cancelled. */

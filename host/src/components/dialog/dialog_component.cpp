@@ -81,7 +81,9 @@ void show_chooser(shell::App& app, const shell::Invocation& call, FileOptions op
                                 : options.directory ? GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER
                                                     : GTK_FILE_CHOOSER_ACTION_OPEN;
   GtkWindow* parent = parent_of(app, call.window_label);
-  GtkFileChooserNative* native = gtk_file_chooser_native_new(options.title.c_str(), parent, action, nullptr, nullptr);
+  auto label = [](const std::string& l) { return l.empty() ? nullptr : l.c_str(); };
+  GtkFileChooserNative* native = gtk_file_chooser_native_new(options.title.c_str(), parent, action,
+                                                             label(options.accept_label), label(options.cancel_label));
   GtkFileChooser* chooser = GTK_FILE_CHOOSER(native);
   gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(native), TRUE);
   gtk_file_chooser_set_local_only(chooser, TRUE);

@@ -84,6 +84,11 @@ shell::Result<FileOptions> read_file_options(const shell::Payload& p, std::strin
   auto def = opt_string(o, "defaultPath", command);
   if (!def) return shell::err(def.error());
   out.default_path = *def;
+  for (auto [key, field] : {std::pair{"acceptLabel", &out.accept_label}, std::pair{"cancelLabel", &out.cancel_label}}) {
+    auto label = opt_string(o, key, command);
+    if (!label) return shell::err(label.error());
+    *field = *label;
+  }
   auto filters = read_filters(o.contains("filters") ? o["filters"] : json(nullptr), command);
   if (!filters) return shell::err(filters.error());
   out.filters = std::move(*filters);

@@ -20,6 +20,10 @@ struct FileOptions {
   std::string title;
   std::vector<Filter> filters;
   std::string default_path;
+  // The chooser's buttons in the page's language; empty: the toolkit's own,
+  // which follow the system's locale.
+  std::string accept_label;
+  std::string cancel_label;
   bool multiple = false;   // open only
   bool directory = false;  // open only
   bool recursive = false;  // open with directory: the whole folder becomes readable
