@@ -141,6 +141,9 @@ describe("parseTableRows", () => {
       ["2026-10-27T09:00", "2026-10-27T11:00", false],
     ],
     ["the end of February", ["28.02.2027", "23:00", "", "T"], ["2027-02-28T23:00", "2027-03-01T00:00", false]],
+    // Timetable exports write every time with seconds.
+    ["times with seconds", ["27.10", "11:15:00", "12:50:00", "T"], ["2026-10-27T11:15", "2026-10-27T12:50", false]],
+    ["a range with seconds", ["27.10", "11:15:00-12:50:00", "", "T"], ["2026-10-27T11:15", "2026-10-27T12:50", false]],
   ])("%s", (_, row, expected) => {
     expect(times([row])).toEqual([expected]);
   });
