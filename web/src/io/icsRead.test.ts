@@ -386,6 +386,28 @@ describe("parseIcs", () => {
       ]);
     });
 
+    it("ties an all-day occurrence named by its midnight in a zone to that date", () => {
+      const days = [
+        "BEGIN:VEVENT",
+        "UID:d1",
+        "DTSTART;VALUE=DATE:20261026",
+        "RRULE:FREQ=WEEKLY;BYDAY=MO",
+        "END:VEVENT",
+      ];
+      // Midnight in Tokyo is still the day before in Moscow.
+      const change = [
+        "BEGIN:VEVENT",
+        "UID:d1",
+        "RECURRENCE-ID;TZID=Asia/Tokyo:20261102T000000",
+        "DTSTART;VALUE=DATE:20261103",
+        "END:VEVENT",
+      ];
+      expect(read(days, change).drafts.map((d) => [d.start, d.exceptions])).toEqual([
+        ["2026-10-26T00:00", ["2026-11-02"]],
+        ["2026-11-03T00:00", []],
+      ]);
+    });
+
     it("counts a changed occurrence without a usable start as skipped and keeps its date in the series", () => {
       const broken = ["BEGIN:VEVENT", "UID:s1", "RECURRENCE-ID:20261102T090000", "SUMMARY:x", "END:VEVENT"];
       const { drafts, skipped } = read(series, broken);

@@ -539,6 +539,8 @@ interface ReadEvent {
   readonly uid: string;
   /** The local date of the occurrence a changed one replaces; null for a series or a single event. */
   readonly replaces: string | null;
+  /** That occurrence's date as written, which is what an all-day series counts in. */
+  readonly replacesDay: string | null;
 }
 
 /**
@@ -550,8 +552,9 @@ function readEvent(lines: readonly IcsContentLine[], scheduleId: string, zones: 
   const uid = first(lines, "UID")?.value.trim() ?? "";
   const draft = icsEventToDraft(lines, scheduleId, zones);
   const recurrenceId = first(lines, "RECURRENCE-ID");
-  if (recurrenceId === undefined) return { draft, uid, replaces: null };
+  if (recurrenceId === undefined) return { draft, uid, replaces: null, replacesDay: null };
   const original = readTime(recurrenceId, zones);
+  const written = /^(\d{4})(\d{2})(\d{2})/.exec(recurrenceId.value.trim());
   return {
     draft: draft && {
       ...draft,
@@ -561,6 +564,7 @@ function readEvent(lines: readonly IcsContentLine[], scheduleId: string, zones: 
     },
     uid,
     replaces: original === null ? null : formatDate(original.moment),
+    replacesDay: original === null || written === null ? null : `${written[1]}-${written[2]}-${written[3]}`,
   };
 }
 
@@ -576,10 +580,11 @@ function applyChanges(events: readonly ReadEvent[]): EventDraft[] {
     const of = series.get(change.uid);
     const draft = of?.draft;
     if (!draft) continue;
+    // Outlook names an all-day occurrence by its midnight in a zone, which may be another day here.
+    const date = draft.allDay ? (change.replacesDay ?? change.replaces) : change.replaces;
     if (draft.recurrence.kind !== "none") {
-      if (!draft.exceptions.includes(change.replaces))
-        of.draft = { ...draft, exceptions: [...draft.exceptions, change.replaces].sort() };
-    } else if (draft.start.slice(0, 10) === change.replaces) {
+      if (!draft.exceptions.includes(date)) of.draft = { ...draft, exceptions: [...draft.exceptions, date].sort() };
+    } else if (draft.start.slice(0, 10) === date) {
       // A single event (or a rule read as one) whose one occurrence was moved: the moved one stands for it.
       of.draft = null;
     }
