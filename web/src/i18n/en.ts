@@ -462,7 +462,7 @@ export const enText = {
     noBackup: "No auto-backups yet",
     saved: (path) => `Saved: ${path}`,
     restored: "Data restored",
-    icsSkipped: (n) => `${n} modified series ${englishPlural(n, "occurrence")} skipped`,
+    icsSkipped: (n) => `${n} ${englishPlural(n, "event")} without a start date skipped`,
   },
   settings: {
     title: "Settings",

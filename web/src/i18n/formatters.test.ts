@@ -145,8 +145,9 @@ describe("import results", () => {
   it("counts words by the plural rules", () => {
     expect(ruText.io.dupes(2)).toBe("2 повтора пропущено");
     expect(ruText.io.errors(5)).toBe("5 строк с ошибками");
-    expect(ruText.io.icsSkipped(1)).toBe("1 изменённое вхождение серий пропущено");
-    expect(enText.io.icsSkipped(2)).toBe("2 modified series occurrences skipped");
+    expect(ruText.io.icsSkipped(1)).toBe("1 событие без даты начала пропущено");
+    expect(ruText.io.icsSkipped(5)).toBe("5 событий без даты начала пропущено");
+    expect(enText.io.icsSkipped(2)).toBe("2 events without a start date skipped");
     expect(enText.io.errors(1)).toBe("1 row with errors");
   });
 });

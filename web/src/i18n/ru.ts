@@ -463,8 +463,7 @@ export const ruText = {
     noBackup: "Автобэкапов пока нет",
     saved: (path: string) => `Сохранено: ${path}`,
     restored: "Данные восстановлены",
-    icsSkipped: (n: number) =>
-      `${n} ${russianPlural(n, "изменённое вхождение", "изменённых вхождения", "изменённых вхождений")} серий пропущено`,
+    icsSkipped: (n: number) => `${n} ${russianPlural(n, "событие", "события", "событий")} без даты начала пропущено`,
   },
   settings: {
     title: "Настройки",

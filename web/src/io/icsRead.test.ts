@@ -2,6 +2,8 @@ import { beforeAll, describe, expect, it } from "vitest";
 import { requireTimeZone, TEST_ZONE } from "../model/testZone";
 import {
   parseIcs,
+  parseIcsFile,
+  zoneDefinitions,
   parseIcsDuration,
   parseIcsRecurrence,
   parseIcsDateTime,
@@ -128,6 +130,22 @@ describe("recurrence", () => {
     // 22:30 UTC on a Tuesday is 01:30 on Wednesday in Moscow: the weekdays move with it.
     ["FREQ=WEEKLY;BYDAY=TU,SA", "20261027T223000Z", { kind: "weekly", days: [3, 0], interval: 1 }],
     ["FREQ=WEEKLY;BYDAY=TU", "20261027T090000Z", { kind: "weekly", days: [2], interval: 1 }],
+    // Outlook's "every weekday" is a daily rule limited to those days.
+    ["FREQ=DAILY;BYDAY=MO,TU,WE,TH,FR", "20261026T090000", { kind: "weekly", days: [1, 2, 3, 4, 5], interval: 1 }],
+    [
+      "FREQ=DAILY;INTERVAL=1;BYDAY=MO,WE,FR;UNTIL=20261130T235959Z",
+      "20261026T090000",
+      { kind: "weekly", days: [1, 3, 5], interval: 1, until: "2026-11-30" },
+    ],
+    [
+      "FREQ=DAILY;BYDAY=MO,WE,FR;COUNT=4",
+      "20261026T090000",
+      { kind: "weekly", days: [1, 3, 5], interval: 1, until: "2026-11-02" },
+    ],
+    ["FREQ=DAILY;BYDAY=TU", "20261027T223000Z", { kind: "weekly", days: [3], interval: 1 }],
+    // Every other day on weekdays only is no series the records hold: every other day.
+    ["FREQ=DAILY;INTERVAL=2;BYDAY=MO,TU,WE,TH,FR", "20261026T090000", { kind: "daily", interval: 2 }],
+    ["FREQ=DAILY;BYDAY=XX", "20261026T090000", { kind: "daily", interval: 1 }],
   ])("%s from %s", (rule, dtstart, recurrence) => {
     expect(parseIcsRecurrence(rule, start(dtstart))).toEqual(recurrence);
   });
@@ -257,18 +275,13 @@ describe("parseIcs", () => {
     },
   );
 
-  it("counts changed occurrences, events without a usable start and impossible dates as skipped", () => {
+  it("counts events without a usable start and impossible dates as skipped", () => {
     const text = [
       "BEGIN:VCALENDAR",
       "X-WR-CALNAME:Пары\\, осень",
       "BEGIN:VEVENT",
       "UID:1",
       "DTSTART:20261027T090000",
-      "END:VEVENT",
-      "BEGIN:VEVENT",
-      "UID:1",
-      "RECURRENCE-ID:20261028T090000",
-      "DTSTART:20261028T100000",
       "END:VEVENT",
       "BEGIN:VEVENT",
       "SUMMARY:нет начала",
@@ -293,13 +306,139 @@ describe("parseIcs", () => {
       "DTSTART:20261101T090000",
     ].join("\n");
     const result = parseIcs(text, "s9");
-    expect(result.skipped).toBe(3);
+    expect(result.skipped).toBe(2);
     expect(result.calendarName).toBe("Пары, осень");
     expect(result.drafts.map((d) => [d.start, d.title, d.sourceKey, d.scheduleId])).toEqual([
       ["2026-10-27T09:00", "Без названия", "ics:1", "s9"],
       ["2026-10-27T00:00", "Без названия", null, "s9"],
       ["2026-10-30T09:00", "Без названия", null, "s9"],
     ]);
+  });
+
+  describe("changed occurrences", () => {
+    const series = [
+      "BEGIN:VEVENT",
+      "UID:s1",
+      "DTSTART:20261026T090000",
+      "DTEND:20261026T100000",
+      "RRULE:FREQ=WEEKLY;BYDAY=MO",
+      "EXDATE:20261109T090000",
+      "SUMMARY:Планёрка",
+      "END:VEVENT",
+    ];
+    const moved = (uid: string, recurrenceId: string, start: string) => [
+      "BEGIN:VEVENT",
+      `UID:${uid}`,
+      `RECURRENCE-ID;TZID=Europe/Moscow:${recurrenceId}`,
+      `DTSTART:${start}`,
+      "DURATION:PT30M",
+      "SUMMARY:Планёрка (перенесена)",
+      "END:VEVENT",
+    ];
+    const read = (...events: string[][]) =>
+      parseIcs(["BEGIN:VCALENDAR", ...events.flat(), "END:VCALENDAR"].join("\r\n"), "");
+    const summary = (
+      drafts: readonly {
+        title: string;
+        start: string;
+        end: string;
+        recurrence: { kind: string };
+        exceptions: readonly string[];
+        sourceKey: string | null;
+      }[],
+    ) => drafts.map((d) => [d.title, d.start, d.end, d.recurrence.kind, d.exceptions, d.sourceKey]);
+
+    it.each([
+      ["after its series", [series, moved("s1", "20261102T090000", "20261103T150000")]],
+      ["before its series", [moved("s1", "20261102T090000", "20261103T150000"), series]],
+    ])("excludes the moved date from its series and imports the moved one, %s", (_, events) => {
+      const { drafts, skipped } = read(...events);
+      expect(skipped).toBe(0);
+      expect(summary(drafts).sort()).toEqual(
+        [
+          ["Планёрка", "2026-10-26T09:00", "2026-10-26T10:00", "weekly", ["2026-11-02", "2026-11-09"], "ics:s1"],
+          ["Планёрка (перенесена)", "2026-11-03T15:00", "2026-11-03T15:30", "none", [], "ics:s1#20261102T090000"],
+        ].sort(),
+      );
+    });
+
+    it("imports a changed occurrence whose series is not in the file as a single event", () => {
+      const { drafts, skipped } = read(series, moved("other", "20261102T090000", "20261103T150000"));
+      expect(skipped).toBe(0);
+      expect(summary(drafts)).toEqual([
+        ["Планёрка", "2026-10-26T09:00", "2026-10-26T10:00", "weekly", ["2026-11-09"], "ics:s1"],
+        ["Планёрка (перенесена)", "2026-11-03T15:00", "2026-11-03T15:30", "none", [], "ics:other#20261102T090000"],
+      ]);
+    });
+
+    it("lets a moved single event stand for the one it replaces", () => {
+      const single = [
+        "BEGIN:VEVENT",
+        "UID:m1",
+        "DTSTART:20261102T090000",
+        "RRULE:FREQ=MONTHLY",
+        "SUMMARY:Отчёт",
+        "END:VEVENT",
+      ];
+      const { drafts } = read(single, moved("m1", "20261102T090000", "20261104T090000"));
+      expect(summary(drafts)).toEqual([
+        ["Планёрка (перенесена)", "2026-11-04T09:00", "2026-11-04T09:30", "none", [], "ics:m1#20261102T090000"],
+      ]);
+    });
+
+    it("ties an all-day occurrence named by its midnight in a zone to that date", () => {
+      const days = [
+        "BEGIN:VEVENT",
+        "UID:d1",
+        "DTSTART;VALUE=DATE:20261026",
+        "RRULE:FREQ=WEEKLY;BYDAY=MO",
+        "END:VEVENT",
+      ];
+      // Midnight in Tokyo is still the day before in Moscow.
+      const change = [
+        "BEGIN:VEVENT",
+        "UID:d1",
+        "RECURRENCE-ID;TZID=Asia/Tokyo:20261102T000000",
+        "DTSTART;VALUE=DATE:20261103",
+        "END:VEVENT",
+      ];
+      expect(read(days, change).drafts.map((d) => [d.start, d.exceptions])).toEqual([
+        ["2026-10-26T00:00", ["2026-11-02"]],
+        ["2026-11-03T00:00", []],
+      ]);
+    });
+
+    it("counts a changed occurrence without a usable start as skipped and keeps its date in the series", () => {
+      const broken = ["BEGIN:VEVENT", "UID:s1", "RECURRENCE-ID:20261102T090000", "SUMMARY:x", "END:VEVENT"];
+      const { drafts, skipped } = read(series, broken);
+      expect([skipped, summary(drafts)]).toEqual([
+        1,
+        [["Планёрка", "2026-10-26T09:00", "2026-10-26T10:00", "weekly", ["2026-11-09"], "ics:s1"]],
+      ]);
+    });
+  });
+
+  it("finds a zone defined in the file under a name with an escaped comma", async () => {
+    const text = [
+      "BEGIN:VCALENDAR",
+      "BEGIN:VTIMEZONE",
+      "TZID:Kuala Lumpur\\, Singapore",
+      "BEGIN:STANDARD",
+      "DTSTART:16010101T000000",
+      "TZOFFSETFROM:+0800",
+      "TZOFFSETTO:+0800",
+      "END:STANDARD",
+      "END:VTIMEZONE",
+      "BEGIN:VEVENT",
+      'DTSTART;TZID="Kuala Lumpur, Singapore":20261027T090000',
+      'DTEND;TZID="Kuala Lumpur, Singapore":20261027T100000',
+      "END:VEVENT",
+      "END:VCALENDAR",
+    ].join("\r\n");
+    expect([...zoneDefinitions(text).keys()]).toEqual(["Kuala Lumpur, Singapore"]);
+    const { drafts } = await parseIcsFile(text, "");
+    // 09:00 at UTC+8 is 04:00 in Moscow.
+    expect(drafts.map((d) => [d.start, d.end])).toEqual([["2026-10-27T04:00", "2026-10-27T05:00"]]);
   });
 
   it("answers a null name without X-WR-CALNAME, and an empty one for an empty line", () => {

@@ -17,7 +17,7 @@ import {
 } from "../model/dates";
 import { mondayOffset } from "../model/recurrence";
 import { eventDraft, type EventDraft, type Recurrence } from "../model/records";
-import type { IcsZoneReader } from "./icsZones";
+import type { IcsZoneReader, OffsetAt } from "./icsZones";
 
 export interface IcsContentLine {
   readonly name: string;
@@ -48,7 +48,7 @@ export interface IcsDateTime {
 
 export interface ZonedClock {
   readonly wall: number;
-  readonly instantOf: (wall: number) => number | null;
+  readonly instantOf: (wall: number) => number;
 }
 
 export const ICS_WEEKDAYS: readonly string[] = ["SU", "MO", "TU", "WE", "TH", "FR", "SA"];
@@ -153,7 +153,7 @@ export function unescapeIcsText(text: string): string {
 
 // ---- time zones named by TZID ----
 
-const zoneCache = new Map<string, Intl.DateTimeFormat | null>();
+const zoneCache = new Map<string, OffsetAt | null>();
 
 function zoneFormat(name: string): Intl.DateTimeFormat | null {
   try {
@@ -173,49 +173,79 @@ function zoneFormat(name: string): Intl.DateTimeFormat | null {
 }
 
 /**
- * The formatter of an IANA zone, or null for a name that is none (a Windows
+ * The offsets of an IANA zone, or null for a name that is none (a Windows
  * name, a made-up one). Some programs put a path before the zone
  * ("/mozilla.org/20050126_1/Europe/Berlin"): its tail is tried too.
  */
-function zoneOf(tzid: string): Intl.DateTimeFormat | null {
+function zoneOf(tzid: string): OffsetAt | null {
   const cached = zoneCache.get(tzid);
   if (cached !== undefined) return cached;
-  let format: Intl.DateTimeFormat | null = null;
+  let offsets: OffsetAt | null = null;
   if (tzid.trim() !== "") {
     const parts = tzid.split("/").filter((p) => p !== "");
-    for (let i = 0; i < parts.length && format === null; i++) {
+    for (let i = 0; i < parts.length && offsets === null; i++) {
       const candidate = parts.slice(i).join("/");
-      if (i === 0 || candidate.includes("/") || /^(UTC|GMT|Z)$/i.test(candidate)) format = zoneFormat(candidate);
+      if (i === 0 || candidate.includes("/") || /^(UTC|GMT|Z)$/i.test(candidate)) {
+        const format = zoneFormat(candidate);
+        if (format !== null) offsets = ianaOffsets(format, candidate);
+      }
     }
   }
   if (zoneCache.size > 500) zoneCache.clear();
-  zoneCache.set(tzid, format);
-  return format;
+  zoneCache.set(tzid, offsets);
+  return offsets;
 }
 
+const HOUR_MS = 3_600_000;
 const offsetCache = new Map<string, number>();
 
-/** The zone's offset from UTC, in ms, at an instant; cached by the hour. */
-function zoneOffset(format: Intl.DateTimeFormat, zone: string, instant: number): number {
-  const hour = Math.floor(instant / 3_600_000);
+/** The zone's offset from UTC, in ms, at an instant, as the formatter shows its wall clock. */
+function formattedOffset(format: Intl.DateTimeFormat, instant: number): number {
+  const at = Math.floor(instant / 1000) * 1000;
+  const f: Record<string, number> = {};
+  for (const part of format.formatToParts(new Date(at))) if (part.type !== "literal") f[part.type] = Number(part.value);
+  return utcMs(f.year, f.month - 1, f.day, f.hour % 24, f.minute) + (f.second ?? 0) * 1000 - at;
+}
+
+/** The offset at the start of an hour since the epoch, cached. */
+function hourOffset(format: Intl.DateTimeFormat, zone: string, hour: number): number {
   const key = `${zone}|${hour}`;
   const cached = offsetCache.get(key);
   if (cached !== undefined) return cached;
-  const at = hour * 3_600_000;
-  const f: Record<string, number> = {};
-  for (const part of format.formatToParts(new Date(at))) if (part.type !== "literal") f[part.type] = Number(part.value);
-  const wall = utcMs(f.year, f.month - 1, f.day, f.hour % 24, f.minute) + (f.second ?? 0) * 1000;
-  const offset = wall - at;
+  const offset = formattedOffset(format, hour * HOUR_MS);
   if (offsetCache.size > 20_000) offsetCache.clear();
   offsetCache.set(key, offset);
   return offset;
 }
 
-/** The instant of a wall clock (as UTC ms) in a zone; a time in a clock gap moves forward. */
-function zonedInstant(format: Intl.DateTimeFormat, zone: string, wall: number): number {
-  const first = wall - zoneOffset(format, zone, wall);
-  const second = wall - zoneOffset(format, zone, first);
-  return second === first ? first : Math.max(first, second);
+/**
+ * The offsets of an IANA zone. An hour whose start and end have one offset
+ * has it throughout; inside the hour of a change (some zones change at the
+ * half hour) the instant itself is asked.
+ */
+function ianaOffsets(format: Intl.DateTimeFormat, zone: string): OffsetAt {
+  return (instant) => {
+    const hour = Math.floor(instant / HOUR_MS);
+    const offset = hourOffset(format, zone, hour);
+    return offset === hourOffset(format, zone, hour + 1) ? offset : formattedOffset(format, instant);
+  };
+}
+
+/**
+ * The instant of a wall clock (as UTC ms) in a zone, by the rule of RFC 5545
+ * for both kinds of zone: a time in the gap of a spring change is read with
+ * the offset before it, so it moves forward by the gap's length; a time in
+ * the repeated hour of an autumn change is its first, earlier instant.
+ */
+export function wallInstant(offsetAt: OffsetAt, wall: number): number {
+  // A day either side holds the offsets before and after any change near this time.
+  const before = offsetAt(wall - DAY_MS);
+  let found = Number.NaN;
+  for (const offset of [before, offsetAt(wall), offsetAt(wall + DAY_MS)]) {
+    const instant = wall - offset;
+    if (offsetAt(instant) === offset && !(instant >= found)) found = instant;
+  }
+  return Number.isNaN(found) ? wall - before : found;
 }
 
 // ---- values ----
@@ -252,14 +282,10 @@ export function parseIcsDateTime(value: string, tzid?: string, zones?: IcsZoneRe
   else if (tzid === undefined) moment = localMoment(y, mo - 1, d, h, mi);
   else {
     const wall = utcMs(y, mo - 1, d, h, mi);
-    const zone = zoneOf(tzid);
-    const defined = zone === null && zones !== undefined ? zones(tzid, wall) : null;
-    if (zone !== null) {
-      moment = new Date(zonedInstant(zone, tzid, wall));
-      zoned = { wall, instantOf: (w) => zonedInstant(zone, tzid, w) };
-    } else if (defined !== null && zones !== undefined) {
-      moment = new Date(defined);
-      zoned = { wall, instantOf: (w) => zones(tzid, w) };
+    const offsets = zoneOf(tzid) ?? zones?.(tzid) ?? null;
+    if (offsets !== null) {
+      moment = new Date(wallInstant(offsets, wall));
+      zoned = { wall, instantOf: (w) => wallInstant(offsets, w) };
     } else moment = localMoment(y, mo - 1, d, h, mi);
   }
   if (Number.isNaN(moment.getTime())) return null;
@@ -303,7 +329,7 @@ function lastCountedDay(rule: Recurrence, startDay: number, count: number): numb
 function zonedUntil(until: number, start: IcsDateTime, zoned: ZonedClock): string {
   const offset = zoned.wall - start.moment.getTime();
   const time = ((zoned.wall % DAY_MS) + DAY_MS) % DAY_MS;
-  const startsAt = (day: number): number => zoned.instantOf(day * DAY_MS + time) ?? day * DAY_MS + time - offset;
+  const startsAt = (day: number): number => zoned.instantOf(day * DAY_MS + time);
   // The day by the start's offset, then corrected across a clock change.
   let day = Math.floor((until + offset - time) / DAY_MS);
   for (let i = 0; i < 2 && startsAt(day + 1) <= until; i++) day++;
@@ -337,6 +363,25 @@ function untilOf(value: string, start: IcsDateTime): string | undefined {
 }
 
 /**
+ * The weekdays of a BYDAY value, in the order given: two-letter codes, a
+ * leading signed or unsigned number removed, unknown codes dropped; moved
+ * with the start when its local day differs from the day as written.
+ */
+function weekdaysOf(byday: string, start: IcsDateTime): number[] {
+  const days: number[] = [];
+  for (const code of byday.split(",")) {
+    const day = ICS_WEEKDAYS.indexOf(
+      code
+        .trim()
+        .replace(/^[+-]?\d+/, "")
+        .toUpperCase(),
+    );
+    if (day >= 0) days.push((((day + start.dayShift) % 7) + 7) % 7);
+  }
+  return days;
+}
+
+/**
  * A daily or weekly RRULE as a Recurrence; any other frequency gives a single
  * event. `start` is the event's start as read: BYDAY weekdays are those of
  * the day as written, moved with the start when its local day differs; a
@@ -353,19 +398,14 @@ export function parseIcsRecurrence(value: string, start: IcsDateTime): Recurrenc
   const interval = Number.isInteger(n) && n >= 1 ? n : 1;
   const until = untilOf(parts.get("UNTIL") ?? "", start);
   const freq = parts.get("FREQ");
+  const days = weekdaysOf(parts.get("BYDAY") ?? "", start);
   let rule: Recurrence;
-  if (freq === "DAILY") rule = { kind: "daily", interval, ...(until ? { until } : {}) };
+  // Outlook and Exchange write "every weekday" as a daily rule limited to
+  // those days: with an interval of 1 that is the weekly series of the days.
+  if (freq === "DAILY" && interval === 1 && days.length > 0)
+    rule = { kind: "weekly", days, interval, ...(until ? { until } : {}) };
+  else if (freq === "DAILY") rule = { kind: "daily", interval, ...(until ? { until } : {}) };
   else if (freq === "WEEKLY") {
-    const days: number[] = [];
-    for (const code of (parts.get("BYDAY") ?? "").split(",")) {
-      const day = ICS_WEEKDAYS.indexOf(
-        code
-          .trim()
-          .replace(/^[+-]?\d+/, "")
-          .toUpperCase(),
-      );
-      if (day >= 0) days.push((((day + start.dayShift) % 7) + 7) % 7);
-    }
     if (days.length === 0) days.push(start.moment.getDay());
     rule = { kind: "weekly", days, interval, ...(until ? { until } : {}) };
   } else return { kind: "none" };
@@ -413,13 +453,12 @@ function tagsOf(lines: readonly IcsContentLine[]): string[] {
   return tags;
 }
 
-/** The draft of one VEVENT's lines, or null when it cannot be one (a changed occurrence, no usable start). */
+/** The draft of one VEVENT's lines, or null when it has no usable start. */
 export function icsEventToDraft(
   lines: readonly IcsContentLine[],
   scheduleId: string,
   zones?: IcsZoneReader,
 ): EventDraft | null {
-  if (first(lines, "RECURRENCE-ID")) return null;
   const start = readTime(first(lines, "DTSTART"), zones);
   if (start === null) return null;
   const allDay = start.allDay;
@@ -494,9 +533,68 @@ function nameOf(line: string): string {
   return line.slice(0, semicolon >= 0 && semicolon < colon ? semicolon : colon).toUpperCase();
 }
 
+/** A VEVENT as read: its draft (null without a usable start) and what ties a changed occurrence to its series. */
+interface ReadEvent {
+  draft: EventDraft | null;
+  readonly uid: string;
+  /** The local date of the occurrence a changed one replaces; null for a series or a single event. */
+  readonly replaces: string | null;
+  /** That occurrence's date as written, which is what an all-day series counts in. */
+  readonly replacesDay: string | null;
+}
+
+/**
+ * A changed occurrence (a VEVENT with RECURRENCE-ID) is one event of its own
+ * times and texts, with a key of its own; its original date is excluded from
+ * its series, which has the same UID and may come before or after it.
+ */
+function readEvent(lines: readonly IcsContentLine[], scheduleId: string, zones: IcsZoneReader | undefined): ReadEvent {
+  const uid = first(lines, "UID")?.value.trim() ?? "";
+  const draft = icsEventToDraft(lines, scheduleId, zones);
+  const recurrenceId = first(lines, "RECURRENCE-ID");
+  if (recurrenceId === undefined) return { draft, uid, replaces: null, replacesDay: null };
+  const original = readTime(recurrenceId, zones);
+  const written = /^(\d{4})(\d{2})(\d{2})/.exec(recurrenceId.value.trim());
+  return {
+    draft: draft && {
+      ...draft,
+      recurrence: { kind: "none" },
+      exceptions: [],
+      sourceKey: uid === "" ? null : `ics:${uid}#${recurrenceId.value.trim()}`,
+    },
+    uid,
+    replaces: original === null ? null : formatDate(original.moment),
+    replacesDay: original === null || written === null ? null : `${written[1]}-${written[2]}-${written[3]}`,
+  };
+}
+
+/** Changed occurrences applied to their series: each original date excluded, a first one replaced. */
+function applyChanges(events: readonly ReadEvent[]): EventDraft[] {
+  const series = new Map<string, ReadEvent>();
+  for (const event of events) {
+    if (event.replaces === null && event.draft !== null && event.uid !== "" && !series.has(event.uid))
+      series.set(event.uid, event);
+  }
+  for (const change of events) {
+    if (change.replaces === null || change.draft === null) continue;
+    const of = series.get(change.uid);
+    const draft = of?.draft;
+    if (!draft) continue;
+    // Outlook names an all-day occurrence by its midnight in a zone, which may be another day here.
+    const date = draft.allDay ? (change.replacesDay ?? change.replaces) : change.replaces;
+    if (draft.recurrence.kind !== "none") {
+      if (!draft.exceptions.includes(date)) of.draft = { ...draft, exceptions: [...draft.exceptions, date].sort() };
+    } else if (draft.start.slice(0, 10) === date) {
+      // A single event (or a rule read as one) whose one occurrence was moved: the moved one stands for it.
+      of.draft = null;
+    }
+  }
+  return events.flatMap((e) => (e.draft ? [e.draft] : []));
+}
+
 /** The events of a calendar text as drafts of the given schedule. Never throws. */
 export function parseIcs(text: string, scheduleId: string, zones?: IcsZoneReader): IcsParseResult {
-  const drafts: EventDraft[] = [];
+  const events: ReadEvent[] = [];
   let skipped = 0;
   let calendarName: string | null = null;
   try {
@@ -523,8 +621,8 @@ export function parseIcs(text: string, scheduleId: string, zones?: IcsZoneReader
           return;
         }
         if (line.value.trim().toUpperCase() === "VEVENT") {
-          const draft = icsEventToDraft(current, scheduleId, zones);
-          if (draft) drafts.push(draft);
+          const event = readEvent(current, scheduleId, zones);
+          if (event.draft) events.push(event);
           else skipped++;
           current = null;
           return;
@@ -538,7 +636,7 @@ export function parseIcs(text: string, scheduleId: string, zones?: IcsZoneReader
     // The reader must not throw: an unforeseen failure keeps the events read so far.
     console.error(failure);
   }
-  return { drafts, skipped, calendarName };
+  return { drafts: applyChanges(events), skipped, calendarName };
 }
 
 /**
@@ -564,7 +662,8 @@ export function zoneDefinitions(text: string): Map<string, string> {
       return;
     }
     block.push(raw());
-    if (line.name === "TZID" && tzid === "") tzid = value;
+    // The name as events quote it in their TZID parameter: "Kuala Lumpur\, Singapore" is "Kuala Lumpur, Singapore".
+    if (line.name === "TZID" && tzid === "") tzid = unescapeIcsText(value).trim();
     else if (line.name === "END" && value.toUpperCase() === "VTIMEZONE") {
       if (tzid !== "" && zoneOf(tzid) === null && !found.has(tzid)) found.set(tzid, block.join("\r\n"));
       block = null;

@@ -283,3 +283,68 @@ describe("buildIcs", () => {
     expect(component.getFirstPropertyValue("x-wr-calname")).toBe("Мой\\, календарь");
   });
 });
+
+describe("buildIcs: the first occurrence as DTSTART", () => {
+  // Others take DTSTART as the first occurrence; here a series occurs only on its days.
+  const series = (overrides: Partial<Event>) =>
+    makeEvent({
+      id: "m",
+      scheduleId: "s1",
+      title: "1:1 с наставником",
+      start: "2026-10-26T16:00",
+      end: "2026-10-26T16:45",
+      ...overrides,
+    });
+  it.each<[string, Partial<Event>, string[]]>([
+    [
+      "a weekly series starting on a Monday, held on Fridays",
+      { recurrence: { kind: "weekly", days: [5], interval: 1, until: "2026-12-25" } },
+      ["DTSTART:20261030T160000", "DTEND:20261030T164500"],
+    ],
+    [
+      "its first Friday excluded",
+      { recurrence: { kind: "weekly", days: [5], interval: 1 }, exceptions: ["2026-10-30"] },
+      ["DTSTART:20261106T160000", "DTEND:20261106T164500", "EXDATE:20261030T160000"],
+    ],
+    [
+      "every other week from a Tuesday, held on Mondays",
+      { start: "2026-10-27T16:00", end: "2026-10-27T16:45", recurrence: { kind: "weekly", days: [1], interval: 2 } },
+      ["DTSTART:20261109T160000", "DTEND:20261109T164500"],
+    ],
+    [
+      "a daily series whose first two days are excluded",
+      { recurrence: { kind: "daily", interval: 1 }, exceptions: ["2026-10-26", "2026-10-27"] },
+      ["DTSTART:20261028T160000", "DTEND:20261028T164500", "EXDATE:20261026T160000", "EXDATE:20261027T160000"],
+    ],
+    [
+      "an all-day series of two days from a Monday, held on Wednesdays",
+      {
+        start: "2026-10-26T00:00",
+        end: "2026-10-27T23:59",
+        allDay: true,
+        recurrence: { kind: "weekly", days: [3], interval: 1 },
+      },
+      ["DTSTART;VALUE=DATE:20261028", "DTEND;VALUE=DATE:20261030"],
+    ],
+    [
+      "a series that ends before its first Friday: it shows nothing, so its start is excluded",
+      { recurrence: { kind: "weekly", days: [5], interval: 1, until: "2026-10-29" } },
+      ["DTSTART:20261026T160000", "DTEND:20261026T164500", "EXDATE:20261026T160000"],
+    ],
+  ])("%s", (_, overrides, expected) => {
+    const event = series(overrides);
+    const text = buildIcs([event], SCHEDULES, "x", NOW);
+    const written = unfolded(text).filter((l) => /^(DTSTART|DTEND|EXDATE)/.test(l));
+    expect(written).toEqual(expected);
+    // ical.js gives the very occurrences of the calendar here, over a year.
+    const vevent = new ICAL.Component(ICAL.parse(text)).getFirstSubcomponent("vevent") as InstanceType<
+      typeof ICAL.Component
+    >;
+    const theirs: string[] = [];
+    const expansion = new ICAL.Event(vevent).iterator();
+    for (let next = expansion.next(); next && next.year < 2028; next = expansion.next())
+      if (next.year === 2026 || next.year === 2027) theirs.push(next.toString().slice(0, 10));
+    const ours = expandEvent(event, new Date(2026, 0, 1), new Date(2028, 0, 1)).map((o) => o.date);
+    expect(theirs).toEqual(ours);
+  });
+});

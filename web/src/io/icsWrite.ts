@@ -1,7 +1,8 @@
 // Writing events as iCalendar text that other calendar programs read:
 // local (floating) times, daily and weekly series with their end dates and
 // excluded dates, lines folded at 75 octets.
-import { shiftDate } from "../model/dates";
+import { dayNumberOf, dayStart, shiftDate } from "../model/dates";
+import { expandEvent } from "../model/expansion";
 import type { Event, Schedule } from "../model/records";
 import { ICS_WEEKDAYS } from "./icsRead";
 
@@ -61,17 +62,44 @@ const icsDate = (text: string): string => text.slice(0, 10).replace(/-/g, "");
 /** "yyyy-MM-ddTHH:mm" to the floating "yyyyMMddTHHmmss". */
 const icsLocal = (text: string): string => `${icsDate(text)}T${text.slice(11, 13)}${text.slice(14, 16)}00`;
 
+/**
+ * Days from a series' stored start to its first occurrence, or null when it
+ * has none: a weekly series may start on a day that is not one of its days,
+ * and its first dates may be excluded, while other programs take DTSTART as
+ * the first occurrence.
+ */
+function firstOccurrenceShift(event: Event): number | null {
+  const rule = event.recurrence;
+  if (rule.kind !== "daily" && rule.kind !== "weekly") return 0;
+  const startDay = dayNumberOf(event.start.slice(0, 10));
+  if (Number.isNaN(startDay)) return 0;
+  // Every excluded date can hide at most one occurrence, and each rule step holds at least one.
+  const step = rule.kind === "daily" ? rule.interval : 7 * rule.interval;
+  let lastDay = startDay + (event.exceptions.length + 1) * step + 7;
+  if (rule.until) lastDay = Math.min(lastDay, dayNumberOf(rule.until));
+  if (Number.isNaN(lastDay) || lastDay < startDay) return null;
+  const first = expandEvent(event, dayStart(startDay), dayStart(lastDay + 1))[0];
+  return first === undefined ? null : dayNumberOf(first.date) - startDay;
+}
+
+const shiftText = (text: string, days: number): string =>
+  days === 0 ? text : `${shiftDate(text.slice(0, 10), days)}${text.slice(10)}`;
+
 function eventLines(event: Event, scheduleNames: ReadonlyMap<string, string>, stamp: string): string[] {
   const lines = ["BEGIN:VEVENT"];
+  const rule = event.recurrence;
+  // A weekly rule without days has its start as its only occurrence, so it is
+  // written as a single event: an RRULE without BYDAY would repeat every week.
+  const series = rule.kind === "daily" || (rule.kind === "weekly" && rule.days.length > 0);
+  const shift = series ? firstOccurrenceShift(event) : 0;
+  const start = shiftText(event.start, shift ?? 0);
+  const end = shiftText(event.end, shift ?? 0);
   const uid = event.sourceKey?.startsWith("ics:") ? event.sourceKey.slice(4) : `${event.id}@trelvik`;
   lines.push(`UID:${oneLine(uid)}`, `DTSTAMP:${stamp}`);
   if (event.allDay) {
-    lines.push(
-      `DTSTART;VALUE=DATE:${icsDate(event.start)}`,
-      `DTEND;VALUE=DATE:${icsDate(shiftDate(event.end.slice(0, 10), 1))}`,
-    );
+    lines.push(`DTSTART;VALUE=DATE:${icsDate(start)}`, `DTEND;VALUE=DATE:${icsDate(shiftDate(end.slice(0, 10), 1))}`);
   } else {
-    lines.push(`DTSTART:${icsLocal(event.start)}`, `DTEND:${icsLocal(event.end)}`);
+    lines.push(`DTSTART:${icsLocal(start)}`, `DTEND:${icsLocal(end)}`);
   }
   lines.push(`SUMMARY:${escapeIcsText(event.title)}`);
   if (event.location !== "") lines.push(`LOCATION:${escapeIcsText(event.location)}`);
@@ -83,15 +111,17 @@ function eventLines(event: Event, scheduleNames: ReadonlyMap<string, string>, st
   for (const tag of event.tags) if (tag !== "") categories.push(tag);
   if (categories.length > 0) lines.push(`CATEGORIES:${categories.map(escapeIcsText).join(",")}`);
 
-  const rule = event.recurrence;
-  // A weekly rule without days has its start as its only occurrence, so it is
-  // written as a single event: an RRULE without BYDAY would repeat every week.
-  if (rule.kind === "daily" || (rule.kind === "weekly" && rule.days.length > 0)) {
+  if (series && (rule.kind === "daily" || rule.kind === "weekly")) {
     let text = `RRULE:FREQ=${rule.kind === "daily" ? "DAILY" : "WEEKLY"};INTERVAL=${rule.interval}`;
     if (rule.kind === "weekly") text += `;BYDAY=${rule.days.map((d) => ICS_WEEKDAYS[d]).join(",")}`;
     if (rule.until) text += `;UNTIL=${icsDate(rule.until)}${event.allDay ? "" : "T235959"}`;
     lines.push(text);
-    for (const date of event.exceptions) {
+    // A series with no occurrence at all excludes its start too, so that it shows nothing elsewhere either.
+    const excluded =
+      shift === null && !event.exceptions.includes(start.slice(0, 10))
+        ? [...event.exceptions, start.slice(0, 10)]
+        : event.exceptions;
+    for (const date of excluded) {
       lines.push(
         event.allDay
           ? `EXDATE;VALUE=DATE:${icsDate(date)}`

@@ -88,13 +88,20 @@ describe("parseTimeRange", () => {
     ["10:00-9:00", [hm(10, 0), hm(9, 0)]],
     ["9-10", [hm(9, 10), null]],
     ["14:00", [hm(14, 0), null]],
+    ["11:15:00", [hm(11, 15), null]],
+    ["9:30:00 pm", [hm(21, 30), null]],
+    ["11:15:00-12:50:00", [hm(11, 15), hm(12, 50)]],
+    ["11:15:00 – 12:50", [hm(11, 15), hm(12, 50)]],
   ])("%j reads as %j", (text, range) => {
     expect(parseTimeRange(text)).toEqual(range);
   });
 
-  it.each(["9:00-", "с 9 до 10", "9-10-11", "a - b", ""])("%j does not read", (text) => {
-    expect(parseTimeRange(text)).toBeNull();
-  });
+  it.each(["9:00-", "с 9 до 10", "9-10-11", "a - b", "", "11:15:60", "11:15:0", "11:15:00:00", "25:00:00"])(
+    "%j does not read",
+    (text) => {
+      expect(parseTimeRange(text)).toBeNull();
+    },
+  );
 });
 
 describe("parseDateTimeText", () => {
@@ -104,7 +111,11 @@ describe("parseDateTimeText", () => {
     ["27 октября 2026, 9:00", ymd(2026, 10, 27), hm(9, 0)],
     ["27.10.2026 9.15 PM", ymd(2026, 10, 27), hm(21, 15)],
     ["46083.375", ymd(2026, 3, 2), hm(9, 0)],
-    ["2026-10-27 09:00:00", ymd(2026, 10, 27), null],
+    // Exports write times with seconds; they are dropped.
+    ["2026-10-27 09:00:00", ymd(2026, 10, 27), hm(9, 0)],
+    ["27.10.2026 11:15:59", ymd(2026, 10, 27), hm(11, 15)],
+    ["27.10.2026 9:30:00 PM", ymd(2026, 10, 27), hm(21, 30)],
+    ["27.10.2026 11:15:60", ymd(2026, 10, 27), null],
     ["27.10.2026", ymd(2026, 10, 27), null],
     ["27.10 25:00", ymd(2030, 10, 27), null],
   ])("%j reads as %j %j", (text, date, time) => {

@@ -98,23 +98,35 @@ export function parseDateText(text: string, defaultYear: number = new Date().get
   return null;
 }
 
+const WITH_SECONDS = /^(\d{1,2}:\d{2}):[0-5]\d(\s*[ap]m)?$/i;
+
+/**
+ * A time in a table cell: what `parseTimeText` reads, and the HH:MM:SS that
+ * spreadsheets and timetable exports write, its seconds dropped.
+ */
+export function parseCellTime(text: string): TimeParts | null {
+  const t = String(text ?? "").trim();
+  const m = WITH_SECONDS.exec(t);
+  return parseTimeText(m ? m[1] + (m[2] ?? "") : t);
+}
+
 const RANGE_SPLIT = /\s*[–—-]\s*|\s+до\s+/iu;
 
 /** A single time as [time, null], or a range such as 9:00–10:30 or 9 до 10. */
 export function parseTimeRange(text: string): [TimeParts, TimeParts | null] | null {
   const t = String(text ?? "").trim();
-  const single = parseTimeText(t);
+  const single = parseCellTime(t);
   // A single time wins, so 9-10 is 9:10 and not a range.
   if (single) return [single, null];
   const pieces = t.split(RANGE_SPLIT).filter((p) => p.trim() !== "");
   if (pieces.length !== 2) return null;
-  const start = parseTimeText(pieces[0]);
-  const end = parseTimeText(pieces[1]);
+  const start = parseCellTime(pieces[0]);
+  const end = parseCellTime(pieces[1]);
   return start && end ? [start, end] : null;
 }
 
 const SERIAL_WITH_FRACTION = /^\d{5}\.\d+$/;
-const DATE_THEN_TIME = /^(.+?)[\sTt,]+(\d{1,2}[:.]\d{2}(?:\s?[ap]m)?)$/i;
+const DATE_THEN_TIME = /^(.+?)[\sTt,]+(\d{1,2}[:.]\d{2}(?::[0-5]\d)?(?:\s?[ap]m)?)$/i;
 
 /** A date with an optional time at its end, or a spreadsheet serial. */
 export function parseDateTimeText(text: string, defaultYear: number = new Date().getFullYear()): DateTimeParts | null {
@@ -123,7 +135,7 @@ export function parseDateTimeText(text: string, defaultYear: number = new Date()
   const m = DATE_THEN_TIME.exec(t);
   if (m) {
     const date = parseDateText(m[1], defaultYear);
-    const time = parseTimeText(m[2]);
+    const time = parseCellTime(m[2]);
     if (date && time) return { date, time };
   }
   const date = parseDateText(t, defaultYear);

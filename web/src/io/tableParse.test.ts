@@ -1,5 +1,7 @@
 import { describe, expect, it } from "vitest";
+import { parseDelimited } from "./delimited";
 import { guessColumnRoles, parseTableRows, type ImportColumnRole, type TableParseOptions } from "./tableParse";
+import { decodeText } from "./textBytes";
 
 const options: TableParseOptions = { hasHeader: true, scheduleId: "s1", defaultDurationMin: 60, fallbackYear: 2026 };
 
@@ -141,6 +143,9 @@ describe("parseTableRows", () => {
       ["2026-10-27T09:00", "2026-10-27T11:00", false],
     ],
     ["the end of February", ["28.02.2027", "23:00", "", "T"], ["2027-02-28T23:00", "2027-03-01T00:00", false]],
+    // Timetable exports write every time with seconds.
+    ["times with seconds", ["27.10", "11:15:00", "12:50:00", "T"], ["2026-10-27T11:15", "2026-10-27T12:50", false]],
+    ["a range with seconds", ["27.10", "11:15:00-12:50:00", "", "T"], ["2026-10-27T11:15", "2026-10-27T12:50", false]],
   ])("%s", (_, row, expected) => {
     expect(times([row])).toEqual([expected]);
   });
@@ -194,5 +199,42 @@ describe("parseTableRows", () => {
 
   it("takes the fallback year for dates without one", () => {
     expect(times([["27.10", "", "", "T"]], { fallbackYear: 2031 })[0][0]).toBe("2031-10-27T00:00");
+  });
+});
+
+describe("a timetable exported with seconds, in UTF-8 and in Windows-1251", () => {
+  // The shape of a university system's export: every time as HH:MM:SS, columns set by hand.
+  const csv = [
+    "Дата;Начало;Окончание;Дисциплина;Вид;Аудитория;Преподаватель",
+    "02.09.2026;08:30:00;10:05:00;Математический анализ;Лекция;Ауд. 305;Дубовик А.О.",
+    "02.09.2026;10:15:00;11:50:00;История России;Практика;Ауд. 506;Саватеева К.В.",
+    ";11:15:00;12:50:00;Физика;Лабораторная;Корпус Б, 214;Ёлкин Е.Е.",
+  ].join("\r\n");
+  /** Windows-1251 bytes of Russian text: А–я are 0xC0–0xFF, Ё and ё 0xA8 and 0xB8. */
+  const cp1251 = (text: string) =>
+    Uint8Array.from(
+      [...text].map((ch) => {
+        const c = ch.codePointAt(0) as number;
+        if (c >= 0x410 && c <= 0x44f) return c - 0x410 + 0xc0;
+        if (ch === "Ё") return 0xa8;
+        if (ch === "ё") return 0xb8;
+        if (c > 0x7f) throw new Error(`no Windows-1251 byte for ${ch}`);
+        return c;
+      }),
+    );
+  const roles: ImportColumnRole[] = ["date", "start", "end", "title", "skip", "location", "note"];
+
+  it.each([
+    ["UTF-8", new TextEncoder().encode(csv)],
+    ["Windows-1251", cp1251(csv)],
+  ])("%s: every lesson comes in", (_, bytes) => {
+    const table = parseDelimited(decodeText(bytes));
+    const { drafts, errors } = parseTableRows(table, roles, options);
+    expect(errors).toEqual([]);
+    expect(drafts.map((d) => [d.start, d.end, d.title, d.location, d.note])).toEqual([
+      ["2026-09-02T08:30", "2026-09-02T10:05", "Математический анализ", "Ауд. 305", "Дубовик А.О."],
+      ["2026-09-02T10:15", "2026-09-02T11:50", "История России", "Ауд. 506", "Саватеева К.В."],
+      ["2026-09-02T11:15", "2026-09-02T12:50", "Физика", "Корпус Б, 214", "Ёлкин Е.Е."],
+    ]);
   });
 });

@@ -5,7 +5,7 @@
 import { parseTimeText, type TimeParts } from "../model/clockTimes";
 import { utcMs, wallClockText } from "../model/dates";
 import { eventDraft, type EventDraft } from "../model/records";
-import { type DateParts, parseDateText, parseDateTimeText, parseTimeRange } from "./importDates";
+import { type DateParts, parseCellTime, parseDateText, parseDateTimeText, parseTimeRange } from "./importDates";
 
 /** Column roles, in the order the import wizard offers them. */
 export const IMPORT_COLUMN_ROLES = ["skip", "date", "start", "end", "title", "location", "note"] as const;
@@ -194,7 +194,7 @@ export function parseTableRows(
       }
     }
     if (endCell !== "") {
-      const time = parseDateTimeText(endCell, year)?.time ?? parseTimeText(endCell);
+      const time = parseDateTimeText(endCell, year)?.time ?? parseCellTime(endCell);
       if (time === null) return { reason: "badTime" };
       endTime = time;
     }

@@ -148,8 +148,8 @@ describe("the wizard", () => {
       "SUMMARY:Лекция",
       "END:VEVENT",
       "BEGIN:VEVENT",
-      "RECURRENCE-ID:20261028T090000",
-      "DTSTART:20261028T090000",
+      "UID:u2",
+      "SUMMARY:Без начала",
       "END:VEVENT",
     ].join("\n");
     const { drafts, skipped } = parseIcs(ics, "");
@@ -165,7 +165,7 @@ describe("the wizard", () => {
     ]);
     renderView(<ImportWizard source={{ kind: "ics", drafts, skipped, name: "Календарь" }} onBack={() => undefined} />);
     expect($("[data-counts]").textContent).toContain("Обновится: 1 событие");
-    expect($("[data-counts]").textContent).toContain("1 изменённое вхождение серий пропущено");
+    expect($("[data-counts]").textContent).toContain("1 событие без даты начала пропущено");
     expect($("[data-update-row]").textContent).toBe("Лекция27.10, вт 11:00–12:0009:00–10:00");
     expect(button("Обновить 1 событие")?.disabled).toBe(false);
     click($('button[aria-label="Обновлять изменённые события"]'));
