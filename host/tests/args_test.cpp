@@ -101,25 +101,38 @@ TEST(Args, OptionalArgumentsFallBackOnlyWhenAbsentOrNull) {
   EXPECT_FALSE(shell::read_opt_string(Payload::of(json{{"label", 3}}), "label", "c", "main").ok());
 }
 
-TEST(ProcessArgs, OnlyAnExactVersionArgumentAfterTheProgramPathAsksForTheVersion) {
+TEST(ProcessArgs, TheFirstOptionAfterTheProgramPathDecidesWhatALaunchAsksFor) {
+  using K = shell::LaunchRequest::Kind;
   struct Case {
     std::vector<std::string> args;
-    bool asks;
+    K kind;
+    std::string option;
   } cases[] = {
-      {{"/usr/bin/trelvik", "--version"}, true},
-      {{"/usr/bin/trelvik", "--hidden", "--version"}, true},
-      {{"/usr/bin/trelvik"}, false},
-      {{"--version"}, false},  // the program path itself
-      {{"/usr/bin/trelvik", "-version"}, false},
-      {{"/usr/bin/trelvik", "--versions"}, false},
-      {{"/usr/bin/trelvik", "--version=1"}, false},
-      {{"/usr/bin/trelvik", "-v"}, false},
-      {{}, false},
+      {{"/usr/bin/trelvik"}, K::Run, ""},
+      {{}, K::Run, ""},
+      {{"/usr/bin/trelvik", "--hidden"}, K::Run, ""},
+      {{"/usr/bin/trelvik", "ä b"}, K::Run, ""},  // not an option: handed on by a restart
+      {{"--version"}, K::Run, ""},               // the program path itself
+      {{"-x"}, K::Run, ""},
+      {{"/usr/bin/trelvik", "--version"}, K::Version, ""},
+      {{"/usr/bin/trelvik", "--hidden", "--version"}, K::Version, ""},
+      {{"/usr/bin/trelvik", "--help"}, K::Help, ""},
+      {{"/usr/bin/trelvik", "--help", "--bogus"}, K::Help, ""},
+      {{"/usr/bin/trelvik", "--bogus", "--help"}, K::Unknown, "--bogus"},
+      {{"/usr/bin/trelvik", "-version"}, K::Unknown, "-version"},
+      {{"/usr/bin/trelvik", "--versions"}, K::Unknown, "--versions"},
+      {{"/usr/bin/trelvik", "--version=1"}, K::Unknown, "--version=1"},
+      {{"/usr/bin/trelvik", "--hidden=1"}, K::Unknown, "--hidden=1"},
+      {{"/usr/bin/trelvik", "-hidden"}, K::Unknown, "-hidden"},
+      {{"/usr/bin/trelvik", "-h"}, K::Unknown, "-h"},
+      {{"/usr/bin/trelvik", "-"}, K::Unknown, "-"},
   };
   for (const Case& c : cases) {
     std::string shown;
     for (const auto& a : c.args) shown += " " + a;
-    EXPECT_EQ(shell::asks_for_version(c.args), c.asks) << shown;
+    auto r = shell::read_launch_request(c.args);
+    EXPECT_EQ(r.kind, c.kind) << shown;
+    EXPECT_EQ(r.option, c.option) << shown;
   }
 }
 

@@ -30,9 +30,9 @@ shell::Invocation call(std::string name, json args, Answer& a) {
   return inv;
 }
 
-TEST(Dispatch, TheTableHasTheTwentyTwoCommandsWithTheirThreads) {
+TEST(Dispatch, TheTableHasTheTwentyThreeCommandsWithTheirThreads) {
   const auto& t = trelvik::command_table();
-  ASSERT_EQ(t.size(), 22u);
+  ASSERT_EQ(t.size(), 23u);
   std::vector<std::string_view> tasks;
   for (const auto& d : t)
     if (d.task) tasks.push_back(d.name);

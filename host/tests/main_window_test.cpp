@@ -90,15 +90,15 @@ TEST(MainWindow, FocusSetsTheFlagOnlyForMain) {
   EXPECT_TRUE(state.main_focused);
 }
 
-TEST(MainWindow, CloseGoesToTheTrayMinimisesWithoutOneOrQuits) {
+TEST(MainWindow, CloseGoesToTheTrayOnlyWhileATrayHostShowsTheIcon) {
   struct Case {
     bool close_to_tray, tray_shown;
     std::vector<std::string> log;
     int exit_code;
   } cases[] = {
       {true, true, {"save_window_state", "hide main"}, -1},
-      // Nothing would show a hidden window again: it stays on the taskbar.
-      {true, false, {"minimize main"}, -1},
+      // Nothing would show a hidden window again, nor quit: the close quits.
+      {true, false, {"save_window_state", "exit 0"}, 0},
       {false, true, {"save_window_state", "exit 0"}, 0},
       {false, false, {"save_window_state", "exit 0"}, 0},
   };
@@ -113,7 +113,7 @@ TEST(MainWindow, CloseGoesToTheTrayMinimisesWithoutOneOrQuits) {
     EXPECT_TRUE(prevent);  // quitting too: the exit, not the close, ends the window
     EXPECT_EQ(host.log, c.log) << c.close_to_tray << c.tray_shown;
     EXPECT_EQ(host.exit_code, c.exit_code);
-    EXPECT_EQ(state.quitting, !c.close_to_tray);
+    EXPECT_EQ(state.quitting, c.exit_code == 0);
   }
   {
     FakeHost host;
@@ -130,6 +130,26 @@ TEST(MainWindow, CloseGoesToTheTrayMinimisesWithoutOneOrQuits) {
     bool prevent = false;
     trelvik::on_main_window_event(host, state, "toast", MainWindowEvent::CloseRequested, &prevent);
     EXPECT_FALSE(prevent);
+  }
+}
+
+TEST(MainWindow, ATrayThatGoesBringsBackAWindowHiddenInIt) {
+  struct Case {
+    bool shown, visible;
+    std::vector<std::string> log;
+  } cases[] = {
+      {false, false, {"emit trelvik://tray-shown", "unminimize main", "show main", "set_focus main"}},
+      {false, true, {"emit trelvik://tray-shown"}},
+      {true, false, {"emit trelvik://tray-shown"}},
+  };
+  for (const Case& c : cases) {
+    FakeHost host;
+    host.windows["main"] = {c.visible, false, false};
+    trelvik::AppState state;
+    state.tray_shown = !c.shown;
+    trelvik::on_tray_shown(host, state, c.shown);
+    EXPECT_EQ(state.tray_shown, c.shown);
+    EXPECT_EQ(host.log, c.log) << c.shown << c.visible;
   }
 }
 

@@ -105,6 +105,9 @@ std::vector<CommandDef> build() {
                  if (c.tray) c.tray->set_tooltip(a[0].get<std::string>());
                  return json(nullptr);
                }});
+  t.push_back({"tray_shown", false, {}, [](CommandContext& c, const ArgValues&) -> Result<json> {
+                 return json(c.state.tray_shown.load());
+               }});
   t.push_back(
       {"set_close_to_tray", false, {{"value", Bool}}, [](CommandContext& c, const ArgValues& a) -> Result<json> {
          c.state.close_to_tray = a[0].get<bool>();

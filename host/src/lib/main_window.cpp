@@ -40,14 +40,12 @@ void on_main_window_event(HostApi& host, AppState& state, std::string_view label
       if (state.quitting) return;
       bool to_tray = state.close_to_tray;
       if (prevent) *prevent = true;
+      // Without a tray host showing the icon (a desktop without one, or one
+      // that left) a hidden window could not be found again, nor could the
+      // program be quit: the close quits as with close-to-tray off.
       if (to_tray && state.tray_shown) {
         (void)host.save_window_state();
         host.hide(kMainLabel);
-      } else if (to_tray) {
-        // No tray host shows the icon (a desktop without one, or one that
-        // left): a hidden window could not be found again, so it goes to
-        // the taskbar instead and its page keeps running there.
-        host.minimize(kMainLabel);
       } else {
         quit_app(host, state);
       }
@@ -55,6 +53,14 @@ void on_main_window_event(HostApi& host, AppState& state, std::string_view label
     }
     default: return;
   }
+}
+
+void on_tray_shown(HostApi& host, AppState& state, bool shown) {
+  state.tray_shown = shown;
+  (void)host.emit("trelvik://tray-shown", nlohmann::json(shown));
+  // A window hidden in a tray that has gone would be out of reach.
+  if (!shown && host.has_window(kMainLabel) && host.is_visible(kMainLabel) == std::optional<bool>(false))
+    show_main(host);
 }
 
 void quit_app(HostApi& host, AppState& state) {

@@ -18,6 +18,11 @@ void delayed_show_main(HostApi& host, AppState& state, int delay_ms = 4000);
 // Acts only for "main"; `prevent` is written for a close request.
 void on_main_window_event(HostApi& host, AppState& state, std::string_view label, MainWindowEvent event, bool* prevent);
 
+// A tray host has taken the icon (true) or none shows it any more (false):
+// the close reads it, the page hears it as "trelvik://tray-shown", and a main window
+// hidden in the tray comes back when the tray goes.
+void on_tray_shown(HostApi& host, AppState& state, bool shown);
+
 // Sets `quitting`, saves the window state and asks the loop to exit with 0.
 void quit_app(HostApi& host, AppState& state);
 // An exit request without a code is prevented while not quitting.

@@ -3,6 +3,7 @@
 #include <pthread.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -13,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include <glib-unix.h>
 #include <glib.h>
 
 #include "components/autostart/autostart_component.hpp"
@@ -108,6 +110,18 @@ class Application {
         toasts_(app_) {
     set_default_window_icon();
     add_components(std::move(claim));
+    // A session manager's end, a `kill` and Ctrl+C in a terminal quit as the
+    // tray's item does, so the databases close with everything in them.
+    for (int sig : {SIGTERM, SIGINT, SIGHUP}) {
+      g_unix_signal_add(
+          sig,
+          [](gpointer self) -> gboolean {
+            auto* a = static_cast<Application*>(self);
+            if (!a->state_.quitting) quit_app(a->host_, a->state_);
+            return G_SOURCE_CONTINUE;
+          },
+          this);
+    }
   }
   Application(const Application&) = delete;
   Application& operator=(const Application&) = delete;
@@ -207,12 +221,32 @@ class Application {
 
 void run() {
   // Answered before anything starts: no hand-over to a running instance, no
-  // display needed.
-  if (shell::asks_for_version(process_args())) {
+  // display needed, no folder made.
+  auto request = shell::read_launch_request(process_args());
+  using Kind = shell::LaunchRequest::Kind;
+  const auto name = std::string(config::kPackageName);
+  if (request.kind == Kind::Version) {
     std::printf("%.*s %.*s\n", static_cast<int>(config::kProductName.size()), config::kProductName.data(),
                 static_cast<int>(config::kVersion.size()), config::kVersion.data());
     std::fflush(stdout);
     std::exit(0);
+  }
+  if (request.kind == Kind::Help) {
+    std::printf(
+        "Usage: %s [--hidden]\n"
+        "       %s --version | --help\n"
+        "\n"
+        "  --hidden   start in the tray, without showing the main window\n"
+        "  --version  print the version and exit\n"
+        "  --help     print this text and exit\n",
+        name.c_str(), name.c_str());
+    std::fflush(stdout);
+    std::exit(0);
+  }
+  if (request.kind == Kind::Unknown) {
+    std::fprintf(stderr, "%s: unknown option '%s'\nTry '%s --help' for the options.\n", name.c_str(),
+                 request.option.c_str(), name.c_str());
+    std::exit(2);
   }
 
   // After a restart: what the previous process's pages stored is on disk

@@ -14,7 +14,7 @@ shell::Result<std::unique_ptr<Tray>> create_tray(HostApi& host, AppState& state)
   o.labels = {"Открыть", "Мини-виджет", "Выход"};
   o.on_activate = [&host] { on_tray_icon_activated(host); };
   o.on_menu_item = [&host, &state](const std::string& id) { on_tray_menu_event(host, state, id); };
-  o.on_shown = [&state](bool shown) { state.tray_shown = shown; };
+  o.on_shown = [&host, &state](bool shown) { on_tray_shown(host, state, shown); };
   return Tray::create(std::move(o));
 }
 

@@ -188,7 +188,9 @@ void App::request_exit_without_code() {
   g_main_loop_quit(static_cast<GMainLoop*>(loop_));
 }
 
-void App::terminate(int code) {
+void App::end_process(int code, const std::function<void()>& last_step) {
+  components_.each_in_reverse([](Component& c) { c.on_process_end(); });
+  if (last_step) last_step();
   std::fflush(stdout);
   std::fflush(stderr);
   std::_Exit(code);
@@ -223,8 +225,7 @@ void App::run(std::vector<WindowOptions> initial) {
       ready, nullptr);
   g_main_loop_run(static_cast<GMainLoop*>(loop_));
   windows_.clear();
-  std::fflush(stdout);
-  std::_Exit(exit_code_);
+  end_process(exit_code_);
 }
 
 }  // namespace shell

@@ -129,8 +129,11 @@ class App {
   void exit(int code);
   // The loop's own end without a code (the last window gone).
   void request_exit_without_code();
-  // Ends the process at once: no exit request, no clean-up.
-  [[noreturn]] void terminate(int code);
+  // The one way the process ends once it runs (the loop's end, a restart):
+  // every component's on_process_end, in reverse order of registration,
+  // then `last_step` (a restart starts the new process there), then the
+  // end with `code`. No exit request is raised here.
+  [[noreturn]] void end_process(int code, const std::function<void()>& last_step = {});
 
   const Config& config() const { return config_; }
   const std::vector<std::string>& args() const { return config_.args; }

@@ -132,10 +132,14 @@ Result<bool> read_opt_bool(const Payload& p, std::string_view key, std::string_v
   return read_bool(p, key, command);
 }
 
-bool asks_for_version(const std::vector<std::string>& process_args) {
-  for (std::size_t i = 1; i < process_args.size(); ++i)
-    if (process_args[i] == "--version") return true;
-  return false;
+LaunchRequest read_launch_request(const std::vector<std::string>& process_args) {
+  for (std::size_t i = 1; i < process_args.size(); ++i) {
+    const std::string& a = process_args[i];
+    if (a == "--version") return {LaunchRequest::Kind::Version, {}};
+    if (a == "--help") return {LaunchRequest::Kind::Help, {}};
+    if (a.starts_with('-') && a != "--hidden") return {LaunchRequest::Kind::Unknown, a};
+  }
+  return {};
 }
 
 }  // namespace shell

@@ -31,9 +31,14 @@ Result<std::string> read_opt_string(const Payload& p, std::string_view key, std:
                                     std::string fallback);
 Result<bool> read_opt_bool(const Payload& p, std::string_view key, std::string_view command, bool fallback);
 
-// The process's own arguments (program path first): whether one of those
-// after the path is exactly "--version", a request to print the version and
-// start nothing.
-bool asks_for_version(const std::vector<std::string>& process_args);
+// What the process's own arguments (program path first) ask for, decided
+// before anything starts. The first argument after the path that is
+// "--version", "--help" or an option of no meaning here decides; "--hidden"
+// and arguments without a leading "-" mean a normal start.
+struct LaunchRequest {
+  enum class Kind { Run, Version, Help, Unknown } kind = Kind::Run;
+  std::string option;  // the unknown option, as given
+};
+LaunchRequest read_launch_request(const std::vector<std::string>& process_args);
 
 }  // namespace shell

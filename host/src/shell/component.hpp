@@ -18,6 +18,9 @@ class Component {
   virtual void handle(Invocation call) = 0;
   // Runs on the main thread when the loop ends through an exit request.
   virtual void on_exit(class App&) {}
+  // Runs on the main thread once, right before the process ends by any way
+  // out (the loop's end, a restart): what must reach the disk gets there here.
+  virtual void on_process_end() {}
   // Runs on the main thread when a window's page is gone: its main frame
   // committed a new document (whose handler ids start again) or the window
   // was destroyed. What the old page set up there must reach nothing more.

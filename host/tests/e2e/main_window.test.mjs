@@ -2,10 +2,10 @@
 // show, close to the tray and quitting by closing.
 import { test } from "node:test";
 import assert from "node:assert/strict";
-import { execFileSync, spawn } from "node:child_process";
-import { mkdirSync } from "node:fs";
+import { execFileSync, spawn, spawnSync } from "node:child_process";
+import { mkdirSync, readdirSync } from "node:fs";
 import { join } from "node:path";
-import { Program, freshEnv } from "../../../testkit/program.mjs";
+import { BINARY, Program, freshEnv } from "../../../testkit/program.mjs";
 import { ownDisplay, waitUntil, windowRole, windowsNamed } from "../../../testkit/x11.mjs";
 import { startTrayHost, waitUntilIconShown } from "./tray_host.mjs";
 
@@ -29,13 +29,23 @@ test("with --hidden the window stays hidden and the flag is reported", async () 
   }
 });
 
-test("an argument that only begins with --hidden is not the flag", async () => {
-  const s = await Program.start({ args: ["--hidden=1", "-hidden"], ready: "ipc" });
-  try {
-    assert.deepEqual(await s.invoke("launched_hidden"), { ok: false });
-    await s.waitFor(() => visible(s), { timeout: 8000 });
-  } finally {
-    await s.stop();
+test("--help prints the options, and an unknown option is refused, before anything starts", () => {
+  const cases = [
+    [["--help"], 0, "stdout", /^Usage: trelvik \[--hidden\]\n[\s\S]*--hidden .*\n[\s\S]*--version .*\n[\s\S]*--help /],
+    // Only the exact word is the launch flag.
+    [["--hidden=1"], 2, "stderr", /^trelvik: unknown option '--hidden=1'\nTry 'trelvik --help'/],
+    [["-hidden"], 2, "stderr", /unknown option '-hidden'/],
+    [["--hidden", "--bogus", "--help"], 2, "stderr", /unknown option '--bogus'/],
+  ];
+  for (const [args, status, stream, text] of cases) {
+    const { env, root } = freshEnv();
+    delete env.DISPLAY; // nothing of the desktop is needed, nor reached
+    const r = spawnSync(BINARY, args, { env, encoding: "utf8", timeout: 15000 });
+    assert.equal(r.status, status, `${args}: ${r.stderr}`);
+    assert.match(r[stream], text, args.join(" "));
+    assert.equal(r[stream === "stdout" ? "stderr" : "stdout"], "", args.join(" "));
+    assert.deepEqual(readdirSync(join(root, "data")), [], `${args}: the data folder was touched`);
+    assert.deepEqual(readdirSync(join(root, "run")), [], `${args}: an instance was claimed`);
   }
 });
 

@@ -2,12 +2,9 @@
 // registration, properties and menu, and what its clicks do.
 import { test, describe, before, after } from "node:test";
 import assert from "node:assert/strict";
-import { execFileSync } from "node:child_process";
 import { Program, freshEnv } from "../../../testkit/program.mjs";
-import { ownDisplay, waitUntil, windowRole, windowsNamed } from "../../../testkit/x11.mjs";
+import { ownDisplay, waitUntil } from "../../../testkit/x11.mjs";
 import { iconShownSays, startTrayHost, waitUntilIconShown } from "./tray_host.mjs";
-
-const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
 // Started until the window is shown: the page sends its own tray labels just
 // before it shows the window, so once it is shown those labels can no longer
@@ -30,55 +27,62 @@ test("without a tray host the program runs, and its icon appears when a host sta
   }
 });
 
-// A window manager, so a minimised window is iconic as on a desktop.
-describe("closing the main window with and without a tray host", () => {
-  let display, s, host;
-  before(async () => {
-    display = await ownDisplay(freshEnv().env);
-    s = await Program.start({ env: display.env, ready: "shown" });
-  });
-  after(async () => {
-    await s?.stop();
-    await host?.stop();
-    display?.stop();
-  });
+// Presses an element of the page the way a person does; tabs switch on the press.
+function press(s, selector, text) {
+  return s.execute(
+    `const [sel, text] = arguments;
+     const el = [...document.querySelectorAll(sel)].find((e) => e.textContent.trim() === text || e.getAttribute("aria-label") === text);
+     if (!el) return false;
+     el.dispatchEvent(new MouseEvent("mousedown", { bubbles: true, button: 0 }));
+     el.click();
+     return true;`,
+    [selector, text],
+  );
+}
 
-  const close = () => s.invoke("plugin:window|close", { label: "main" });
-  const windowState = () => {
-    const id = windowsNamed("Trelvik", display.env).find((w) => windowRole(w, display.env) === "main");
-    if (!id) return null;
-    return execFileSync("xprop", ["-id", id, "WM_STATE"], { env: display.env, encoding: "utf8" }).match(
-      /window state: (\w+)/,
-    )?.[1];
-  };
-  // Closed without a tray host: iconic in the window manager, never hidden,
-  // and the program goes on.
-  async function closedToTheTaskbar() {
-    assert.deepEqual(await close(), { ok: null });
-    await waitUntil(() => windowState() === "Iconic", 5000, "the window iconic");
-    assert.equal(await visible(s), true, "the window was hidden");
-    assert.deepEqual(await s.invoke("open_main"), { ok: null });
-    await waitUntil(() => windowState() === "Normal", 5000, "the window back");
-  }
+const TRAY_MISSING = "Трей недоступен";
+// The hint under the settings' close-to-tray switch.
+const trayTextSays = (s) =>
+  s.execute(
+    `return [...document.querySelectorAll("*")]
+       .filter((e) => e.children.length === 0)
+       .map((e) => e.textContent)
+       .find((t) => t.startsWith("Крестик прячет окно") || t.startsWith(arguments[0])) ?? null`,
+    [TRAY_MISSING],
+  );
 
-  test("without a tray host a close minimises the window instead of hiding it", async () => {
+// A window manager, so the window's state is as on a desktop.
+test("the close hides the window only while a tray host shows the icon, and quits otherwise", async () => {
+  const display = await ownDisplay(freshEnv().env);
+  const s = await Program.start({ env: display.env, recordExit: true, ready: "shown" });
+  let host;
+  try {
     assert.deepEqual(iconShownSays(s), []);
-    await closedToTheTaskbar();
-  });
+    assert.ok(await press(s, "button", "Настройки"));
+    await s.waitFor(() => press(s, '[role="tab"]', "Система"));
+    // No tray host: the settings say why the close quits.
+    await s.waitFor(async () => (await trayTextSays(s))?.startsWith(TRAY_MISSING));
 
-  test("a tray host that appears brings the close to the tray back, and one that leaves takes it away", async () => {
     host = await startTrayHost();
     await waitUntilIconShown(s);
-    assert.deepEqual(await close(), { ok: null });
+    await s.waitFor(async () => (await trayTextSays(s))?.startsWith("Крестик прячет окно"));
+    assert.deepEqual(await s.invoke("plugin:window|close", { label: "main" }), { ok: null });
     await s.waitFor(async () => (await visible(s)) === false, { timeout: 5000 });
-    assert.deepEqual(await s.invoke("open_main"), { ok: null });
-    await s.waitFor(() => visible(s), { timeout: 5000 });
 
+    // The tray host leaves while the window is hidden in it: the window comes back.
     await host.stop();
     host = null;
-    await s.waitFor(() => iconShownSays(s).at(-1) === false);
-    await closedToTheTaskbar();
-  });
+    await s.waitFor(() => visible(s), { timeout: 5000 });
+    await s.waitFor(async () => (await trayTextSays(s))?.startsWith(TRAY_MISSING));
+
+    await s.invoke("plugin:window|close", { label: "main" }).catch(() => undefined); // it may end first
+    await waitUntil(() => s.exitCode() !== null, 15000, "the program to quit");
+    assert.equal(s.exitCode(), 0);
+  } finally {
+    await s.stop();
+    await host?.stop();
+    display.stop();
+  }
 });
 
 describe("with a tray host", () => {

@@ -500,6 +500,8 @@ export const enText = {
     autostartText: "The app starts minimized to the tray.",
     tray: "Minimize to tray on close",
     trayText: "The close button hides the window and reminders keep coming. Quit from the tray menu.",
+    trayMissing:
+      "The tray is not available: this desktop has no tray area to show the app's icon in. So the close button quits the app.",
     shortcut: "Show or hide the window",
     shortcutText: "Works from any app.",
     shortcutRecord: "Press a shortcut…",

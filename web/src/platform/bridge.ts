@@ -26,6 +26,8 @@ export const DATA_CHANGED = "trelvik://data-changed";
 export const TOAST_EVENT = "trelvik://toast";
 export const NOTIFICATION_ACTION = "trelvik://notification-action";
 export const UPDATE_INSTALL = "trelvik://update-install";
+/** The host says whether a tray host shows the icon (a boolean). */
+export const TRAY_SHOWN = "trelvik://tray-shown";
 
 /** The shell injects its IPC object at document start, before any script of the page runs. */
 export function detectPlatform(): Platform {

@@ -22,30 +22,33 @@ std::vector<std::string> restart_argv(const std::filesystem::path& executable, c
 namespace {
 
 [[noreturn]] void start_again(shell::App& app) {
-  // The new process must find the claim free: it would wait for it, but this
-  // process stops answering second launches from here on anyway.
-  single_instance::release_active_claim();
-  auto exe = running_executable();
-  if (!exe) {
-    std::fprintf(stderr, "restart: %s\n", exe.error().c_str());
-    app.terminate(0);
-  }
-  std::vector<std::string> argv = restart_argv(*exe, app.args());
-  std::vector<char*> raw;
-  for (std::string& a : argv) raw.push_back(a.data());
-  raw.push_back(nullptr);
-  // The new process waits for WebKit's processes of this one, which write
-  // what the pages stored once this process has ended.
-  g_auto(GStrv) envp = g_environ_setenv(g_get_environ(), kAwaitVariable, pid_list(live_children()).c_str(), TRUE);
-  // The new process sets these itself, and must know they were its own.
-  for (const std::string& name : shell::variables_set_for_host()) envp = g_environ_unsetenv(envp, name.c_str());
-  g_autoptr(GError) error = nullptr;
-  // A session of its own: whatever ends this process's group when it exits
-  // (the launcher that started it) must not take the new process with it.
-  auto own_session = [](gpointer) { ::setsid(); };
-  if (!g_spawn_async(nullptr, raw.data(), envp, G_SPAWN_DEFAULT, own_session, nullptr, nullptr, &error))
-    std::fprintf(stderr, "restart: cannot start %s: %s\n", exe->c_str(), error->message);
-  app.terminate(0);
+  // The databases are closed first: the new process opens files that hold
+  // everything, with no second connection across processes.
+  app.end_process(0, [&app] {
+    // The new process must find the claim free: it would wait for it, but
+    // this process stops answering second launches from here on anyway.
+    single_instance::release_active_claim();
+    auto exe = running_executable();
+    if (!exe) {
+      std::fprintf(stderr, "restart: %s\n", exe.error().c_str());
+      return;
+    }
+    std::vector<std::string> argv = restart_argv(*exe, app.args());
+    std::vector<char*> raw;
+    for (std::string& a : argv) raw.push_back(a.data());
+    raw.push_back(nullptr);
+    // The new process waits for WebKit's processes of this one, which write
+    // what the pages stored once this process has ended.
+    g_auto(GStrv) envp = g_environ_setenv(g_get_environ(), kAwaitVariable, pid_list(live_children()).c_str(), TRUE);
+    // The new process sets these itself, and must know they were its own.
+    for (const std::string& name : shell::variables_set_for_host()) envp = g_environ_unsetenv(envp, name.c_str());
+    g_autoptr(GError) error = nullptr;
+    // A session of its own: whatever ends this process's group when it exits
+    // (the launcher that started it) must not take the new process with it.
+    auto own_session = [](gpointer) { ::setsid(); };
+    if (!g_spawn_async(nullptr, raw.data(), envp, G_SPAWN_DEFAULT, own_session, nullptr, nullptr, &error))
+      std::fprintf(stderr, "restart: cannot start %s: %s\n", exe->c_str(), error->message);
+  });
 }
 
 }  // namespace

@@ -79,8 +79,11 @@ shell::Result<fs::path> database_file(const fs::path& data_dir, const std::strin
 SqlComponent::SqlComponent(shell::Result<fs::path> data_dir, MigrationMap migrations)
     : data_dir_(std::move(data_dir)), migrations_(std::move(migrations)) {}
 
-SqlComponent::~SqlComponent() {
-  // Each worker finishes what was queued (answering it) before it joins.
+SqlComponent::~SqlComponent() { on_process_end(); }
+
+void SqlComponent::on_process_end() {
+  // Each worker finishes what was queued (answering it) before it joins;
+  // the session closes after its worker.
   connections_.clear();
   closing_.clear();
 }

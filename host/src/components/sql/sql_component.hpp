@@ -32,6 +32,9 @@ class SqlComponent : public shell::Component {
 
   std::string_view name() const override { return "sql"; }
   void handle(shell::Invocation call) override;
+  // Runs what every connection has queued, then closes them all: the last
+  // close checkpoints, so the database file alone holds every commit.
+  void on_process_end() override;
 
   struct Connection;
 

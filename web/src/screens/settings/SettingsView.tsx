@@ -4,7 +4,7 @@ import * as Tabs from "@radix-ui/react-tabs";
 import { useEffect, useState } from "react";
 import { PageHeader } from "../../app/PageHeader";
 import { uiText } from "../../i18n/language";
-import { invoke, revealDataFolder } from "../../platform/bridge";
+import { invoke, listenEvent, revealDataFolder, TRAY_SHOWN } from "../../platform/bridge";
 import type { Settings } from "../../model/records";
 import { dataStore, useDataStore } from "../../store/dataStore";
 import { SegmentedControl, Select, TabsList } from "../../ui/controls";
@@ -167,15 +167,32 @@ function NotifyTab({ s }: { s: Settings }) {
   );
 }
 
+/** True only while the host says no tray host shows the icon: the close button then quits. */
+function useTrayMissing(): boolean {
+  const [missing, setMissing] = useState(false);
+  useEffect(() => {
+    let live = true;
+    const take = (shown: unknown) => live && setMissing(shown === false);
+    const off = listenEvent<boolean>(TRAY_SHOWN, take).catch(() => undefined);
+    invoke("tray_shown").then(take, () => undefined);
+    return () => {
+      live = false;
+      void off.then((stop) => stop?.());
+    };
+  }, []);
+  return missing;
+}
+
 function SystemTab({ s }: { s: Settings }) {
   const t = uiText.settings;
+  const trayMissing = useTrayMissing();
   return (
     <SettingsSection>
       <UpdateRow />
       <SettingsRow label={t.autostart} text={t.autostartText}>
         <Switch label={t.autostart} checked={s.autostart} onChange={(v) => void changeAutostart(v)} />
       </SettingsRow>
-      <SettingsRow label={t.tray} text={t.trayText}>
+      <SettingsRow label={t.tray} text={trayMissing ? t.trayMissing : t.trayText}>
         <Switch label={t.tray} checked={s.trayMode} onChange={(v) => set("trayMode", v)} />
       </SettingsRow>
       <SettingsRow label={t.shortcut} text={t.shortcutText}>

@@ -11,6 +11,13 @@ export interface LanguageDeps {
   loadedLanguage?: string;
 }
 
+/** The same page again, opening on the settings screen where the language was chosen. */
+export function settingsAddress(href: string): string {
+  const url = new URL(href);
+  url.searchParams.set("view", "settings");
+  return url.toString();
+}
+
 /**
  * Saves the language, keeps it for the next load and reloads when the page
  * would speak another language. A failed save has shown its snackbar; the
@@ -19,7 +26,7 @@ export interface LanguageDeps {
  */
 export async function changeLanguage(
   value: string,
-  deps: LanguageDeps = { reload: () => location.reload() },
+  deps: LanguageDeps = { reload: () => location.replace(settingsAddress(location.href)) },
 ): Promise<void> {
   const before = dataStore.getState().settings.language;
   const saved = await dataStore.getState().updateSettings({ language: value });
