@@ -49,6 +49,8 @@ struct FakeToastWindows : trelvik::ToastWindows {
     shown = false;
   }
   std::optional<std::vector<trelvik::ShapeRect>> shape;
+  trelvik::ShapeRect asked{0, 0, 500, 96};
+  trelvik::ShapeRect area() override { return asked; }
   void set_shape(const std::vector<trelvik::ShapeRect>& rects) override { shape = rects; }
 };
 
@@ -265,12 +267,21 @@ std::set<std::pair<int, int>> pixels(const std::vector<trelvik::ShapeRect>& rect
   return out;
 }
 
+// Far larger than any box below.
+constexpr trelvik::ShapeRect kWide{-100, -100, 1000, 1000};
+
+std::vector<trelvik::ShapeRect> rects_of(const std::vector<trelvik::ShapeBox>& boxes, trelvik::ShapeRect area = kWide) {
+  auto r = trelvik::shape_rects(boxes, area);
+  EXPECT_TRUE(r) << r.error();
+  return r ? *r : std::vector<trelvik::ShapeRect>{};
+}
+
 TEST(ToastShape, CutsRoundedCornersRowByRowAndKeepsTheStraightPartsWhole) {
   // A square box is one rectangle.
-  EXPECT_EQ(trelvik::shape_rects({{10, 10, 480, 66, 0}}), (std::vector<trelvik::ShapeRect>{{10, 10, 480, 66}}));
+  EXPECT_EQ(rects_of({{10, 10, 480, 66, 0}}), (std::vector<trelvik::ShapeRect>{{10, 10, 480, 66}}));
   // A circle of radius 12 (the close button): in are the pixels whose centres
   // lie inside it, within rounding.
-  auto circle = pixels(trelvik::shape_rects({{-6, -6, 24, 24, 12}}));
+  auto circle = pixels(rects_of({{-6, -6, 24, 24, 12}}));
   for (int y = -6; y < 18; ++y)
     for (int x = -6; x < 18; ++x) {
       double d = std::hypot(x + 0.5 - 6, y + 0.5 - 6);
@@ -278,8 +289,11 @@ TEST(ToastShape, CutsRoundedCornersRowByRowAndKeepsTheStraightPartsWhole) {
       if (d > 12.5) EXPECT_FALSE(circle.count({x, y})) << x << "," << y;
     }
   // A pill: the middle rows whole in one rectangle, the four corners cut alike.
-  auto rects = trelvik::shape_rects({{10, 10, 480, 66, 22}});
-  EXPECT_EQ(std::count(rects.begin(), rects.end(), trelvik::ShapeRect{10, 32, 480, 22}), 1);
+  auto rects = rects_of({{10, 10, 480, 66, 22}});
+  EXPECT_LE(rects.size(), 2u * 22 + 1);
+  EXPECT_TRUE(std::any_of(rects.begin(), rects.end(), [](const trelvik::ShapeRect& r) {
+    return r.x == 10 && r.width == 480 && r.y <= 32 && r.y + r.height >= 54;
+  }));
   auto pill = pixels(rects);
   for (int y = 10; y < 76; ++y)
     for (int x = 10; x < 490; ++x) {
@@ -290,7 +304,55 @@ TEST(ToastShape, CutsRoundedCornersRowByRowAndKeepsTheStraightPartsWhole) {
   EXPECT_FALSE(pill.count({10, 10}));
   EXPECT_TRUE(pill.count({32, 10}) && pill.count({10, 32}));
   // Nothing for an empty box.
-  EXPECT_TRUE(trelvik::shape_rects({{5, 5, 0, 30, 4}}).empty());
+  EXPECT_TRUE(rects_of({{5, 5, 0, 30, 4}}).empty());
+}
+
+TEST(ToastShape, KeepsToTheWindowWhateverTheBoxes) {
+  const trelvik::ShapeRect window{0, 0, 500, 96};
+  // Each box cut to the window, its corners where the whole box has them.
+  auto inside = [](const std::vector<trelvik::ShapeRect>& rects) {
+    for (const auto& r : rects) {
+      EXPECT_GE(r.x, 0);
+      EXPECT_GE(r.y, 0);
+      EXPECT_LE(r.x + r.width, 500);
+      EXPECT_LE(r.y + r.height, 96);
+    }
+  };
+  // Below the window: nothing.
+  EXPECT_TRUE(rects_of({{0, 40000, 10, 10, 2}}, window).empty());
+  // Taller than the window: its top corners, then whole rows to the window's bottom.
+  auto tall = rects_of({{0, 0, 100, 70000, 50}}, window);
+  inside(tall);
+  auto tall_pixels = pixels(tall);
+  EXPECT_EQ(tall_pixels, pixels(rects_of({{0, 0, 100, 200, 50}}, window)));
+  EXPECT_TRUE(tall_pixels.count({0, 95}) && tall_pixels.count({99, 95}) && !tall_pixels.count({0, 0}));
+  // Huge radii and far edges cost rows of the window only, and stay in it.
+  for (const trelvik::ShapeBox& b :
+       {trelvik::ShapeBox{0, 0, 32000, 32000, 16000}, trelvik::ShapeBox{-1e9, -1e9, 2e9, 2e9, 1e9},
+        trelvik::ShapeBox{-30000, 10, 60000, 60000, 30000}}) {
+    auto rects = rects_of({b}, window);
+    inside(rects);
+    EXPECT_LE(rects.size(), 96u) << b.x << " " << b.radius;
+  }
+  // The part of a pill left of the window is cut off, the rest kept.
+  auto left = pixels(rects_of({{-10, 10, 100, 66, 22}}, window));
+  auto whole = pixels(rects_of({{-10, 10, 100, 66, 22}}));
+  std::erase_if(whole, [](const auto& p) { return p.first < 0; });
+  EXPECT_EQ(left, whole);
+}
+
+TEST(ToastShape, RefusesMoreBoxesOrRectanglesThanAToastNeeds) {
+  json box = {{"x", 10}, {"y", 10}, {"width", 480}, {"height", 66}, {"radius", 22}};
+  EXPECT_TRUE(trelvik::read_shape_boxes(json::array()));
+  EXPECT_TRUE(trelvik::read_shape_boxes(json(std::vector<json>(trelvik::kMaxShapeBoxes, box))));
+  auto many = trelvik::read_shape_boxes(json(std::vector<json>(trelvik::kMaxShapeBoxes + 1, box)));
+  ASSERT_FALSE(many);
+  EXPECT_EQ(many.error(), "invalid args `boxes` for command `toast_shape`: more than 32 boxes");
+  // Round boxes as tall as the largest window X can hold, each corner row a rectangle of its own.
+  std::vector<trelvik::ShapeBox> round(trelvik::kMaxShapeBoxes, trelvik::ShapeBox{0, 0, 32767, 32767, 16383});
+  auto rows = trelvik::shape_rects(round, {0, 0, 32767, 32767});
+  ASSERT_FALSE(rows);
+  EXPECT_EQ(rows.error(), "invalid args `boxes` for command `toast_shape`: the shape needs more than 4096 rectangles");
 }
 
 TEST(ToastShape, AppliesToAnExistingWindowOnly) {
@@ -305,6 +367,14 @@ TEST(ToastShape, AppliesToAnExistingWindowOnly) {
   EXPECT_EQ(w.shape, (std::vector<trelvik::ShapeRect>{{10, 10, 480, 66}}));
   EXPECT_FALSE(trelvik::toast_shape(w, json::object()));
   EXPECT_EQ(w.shape->size(), 1u);  // a refused shape leaves the last one
+  // Cut to the size last asked for, however large that was.
+  w.asked = {0, 0, 500, 40};
+  ASSERT_TRUE(trelvik::toast_shape(w, boxes));
+  EXPECT_EQ(w.shape, (std::vector<trelvik::ShapeRect>{{10, 10, 480, 30}}));
+  w.asked = {0, 0, 500, 70000};
+  json tall = json::array({{{"x", 0}, {"y", 0}, {"width", 10}, {"height", 1e6}, {"radius", 0}}});
+  ASSERT_TRUE(trelvik::toast_shape(w, tall));
+  EXPECT_EQ(w.shape, (std::vector<trelvik::ShapeRect>{{0, 0, 10, 32767}}));
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <gtk/gtk.h>
 
+#include <vector>
+
 #include "config/windows.hpp"
 #include "lib/main_window.hpp"
 #include "shell/app.hpp"
@@ -67,6 +69,15 @@ void ShellToastWindows::hide() {
   if (shell::Window* toast = app_.window(kToastLabel)) toast->hide();
 }
 
+ShapeRect ShellToastWindows::area() {
+  shell::Window* toast = app_.window(kToastLabel);
+  if (!toast) return {};
+  // The page sizes the window just before it sends the shape: the new size
+  // counts although X may not have applied it yet.
+  shell::Size asked = toast->asked_size();
+  return {0, 0, asked.width, asked.height};
+}
+
 // Clicks beside the pills reach the windows below. Without a compositing
 // manager the transparent margins would be drawn black, so the window is cut
 // to the pills as well: shaping keeps the theme of each toast as the page drew
@@ -84,11 +95,11 @@ void ShellToastWindows::apply_shape() {
   shell::Window* toast = app_.window(kToastLabel);
   GdkWindow* native = toast ? gtk_widget_get_window(GTK_WIDGET(toast->gtk())) : nullptr;
   if (!native || !shaped_) return;
-  cairo_region_t* region = cairo_region_create();
-  for (const ShapeRect& r : shape_) {
-    cairo_rectangle_int_t box{r.x, r.y, r.width, r.height};
-    cairo_region_union_rectangle(region, &box);
-  }
+  // One call for all: a union per rectangle would cost time with their number squared.
+  std::vector<cairo_rectangle_int_t> boxes;
+  boxes.reserve(shape_.size());
+  for (const ShapeRect& r : shape_) boxes.push_back({r.x, r.y, r.width, r.height});
+  cairo_region_t* region = cairo_region_create_rectangles(boxes.data(), static_cast<int>(boxes.size()));
   gdk_window_input_shape_combine_region(native, region, 0, 0);
   gdk_window_shape_combine_region(native, gdk_screen_is_composited(gdk_window_get_screen(native)) ? nullptr : region, 0,
                                   0);

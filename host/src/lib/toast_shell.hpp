@@ -19,6 +19,7 @@ class ShellToastWindows : public ToastWindows {
   void move(LogicalPoint at) override;
   shell::Status show_without_focus() override;
   void hide() override;
+  ShapeRect area() override;
   void set_shape(const std::vector<ShapeRect>& rects) override;
 
  private:

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <future>
+#include <string>
 
 #include "lib/toast_queue.hpp"
 
@@ -87,6 +88,9 @@ shell::Result<std::vector<ShapeBox>> read_shape_boxes(const json& boxes) {
       "invalid args `boxes` for command `toast_shape`: expected an array of {x, y, width, height, radius} with finite "
       "numbers, none of width, height and radius negative";
   if (!boxes.is_array()) return shell::err(kExpected);
+  if (boxes.size() > kMaxShapeBoxes)
+    return shell::err("invalid args `boxes` for command `toast_shape`: more than " + std::to_string(kMaxShapeBoxes) +
+                      " boxes");
   std::vector<ShapeBox> out;
   out.reserve(boxes.size());
   for (const json& b : boxes) {
@@ -104,30 +108,51 @@ shell::Result<std::vector<ShapeBox>> read_shape_boxes(const json& boxes) {
   return out;
 }
 
-std::vector<ShapeRect> shape_rects(const std::vector<ShapeBox>& boxes) {
+namespace {
+
+// Far enough outside any window that a box's corners keep their place, and
+// small enough for an int.
+int edge(double v) {
+  constexpr double kFar = 1 << 20;
+  return static_cast<int>(std::lround(std::clamp(v, -kFar, kFar)));
+}
+
+}  // namespace
+
+shell::Result<std::vector<ShapeRect>> shape_rects(const std::vector<ShapeBox>& boxes, ShapeRect area) {
   std::vector<ShapeRect> out;
+  const int area_right = area.x + area.width, area_bottom = area.y + area.height;
   for (const ShapeBox& b : boxes) {
-    int left = static_cast<int>(std::lround(b.x)), top = static_cast<int>(std::lround(b.y));
-    int right = static_cast<int>(std::lround(b.x + b.width)), bottom = static_cast<int>(std::lround(b.y + b.height));
+    int left = edge(b.x), top = edge(b.y);
+    int right = edge(b.x + b.width), bottom = edge(b.y + b.height);
     if (right <= left || bottom <= top) continue;
     double r = std::min({b.radius, (right - left) / 2.0, (bottom - top) / 2.0});
     int corner = static_cast<int>(std::ceil(r));
-    // Rows within a corner's reach are inset by the circle at the row's centre.
-    for (int y = top; y < bottom; ++y) {
-      double from_edge = std::min(y - top, bottom - 1 - y) + 0.5;
+    // Only the rows inside the area: a huge box costs no more than the window.
+    for (int y = std::max(top, area.y), end = std::min(bottom, area_bottom); y < end; ++y) {
+      int to_top = y - top, to_bottom = bottom - 1 - y;
       int inset = 0;
-      if (from_edge < corner) {
-        double dy = r - from_edge;
-        inset = dy <= 0 ? 0 : static_cast<int>(std::lround(r - std::sqrt(std::max(0.0, r * r - dy * dy))));
+      if (to_top >= corner && to_bottom >= corner) {
+        // The straight middle at once.
+        int last = std::min(bottom - corner, end);
+        int from = std::max(left, area.x), to = std::min(right, area_right);
+        if (to > from) out.push_back({from, y, to - from, last - y});
+        y = last - 1;
+      } else {
+        // The row's inset is that of the circle at the row's centre.
+        double dy = r - (std::min(to_top, to_bottom) + 0.5);
+        if (dy > 0) inset = static_cast<int>(std::lround(r - std::sqrt(std::max(0.0, r * r - dy * dy))));
+        int from = std::max(left + inset, area.x), to = std::min(right - inset, area_right);
+        if (to <= from) continue;
+        ShapeRect row{from, y, to - from, 1};
+        if (!out.empty() && out.back().x == row.x && out.back().width == row.width &&
+            out.back().y + out.back().height == y)
+          ++out.back().height;
+        else out.push_back(row);
       }
-      if (inset == 0 && y - top >= corner && bottom - 1 - y >= corner) {
-        // The straight middle in one rectangle.
-        int end = bottom - corner;
-        out.push_back({left, y, right - left, end - y});
-        y = end - 1;
-        continue;
-      }
-      if (right - left - 2 * inset > 0) out.push_back({left + inset, y, right - left - 2 * inset, 1});
+      if (out.size() > kMaxShapeRects)
+        return shell::err("invalid args `boxes` for command `toast_shape`: the shape needs more than " +
+                          std::to_string(kMaxShapeRects) + " rectangles");
     }
   }
   return out;
@@ -136,7 +161,12 @@ std::vector<ShapeRect> shape_rects(const std::vector<ShapeBox>& boxes) {
 shell::Result<json> toast_shape(ToastWindows& windows, const json& boxes) {
   auto read = read_shape_boxes(boxes);
   if (!read) return shell::err(read.error());
-  if (windows.exists()) windows.set_shape(shape_rects(*read));
+  if (!windows.exists()) return json(nullptr);
+  ShapeRect area = windows.area();
+  area = {0, 0, std::clamp(area.width, 0, kMaxWindowCoordinate), std::clamp(area.height, 0, kMaxWindowCoordinate)};
+  auto rects = shape_rects(*read, area);
+  if (!rects) return shell::err(rects.error());
+  windows.set_shape(*rects);
   return json(nullptr);
 }
 

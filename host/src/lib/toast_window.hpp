@@ -35,13 +35,23 @@ struct ShapeBox {
   double x = 0, y = 0, width = 0, height = 0, radius = 0;
 };
 
-// The page's `boxes` argument: an array of {x, y, width, height, radius}
-// objects of finite numbers, sizes and radii not negative.
+// Bounds on what a page may ask for: the toasts need a few boxes and a few
+// hundred rectangles; a region of many more would hold up the main thread.
+inline constexpr std::size_t kMaxShapeBoxes = 32;
+inline constexpr std::size_t kMaxShapeRects = 4096;
+// X takes window coordinates as 16-bit numbers.
+inline constexpr int kMaxWindowCoordinate = 32767;
+
+// The page's `boxes` argument: an array of at most kMaxShapeBoxes
+// {x, y, width, height, radius} objects of finite numbers, sizes and radii
+// not negative.
 shell::Result<std::vector<ShapeBox>> read_shape_boxes(const nlohmann::json& boxes);
 
-// The pixels the boxes cover, as rectangles for a region: a rounded corner
-// is cut row by row, a pixel in when its centre lies inside the box.
-std::vector<ShapeRect> shape_rects(const std::vector<ShapeBox>& boxes);
+// The pixels the boxes cover within `area`, as rectangles for a region: a
+// rounded corner is cut row by row, a pixel in when its centre lies inside
+// the box; rows alike one under another make one rectangle. More than
+// kMaxShapeRects is an error.
+shell::Result<std::vector<ShapeRect>> shape_rects(const std::vector<ShapeBox>& boxes, ShapeRect area);
 
 // What the toast window needs of the shell; main thread only.
 class ToastWindows {
@@ -56,6 +66,8 @@ class ToastWindows {
   // Shown above other windows without taking the focus.
   virtual shell::Status show_without_focus() = 0;
   virtual void hide() = 0;
+  // The window's size as last asked for, at 0, 0.
+  virtual ShapeRect area() = 0;
   // The pointer passes through the window outside `rects`; without a
   // compositing manager nothing is drawn there either.
   virtual void set_shape(const std::vector<ShapeRect>& rects) = 0;
@@ -71,8 +83,8 @@ shell::Result<nlohmann::json> show_toast(HostApi& host, ToastWindows& windows, A
 // toast_visible's body (main thread).
 shell::Result<nlohmann::json> toast_visible(ToastWindows& windows, bool visible);
 
-// toast_shape's body (main thread): the window takes the page's boxes as its
-// shape; absent, it does nothing.
+// toast_shape's body (main thread): the window takes the page's boxes, cut
+// to its area, as its shape; absent, it does nothing.
 shell::Result<nlohmann::json> toast_shape(ToastWindows& windows, const nlohmann::json& boxes);
 
 }  // namespace trelvik

@@ -139,6 +139,7 @@ Window::Window(App& app, const WindowOptions& o) : app_(app), label_(o.label), r
   g_object_ref_sink(window_);
   gtk_window_set_title(window_, o.title.c_str());
   gtk_window_set_default_size(window_, o.width, o.height);
+  asked_ = {o.width, o.height};
   if (o.x && o.y) gtk_window_move(window_, *o.x, *o.y);
   gtk_window_set_decorated(window_, o.decorations);
   // GTK gives a window it may not resize its content's natural size, and a
@@ -307,6 +308,7 @@ void Window::hold_size(int width, int height) {
 }
 
 void Window::set_size(int width, int height) {
+  asked_ = {width, height};
   if (!resizable_) hold_size(width, height);
   gtk_window_resize(window_, width, height);
 }

@@ -61,6 +61,8 @@ class Window {
   bool is_always_on_top() const { return always_on_top_; }
   Size inner_size() const;
   Size outer_size() const;
+  // The size last asked for, which the window may not have taken yet.
+  Size asked_size() const { return asked_; }
   Position outer_position() const;
   double scale_factor() const;
   std::string title() const;
@@ -94,6 +96,7 @@ class Window {
   bool always_on_top_ = false;
   bool maximized_ = false, minimized_ = false, fullscreen_ = false;
   int last_x_ = -1, last_y_ = -1, last_w_ = -1, last_h_ = -1;
+  Size asked_{};
   guint last_button_ = 1;
   double last_root_x_ = 0, last_root_y_ = 0;
   guint32 last_time_ = 0;

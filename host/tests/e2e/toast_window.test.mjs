@@ -124,3 +124,40 @@ test("the toast window fits its toast, lets clicks beside it through, and leaves
     display.stop();
   }
 });
+
+test("a page's shape outside the window or of too many parts leaves the host answering", async () => {
+  // Without a window manager or a compositing manager: the window's own shape is then set too.
+  const display = await ownDisplay(process.env, { wm: false });
+  const env = { ...freshEnv({ display }).env, TZ: "Europe/Moscow", TRELVIK_FIXED_CLOCK: "2026-12-16T06:00:00+03:00" };
+  let s;
+  try {
+    s = await Program.start({ env, ready: "data" });
+    assert.deepEqual(await s.invoke("show_toast", { toast: reminder }), { ok: null });
+    const id = await waitUntil(() => toastWindow(env), 30000, "the toast window");
+    const box = (x, y, width, height, radius) => ({ x, y, width, height, radius });
+    const pill = box(10, 10, 480, 66, 22);
+    const cases = [
+      { boxes: [box(0, 40000, 10, 10, 2)], answer: "ok" },
+      { boxes: [box(0, 0, 100, 70000, 50)], answer: "ok" },
+      { boxes: [box(0, 0, 32000, 32000, 16000)], answer: "ok" },
+      { boxes: [box(-1e300, -1e300, 1e300, 1e300, 1e300)], answer: "ok" },
+      { boxes: Array.from({ length: 33 }, () => pill), answer: /more than 32 boxes/ },
+    ];
+    for (const c of cases) {
+      const r = await s.invoke("toast_shape", { boxes: c.boxes });
+      if (c.answer === "ok") assert.deepEqual(r, { ok: null }, JSON.stringify(c.boxes[0]));
+      else assert.match(String(r.err), c.answer);
+      // Still there and answering, its window too.
+      assert.deepEqual(await s.invoke("take_toasts"), { ok: [] }, JSON.stringify(c.boxes[0]));
+      assert.ok(isViewable(id, env));
+    }
+    // A window asked to be taller than X allows, and a round shape as tall: refused, not frozen.
+    await s.invoke("plugin:window|set_size", { label: "toast", width: 500, height: 70000 });
+    const round = Array.from({ length: 32 }, () => box(0, 0, 32767, 32767, 16383));
+    assert.match(String((await s.invoke("toast_shape", { boxes: round })).err), /more than 4096 rectangles/);
+    assert.deepEqual(await s.invoke("take_toasts"), { ok: [] });
+  } finally {
+    await s?.stop();
+    display.stop();
+  }
+});
