@@ -5,6 +5,22 @@ JOBS := $(shell nproc 2>/dev/null || echo 2)
 # Installing and packaging use a Release build of their own.
 RELEASE_BUILD := build-release
 PREFIX ?= /usr/local
+# The build's own sources compile with -Werror here (a plain cmake configure
+# leaves it off, so another compiler's new warnings don't stop an install).
+CMAKE_FLAGS := -DTRELVIK_WERROR=ON
+# What the Release configure gets besides that; the package's build (and so
+# `make test`, which checks the package) adds DEB_CMAKE_FLAGS after them.
+# A -D given in one of them stays in the folder's cache until given again.
+RELEASE_CMAKE_FLAGS :=
+DEB_CMAKE_FLAGS :=
+
+# bash with pipefail: a build piped through the filter below fails when the
+# build does, instead of leaving the previous binary to be tested and shipped.
+SHELL := /bin/bash
+.SHELLFLAGS := -o pipefail -c
+# cmake --build without its progress lines (warnings and errors stay).
+quiet_build = cmake --build $(1) -j$(JOBS) $(2) -- --no-print-directory \
+  | { grep -vE '^\[ *[0-9]+%\] (Building|Linking|Built)' || true; }
 
 .PHONY: all setup web host run test bench stress fuzz format clean release install deb
 
@@ -26,15 +42,16 @@ web: setup
 	  rm -f $$stamp && npm run --silent build && echo "$$inputs $$(built)" >$$stamp
 
 host: web
-	@cmake -S host -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-	@cmake --build $(BUILD) -j$(JOBS) -- --no-print-directory | grep -vE '^\[ *[0-9]+%\] (Building|Linking|Built)' || true
+	@cmake -S host -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS) >/dev/null
+	@$(call quiet_build,$(BUILD))
 	@test -x $(BUILD)/trelvik
 
 run: host
 	@scripts/run.sh
 
-test: host
-	@scripts/test.sh
+# The Release build too: the package check installs and packs what ships.
+test: host release
+	@RELEASE_BUILD=$(RELEASE_BUILD) scripts/test.sh
 
 bench: host
 	@scripts/bench.sh
@@ -57,9 +74,8 @@ fuzz: setup
 # (installing then builds nothing more).
 release: web
 	@cmake -S host -B $(RELEASE_BUILD) -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=$(PREFIX) \
-	  -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON >/dev/null
-	@cmake --build $(RELEASE_BUILD) -j$(JOBS) --target trelvik app_icon_files -- --no-print-directory \
-	  | grep -vE '^\[ *[0-9]+%\] (Building|Linking|Built)' || true
+	  -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON $(CMAKE_FLAGS) $(RELEASE_CMAKE_FLAGS) >/dev/null
+	@$(call quiet_build,$(RELEASE_BUILD),--target trelvik app_icon_files package_files)
 	@test -x $(RELEASE_BUILD)/trelvik
 
 # PREFIX/bin/trelvik, its web extension, the desktop entry and the icons;
@@ -68,6 +84,7 @@ install: release
 	@DESTDIR="$(DESTDIR)" cmake --install $(RELEASE_BUILD) --prefix "$(PREFIX)"
 
 # trelvik_<version>_amd64.deb in the release build's folder.
+deb test: RELEASE_CMAKE_FLAGS += $(DEB_CMAKE_FLAGS)
 deb: release
 	@cd $(RELEASE_BUILD) && cpack -G DEB >/dev/null
 	@ls $(RELEASE_BUILD)/trelvik_*.deb

@@ -28,6 +28,8 @@ export function freshEnv({ display } = {}) {
     XDG_RUNTIME_DIR: join(root, "run"),
     TRELVIK_AUTOMATION: "1",
     NO_AT_BRIDGE: "1",
+    // The program's debug log: the tray tests read what it says of its icon.
+    G_MESSAGES_DEBUG: "trelvik",
     // A run longer than the silent update check's delay must not ask the
     // configured update host: nothing listens on this port, so the check
     // fails at once, without a name lookup.

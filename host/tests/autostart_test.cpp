@@ -31,7 +31,16 @@ std::vector<std::string> exec_argv(const std::string& entry) {
   return argv ? std::vector<std::string>(argv, argv + argc) : std::vector<std::string>{};
 }
 
-TEST(Autostart, ExecLineReadsBackAsTheExecutableAndItsArguments) {
+// TryExec as a session reads it: the key file's string escapes only.
+std::string try_exec(const std::string& entry) {
+  g_autoptr(GKeyFile) kf = g_key_file_new();
+  EXPECT_TRUE(g_key_file_load_from_data(kf, entry.c_str(), entry.size(), G_KEY_FILE_NONE, nullptr)) << entry;
+  g_autofree char* value = g_key_file_get_string(kf, "Desktop Entry", "TryExec", nullptr);
+  return value ? value : "";
+}
+
+// TryExec names the same file, so a removed program's entry is skipped.
+TEST(Autostart, ExecAndTryExecReadBackAsTheExecutable) {
   const char* paths[] = {
       "/usr/bin/trelvik",
       "/home/u/My Apps/trelvik",
@@ -45,6 +54,7 @@ TEST(Autostart, ExecLineReadsBackAsTheExecutableAndItsArguments) {
   for (const char* p : paths) {
     std::string entry = autostart::desktop_entry("Trelvik", p, {"--hidden"});
     EXPECT_EQ(exec_argv(entry), (std::vector<std::string>{p, "--hidden"})) << entry;
+    EXPECT_EQ(try_exec(entry), p) << entry;
   }
 }
 
@@ -55,7 +65,9 @@ TEST(Autostart, QuotesOnlyWhatNeedsIt) {
   EXPECT_EQ(autostart::exec_argument("/50%"), "/50%%");
   EXPECT_EQ(autostart::exec_argument(""), "\"\"");
   std::string entry = autostart::desktop_entry("Trelvik", "/usr/bin/trelvik", {"--hidden"});
-  EXPECT_EQ(entry, "[Desktop Entry]\nType=Application\nName=Trelvik\nExec=/usr/bin/trelvik --hidden\nTerminal=false\n");
+  EXPECT_EQ(entry,
+            "[Desktop Entry]\nType=Application\nName=Trelvik\nExec=/usr/bin/trelvik --hidden\n"
+            "TryExec=/usr/bin/trelvik\nTerminal=false\n");
 }
 
 TEST(Autostart, EntryInForceUnlessHidden) {

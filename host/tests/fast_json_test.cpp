@@ -192,7 +192,9 @@ TEST(FastJson, WritesInPiecesWhatItWritesWhole) {
       bool narrow = true;
       shell::dump_json_pieces("{\"ok\":", c.value, "}", most, [&](std::string_view p) {
         EXPECT_LE(p.size(), most * 5 / 2);
-        if (!p.empty()) EXPECT_NE(static_cast<unsigned char>(p[0]) & 0xC0, 0x80) << "a piece starts inside a character";
+        if (!p.empty()) {
+          EXPECT_NE(static_cast<unsigned char>(p[0]) & 0xC0, 0x80) << "a piece starts inside a character";
+        }
         for (unsigned char b : p) narrow = narrow && b < 0x80;
         joined += p;
         ++count;
@@ -201,7 +203,7 @@ TEST(FastJson, WritesInPiecesWhatItWritesWhole) {
       EXPECT_TRUE(json::parse(joined) == json::parse(whole)) << most;
       if (most == 4096) {
         EXPECT_EQ(narrow, c.narrow) << c.value.dump().substr(0, 40);
-        if (!c.narrow) EXPECT_TRUE(joined == whole) << c.value.dump().substr(0, 40);
+        if (!c.narrow) { EXPECT_TRUE(joined == whole) << c.value.dump().substr(0, 40); }
       }
       EXPECT_GE(count, whole.size() / most) << most;
     }

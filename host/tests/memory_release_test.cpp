@@ -50,9 +50,9 @@ TEST(MemoryRelease, HandlerOnlyWithBothNamesInAKnownRelease) {
     // A half-found handler is none at all, so no caller can reach the one name.
     EXPECT_EQ(h.singleton != nullptr, c.found) << c.major << "." << c.minor;
     EXPECT_EQ(h.release != nullptr, c.found) << c.major << "." << c.minor;
-    if (c.found) EXPECT_EQ(h.release, &fake_release);
+    if (c.found) { EXPECT_EQ(h.release, &fake_release); }
     // An unknown release is not even looked into.
-    if (c.major != 2 || c.minor < 40 || c.minor > 50) EXPECT_EQ(lookup.calls, 0);
+    if (c.major != 2 || c.minor < 40 || c.minor > 50) { EXPECT_EQ(lookup.calls, 0); }
   }
 }
 

@@ -46,7 +46,7 @@ int sealed(std::string_view text) {
 int memfd_with(std::string_view text, int seals) {
   int fd = memfd_create("test", MFD_CLOEXEC | MFD_ALLOW_SEALING);
   EXPECT_EQ(write(fd, text.data(), text.size()), static_cast<ssize_t>(text.size()));
-  if (seals) EXPECT_EQ(fcntl(fd, F_ADD_SEALS, seals), 0);
+  if (seals) { EXPECT_EQ(fcntl(fd, F_ADD_SEALS, seals), 0); }
   return fd;
 }
 

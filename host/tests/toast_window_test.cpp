@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <condition_variable>
+#include <limits>
 #include <mutex>
 #include <set>
 #include <thread>
@@ -246,7 +247,7 @@ TEST(ToastShape, TakesOnlyAnArrayOfBoxesOfFiniteNumbers) {
   for (const json& bad :
        {json(box), json{{"boxes", json::array({box})}}, json::array({1}), json::array({without("radius")}),
         json::array({with("x", "10")}), json::array({with("width", -1)}), json::array({with("radius", -0.5)}),
-        json::array({with("y", 1e400)})}) {
+        json::array({with("y", std::numeric_limits<double>::infinity())})}) {
     auto r = trelvik::read_shape_boxes(bad);
     ASSERT_FALSE(r) << bad;
     EXPECT_EQ(r.error(), expected) << bad;
@@ -285,8 +286,8 @@ TEST(ToastShape, CutsRoundedCornersRowByRowAndKeepsTheStraightPartsWhole) {
   for (int y = -6; y < 18; ++y)
     for (int x = -6; x < 18; ++x) {
       double d = std::hypot(x + 0.5 - 6, y + 0.5 - 6);
-      if (d < 11.5) EXPECT_TRUE(circle.count({x, y})) << x << "," << y;
-      if (d > 12.5) EXPECT_FALSE(circle.count({x, y})) << x << "," << y;
+      if (d < 11.5) { EXPECT_TRUE(circle.count({x, y})) << x << "," << y; }
+      if (d > 12.5) { EXPECT_FALSE(circle.count({x, y})) << x << "," << y; }
     }
   // A pill: the middle rows whole in one rectangle, the four corners cut alike.
   auto rects = rects_of({{10, 10, 480, 66, 22}});

@@ -159,7 +159,7 @@ void on_watcher_vanished(GDBusConnection*, const char*, gpointer data) {
   impl->set_registered(false);
   if (!impl->told_no_host) {
     impl->told_no_host = true;
-    std::fprintf(stderr, "tray: no tray host on the session bus; the icon appears when one starts\n");
+    g_debug("tray: no tray host on the session bus; the icon appears when one starts");
   }
 }
 
@@ -217,7 +217,7 @@ void Tray::Impl::set_registered(bool now) {
   if (registered == now) return;
   registered = now;
   // Said on every change, as whether a close hides the window depends on it.
-  std::fprintf(stderr, now ? "tray: the tray host shows the icon\n" : "tray: the icon is not shown by any tray host\n");
+  g_debug(now ? "tray: the tray host shows the icon" : "tray: the icon is not shown by any tray host");
   if (options.on_shown) options.on_shown(now);
 }
 

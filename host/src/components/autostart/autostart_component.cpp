@@ -65,6 +65,9 @@ std::string desktop_entry(std::string_view name, const fsys::path& executable, c
   std::string out = "[Desktop Entry]\nType=Application\n";
   out += "Name=" + string_value(name) + "\n";
   out += "Exec=" + string_value(exec) + "\n";
+  // Once the program is removed the session skips the entry instead of
+  // failing to start it at every login.
+  out += "TryExec=" + string_value(executable.string()) + "\n";
   out += "Terminal=false\n";
   return out;
 }

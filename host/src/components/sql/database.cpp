@@ -4,6 +4,8 @@
 #include <mutex>
 #include <system_error>
 
+#include <glib.h>
+
 namespace fs = std::filesystem;
 
 namespace sql {
@@ -75,8 +77,8 @@ shell::Status check_library() {
     };
     auto optional = missing_features(available_here, false);
     if (!optional.empty()) {
-      std::fprintf(stderr, "trelvik: SQLite %s lacks %s; continuing without\n", sqlite3_libversion(),
-                   join(optional).c_str());
+      // A fact about this system, not a fault: the debug log only.
+      g_debug("SQLite %s lacks %s; continuing without", sqlite3_libversion(), join(optional).c_str());
     }
     auto required = missing_features(available_here, true);
     if (!required.empty()) {
