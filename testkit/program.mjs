@@ -34,7 +34,8 @@ export function freshEnv({ display } = {}) {
     TRELVIK_UPDATE_ENDPOINT: LOOPBACK_UPDATE_ENDPOINT,
     ...(display && { DISPLAY: display.env.DISPLAY, GDK_BACKEND: "x11" }),
   };
-  for (const k of ["XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR"]) mkdirSync(env[k], { recursive: true, mode: 0o700 });
+  for (const k of ["XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR"])
+    mkdirSync(env[k], { recursive: true, mode: 0o700 });
   return { root, env };
 }
 
@@ -50,7 +51,11 @@ export function descendants(pid) {
   }
   const out = [];
   const walk = (p) => {
-    for (const [child, pp] of parent) if (pp === p) { out.push(child); walk(child); }
+    for (const [child, pp] of parent)
+      if (pp === p) {
+        out.push(child);
+        walk(child);
+      }
   };
   walk(pid);
   return out;
@@ -78,7 +83,7 @@ export function cmdline(pid) {
 export function alive(pid) {
   try {
     const stat = readFileSync(`/proc/${pid}/stat`, "latin1");
-    return !/^\d+ \(.*\) Z/.test(stat);  // a zombie has ended
+    return !/^\d+ \(.*\) Z/.test(stat); // a zombie has ended
   } catch {
     return false;
   }
@@ -133,10 +138,14 @@ export class Program extends Session {
   }
 
   /** The HOME the program runs with: its fresh folders are below it. */
-  get home() { return this.env.HOME; }
+  get home() {
+    return this.env.HOME;
+  }
 
   /** Pids of the program itself (not WebKit's helpers) started with this session's HOME. */
-  pids() { return appPids(this.home, basename(this.binary)); }
+  pids() {
+    return appPids(this.home, basename(this.binary));
+  }
 
   /** Waits until the current document has loaded and its IPC client is there. */
   ipcReady({ timeout = 20000 } = {}) {
@@ -159,7 +168,9 @@ export class Program extends Session {
 
   /** Waits until the page has shown the main window (it does so once its data is loaded). */
   waitUntilShown() {
-    return this.waitFor(async () => (await this.invoke("plugin:window|is_visible", { label: "main" })).ok === true, { timeout: 10000 });
+    return this.waitFor(async () => (await this.invoke("plugin:window|is_visible", { label: "main" })).ok === true, {
+      timeout: 10000,
+    });
   }
 
   /**
@@ -174,11 +185,14 @@ export class Program extends Session {
     await this.switchTo(created.handle);
     await this.ipcReady();
     const label = await this.execute("return window.__TRELVIK_IPC__.label");
-    await this.executeAsync(`const done = arguments[arguments.length - 1];
+    await this.executeAsync(
+      `const done = arguments[arguments.length - 1];
       const ipc = window.__TRELVIK_IPC__;
       window.__got = [];
       const id = ipc.register((m) => window.__got.push(m));
-      ipc.invoke("plugin:event|listen", { event: arguments[0], handler: id }).then(done);`, [event]);
+      ipc.invoke("plugin:event|listen", { event: arguments[0], handler: id }).then(done);`,
+      [event],
+    );
     await this.switchTo(back);
     return {
       label,
@@ -224,10 +238,12 @@ export function launch({ env, args = [], binary = BINARY, timeout } = {}) {
   let stderr = "";
   p.stderr.on("data", (d) => (stderr += d));
   const timer = timeout && setTimeout(() => p.kill("SIGKILL"), timeout);
-  p.ended = new Promise((resolve) => p.on("exit", (status) => {
-    clearTimeout(timer);
-    resolve({ status, stderr });
-  }));
+  p.ended = new Promise((resolve) =>
+    p.on("exit", (status) => {
+      clearTimeout(timer);
+      resolve({ status, stderr });
+    }),
+  );
   return p;
 }
 
