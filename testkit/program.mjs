@@ -32,6 +32,9 @@ export function freshEnv({ display } = {}) {
     // configured update host: nothing listens on this port, so the check
     // fails at once, without a name lookup.
     TRELVIK_UPDATE_ENDPOINT: LOOPBACK_UPDATE_ENDPOINT,
+    // The web extension's own debug messages: among them the line that says
+    // the memory release is on (see memoryRelease).
+    G_MESSAGES_DEBUG: "trelvik-pipe",
     ...(display && { DISPLAY: display.env.DISPLAY, GDK_BACKEND: "x11" }),
   };
   for (const k of ["XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR"])
@@ -88,6 +91,8 @@ export function alive(pid) {
     return false;
   }
 }
+
+const MEMORY_RELEASE_SAID = /WebKit (\d+\.\d+\.\d+): the memory release is (on|off)[^\n]*/;
 
 const IPC_READY = "return document.readyState === 'complete' && !!window.__TRELVIK_IPC__";
 const DATA_READY = "return window.__TRELVIK_DATA__?.getState().ready === true";
@@ -164,6 +169,15 @@ export class Program extends Session {
        window.__TRELVIK_IPC__.invoke(arguments[0], arguments[1]).then((ok) => done({ ok }), (err) => done({ err }));`,
       [cmd, args ?? {}],
     );
+  }
+
+  /**
+   * What the web process said at its start of WebKit's memory handler:
+   * {line, webkit: "2.50.6", on}. Off, it says so without any debug switch.
+   */
+  async memoryRelease({ timeout = 10000 } = {}) {
+    const [line, webkit, state] = await this.waitFor(() => this.log.match(MEMORY_RELEASE_SAID), { timeout });
+    return { line, webkit, on: state === "on" };
   }
 
   /** Waits until the page has shown the main window (it does so once its data is loaded). */
