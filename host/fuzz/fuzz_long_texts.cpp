@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "fuzz_check.hpp"
-#include "shell/fast_json.hpp"
+#include "shell/utf8_json.hpp"
 #include "shell/ipc_message.hpp"
 #include "shell/sealed_text.hpp"
 

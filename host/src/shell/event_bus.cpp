@@ -12,7 +12,7 @@
 
 #include "shell/app.hpp"
 #include "shell/args.hpp"
-#include "shell/fast_json.hpp"
+#include "shell/utf8_json.hpp"
 #include "shell/sealed_text.hpp"
 #include "shell/window.hpp"
 

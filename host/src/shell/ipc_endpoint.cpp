@@ -14,7 +14,7 @@
 #include "shell/ipc_endpoint.hpp"
 
 #include "shell/app.hpp"
-#include "shell/fast_json.hpp"
+#include "shell/utf8_json.hpp"
 #include "shell/grants.hpp"
 #include "shell/ipc_message.hpp"
 #include "shell/page_text.hpp"

@@ -7,7 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "shell/app.hpp"
-#include "shell/fast_json.hpp"
+#include "shell/utf8_json.hpp"
 #include "shell/sealed_text.hpp"
 
 namespace shell {

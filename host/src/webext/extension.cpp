@@ -25,7 +25,7 @@
 #include <gio/gunixfdlist.h>
 #include <webkit2/webkit-web-extension.h>
 
-#include "shell/fast_json.hpp"
+#include "shell/utf8_json.hpp"
 #include "shell/page_text.hpp"
 #include "shell/sealed_text.hpp"
 #include "webext/release.hpp"
