@@ -12,8 +12,8 @@
 
 #include "shell/app.hpp"
 #include "shell/args.hpp"
-#include "shell/utf8_json.hpp"
 #include "shell/sealed_text.hpp"
+#include "shell/utf8_json.hpp"
 #include "shell/window.hpp"
 
 namespace shell {

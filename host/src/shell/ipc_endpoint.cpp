@@ -14,11 +14,11 @@
 #include "shell/ipc_endpoint.hpp"
 
 #include "shell/app.hpp"
-#include "shell/utf8_json.hpp"
 #include "shell/grants.hpp"
 #include "shell/ipc_message.hpp"
 #include "shell/page_text.hpp"
 #include "shell/sealed_text.hpp"
+#include "shell/utf8_json.hpp"
 #include "shell/window.hpp"
 
 namespace shell {

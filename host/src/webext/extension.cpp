@@ -25,9 +25,9 @@
 #include <gio/gunixfdlist.h>
 #include <webkit2/webkit-web-extension.h>
 
-#include "shell/utf8_json.hpp"
 #include "shell/page_text.hpp"
 #include "shell/sealed_text.hpp"
+#include "shell/utf8_json.hpp"
 #include "webext/release.hpp"
 
 namespace {
