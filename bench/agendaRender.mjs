@@ -3,6 +3,7 @@
 // other day, so its 28 days from the 16th hold about 75,000 occurrences.
 // From no events to all of them (fresh copies each round), to the frame that
 // shows it painted, and one event changed after. Run by views.bench.mjs.
+import { eventRecord } from "../testkit/records.mjs";
 
 const { stats, fmt } = await import("../web/bench/builtPage.mjs");
 
@@ -20,26 +21,17 @@ function benchEvents(schedules) {
         : i % 3 === 1
           ? { kind: "daily", interval: 2 }
           : { kind: "none" };
-    events.push({
-      id: `b${i}`,
-      scheduleId: schedules[i % schedules.length].id,
-      title: `Event ${i}`,
-      start: `2026-12-${day}T09:00`,
-      end: `2026-12-${day}T10:30`,
-      allDay: false,
-      recurrence,
-      location: "",
-      note: "",
-      url: "",
-      tags: ["bench"],
-      exceptions: [],
-      done: [],
-      summaries: {},
-      remindMin: null,
-      sourceKey: null,
-      createdAt: "2026-01-01T00:00:00.000Z",
-      updatedAt: "2026-01-01T00:00:00.000Z",
-    });
+    events.push(
+      eventRecord({
+        id: `b${i}`,
+        scheduleId: schedules[i % schedules.length].id,
+        title: `Event ${i}`,
+        start: `2026-12-${day}T09:00`,
+        end: `2026-12-${day}T10:30`,
+        recurrence,
+        tags: ["bench"],
+      }),
+    );
   }
   return events;
 }

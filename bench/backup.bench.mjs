@@ -2,6 +2,7 @@
 // the page's JSON of the store in WebKit, then write_backup and read_backup
 // through IPC to the host and back, each timed in the page.
 import { Program } from "../testkit/program.mjs";
+import { eventDraft } from "../testkit/records.mjs";
 
 const s = await Program.start({ ready: "data" });
 
@@ -12,10 +13,9 @@ const figures = await s.executeAsync(`const done = arguments[arguments.length - 
   const events = [];
   for (let i = 0; i < 10000; i++) {
     const day = "2026-12-" + pad(1 + (i % 28));
-    events.push({ id: crypto.randomUUID(), scheduleId: "bench-s" + (i % 10), title: "Событие " + i, start: day + "T09:00", end: day + "T10:30",
-      allDay: false, recurrence: i % 3 ? { kind: "daily", interval: 2 } : { kind: "weekly", days: [1, 3], interval: 1 },
-      location: "Аудитория 214", note: "", url: "", tags: ["bench"], exceptions: [], done: i % 4 ? [] : [day], summaries: {},
-      remindMin: null, sourceKey: null, createdAt: stamp, updatedAt: stamp });
+    events.push((${eventDraft})({ id: crypto.randomUUID(), scheduleId: "bench-s" + (i % 10), title: "Событие " + i, start: day + "T09:00", end: day + "T10:30",
+      recurrence: i % 3 ? { kind: "daily", interval: 2 } : { kind: "weekly", days: [1, 3], interval: 1 },
+      location: "Аудитория 214", tags: ["bench"], done: i % 4 ? [] : [day], createdAt: stamp, updatedAt: stamp }));
   }
   const notes = [];
   for (let i = 0; i < 200; i++) notes.push({ id: crypto.randomUUID(), title: "Конспект " + i, scheduleId: null,

@@ -10,6 +10,8 @@
 // BENCH_PARTS the parts of the run (screens, focus, widget, hidden; default all).
 import { readFileSync } from "node:fs";
 import { Program, descendants, freshEnv } from "../testkit/program.mjs";
+import { eventDraft } from "../testkit/records.mjs";
+import { viewOrder } from "../web/src/ui/views.js";
 import { showWidget } from "./widgetShown.mjs";
 
 const WINDOW_MS = Number(process.env.BENCH_WINDOW_MS ?? 20000);
@@ -23,22 +25,7 @@ const SETTLE_MS = 10000;
 // given back as it is hidden are over.
 const START_SETTLE_MS = 30000;
 const PEER = new URL("../build/bare_webkit_window", import.meta.url).pathname;
-const ORDER = [
-  "home",
-  "today",
-  "week",
-  "month",
-  "agenda",
-  "links",
-  "stats",
-  "notes",
-  "schedules",
-  "import",
-  "settings",
-];
-const SCREENS = (
-  process.env.BENCH_SCREENS ?? "today,home,week,month,agenda,schedules,notes,links,stats,settings"
-).split(",");
+const SCREENS = process.env.BENCH_SCREENS?.split(",") ?? viewOrder;
 const PARTS = (process.env.BENCH_PARTS ?? "screens,focus,widget,hidden").split(",");
 const TICK = 100; // USER_HZ on Linux
 
@@ -145,17 +132,14 @@ function addCurrentEvent(s) {
        const text = (t) => t.getFullYear() + "-" + pad(t.getMonth() + 1) + "-" + pad(t.getDate()) + "T" + pad(t.getHours()) + ":" + pad(t.getMinutes());
        const start = new Date(Date.now() - 30 * 60000);
        const end = new Date(Date.now() + 3 * 3600000);
-       await d.saveEvent({
-         scheduleId: schedule.id, title: "Лекция в разгаре", start: text(start), end: text(end), allDay: false, recurrence: { kind: "none" },
-         location: "Ауд. 5", note: "", url: "", tags: [], exceptions: [], done: [], summaries: {}, remindMin: null, sourceKey: null,
-       });
+       await d.saveEvent((${eventDraft})({ scheduleId: schedule.id, title: "Лекция в разгаре", start: text(start), end: text(end), location: "Ауд. 5" }));
        return true;
      })().then(done, (e) => done(String(e)));`,
   );
 }
 
 async function go(s, view) {
-  const i = ORDER.indexOf(view);
+  const i = viewOrder.indexOf(view);
   await s.execute("document.querySelectorAll('nav button')[arguments[0]].click(); return null", [i]);
   await s.waitFor(
     () =>

@@ -159,6 +159,8 @@ if (PEER) {
 
 const s = await Program.start({ ready: "shown", timeout: 60000 });
 try {
+  // Off, the page's memory release leaves some 100 MiB more until WebKit's own check.
+  console.log(`${label}${(await s.memoryRelease()).line}`);
   // The import below takes long on a busy machine.
   await s.cmd("POST", "/timeouts", { script: 300000 });
   const added = await s.executeAsync(

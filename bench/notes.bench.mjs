@@ -11,6 +11,7 @@ import { existsSync } from "node:fs";
 import { createRequire, register } from "node:module";
 import { fileURLToPath } from "node:url";
 import { clockTicks } from "./clockTicks.mjs";
+import { eventRecord } from "../testkit/records.mjs";
 
 process.env.TZ = "Europe/Moscow";
 register("../web/e2e/ts-hooks.mjs", import.meta.url);
@@ -73,26 +74,20 @@ function makeEvents() {
           ? { kind: "daily", interval: 1 + Math.floor(random() * 3) }
           : { kind: "weekly", days: [1 + Math.floor(random() * 5)], interval: 1 };
     const summaries = random() < 0.2 ? { [day]: words(12) } : {};
-    events.push({
-      id: `e${i}`,
-      scheduleId: `s${i % 4}`,
-      title: `${pick(WORDS)} ${i}`,
-      start,
-      end,
-      allDay: false,
-      recurrence,
-      location: random() < 0.3 ? `ауд. ${100 + (i % 300)}` : "",
-      note: random() < 0.2 ? words(8) : "",
-      url: "",
-      tags: random() < 0.3 ? [pick(WORDS)] : [],
-      exceptions: [],
-      done: [],
-      summaries,
-      remindMin: null,
-      sourceKey: null,
-      createdAt: "2026-01-01T00:00:00.000Z",
-      updatedAt: "2026-01-01T00:00:00.000Z",
-    });
+    events.push(
+      eventRecord({
+        id: `e${i}`,
+        scheduleId: `s${i % 4}`,
+        title: `${pick(WORDS)} ${i}`,
+        start,
+        end,
+        recurrence,
+        location: random() < 0.3 ? `ауд. ${100 + (i % 300)}` : "",
+        note: random() < 0.2 ? words(8) : "",
+        tags: random() < 0.3 ? [pick(WORDS)] : [],
+        summaries,
+      }),
+    );
   }
   return events;
 }

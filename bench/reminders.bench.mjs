@@ -7,6 +7,7 @@
 // out which events may be reminded). Goal: under 5 ms per scan.
 import { createRequire } from "node:module";
 import { fileURLToPath } from "node:url";
+import { eventRecord } from "../testkit/records.mjs";
 
 process.env.TZ = "Europe/Moscow";
 const web = fileURLToPath(new URL("../web/", import.meta.url));
@@ -40,7 +41,7 @@ function dataSet(now) {
     const day = daily ? -((i * 7) % 365) : ((i * 7) % 121) - 60;
     const start = new Date(now.getFullYear(), now.getMonth(), now.getDate() + day, 7 + (i % 14), (i * 5) % 60);
     const end = new Date(start.getTime() + 45 * 60_000);
-    return {
+    return eventRecord({
       id: `e${i}`,
       scheduleId: `s${i % 4}`,
       title: `Event ${i}`,
@@ -48,18 +49,9 @@ function dataSet(now) {
       end: text(end),
       allDay: i % 50 === 1,
       recurrence: daily ? { kind: "daily", interval: 1 + (i % 3 === 0 ? 1 : 0) } : { kind: "none" },
-      location: "",
-      note: "",
-      url: "",
-      tags: [],
       exceptions: daily && i % 20 === 0 ? [text(now).slice(0, 10)] : [],
-      done: [],
-      summaries: {},
       remindMin: i % 7 === 0 ? 30 : null,
-      sourceKey: null,
-      createdAt: "2026-01-01T00:00:00.000Z",
-      updatedAt: "2026-01-01T00:00:00.000Z",
-    };
+    });
   });
   const schedules = [0, 1, 2, 3].map((i) => ({
     id: `s${i}`,

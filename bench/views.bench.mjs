@@ -19,6 +19,7 @@
 // the 2,000-occurrence month under 30 ms, a Today tick under 4 ms.
 // BENCH_VIEWS=month (or week, today, agenda; a comma list) runs only those parts.
 import { clockTicks } from "./clockTicks.mjs";
+import { eventRecord } from "../testkit/records.mjs";
 
 const { installStoreTiming, launchBuiltPage, stats, fmt, traceStages, fmtStages } =
   await import("../web/bench/builtPage.mjs");
@@ -248,26 +249,15 @@ async function todayTicks() {
     const text = `${day.getFullYear()}-${pad(day.getMonth() + 1)}-${pad(day.getDate())}`;
     const s = 7 * 60 + ((i * 37) % 56) * 15;
     const t = (m) => `${pad(Math.floor(m / 60))}:${pad(m % 60)}`;
-    events.push({
-      id: `e${i}`,
-      scheduleId: `s${i % 4}`,
-      title: `Event ${i}`,
-      start: `${text}T${t(s)}`,
-      end: `${text}T${t(Math.min(s + 45, 1439))}`,
-      allDay: false,
-      recurrence: { kind: "none" },
-      location: "",
-      note: "",
-      url: "",
-      tags: [],
-      exceptions: [],
-      done: [],
-      summaries: {},
-      remindMin: null,
-      sourceKey: null,
-      createdAt: "2026-01-01T00:00:00.000Z",
-      updatedAt: "2026-01-01T00:00:00.000Z",
-    });
+    events.push(
+      eventRecord({
+        id: `e${i}`,
+        scheduleId: `s${i % 4}`,
+        title: `Event ${i}`,
+        start: `${text}T${t(s)}`,
+        end: `${text}T${t(Math.min(s + 45, 1439))}`,
+      }),
+    );
   }
   const { page, close } = await openView(
     "today",

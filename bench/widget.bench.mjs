@@ -9,6 +9,7 @@ import { existsSync } from "node:fs";
 import { createRequire, register } from "node:module";
 import { fileURLToPath } from "node:url";
 import { clockTicks } from "./clockTicks.mjs";
+import { eventRecord } from "../testkit/records.mjs";
 
 process.env.TZ = "Europe/Moscow";
 register("../web/e2e/ts-hooks.mjs", import.meta.url);
@@ -32,26 +33,14 @@ function dataSet() {
     const day = new Date(2026, 2, i < 40 ? 4 + (i % 2) : 6 + (i % 56));
     const text = `${day.getFullYear()}-${pad(day.getMonth() + 1)}-${pad(day.getDate())}`;
     const s = 7 * 60 + ((i * 37) % 56) * 15;
-    return {
+    return eventRecord({
       id: `e${i}`,
       scheduleId: `s${i % 4}`,
       title: `Event ${i}`,
       start: `${text}T${hm(s)}`,
       end: `${text}T${hm(Math.min(s + 45, 1439))}`,
-      allDay: false,
       recurrence: { kind: i % 10 === 0 ? "daily" : "none", interval: 1 },
-      location: "",
-      note: "",
-      url: "",
-      tags: [],
-      exceptions: [],
-      done: [],
-      summaries: {},
-      remindMin: null,
-      sourceKey: null,
-      createdAt: "2026-01-01T00:00:00.000Z",
-      updatedAt: "2026-01-01T00:00:00.000Z",
-    };
+    });
   });
   const schedules = ["#3E63DD", "#30A46C", "#E5484D", "#FFC53D"].map((color, i) => ({
     id: `s${i}`,

@@ -8,6 +8,7 @@
 import { Program } from "../testkit/program.mjs";
 import { readFileSync } from "node:fs";
 import { pssKiB, treePss } from "./processTree.mjs";
+import { eventDraft } from "../testkit/records.mjs";
 
 const EVENTS = Number(process.env.BENCH_EVENTS ?? 10000);
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
@@ -39,8 +40,7 @@ async function addEvents(s, count) {
        const drafts = Array.from({ length: count }, (_, i) => {
          const d = day((i % 31) - 15);
          const recurrence = i % 3 === 0 ? { kind: "weekly", days: [i % 7], interval: 1 } : i % 3 === 1 ? { kind: "daily", interval: 1 + (i % 4) } : { kind: "none" };
-         return { scheduleId: id, title: "Event " + i, start: d + "T09:00", end: d + "T10:30", allDay: false, recurrence, location: "", note: "",
-           url: "", tags: [], exceptions: [], done: [], summaries: {}, remindMin: null, sourceKey: null };
+         return (${eventDraft})({ scheduleId: id, title: "Event " + i, start: d + "T09:00", end: d + "T10:30", recurrence });
        });
        return store.importEvents(drafts);
      })().then(done, (e) => done(String(e)));`,

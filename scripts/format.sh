@@ -8,7 +8,7 @@ check=false
 [ "${1:-}" = "--check" ] && check=true
 
 prettier=web/node_modules/.bin/prettier
-js=("web/**/*.{ts,tsx,mjs,js,json,jsonc,css}" "bench/**/*.{mjs,js}" "host/tests/**/*.mjs")
+js=("web/**/*.{ts,tsx,mjs,js,json,jsonc,css}" "bench/**/*.{mjs,js}" "host/tests/**/*.mjs" "testkit/**/*.mjs")
 mapfile -t cxx < <(git ls-files -- 'host/*.cpp' 'host/*.hpp' 'host/*.h' 'bench/*.cpp' 'bench/*.c' 'bench/*.hpp')
 
 if $check; then

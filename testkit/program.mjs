@@ -34,9 +34,13 @@ export function freshEnv({ display } = {}) {
     // configured update host: nothing listens on this port, so the check
     // fails at once, without a name lookup.
     TRELVIK_UPDATE_ENDPOINT: LOOPBACK_UPDATE_ENDPOINT,
+    // The web extension's own debug messages: among them the line that says
+    // the memory release is on (see memoryRelease).
+    G_MESSAGES_DEBUG: "trelvik-pipe",
     ...(display && { DISPLAY: display.env.DISPLAY, GDK_BACKEND: "x11" }),
   };
-  for (const k of ["XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR"]) mkdirSync(env[k], { recursive: true, mode: 0o700 });
+  for (const k of ["XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR"])
+    mkdirSync(env[k], { recursive: true, mode: 0o700 });
   return { root, env };
 }
 
@@ -52,7 +56,11 @@ export function descendants(pid) {
   }
   const out = [];
   const walk = (p) => {
-    for (const [child, pp] of parent) if (pp === p) { out.push(child); walk(child); }
+    for (const [child, pp] of parent)
+      if (pp === p) {
+        out.push(child);
+        walk(child);
+      }
   };
   walk(pid);
   return out;
@@ -80,11 +88,13 @@ export function cmdline(pid) {
 export function alive(pid) {
   try {
     const stat = readFileSync(`/proc/${pid}/stat`, "latin1");
-    return !/^\d+ \(.*\) Z/.test(stat);  // a zombie has ended
+    return !/^\d+ \(.*\) Z/.test(stat); // a zombie has ended
   } catch {
     return false;
   }
 }
+
+const MEMORY_RELEASE_SAID = /WebKit (\d+\.\d+\.\d+): the memory release is (on|off)[^\n]*/;
 
 const IPC_READY = "return document.readyState === 'complete' && !!window.__TRELVIK_IPC__";
 const DATA_READY = "return window.__TRELVIK_DATA__?.getState().ready === true";
@@ -135,10 +145,14 @@ export class Program extends Session {
   }
 
   /** The HOME the program runs with: its fresh folders are below it. */
-  get home() { return this.env.HOME; }
+  get home() {
+    return this.env.HOME;
+  }
 
   /** Pids of the program itself (not WebKit's helpers) started with this session's HOME. */
-  pids() { return appPids(this.home, basename(this.binary)); }
+  pids() {
+    return appPids(this.home, basename(this.binary));
+  }
 
   /** Waits until the current document has loaded and its IPC client is there. */
   ipcReady({ timeout = 20000 } = {}) {
@@ -159,9 +173,20 @@ export class Program extends Session {
     );
   }
 
+  /**
+   * What the web process said at its start of WebKit's memory handler:
+   * {line, webkit: "2.50.6", on}. Off, it says so without any debug switch.
+   */
+  async memoryRelease({ timeout = 10000 } = {}) {
+    const [line, webkit, state] = await this.waitFor(() => this.log.match(MEMORY_RELEASE_SAID), { timeout });
+    return { line, webkit, on: state === "on" };
+  }
+
   /** Waits until the page has shown the main window (it does so once its data is loaded). */
   waitUntilShown() {
-    return this.waitFor(async () => (await this.invoke("plugin:window|is_visible", { label: "main" })).ok === true, { timeout: 10000 });
+    return this.waitFor(async () => (await this.invoke("plugin:window|is_visible", { label: "main" })).ok === true, {
+      timeout: 10000,
+    });
   }
 
   /**
@@ -176,11 +201,14 @@ export class Program extends Session {
     await this.switchTo(created.handle);
     await this.ipcReady();
     const label = await this.execute("return window.__TRELVIK_IPC__.label");
-    await this.executeAsync(`const done = arguments[arguments.length - 1];
+    await this.executeAsync(
+      `const done = arguments[arguments.length - 1];
       const ipc = window.__TRELVIK_IPC__;
       window.__got = [];
       const id = ipc.register((m) => window.__got.push(m));
-      ipc.invoke("plugin:event|listen", { event: arguments[0], handler: id }).then(done);`, [event]);
+      ipc.invoke("plugin:event|listen", { event: arguments[0], handler: id }).then(done);`,
+      [event],
+    );
     await this.switchTo(back);
     return {
       label,
@@ -226,10 +254,12 @@ export function launch({ env, args = [], binary = BINARY, timeout } = {}) {
   let stderr = "";
   p.stderr.on("data", (d) => (stderr += d));
   const timer = timeout && setTimeout(() => p.kill("SIGKILL"), timeout);
-  p.ended = new Promise((resolve) => p.on("exit", (status) => {
-    clearTimeout(timer);
-    resolve({ status, stderr });
-  }));
+  p.ended = new Promise((resolve) =>
+    p.on("exit", (status) => {
+      clearTimeout(timer);
+      resolve({ status, stderr });
+    }),
+  );
   return p;
 }
 

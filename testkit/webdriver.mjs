@@ -67,14 +67,30 @@ export class Session {
     return this.raw(method, `/session/${this.id}${path}`, body);
   }
 
-  url() { return this.cmd("GET", "/url"); }
-  navigate(url) { return this.cmd("POST", "/url", { url }); }
-  execute(script, args = []) { return this.cmd("POST", "/execute/sync", { script, args }); }
-  executeAsync(script, args = []) { return this.cmd("POST", "/execute/async", { script, args }); }
-  handles() { return this.cmd("GET", "/window/handles"); }
-  switchTo(handle) { return this.cmd("POST", "/window", { handle }); }
-  title() { return this.cmd("GET", "/title"); }
-  screenshot() { return this.cmd("GET", "/screenshot"); }
+  url() {
+    return this.cmd("GET", "/url");
+  }
+  navigate(url) {
+    return this.cmd("POST", "/url", { url });
+  }
+  execute(script, args = []) {
+    return this.cmd("POST", "/execute/sync", { script, args });
+  }
+  executeAsync(script, args = []) {
+    return this.cmd("POST", "/execute/async", { script, args });
+  }
+  handles() {
+    return this.cmd("GET", "/window/handles");
+  }
+  switchTo(handle) {
+    return this.cmd("POST", "/window", { handle });
+  }
+  title() {
+    return this.cmd("GET", "/title");
+  }
+  screenshot() {
+    return this.cmd("GET", "/screenshot");
+  }
 
   /**
    * Waits for the window whose page has the address fragment `hash` ("#widget")
@@ -82,13 +98,16 @@ export class Session {
    * as "the other window": a toast (the morning digest) may be open as well.
    */
   handleOfPage(hash, { timeout = 20000 } = {}) {
-    return this.waitFor(async () => {
-      for (const h of await this.handles()) {
-        await this.switchTo(h);
-        if ((await this.execute("return location.hash")) === hash) return h;
-      }
-      return null;
-    }, { timeout });
+    return this.waitFor(
+      async () => {
+        for (const h of await this.handles()) {
+          await this.switchTo(h);
+          if ((await this.execute("return location.hash")) === hash) return h;
+        }
+        return null;
+      },
+      { timeout },
+    );
   }
 
   async waitFor(fn, { timeout = 10000, interval = 100 } = {}) {

@@ -16,14 +16,21 @@ export async function waitUntil(fn, timeout = 10000, what = "condition") {
 }
 
 function x(args, env) {
-  return execFileSync(args[0], args.slice(1), { env: env ?? process.env, encoding: "utf8", stdio: ["ignore", "pipe", "ignore"] });
+  return execFileSync(args[0], args.slice(1), {
+    env: env ?? process.env,
+    encoding: "utf8",
+    stdio: ["ignore", "pipe", "ignore"],
+  });
 }
 
 /** X window ids whose name is exactly `name` (of process `pid` when given). */
 export function windowsNamed(name, env, pid) {
   const only = pid ? ["--pid", String(pid)] : [];
   try {
-    const ids = x(["xdotool", "search", ...only, "--name", `^${name}$`], env).trim().split("\n").filter(Boolean);
+    const ids = x(["xdotool", "search", ...only, "--name", `^${name}$`], env)
+      .trim()
+      .split("\n")
+      .filter(Boolean);
     // The search ignores letter case; the names must match exactly.
     return ids.filter((id) => {
       try {
@@ -40,7 +47,10 @@ export function windowsNamed(name, env, pid) {
 /** Every X window of process `pid`. */
 export function windowsOf(pid, env) {
   try {
-    return x(["xdotool", "search", "--pid", String(pid), "--name", ""], env).trim().split("\n").filter(Boolean);
+    return x(["xdotool", "search", "--pid", String(pid), "--name", ""], env)
+      .trim()
+      .split("\n")
+      .filter(Boolean);
   } catch {
     return [];
   }
@@ -83,7 +93,11 @@ export function isViewable(id, env) {
 
 /** Waits for a viewable dialog window named `name` and answers its id. */
 export function waitForDialog(name, env, pid, timeout = 10000) {
-  return waitUntil(() => windowsNamed(name, env, pid).find((id) => isDialog(id, env) && isViewable(id, env)), timeout, `dialog "${name}"`);
+  return waitUntil(
+    () => windowsNamed(name, env, pid).find((id) => isDialog(id, env) && isViewable(id, env)),
+    timeout,
+    `dialog "${name}"`,
+  );
 }
 
 /** Focuses the window and sends keys ("ctrl+l", "Return") or text ({ type: "..." }). */
@@ -146,14 +160,18 @@ export async function ownDisplay(baseEnv, { wm = true } = {}) {
   };
   if (wm) {
     startManager();
-    await waitUntil(() => {
-      if (manager.exitCode !== null || manager.signalCode !== null) startManager();
-      try {
-        return x(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], env).includes("window id");
-      } catch {
-        return false;
-      }
-    }, 20000, "the window manager").catch((e) => {
+    await waitUntil(
+      () => {
+        if (manager.exitCode !== null || manager.signalCode !== null) startManager();
+        try {
+          return x(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], env).includes("window id");
+        } catch {
+          return false;
+        }
+      },
+      20000,
+      "the window manager",
+    ).catch((e) => {
       manager.kill();
       xvfb.kill();
       throw new Error(`${e.message} on ${display}: ${said.trim() || "it said nothing"}`);

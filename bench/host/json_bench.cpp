@@ -10,7 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "shell/fast_json.hpp"
+#include "shell/utf8_json.hpp"
 
 namespace {
 

@@ -7,6 +7,7 @@ import { execFileSync } from "node:child_process";
 import { closeSync, mkdirSync, openSync, rmSync, writeSync } from "node:fs";
 import { join } from "node:path";
 import { Program, alive, appPids, freshEnv } from "../../testkit/program.mjs";
+import { eventDraft } from "../../testkit/records.mjs";
 
 const { env } = freshEnv();
 const data = env.XDG_DATA_HOME;
@@ -35,9 +36,8 @@ const saves = `const [prefix, n, done] = arguments;
     const before = window.__failures;
     const ids = [];
     for (let i = 0; i < n; i++) {
-      const e = await store.getState().saveEvent({ scheduleId: schedule.id, title: prefix + i, start: "2026-12-20T10:00",
-        end: "2026-12-20T11:00", allDay: false, recurrence: { kind: "none" }, location: "", note: "x".repeat(20000), url: "",
-        tags: [], exceptions: [], done: [], summaries: {}, remindMin: null, sourceKey: null });
+      const e = await store.getState().saveEvent((${eventDraft})({ scheduleId: schedule.id, title: prefix + i, start: "2026-12-20T10:00",
+        end: "2026-12-20T11:00", note: "x".repeat(20000) }));
       ids.push(e.id);
       await new Promise((r) => setTimeout(r, 20));
     }

@@ -8,7 +8,7 @@
 #include "fuzz_check.hpp"
 #include "lib/commands.hpp"
 #include "shell/args.hpp"
-#include "shell/fast_json.hpp"
+#include "shell/utf8_json.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;

@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "fuzz_check.hpp"
-#include "shell/fast_json.hpp"
+#include "shell/utf8_json.hpp"
 
 namespace {
 

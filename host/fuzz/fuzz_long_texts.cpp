@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "fuzz_check.hpp"
-#include "shell/fast_json.hpp"
 #include "shell/ipc_message.hpp"
 #include "shell/sealed_text.hpp"
+#include "shell/utf8_json.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   // [count] [a size per text] [file length] [file] [arguments] NUL [places]

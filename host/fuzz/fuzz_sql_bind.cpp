@@ -13,7 +13,7 @@
 #include "components/sql/database.hpp"
 #include "components/sql/statements.hpp"
 #include "fuzz_check.hpp"
-#include "shell/fast_json.hpp"
+#include "shell/utf8_json.hpp"
 
 namespace {
 

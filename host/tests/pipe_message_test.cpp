@@ -15,8 +15,8 @@
 
 #include "config/app_config.hpp"
 #include "shell/extension_dir.hpp"
-#include "shell/fast_json.hpp"
 #include "shell/sealed_text.hpp"
+#include "shell/utf8_json.hpp"
 #include "sql_test_support.hpp"
 
 namespace {

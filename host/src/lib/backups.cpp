@@ -11,7 +11,7 @@
 
 #include "components/fs/fs_component.hpp"
 #include "lib/data_dir.hpp"
-#include "shell/fast_json.hpp"
+#include "shell/utf8_json.hpp"
 
 namespace fs = std::filesystem;
 

@@ -138,12 +138,8 @@ void App::window_event(Window& window, const WindowEvent& event) {
 void App::window_destroyed(Window& window) {
   std::string label = window.label();
   if (handlers_.window_event) handlers_.window_event(window, WindowEvent{WindowEventKind::Destroyed});
-  part_texts_.forget(label);
-  pipe_windows_.erase(label);
-  {
-    std::lock_guard lock(listeners_mutex_);
-    std::erase_if(listeners_, [&](const Listener& l) { return l.label == label; });
-  }
+  ipc_.forget(label);
+  events_.forget(label);
   components_.each([&](Component& c) { c.on_page_gone(label); });
   auto it = std::find_if(windows_.begin(), windows_.end(), [&](auto& w) { return w.get() == &window; });
   if (it != windows_.end()) {
@@ -162,12 +158,8 @@ void App::window_destroyed(Window& window) {
 }
 
 void App::document_committed(Window& window) {
-  part_texts_.forget(window.label());
-  pipe_windows_.erase(window.label());
-  {
-    std::lock_guard lock(listeners_mutex_);
-    std::erase_if(listeners_, [&](const Listener& l) { return l.label == window.label(); });
-  }
+  ipc_.forget(window.label());
+  events_.forget(window.label());
   components_.each([&](Component& c) { c.on_page_gone(window.label()); });
 }
 

@@ -6,9 +6,7 @@
 #include <functional>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <optional>
-#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,9 +14,11 @@
 #include "shell/assets.hpp"
 #include "shell/component.hpp"
 #include "shell/component_list.hpp"
+#include "shell/event_bus.hpp"
 #include "shell/grants.hpp"
 #include "shell/heap.hpp"
 #include "shell/invocation.hpp"
+#include "shell/ipc_endpoint.hpp"
 #include "shell/ipc_message.hpp"
 #include "shell/result.hpp"
 #include "shell/window_options.hpp"
@@ -160,11 +160,6 @@ class App {
   }
 
  private:
-  struct Listener {
-    std::string label;
-    std::string event;
-    long long id;
-  };
   using Answer = std::function<void(bool ok, const json& value)>;
   void handle_call(Window& window, const class IpcMessage& message, const Answer& answer);
   void setup_pipe_extension();
@@ -187,13 +182,8 @@ class App {
   ComponentList components_;
   Handlers handlers_;
   std::vector<std::unique_ptr<Window>> windows_;
-  std::mutex listeners_mutex_;
-  std::vector<Listener> listeners_;
-  PartTexts part_texts_;  // main thread
-  // Windows whose current document takes long texts over the extension (it
-  // said so in a call); main thread.
-  std::set<std::string> pipe_windows_;
-  std::int64_t pipe_answers_ = 0;
+  EventBus events_;
+  IpcEndpoint ipc_;       // main thread
   void* loop_ = nullptr;  // GMainLoop*
   int exit_code_ = 0;
   bool handed_automation_view_ = false;

@@ -1,6 +1,6 @@
 #include "shell/args.hpp"
 
-#include "shell/fast_json.hpp"
+#include "shell/utf8_json.hpp"
 
 namespace shell {
 

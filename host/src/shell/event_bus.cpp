@@ -1,5 +1,7 @@
 // The event bus: the pages' listeners, and events emitted by a page or the
 // host delivered to them, long payloads over the extension.
+#include "shell/event_bus.hpp"
+
 #include <algorithm>
 #include <mutex>
 #include <utility>
@@ -10,8 +12,8 @@
 
 #include "shell/app.hpp"
 #include "shell/args.hpp"
-#include "shell/fast_json.hpp"
 #include "shell/sealed_text.hpp"
+#include "shell/utf8_json.hpp"
 #include "shell/window.hpp"
 
 namespace shell {
@@ -35,6 +37,30 @@ std::optional<FileText> as_sent(const Invocation& inv, const std::string& key) {
 
 }  // namespace
 
+void EventBus::listen(Listener listener) {
+  std::lock_guard lock(mutex_);
+  listeners_.push_back(std::move(listener));
+}
+
+void EventBus::unlisten(std::string_view label, std::string_view event, long long id) {
+  std::lock_guard lock(mutex_);
+  std::erase_if(listeners_, [&](const Listener& l) { return l.label == label && l.event == event && l.id == id; });
+}
+
+void EventBus::forget(std::string_view label) {
+  std::lock_guard lock(mutex_);
+  std::erase_if(listeners_, [&](const Listener& l) { return l.label == label; });
+}
+
+std::vector<EventBus::Listener> EventBus::listeners_of(std::string_view event,
+                                                       const std::optional<std::string>& only_label) const {
+  std::vector<Listener> out;
+  std::lock_guard lock(mutex_);
+  for (const Listener& l : listeners_)
+    if (l.event == event && (!only_label || l.label == *only_label)) out.push_back(l);
+  return out;
+}
+
 void App::handle_event_command(Invocation& inv) {
   const std::string full = "plugin:event|" + inv.command;
   auto fail = [&](const std::string& e) { inv.responder->reject(e); };
@@ -44,15 +70,12 @@ void App::handle_event_command(Invocation& inv) {
   if (inv.command == "listen") {
     auto handler = read_int(inv.payload, "handler", full);
     if (!handler) return fail(handler.error());
-    std::lock_guard lock(listeners_mutex_);
-    listeners_.push_back(Listener{inv.window_label, *event, *handler});
+    events_.listen({inv.window_label, *event, *handler});
     inv.responder->resolve(*handler);
   } else if (inv.command == "unlisten") {
     auto id = read_int(inv.payload, "eventId", full);
     if (!id) return fail(id.error());
-    std::lock_guard lock(listeners_mutex_);
-    std::erase_if(listeners_,
-                  [&](const Listener& l) { return l.label == inv.window_label && l.event == *event && l.id == *id; });
+    events_.unlisten(inv.window_label, *event, *id);
     inv.responder->resolve(nullptr);
   } else if (inv.command == "emit") {
     // Moved out: a long text is not copied once more on its way.
@@ -74,12 +97,7 @@ void App::handle_event_command(Invocation& inv) {
 
 void App::deliver(std::string_view event, json payload, const std::optional<std::string>& only_label,
                   std::optional<FileText> sent) {
-  std::vector<Listener> targets;
-  {
-    std::lock_guard lock(listeners_mutex_);
-    for (const Listener& l : listeners_)
-      if (l.event == event && (!only_label || l.label == *only_label)) targets.push_back(l);
-  }
+  std::vector<EventBus::Listener> targets = events_.listeners_of(event, only_label);
   if (targets.empty()) return;
   std::string before = "{\"event\":";
   dump_json(json(std::string(event)), before);
@@ -106,10 +124,10 @@ void App::deliver(std::string_view event, json payload, const std::optional<std:
     for (const std::string& p : pieces) size += p.size();
     // One sealed file, shared by every window that takes it.
     int fd = sent ? sent->file->fd() : -2;
-    for (const Listener& l : targets) {
+    for (const EventBus::Listener& l : targets) {
       Window* w = window(l.label);
       if (!w) continue;
-      if (size >= kPipeLong && pipe_windows_.contains(l.label)) {
+      if (size >= kPipeLong && ipc_.takes_pipe(l.label)) {
         if (fd == -2) {
           SealedWriter writer(config_.pipe.file_name.c_str());
           if (raw) writer.write(text);

@@ -11,12 +11,14 @@
 #include <gio/gunixfdlist.h>
 #include <webkit2/webkit2.h>
 
+#include "shell/ipc_endpoint.hpp"
+
 #include "shell/app.hpp"
-#include "shell/fast_json.hpp"
 #include "shell/grants.hpp"
 #include "shell/ipc_message.hpp"
 #include "shell/page_text.hpp"
 #include "shell/sealed_text.hpp"
+#include "shell/utf8_json.hpp"
 #include "shell/window.hpp"
 
 namespace shell {
@@ -185,7 +187,7 @@ void App::handle_ipc(Window& window, JSCValue* value, WebKitScriptMessageReply* 
       if (a.fd >= 0) {
         Window* w = this->window(label);
         if (!w) return;  // nobody left to answer
-        std::int64_t id = ++pipe_answers_;
+        std::int64_t id = ipc_.next_answer_id();
         g_autoptr(GUnixFDList) fds = g_unix_fd_list_new();
         w->send_to_page(config_.pipe.answer_message.c_str(), pipe_answer_params(a, fds, id), fds);
         answer = jsc_value_new_object(context, nullptr, nullptr);
@@ -278,7 +280,7 @@ void App::handle_call(Window& window, const IpcMessage& message, const Answer& a
                  window.label().c_str());
     return;  // reaches nothing, gets no result
   }
-  if (message.flag("pipe")) pipe_windows_.insert(window.label());
+  if (message.flag("pipe")) ipc_.take_pipe(window.label());
   // A long text argument comes first in parts, then the call with the last
   // piece and the parts' number (see kIpcPiece and PartTexts).
   if (auto part = message.number("part")) {
@@ -287,7 +289,7 @@ void App::handle_call(Window& window, const IpcMessage& message, const Answer& a
       answer_now(false, "invalid IPC message: `text` must be a text");
       return;
     }
-    Status added = part_texts_.add(window.label(), *part, piece->view());
+    Status added = ipc_.parts().add(window.label(), *part, piece->view());
     if (!added) answer_now(false, "invalid IPC message: " + added.error());
     else answer_now(true, nullptr);
     return;
@@ -323,7 +325,7 @@ void App::handle_call(Window& window, const IpcMessage& message, const Answer& a
     if (parts_id) {
       // The whole text of the argument: its parts, then its own last piece.
       auto& last = bytes ? bytes : args;
-      auto text = part_texts_.take(window.label(), *parts_id, last->view());
+      auto text = ipc_.parts().take(window.label(), *parts_id, last->view());
       if (!text) {
         answer_now(false, "invalid IPC message: " + text.error());
         return;

@@ -5,7 +5,7 @@
 #include <gio/gunixfdlist.h>
 #include <glib.h>
 
-#include "shell/fast_json.hpp"
+#include "shell/utf8_json.hpp"
 
 namespace shell {
 

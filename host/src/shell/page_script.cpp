@@ -7,8 +7,8 @@
 #include <nlohmann/json.hpp>
 
 #include "shell/app.hpp"
-#include "shell/fast_json.hpp"
 #include "shell/sealed_text.hpp"
+#include "shell/utf8_json.hpp"
 
 namespace shell {
 

@@ -7,7 +7,7 @@
 #include <X11/Xlib.h>
 #include <gdk/gdkx.h>
 
-#include "shell/fast_json.hpp"
+#include "shell/utf8_json.hpp"
 
 namespace shell {
 

@@ -10,6 +10,8 @@
 // MiB with JSGarbageCollect in its place and 256 MiB with none (goal 250).
 // A WebKit without that name, or of a release not known to take these
 // arguments, leaves memory to its own check.
+#define G_LOG_DOMAIN "trelvik-pipe"
+
 #include "webext/release.hpp"
 
 #include <dlfcn.h>
@@ -23,9 +25,22 @@ namespace {
 
 const MemoryHandler& handler() {
   static const MemoryHandler h = [] {
-    MemoryHandler found = find_memory_handler([](const char* name) { return dlsym(RTLD_DEFAULT, name); },
-                                              webkit_get_major_version(), webkit_get_minor_version());
-    if (!found) g_message("memory is given back at WebKit's own memory check only");
+    unsigned major = webkit_get_major_version(), minor = webkit_get_minor_version();
+    unsigned micro = webkit_get_micro_version();
+    MemoryHandler found = find_memory_handler([](const char* name) { return dlsym(RTLD_DEFAULT, name); }, major, minor);
+    // Loud when off: memory then stays some 100 MiB higher until WebKit's
+    // own check, which no test of this program would explain otherwise.
+    if (found) g_info("WebKit %u.%u.%u: the memory release is on", major, minor, micro);
+    else if (handler_known(major, minor))
+      g_warning(
+          "WebKit %u.%u.%u: the memory release is off: WebKit's memory handler is not under the names called; "
+          "memory is given back at WebKit's own memory check only",
+          major, minor, micro);
+    else
+      g_message(
+          "WebKit %u.%u.%u: the memory release is off: it was measured on WebKit %u.%u to %u.%u only; "
+          "memory is given back at WebKit's own memory check only",
+          major, minor, micro, kHandlerMajor, kHandlerFirstMinor, kHandlerMajor, kHandlerLastMinor);
     return found;
   }();
   return h;
@@ -45,6 +60,8 @@ gboolean release_now(gpointer) {
 }
 
 }  // namespace
+
+void find_handler_and_say() { handler(); }
 
 void release_memory_soon() {
   if (g_pending) return;

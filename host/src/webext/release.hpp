@@ -7,6 +7,11 @@ namespace webext {
 // few seconds of the last one are one release.
 void release_memory_soon();
 
+// Finds the handler once and says on the web process's stderr which WebKit
+// runs and whether the release is on ("WebKit 2.50.6: the memory release is
+// on", a debug message of this log domain; "... is off: ..." always).
+void find_handler_and_say();
+
 // WTF::MemoryPressureHandler::singleton() and
 // WTF::MemoryPressureHandler::releaseMemory(Critical, Synchronous): both
 // arguments are one-byte enums, passed as bool.
@@ -20,8 +25,16 @@ struct MemoryHandler {
 
 // The WebKit releases whose handler was called with these arguments on this
 // machine's engine (and whose names and enums stayed the same since the
-// oldest one built against).
+// oldest one built against). A WebKit outside them runs with the release off
+// and says so at start; see docs/architecture.md before widening them.
 inline constexpr unsigned kHandlerMajor = 2, kHandlerFirstMinor = 40, kHandlerLastMinor = 50;
+inline constexpr const char* kSingletonName = "_ZN3WTF21MemoryPressureHandler9singletonEv";
+inline constexpr const char* kReleaseName =
+    "_ZN3WTF21MemoryPressureHandler13releaseMemoryENS_8CriticalENS_11SynchronousE";
+
+constexpr bool handler_known(unsigned major, unsigned minor) {
+  return major == kHandlerMajor && minor >= kHandlerFirstMinor && minor <= kHandlerLastMinor;
+}
 
 // The handler, found through `lookup` (dlsym of the running process): none
 // in another WebKit release, where a same-named function might take other
@@ -29,11 +42,10 @@ inline constexpr unsigned kHandlerMajor = 2, kHandlerFirstMinor = 40, kHandlerLa
 // name is missing. Without one, memory is left to WebKit's own check.
 template <class Lookup>
 MemoryHandler find_memory_handler(Lookup&& lookup, unsigned major, unsigned minor) {
-  if (major != kHandlerMajor || minor < kHandlerFirstMinor || minor > kHandlerLastMinor) return {};
+  if (!handler_known(major, minor)) return {};
   MemoryHandler h;
-  h.singleton = reinterpret_cast<MemoryHandler::Singleton>(lookup("_ZN3WTF21MemoryPressureHandler9singletonEv"));
-  h.release = reinterpret_cast<MemoryHandler::Release>(
-      lookup("_ZN3WTF21MemoryPressureHandler13releaseMemoryENS_8CriticalENS_11SynchronousE"));
+  h.singleton = reinterpret_cast<MemoryHandler::Singleton>(lookup(kSingletonName));
+  h.release = reinterpret_cast<MemoryHandler::Release>(lookup(kReleaseName));
   return h ? h : MemoryHandler{};
 }
 

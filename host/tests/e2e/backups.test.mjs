@@ -10,6 +10,7 @@ import { existsSync, mkdirSync, readFileSync, readdirSync, writeFileSync } from 
 import { join } from "node:path";
 import { alive, appPids, freshEnv, programs } from "../../../testkit/program.mjs";
 import { ownDisplay, pickInChooser, waitUntil } from "../../../testkit/x11.mjs";
+import { eventRecord } from "../../../testkit/records.mjs";
 
 const apps = programs();
 const displays = [];
@@ -29,26 +30,17 @@ function backupOf(name, titles) {
     version: 1,
     exportedAt: stamp,
     schedules: [{ id: `s-${name}`, name, color: "#3E63DD", icon: "", visible: true, position: 0, createdAt: stamp }],
-    events: titles.map((title, i) => ({
-      id: `e-${name}-${i}`,
-      scheduleId: `s-${name}`,
-      title,
-      start: `2026-12-0${i + 1}T10:00`,
-      end: `2026-12-0${i + 1}T11:00`,
-      allDay: false,
-      recurrence: { kind: "none" },
-      location: "",
-      note: "",
-      url: "",
-      tags: [],
-      exceptions: [],
-      done: [],
-      summaries: {},
-      remindMin: null,
-      sourceKey: null,
-      createdAt: stamp,
-      updatedAt: stamp,
-    })),
+    events: titles.map((title, i) =>
+      eventRecord({
+        id: `e-${name}-${i}`,
+        scheduleId: `s-${name}`,
+        title,
+        start: `2026-12-0${i + 1}T10:00`,
+        end: `2026-12-0${i + 1}T11:00`,
+        createdAt: stamp,
+        updatedAt: stamp,
+      }),
+    ),
     links: [],
     notes: [],
     settings: {},

@@ -12,6 +12,7 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { pathToFileURL } from "node:url";
 import { Program, freshEnv } from "../../../testkit/program.mjs";
+import { viewOrder } from "../../../web/src/ui/views.js";
 
 const requireWeb = createRequire(new URL("../../../web/package.json", import.meta.url));
 const { PNG } = requireWeb("pngjs");
@@ -25,19 +26,7 @@ const PIXEL_THRESHOLD = 40;
 const MAX_SHARE = 0.005;
 // Wednesday morning, in the zone the test runs the program in.
 const CLOCK = "2026-12-16T10:00:00+03:00";
-const SCREENS = [
-  "home",
-  "today",
-  "week",
-  "month",
-  "agenda",
-  "links",
-  "stats",
-  "notes",
-  "schedules",
-  "import",
-  "settings",
-];
+const SCREENS = viewOrder;
 
 let failures = null;
 

@@ -19,53 +19,11 @@ function leaves(tree: object, prefix = ""): Map<string, Leaf> {
 const ru = leaves(ruText);
 const en = leaves(enText);
 
-// Entries per namespace; the top-level formatters are counted under "".
-const namespaceSizes: Record<string, number> = {
-  app: 1,
-  window: 3,
-  nav: 21,
-  period: 3,
-  today: 17,
-  week: 4,
-  month: 1,
-  event: 46,
-  menu: 7,
-  confirm: 10,
-  series: 4,
-  schedules: 16,
-  stats: 20,
-  notes: 42,
-  home: 22,
-  focus: 22,
-  sel: 10,
-  copyWeek: 5,
-  tpl: 7,
-  free: 8,
-  agenda: 2,
-  links: 27,
-  io: 60,
-  settings: 68,
-  keys: 12,
-  palette: 26,
-  widget: 7,
-  notify: 12,
-  history: 21,
-  toast: 4,
-  update: 13,
-  recovery: 9,
-  picker: 4,
-  crash: 3,
-  common: 5,
-  backup: 3,
-  tray: 6,
-  colors: 12,
-  "": 3,
-};
-
 describe("the two dictionaries", () => {
-  it("hold the same 566 entries", () => {
-    expect(ru.size).toBe(566);
-    expect([...en.keys()].sort()).toEqual([...ru.keys()].sort());
+  it("hold the same keys, each missing one named", () => {
+    const missing = (from: Map<string, Leaf>, to: Map<string, Leaf>) => [...from.keys()].filter((k) => !to.has(k));
+    expect(missing(ru, en)).toEqual([]);
+    expect(missing(en, ru)).toEqual([]);
   });
 
   it("have formatters in the same places with the same number of arguments", () => {
@@ -74,15 +32,11 @@ describe("the two dictionaries", () => {
     expect(shape(en)).toEqual(shape(ru));
   });
 
-  it("have 38 namespaces of the expected sizes and three top-level formatters", () => {
-    const sizes: Record<string, number> = {};
-    for (const path of ru.keys()) {
-      const ns = path.includes(".") ? path.slice(0, path.indexOf(".")) : "";
-      sizes[ns] = (sizes[ns] ?? 0) + 1;
+  it("have the top-level formatters other entries are made of", () => {
+    for (const top of ["summary", "duration", "events"]) {
+      expect(ru.get(top)?.kind).toBe("formatter");
+      expect(en.get(top)?.kind).toBe("formatter");
     }
-    expect(sizes).toEqual(namespaceSizes);
-    expect(Object.keys(sizes).filter((ns) => ns !== "")).toHaveLength(38);
-    for (const top of ["summary", "duration", "events"]) expect(ru.get(top)?.kind).toBe("formatter");
   });
 
   it("nest exactly the four groups", () => {

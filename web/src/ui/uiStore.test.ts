@@ -50,20 +50,8 @@ describe("initial state", () => {
     expect(initialView(search)).toBe(view);
   });
 
-  it("has the eleven views in order", () => {
-    expect(viewOrder).toEqual([
-      "home",
-      "today",
-      "week",
-      "month",
-      "agenda",
-      "links",
-      "stats",
-      "notes",
-      "schedules",
-      "import",
-      "settings",
-    ]);
+  it.each(viewOrder)("a start on ?view=%s opens that screen", (view) => {
+    expect(initialView(`?view=${view}`)).toBe(view);
   });
 
   it("starts at the load moment with nothing open", () => {

@@ -2,20 +2,9 @@
 // calendar cursor, open dialogs, snackbars, the selection and the tag filter.
 import { create, type StoreApi, type UseBoundStore } from "zustand";
 import type { EventDraft, Occurrence } from "../model/records";
+import { viewOrder } from "./views.js";
 
-export const viewOrder = [
-  "home",
-  "today",
-  "week",
-  "month",
-  "agenda",
-  "links",
-  "stats",
-  "notes",
-  "schedules",
-  "import",
-  "settings",
-] as const;
+export { viewOrder };
 
 export type ViewId = (typeof viewOrder)[number];
 

@@ -10,7 +10,7 @@
 #include <glib.h>
 
 #include "shell/args.hpp"
-#include "shell/fast_json.hpp"
+#include "shell/utf8_json.hpp"
 
 namespace fs_access {
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <limits>
 
-#include "shell/fast_json.hpp"
+#include "shell/utf8_json.hpp"
 
 namespace sql {
 

@@ -9,7 +9,7 @@
 //   strings, those mostly of ASCII with their other characters as escapes, so
 //   the page keeps them at a byte a character (see dump_json_pieces). Whole,
 //   it runs about as fast as json::dump with replacement (bench_json_bench).
-#include "shell/fast_json.hpp"
+#include "shell/utf8_json.hpp"
 
 #include <cstdint>
 #include <cstring>

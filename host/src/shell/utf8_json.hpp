@@ -1,6 +1,6 @@
 // JSON reading and writing for the IPC path: nlohmann's reader with the
 // page's texts mended to valid UTF-8, and a writer of our own that hands long
-// answers on in pieces the page keeps small (see fast_json.cpp).
+// answers on in pieces the page keeps small (see utf8_json.cpp).
 #pragma once
 
 #include <cstddef>

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/fast_json.hpp"
+#include "shell/utf8_json.hpp"
 
 using nlohmann::json;
 
@@ -11,7 +11,7 @@ namespace {
 
 // The reader must agree with the reference reader on every valid text and
 // refuse what it refuses.
-TEST(FastJson, ParsesLikeTheReferenceReader) {
+TEST(Utf8Json, ParsesLikeTheReferenceReader) {
   const char* texts[] = {
       "null",
       "true",
@@ -44,7 +44,7 @@ TEST(FastJson, ParsesLikeTheReferenceReader) {
   }
 }
 
-TEST(FastJson, RefusesMalformedText) {
+TEST(Utf8Json, RefusesMalformedText) {
   const char* bad[] = {"",      " ",     "nul",      "tru",      "01",        "1.",       ".5",
                        "-",     "1e",    "+1",       "[1,]",     "[1 2]",     "{\"a\"1}", "{\"a\":1,}",
                        "{a:1}", "\"abc", "\"a\nb\"", "\"\\x\"",  "\"\\u12\"", "[",        "]",
@@ -52,7 +52,7 @@ TEST(FastJson, RefusesMalformedText) {
   for (const char* t : bad) EXPECT_TRUE(shell::parse_json(t).is_discarded()) << t;
 }
 
-TEST(FastJson, DeepNestingIsRefusedNotACrash) {
+TEST(Utf8Json, DeepNestingIsRefusedNotACrash) {
   std::string deep(100000, '[');
   EXPECT_TRUE(shell::parse_json(deep).is_discarded());
   // Well formed too: what is read is walked by recursion (the writers, the
@@ -65,7 +65,7 @@ TEST(FastJson, DeepNestingIsRefusedNotACrash) {
   EXPECT_EQ(shell::dump_json(at_limit), nested(512));
 }
 
-TEST(FastJson, EveryParsedTextIsValidUtf8) {
+TEST(Utf8Json, EveryParsedTextIsValidUtf8) {
   const std::string r = "\xEF\xBF\xBD";  // U+FFFD
   struct Case {
     const char* text;
@@ -93,7 +93,7 @@ TEST(FastJson, EveryParsedTextIsValidUtf8) {
 
 // Long runs are read eight bytes at a time: whatever ends a run or needs a
 // look of its own is found at every place in a word.
-TEST(FastJson, RunsEndWhereverTheirEndFalls) {
+TEST(Utf8Json, RunsEndWhereverTheirEndFalls) {
   const std::string r = "\xEF\xBF\xBD";  // U+FFFD
   struct Case {
     std::string raw, read;  // as written inside the string, and as read
@@ -113,7 +113,7 @@ TEST(FastJson, RunsEndWhereverTheirEndFalls) {
   }
 }
 
-TEST(FastJson, WritesWhatTheReferenceReaderReadsBack) {
+TEST(Utf8Json, WritesWhatTheReferenceReaderReadsBack) {
   json values[] = {
       json::parse(R"({"a":[1,-2,3.25,true,false,null],"b":"x\"y\\z\n\u0001","c":{},"d":[],"e":"Обучение 😀"})"),
       json(std::string(100000, 'x')),
@@ -123,7 +123,7 @@ TEST(FastJson, WritesWhatTheReferenceReaderReadsBack) {
   for (const json& v : values) EXPECT_EQ(json::parse(shell::dump_json(v)), v);
 }
 
-TEST(FastJson, InvalidUtf8IsReplacedOnOutput) {
+TEST(Utf8Json, InvalidUtf8IsReplacedOnOutput) {
   std::string s =
       "a\xFF"
       "b\xC3";  // a stray byte and a cut sequence
@@ -134,7 +134,7 @@ TEST(FastJson, InvalidUtf8IsReplacedOnOutput) {
 
 // Long texts cross to the page in pieces, each converted on its own: a cut
 // inside a UTF-8 sequence would turn both halves into replacement characters.
-TEST(FastJson, PiecesNeverCutACharacter) {
+TEST(Utf8Json, PiecesNeverCutACharacter) {
   struct Case {
     std::string text;
     std::size_t most;
@@ -172,7 +172,7 @@ TEST(FastJson, PiecesNeverCutACharacter) {
 // value, and none starts inside a character. A piece mostly of ASCII carries
 // its other characters as escapes (a little longer then); one mostly of other
 // characters, or of ASCII alone, is the text written whole as it is.
-TEST(FastJson, WritesInPiecesWhatItWritesWhole) {
+TEST(Utf8Json, WritesInPiecesWhatItWritesWhole) {
   json rows = json::array();
   for (int i = 0; i < 300; ++i) rows.push_back(json{{"id", i}, {"t", "жx€😀\"\n" + std::string(i % 7, 'a')}});
   json titles = json::array();  // rows as the store loads them: ASCII but for a Cyrillic title
@@ -211,7 +211,7 @@ TEST(FastJson, WritesInPiecesWhatItWritesWhole) {
 }
 
 // A long text answer goes to the page as it is only when it is UTF-8.
-TEST(FastJson, TellsUtf8FromOtherBytes) {
+TEST(Utf8Json, TellsUtf8FromOtherBytes) {
   for (const char* t : {"", "plain", "ж€😀", "a\xF4\x8F\xBF\xBF"}) EXPECT_TRUE(shell::is_utf8(t)) << t;
   for (const char* t : {"a\xFF", "\xC3", "\xE2\x82", "\xED\xA0\x80", "\xC0\xAF", "\xF4\x90\x80\x80", "\x80"})
     EXPECT_FALSE(shell::is_utf8(t)) << t;
