@@ -117,11 +117,12 @@ test("start at login writes and removes the autostart entry", async () => {
 
 test("a language switched on the settings screen reloads the window onto the settings screen", async () => {
   const heading = () => s.execute(`return document.querySelector("h1")?.textContent ?? null`);
-  for (const [choice, title] of [
-    ["English", "Settings"],
-    ["Русский", "Настройки"],
+  await s.waitFor(() => press("button", "Настройки"));
+  for (const [choice, title, tab] of [
+    ["English", "Settings", "Общие"],
+    ["Русский", "Настройки", "General"],
   ]) {
-    await s.waitFor(() => press("button", choice === "English" ? "Настройки" : "Settings"));
+    await s.waitFor(() => press('[role="tab"]', tab));
     await s.waitFor(() => press('[role="radio"]', choice));
     // The reload starts in the chosen language, on the same screen.
     await s.waitFor(async () => (await s.execute("return window.__sameDocument === true").catch(() => true)) === false);
