@@ -147,6 +147,7 @@ constexpr std::string_view kKeys[] = {
     "window|close",
     "window|hide",
     "window|minimize",
+    "window|set_background_color",
     "window|set_focus",
     "window|set_fullscreen",
     "window|set_ignore_cursor_events",

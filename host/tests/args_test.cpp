@@ -112,7 +112,7 @@ TEST(ProcessArgs, TheFirstOptionAfterTheProgramPathDecidesWhatALaunchAsksFor) {
       {{}, K::Run, ""},
       {{"/usr/bin/trelvik", "--hidden"}, K::Run, ""},
       {{"/usr/bin/trelvik", "ä b"}, K::Run, ""},  // not an option: handed on by a restart
-      {{"--version"}, K::Run, ""},               // the program path itself
+      {{"--version"}, K::Run, ""},                // the program path itself
       {{"-x"}, K::Run, ""},
       {{"/usr/bin/trelvik", "--version"}, K::Version, ""},
       {{"/usr/bin/trelvik", "--hidden", "--version"}, K::Version, ""},

@@ -159,16 +159,9 @@ Window::Window(App& app, const WindowOptions& o) : app_(app), label_(o.label), r
   gtk_window_set_role(window_, label_.c_str());
 
   // The window's own colour shows before the page paints.
-  {
-    GtkCssProvider* css = gtk_css_provider_new();
-    char rule[160];
-    std::snprintf(rule, sizeof rule, "window { background-color: rgba(%d,%d,%d,%.3f); }", o.background.r,
-                  o.background.g, o.background.b, o.background.a / 255.0);
-    gtk_css_provider_load_from_data(css, rule, -1, nullptr);
-    gtk_style_context_add_provider(gtk_widget_get_style_context(GTK_WIDGET(window_)), GTK_STYLE_PROVIDER(css),
-                                   GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
-    g_object_unref(css);
-  }
+  background_css_ = gtk_css_provider_new();
+  gtk_style_context_add_provider(gtk_widget_get_style_context(GTK_WIDGET(window_)), GTK_STYLE_PROVIDER(background_css_),
+                                 GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
   if (o.transparent) {
     GdkScreen* screen = gtk_widget_get_screen(GTK_WIDGET(window_));
     if (GdkVisual* visual = gdk_screen_get_rgba_visual(screen)) gtk_widget_set_visual(GTK_WIDGET(window_), visual);
@@ -206,8 +199,7 @@ Window::Window(App& app, const WindowOptions& o) : app_(app), label_(o.label), r
                                              "user-content-manager", ucm_, "settings", settings,
                                              "is-controlled-by-automation", app.automation() ? TRUE : FALSE, nullptr));
   g_object_unref(settings);
-  GdkRGBA bg{o.background.r / 255.0, o.background.g / 255.0, o.background.b / 255.0, o.background.a / 255.0};
-  webkit_web_view_set_background_color(view_, &bg);
+  set_background(o.background);
   gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
   // The content's size request is the window's minimum size.
   if (o.min_width > 0 || o.min_height > 0) gtk_widget_set_size_request(GTK_WIDGET(view_), o.min_width, o.min_height);
@@ -244,6 +236,15 @@ Window::~Window() {
     g_object_unref(window_);
   }
   if (ucm_) g_object_unref(ucm_);
+  if (background_css_) g_object_unref(background_css_);
+}
+
+void Window::set_background(const Rgba& c) {
+  char rule[160];
+  std::snprintf(rule, sizeof rule, "window { background-color: rgba(%d,%d,%d,%.3f); }", c.r, c.g, c.b, c.a / 255.0);
+  gtk_css_provider_load_from_data(background_css_, rule, -1, nullptr);
+  GdkRGBA bg{c.r / 255.0, c.g / 255.0, c.b / 255.0, c.a / 255.0};
+  webkit_web_view_set_background_color(view_, &bg);
 }
 
 void Window::center_on_primary_monitor(int width, int height) {

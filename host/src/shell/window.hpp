@@ -49,6 +49,9 @@ class Window {
   void set_ignore_cursor_events(bool on);
   void set_always_on_top(bool on);
   void set_title(const std::string& title);
+  // What shows where the page has not painted yet (a window's first show:
+  // a hidden view gets no frames, so its first paint comes after the map).
+  void set_background(const Rgba& color);
   void start_dragging();
 
   bool is_visible() const;
@@ -92,6 +95,7 @@ class Window {
   GtkWindow* window_ = nullptr;
   WebKitWebView* view_ = nullptr;
   WebKitUserContentManager* ucm_ = nullptr;
+  GtkCssProvider* background_css_ = nullptr;
   bool resizable_;
   bool always_on_top_ = false;
   bool maximized_ = false, minimized_ = false, fullscreen_ = false;

@@ -62,6 +62,15 @@ void WindowComponent::handle(Invocation call) {
     w->hide();
     return r.resolve(nullptr);
   }
+  if (cmd == "set_background_color") {
+    auto text = read_string(call.payload, "color", full);
+    if (!text) return r.reject(text.error());
+    GdkRGBA c;
+    if (!gdk_rgba_parse(&c, text->c_str())) return r.reject("not a colour: " + *text);
+    auto byte = [](double v) { return static_cast<unsigned char>(v * 255 + 0.5); };
+    w->set_background({byte(c.red), byte(c.green), byte(c.blue), byte(c.alpha)});
+    return r.resolve(nullptr);
+  }
   if (cmd == "close") {
     w->close();
     return r.resolve(nullptr);

@@ -115,6 +115,24 @@ test("start at login writes and removes the autostart entry", async () => {
   assert.equal(existsSync(entry), false);
 });
 
+test("a language switched on the settings screen reloads the window onto the settings screen", async () => {
+  const heading = () => s.execute(`return document.querySelector("h1")?.textContent ?? null`);
+  await s.waitFor(() => press("button", "Настройки"));
+  for (const [choice, title, tab] of [
+    ["English", "Settings", "Общие"],
+    ["Русский", "Настройки", "General"],
+  ]) {
+    await s.waitFor(() => press('[role="tab"]', tab));
+    await s.waitFor(() => press('[role="radio"]', choice));
+    // The reload starts in the chosen language, on the same screen.
+    await s.waitFor(async () => (await s.execute("return window.__sameDocument === true").catch(() => true)) === false);
+    await s.dataReady();
+    await s.waitFor(async () => (await heading()) === title);
+    await s.execute("window.__sameDocument = true; return null");
+  }
+  await s.waitFor(() => press('[role="tab"]', "Система")); // where the next test's switch is
+});
+
 test("with close-to-tray off the close button quits", async () => {
   assert.ok(await press("button", "Сворачивать в трей при закрытии"));
   await s.waitFor(async () => (await setting("trayMode")) === false);

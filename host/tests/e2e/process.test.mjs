@@ -93,7 +93,11 @@ function probesInCopyOf(root) {
   copyFileSync(join(root, "data/ru.qorv.trelvik/trelvik.db"), join(dir, "trelvik.db"));
   const count = execFileSync(
     "python3",
-    ["-c", "import sqlite3,sys; print(sqlite3.connect(sys.argv[1]).execute(\"SELECT count(*) FROM settings WHERE key LIKE 'probe-%'\").fetchone()[0])", join(dir, "trelvik.db")],
+    [
+      "-c",
+      "import sqlite3,sys; print(sqlite3.connect(sys.argv[1]).execute(\"SELECT count(*) FROM settings WHERE key LIKE 'probe-%'\").fetchone()[0])",
+      join(dir, "trelvik.db"),
+    ],
     { encoding: "utf8" },
   );
   return Number(count.trim());
@@ -131,10 +135,12 @@ describe("every way out closes the databases, so trelvik.db alone holds every re
         if (host) await host.waitForItem();
         const [pid] = appPids(root);
         const helpers = descendants(pid);
-        await s.executeAsync(
-          `const done = arguments[arguments.length - 1];
+        await s
+          .executeAsync(
+            `const done = arguments[arguments.length - 1];
           (async () => { ${writeProbes(!way.queued)} ${way.queued ?? ""} })().then(() => done(null), (e) => done(String(e)));`,
-        ).catch(() => {}); // the process may end before the driver hears back
+          )
+          .catch(() => {}); // the process may end before the driver hears back
         if (way.signal) process.kill(pid, way.signal);
         await way.quit?.(s, host);
         await waitUntil(() => !alive(pid), 15000, "the process to end");

@@ -19,7 +19,7 @@ test("a second launch hands over, ends with 0 and the running instance shows its
   // seconds on) could otherwise land after the hide below.
   const s = await apps.start({ env, args: ["--hidden"], ready: "ipc" });
   assert.ok(statSync(join(env.XDG_RUNTIME_DIR, "ru.qorv.trelvik.sock")).isSocket());
-  for (const args of [["--hidden"], ["--anything", "a b"]]) {
+  for (const args of [["--hidden"], ["a b"]]) {
     await s.invoke("plugin:window|hide", { label: "main" });
     assert.equal(await visible(s), false);
     const second = await apps.launch({ env, args }).ended;

@@ -2,7 +2,7 @@
 // shared dialogs and the start-up sequence.
 import { startTransition, Suspense, useEffect, useLayoutEffect, useState } from "react";
 import { useDesktopSettingsSync } from "./useDesktopSettingsSync";
-import { useTheme } from "./useTheme";
+import { useTheme, useWindowBackground } from "./useTheme";
 import { useTrayTooltip } from "./useTrayTooltip";
 import { SelectionBar } from "../flows/SelectionBar";
 import { focusTrayText, useFocusTick } from "../focus";
@@ -122,6 +122,7 @@ function MainApp() {
   useKeyboardShortcuts();
   useFocusTick();
   useTheme();
+  useWindowBackground();
   useDesktopSettingsSync();
   const painted = usePainted();
   const ready = useDataStore((s) => s.ready);

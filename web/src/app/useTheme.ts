@@ -1,5 +1,6 @@
 // The theme hook of the main window and the widget.
 import { useEffect } from "react";
+import { invoke } from "../platform/bridge";
 import { useDataStore } from "../store/dataStore";
 import { applyTheme, followSystemScheme } from "./theme";
 
@@ -13,5 +14,19 @@ export function useTheme(): void {
     const apply = () => applyTheme(theme);
     apply();
     return followSystemScheme(apply);
+  }, [ready, theme]);
+}
+
+/**
+ * Gives the host the page's background for its window, which shows it where
+ * the page has not painted yet (a hidden page gets no frames, so a first show
+ * paints after the map). Called after useTheme, so the theme is on the document.
+ */
+export function useWindowBackground(): void {
+  const ready = useDataStore((s) => s.ready);
+  const theme = useDataStore((s) => s.settings.theme);
+  useEffect(() => {
+    const color = getComputedStyle(document.documentElement).getPropertyValue("--c-bg").trim();
+    if (color) void invoke("plugin:window|set_background_color", { color }).catch(() => undefined);
   }, [ready, theme]);
 }
