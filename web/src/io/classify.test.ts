@@ -3,6 +3,8 @@ import { eventDraft, type EventDraft } from "../model/records";
 import { makeEvent } from "../model/testEvents";
 import { classifyImport, importChanged, mergeImported } from "./classify";
 import { parseDelimited } from "./delimited";
+import { parseIcs } from "./icsRead";
+import { buildIcs } from "./icsWrite";
 import { guessColumnRoles, parseTableRows } from "./tableParse";
 
 const draft = (fields: Partial<EventDraft> = {}): EventDraft =>
@@ -26,6 +28,24 @@ function tableDrafts(text: string) {
 }
 
 describe("classifyImport", () => {
+  it("finds every event of our own export again, a series written from its first occurrence too", () => {
+    const events = [
+      // Stored from a Monday, held on Fridays: the file starts it on the Friday.
+      makeEvent({
+        id: "m",
+        title: "1:1 с наставником",
+        start: "2026-10-26T16:00",
+        end: "2026-10-26T16:45",
+        recurrence: { kind: "weekly", days: [5], interval: 1 },
+      }),
+      makeEvent({ id: "o", title: "Лекция", start: "2026-10-27T09:00", end: "2026-10-27T10:30" }),
+    ];
+    const { drafts } = parseIcs(buildIcs(events, []), "");
+    expect(drafts[0].start).toBe("2026-10-30T16:00");
+    const again = classifyImport(drafts, events, "s1");
+    expect([again.fresh, again.updates, again.duplicates.length]).toEqual([[], [], 2]);
+  });
+
   it("adds nothing on a second import of the same table", () => {
     const first = classifyImport(tableDrafts(TABLE), [], "s1");
     expect(first.fresh.map((d) => d.title)).toEqual(["Лекция", "Семинар"]);

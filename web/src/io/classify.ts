@@ -6,6 +6,7 @@ import { nowIso } from "../model/ids";
 import { recurrenceJson } from "../model/recurrence";
 import type { Event, EventDraft } from "../model/records";
 import { dedupeKey, sourceKeyOf } from "../flows/dedupe";
+import { exportedTimes } from "./icsWrite";
 
 export interface ImportUpdate {
   readonly before: Event;
@@ -55,12 +56,15 @@ export function mergeImported(stored: Event, draft: EventDraft): Event {
   };
 }
 
+const OWN_UID = /^ics:(.+)@trelvik$/;
+
 const groupKey = (title: string, start: string): string => `${normalised(title)}|${start.slice(0, 10)}`;
 
 interface StoredIndex {
   readonly keys: Set<string>;
   readonly keyOf: Map<Event, string>;
   readonly bySource: Map<string, Event>;
+  readonly byId: Map<string, Event>;
   readonly groups: Map<string, Event[]>;
 }
 
@@ -76,8 +80,10 @@ function storedIndex(stored: readonly Event[], targetScheduleId: string | null):
   const keys = new Set<string>();
   const keyOf = new Map<Event, string>();
   const bySource = new Map<string, Event>();
+  const byId = new Map<string, Event>();
   const groups = new Map<string, Event[]>();
   for (const event of stored) {
+    byId.set(event.id, event);
     const key = dedupeKey(event);
     keys.add(key);
     keyOf.set(event, key);
@@ -89,7 +95,7 @@ function storedIndex(stored: readonly Event[], targetScheduleId: string | null):
       else groups.set(group, [event]);
     }
   }
-  const index = { keys, keyOf, bySource, groups };
+  const index = { keys, keyOf, bySource, byId, groups };
   byTarget.set(targetScheduleId, index);
   return index;
 }
@@ -100,7 +106,7 @@ export function classifyImport(
   stored: readonly Event[],
   targetScheduleId: string | null,
 ): ImportClassification {
-  const { keys: storedKeys, keyOf, bySource, groups } = storedIndex(stored, targetScheduleId);
+  const { keys: storedKeys, keyOf, bySource, byId, groups } = storedIndex(stored, targetScheduleId);
   const draftKeys = drafts.map((d) => dedupeKey(d));
   // A stored event whose content key some draft of this import has is kept for that draft.
   const reserved = new Set(draftKeys);
@@ -118,6 +124,15 @@ export function classifyImport(
         matched.add(event.id);
         if (importChanged(event, draft)) updates.push({ before: event, after: mergeImported(event, draft) });
         else duplicates.push(draft);
+        return;
+      }
+      // Our own export names each event by its id; a series is written from its first
+      // occurrence, so its start may differ from the stored one while nothing changed.
+      const own = OWN_UID.exec(source);
+      const mine = own ? byId.get(own[1]) : undefined;
+      if (mine && !matched.has(mine.id) && !importChanged({ ...mine, ...exportedTimes(mine) }, draft)) {
+        matched.add(mine.id);
+        duplicates.push(draft);
         return;
       }
     }

@@ -85,15 +85,29 @@ function firstOccurrenceShift(event: Event): number | null {
 const shiftText = (text: string, days: number): string =>
   days === 0 ? text : `${shiftDate(text.slice(0, 10), days)}${text.slice(10)}`;
 
+/** A weekly rule without days has its start as its only occurrence, so it is written as a single event. */
+function writtenAsSeries(rule: Event["recurrence"]): boolean {
+  return rule.kind === "daily" || (rule.kind === "weekly" && rule.days.length > 0);
+}
+
+/** The start and end the event is written with; null days when the series has no occurrence. */
+function writtenSpan(event: Event): { start: string; end: string; shift: number | null } {
+  const shift = writtenAsSeries(event.recurrence) ? firstOccurrenceShift(event) : 0;
+  return { start: shiftText(event.start, shift ?? 0), end: shiftText(event.end, shift ?? 0), shift };
+}
+
+/** The start and end an exported event comes back with: a series from its first occurrence. */
+export function exportedTimes(event: Event): { start: string; end: string } {
+  const { start, end } = writtenSpan(event);
+  return { start, end };
+}
+
 function eventLines(event: Event, scheduleNames: ReadonlyMap<string, string>, stamp: string): string[] {
   const lines = ["BEGIN:VEVENT"];
   const rule = event.recurrence;
-  // A weekly rule without days has its start as its only occurrence, so it is
-  // written as a single event: an RRULE without BYDAY would repeat every week.
-  const series = rule.kind === "daily" || (rule.kind === "weekly" && rule.days.length > 0);
-  const shift = series ? firstOccurrenceShift(event) : 0;
-  const start = shiftText(event.start, shift ?? 0);
-  const end = shiftText(event.end, shift ?? 0);
+  // An RRULE without BYDAY would repeat every week.
+  const series = writtenAsSeries(rule);
+  const { start, end, shift } = writtenSpan(event);
   const uid = event.sourceKey?.startsWith("ics:") ? event.sourceKey.slice(4) : `${event.id}@trelvik`;
   lines.push(`UID:${oneLine(uid)}`, `DTSTAMP:${stamp}`);
   if (event.allDay) {

@@ -166,6 +166,14 @@ const FILES: [string, unknown[][], number, Difference][] = [
     SAME,
   ],
   [
+    // Apple iCal: a zone its VTIMEZONE defines under a misspelt name; 09:45 in New York's
+    // summer time is 13:45 UTC, 17:45 in Moscow (then UTC+4).
+    "apple_one_event.ics",
+    [["One Event", "2011-05-16T17:45", "2011-05-16T19:00", { kind: "none" }, [], ""]],
+    2011,
+    SAME,
+  ],
+  [
     // Nextcloud (SabreDAV): three days at 04:00 in Berlin, 06:00 here, the middle one edited.
     "three_events_one_edited.ics",
     [
