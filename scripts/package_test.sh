@@ -101,7 +101,8 @@ done
 copyright=$root/usr/share/doc/trelvik/copyright
 check "the copyright file has the program's notice" grep -q "^Copyright .* Qorv" "$copyright"
 for p in react react-dom zustand ical.js geist; do
-  check "the copyright file names $p and its licence" grep -qA1 "^$p [0-9]" "$copyright"
+  check "the copyright file names $p and its licence" \
+    bash -c "grep -A1 '^$p [0-9]' '$copyright' | grep -q '^License: [A-Za-z0-9]'"
 done
 check "the changelog's newest entry is $VERSION" \
   test "$(zcat "$root/usr/share/doc/trelvik/changelog.gz" | dpkg-parsechangelog -l - -S Version)" = "$VERSION"
