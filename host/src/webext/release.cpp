@@ -25,7 +25,7 @@ const MemoryHandler& handler() {
   static const MemoryHandler h = [] {
     MemoryHandler found = find_memory_handler([](const char* name) { return dlsym(RTLD_DEFAULT, name); },
                                               webkit_get_major_version(), webkit_get_minor_version());
-    if (!found) g_message("memory is given back at WebKit's own memory check only");
+    if (!found) g_debug("memory is given back at WebKit's own memory check only");
     return found;
   }();
   return h;
