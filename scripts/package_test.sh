@@ -154,10 +154,10 @@ for _ in $(seq 1 1200); do  # up to two minutes on a loaded machine
   sleep 0.1
 done
 if [ -z "$win" ]; then
-  fail "the installed binary's main window came up"
+  fail "the installed binary's main window came up, titled \"Trelvik\""
   cat "$tmp/stderr"
 else
-  pass "the installed binary's main window came up"
+  pass "the installed binary's main window came up, titled \"Trelvik\""
   # xprop cuts a long property short unless told its length.
   icons=$(xprop -len 1000000 -id "$win" _NET_WM_ICON | grep -oE 'Icon \([0-9]+ x [0-9]+\)' | grep -oE '[0-9]+ x' | tr -d ' x' | paste -sd ' ' || true)
   check "the window carries the icon at 16 to 256 px ($icons)" test "$icons" = "16 24 32 48 64 128 256"
