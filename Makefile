@@ -9,8 +9,9 @@ PREFIX ?= /usr/local
 # leaves it off, so another compiler's new warnings don't stop an install).
 CMAKE_FLAGS := -DTRELVIK_WERROR=ON
 # What the Release configure gets besides that; the package's build (and so
-# `make test`, which checks the package) adds DEB_CMAKE_FLAGS after them.
-# A -D given in one of them stays in the folder's cache until given again.
+# `make test`, which checks the package) adds DEB_CMAKE_FLAGS after them, so
+# an option set in both takes the package's value there. A -D stays in the
+# folder's cache until given again, so give each option in both.
 RELEASE_CMAKE_FLAGS :=
 DEB_CMAKE_FLAGS :=
 

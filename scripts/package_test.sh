@@ -1,13 +1,16 @@
 #!/usr/bin/env bash
-# The program as installed: the build folder installed into a scratch DESTDIR
-# and packed as a .deb (the built binaries as they are, so `make test` builds
-# nothing twice; `make deb` packs a Release build). Checks the layout, the
-# desktop entry, the icons and the package's fields, then starts the
-# installed binary and waits for its main window. Needs a display and a
-# session bus (scripts/test.sh gives both).
+# The program as installed: a build folder (`make test` gives the Release
+# build, what ships) installed into a scratch DESTDIR and packed as a .deb.
+# Checks the layout, the desktop entry, the icons, the package's fields and
+# documents (lintian, appstreamcli), then starts the binary unpacked from the
+# .deb: its main window painted with the page, --version, a quiet standard
+# error and, for a Release build, no WebDriver session. Needs a display and
+# a session bus (scripts/test.sh gives both).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-BUILD=${BUILD:-build}
+BUILD=${BUILD:-build-release}
+# Lintian warnings the package keeps, each with its reason in the README.
+KEPT_WARNINGS="no-manual-page"
 ID=ru.qorv.trelvik
 VERSION=1.0.1
 
@@ -31,7 +34,8 @@ root=$tmp/root
 DESTDIR=$root cmake --install "$BUILD" --prefix /usr >/dev/null
 
 # The layout.
-for f in usr/bin/trelvik usr/lib/trelvik/webext/libtrelvik-pipe.so usr/share/applications/$ID.desktop; do
+for f in usr/bin/trelvik usr/lib/trelvik/webext/libtrelvik-pipe.so usr/share/applications/$ID.desktop \
+  usr/share/metainfo/$ID.metainfo.xml usr/share/doc/trelvik/copyright usr/share/doc/trelvik/changelog.gz; do
   check "installed $f" test -f "$root/$f"
 done
 png_size() { file -b "$1" | grep -oE '^PNG image data, [0-9]+ x [0-9]+' | grep -oE '[0-9]+ x [0-9]+'; }
@@ -75,7 +79,8 @@ check "the package is named trelvik_${VERSION}_amd64.deb" test -f "$deb"
 field() { dpkg-deb -f "$deb" "$1"; }
 check "Package: trelvik" test "$(field Package)" = trelvik
 check "Version: $VERSION" test "$(field Version)" = $VERSION
-check "Description" test "$(field Description)" = "Trelvik — трекер любых расписаний"
+check "Description's synopsis" test "$(field Description | head -1)" = "Trelvik — трекер любых расписаний"
+check "Description's long text" grep -q "^ A personal desktop tracker of schedules" <<<"$(field Description)"
 check "Maintainer and Section set" test -n "$(field Maintainer)" -a -n "$(field Section)"
 depends=$(field Depends)
 for d in fonts-noto-color-emoji libwebkit2gtk-4.1-0 libgtk-3-0 libsqlite3-0; do
@@ -83,12 +88,40 @@ for d in fonts-noto-color-emoji libwebkit2gtk-4.1-0 libgtk-3-0 libsqlite3-0; do
 done
 contents=$(dpkg-deb -c "$deb")
 for f in ./usr/bin/trelvik ./usr/lib/trelvik/webext/libtrelvik-pipe.so ./usr/share/applications/$ID.desktop \
-  ./usr/share/icons/hicolor/256x256/apps/$ID.png; do
+  ./usr/share/icons/hicolor/256x256/apps/$ID.png ./usr/share/metainfo/$ID.metainfo.xml \
+  ./usr/share/doc/trelvik/copyright ./usr/share/doc/trelvik/changelog.gz; do
   check "the package holds $f" grep -q " $f\$" <<<"$contents"
 done
 
-# The installed binary: --version starts nothing (no display needed) ...
-exe=$root/usr/bin/trelvik
+# The package's documents: the copyright file names the licence of every
+# package the page is built from, the changelog's newest entry is this
+# version, the AppStream data validates (offline: its screenshot's address
+# cannot be fetched here), and lintian finds no error and no warning beyond
+# those kept.
+copyright=$root/usr/share/doc/trelvik/copyright
+check "the copyright file has the program's notice" grep -q "^Copyright .* Qorv" "$copyright"
+for p in react react-dom zustand ical.js geist; do
+  check "the copyright file names $p and its licence" \
+    bash -c "grep -A1 '^$p [0-9]' '$copyright' | grep -q '^License: [A-Za-z0-9]'"
+done
+check "the changelog's newest entry is $VERSION" \
+  test "$(zcat "$root/usr/share/doc/trelvik/changelog.gz" | dpkg-parsechangelog -l - -S Version)" = "$VERSION"
+if appstream=$(appstreamcli validate --no-net --pedantic "$root/usr/share/metainfo/$ID.metainfo.xml" 2>&1); then
+  pass "appstreamcli validate --no-net --pedantic"
+else
+  fail "appstreamcli validate --no-net --pedantic:"$'\n'"$appstream"
+fi
+lintian_out=$(lintian --no-cfg --display-level ">=warning" --tag-display-limit 0 "$deb" 2>&1 || true)
+errors=$(grep -E '^E: ' <<<"$lintian_out" || true)
+warnings=$(grep -E '^W: ' <<<"$lintian_out" | awk '{print $3}' | sort -u | paste -sd ' ' || true)
+check "lintian finds no error${errors:+:$'\n'$errors}" test -z "$errors"
+check "lintian's warnings are the kept ones ($KEPT_WARNINGS; got: ${warnings:-none})" test "$warnings" = "$KEPT_WARNINGS"
+
+# The binary as the package ships it (stripped, from its installed place):
+# --version starts nothing (no display needed) ...
+unpacked=$tmp/unpacked
+dpkg-deb -x "$deb" "$unpacked"
+exe=$unpacked/usr/bin/trelvik
 version=$(env -u DISPLAY -u WAYLAND_DISPLAY "$exe" --version 2>&1) || version="$version (exit $?)"
 check "--version prints \"Trelvik $VERSION\" (got \"$version\")" test "$version" = "Trelvik $VERSION"
 
@@ -97,6 +130,16 @@ check "--version prints \"Trelvik $VERSION\" (got \"$version\")" test "$version"
 home=$tmp/home
 mkdir -p "$home"/{data,config,cache,run}
 chmod 700 "$home/run"
+# How many colours an X window dump (xwd, 24 or 32 bits a pixel) holds.
+xwd_colours='
+import struct, sys
+data = sys.stdin.buffer.read()
+fields = struct.unpack_from(">25I", data)
+header, width, height, bpp, stride, ncolors = fields[0], fields[4], fields[5], fields[11], fields[12], fields[19]
+pixels = data[header + 12 * ncolors:][: stride * height]
+step = bpp // 8
+print(len({pixels[y * stride + x * step : y * stride + x * step + 3] for y in range(0, height, 2) for x in range(0, width, 2)}))
+'
 as_user() {
   HOME=$home XDG_DATA_HOME=$home/data XDG_CONFIG_HOME=$home/config XDG_CACHE_HOME=$home/cache \
     XDG_RUNTIME_DIR=$home/run NO_AT_BRIDGE=1 "$@"
@@ -111,10 +154,10 @@ for _ in $(seq 1 1200); do  # up to two minutes on a loaded machine
   sleep 0.1
 done
 if [ -z "$win" ]; then
-  fail "the installed binary's main window came up"
+  fail "the installed binary's main window came up, titled \"Trelvik\""
   cat "$tmp/stderr"
 else
-  pass "the installed binary's main window came up"
+  pass "the installed binary's main window came up, titled \"Trelvik\""
   # xprop cuts a long property short unless told its length.
   icons=$(xprop -len 1000000 -id "$win" _NET_WM_ICON | grep -oE 'Icon \([0-9]+ x [0-9]+\)' | grep -oE '[0-9]+ x' | tr -d ' x' | paste -sd ' ' || true)
   check "the window carries the icon at 16 to 256 px ($icons)" test "$icons" = "16 24 32 48 64 128 256"
@@ -122,6 +165,15 @@ else
   check "WM_CLASS \"$wm_class\" is the entry's StartupWMClass" test "$wm_class" = "$(key StartupWMClass)"
   check "the web extension is loaded from the installed place" \
     bash -c "! grep -q 'the web extension is not loaded' '$tmp/stderr'"
+  # Painted with the page: the window's picture holds many colours, not
+  # the blank background of a window whose page never drew.
+  colours=0
+  for _ in $(seq 1 300); do
+    colours=$(xwd -silent -id "$win" | python3 -c "$xwd_colours" 2>/dev/null || echo 0)
+    [ "$colours" -ge 50 ] && break
+    sleep 0.1
+  done
+  check "the window is painted with the page ($colours colours)" test "$colours" -ge 50
   # While it runs, --version answers itself instead of handing over.
   version=$(as_user "$exe" --version 2>&1) || version="$version (exit $?)"
   check "--version beside a running instance prints \"Trelvik $VERSION\" (got \"$version\")" test "$version" = "Trelvik $VERSION"
@@ -129,6 +181,48 @@ fi
 kill "$pid" 2>/dev/null || true
 wait "$pid" 2>/dev/null || true
 pid=""
+# A start with nothing wrong says nothing on standard error.
+check "a clean start writes nothing to standard error" test ! -s "$tmp/stderr"
+[ -s "$tmp/stderr" ] && sed 's/^/  stderr: /' "$tmp/stderr"
+
+no_webdriver='
+import { execFileSync } from "node:child_process";
+const [root, exe] = process.argv.slice(1);
+const { Session } = await import(`${root}/testkit/webdriver.mjs`);
+const { descendants } = await import(`${root}/testkit/program.mjs`);
+const env = { ...process.env, TRELVIK_AUTOMATION: "1" };
+const session = Session.start({ binary: exe, env }).then((s) => ({ id: s.id }), (e) => ({ error: e.message }));
+const shown = async () => {
+  for (let i = 0; i < 1200; i++) {
+    try {
+      return execFileSync("xdotool", ["search", "--onlyvisible", "--name", "^Trelvik$"]).length > 0;
+    } catch {}
+    await new Promise((r) => setTimeout(r, 100));
+  }
+  return false;
+};
+const up = shown().then((seen) => new Promise((r) => setTimeout(() => r(seen ? "shown" : "none"), 3000)));
+const winner = await Promise.race([session, up]);
+if (winner === "shown") console.log("no WebDriver session: the window came up and no session began");
+else {
+  process.exitCode = 1;
+  if (winner === "none") console.log("the program started under WebDriver showed no window");
+  else if (winner.error) console.log(`the WebDriver session failed otherwise: ${winner.error}`);
+  else console.log(`a WebDriver session began on the Release build (${winner.id})`);
+}
+// The driver and the program it started, which outlive this script otherwise.
+for (const pid of descendants(process.pid)) {
+  try {
+    process.kill(pid, "SIGKILL");
+  } catch {}
+}
+process.exit()'
+# A Release build has no automation compiled in: a WebDriver session asked
+# for (with the switch test builds obey) never comes, also once the
+# program's window is up, by when a test build's session has long begun.
+if [ "$(sed -n 's/^CMAKE_BUILD_TYPE:STRING=//p' "$BUILD/CMakeCache.txt")" = Release ]; then
+  if out=$(as_user node --input-type=module -e "$no_webdriver" "$PWD" "$exe" 2>&1); then pass "$out"; else fail "$out"; fi
+fi
 
 echo
 if [ "$failures" -gt 0 ]; then

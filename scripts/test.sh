@@ -27,7 +27,9 @@ step "second build with nothing changed builds nothing" bash -c '
 step "host unit tests (ctest)" ctest --test-dir build --output-on-failure --timeout 120
 step "page unit tests (vitest)" bash -c 'cd web && TZ=Europe/Moscow npx vitest run --reporter=dot'
 step "page unit tests, daylight-saving zone (vitest)" bash -c 'cd web && TZ=Europe/Berlin TRELVIK_DST=1 npx vitest run --reporter=dot --passWithNoTests'
-step "install and package (DESTDIR, .deb, installed binary)" in_display scripts/package_test.sh
+# The Release build (make test builds it too): what is installed and shipped.
+step "install and package of the Release build (DESTDIR, .deb, lintian, AppStream, installed binary)" \
+  in_display env BUILD="${RELEASE_BUILD:-build-release}" scripts/package_test.sh
 step "host end-to-end tests (real binary, WebDriver)" in_display node --test --test-concurrency=1 host/tests/e2e/
 # Five of the crash runs (make stress runs a hundred): the program killed at
 # a random moment loses no acknowledged write. About a minute on two cores.

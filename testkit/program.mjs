@@ -28,15 +28,14 @@ export function freshEnv({ display } = {}) {
     XDG_RUNTIME_DIR: join(root, "run"),
     TRELVIK_AUTOMATION: "1",
     NO_AT_BRIDGE: "1",
-    // The program's debug log: the tray tests read what it says of its icon.
+    // The program's debug log: the tray tests read what it says of its icon,
+    // the memory release tests the line that says whether the release is on
+    // (see memoryRelease).
     G_MESSAGES_DEBUG: "trelvik",
     // A run longer than the silent update check's delay must not ask the
     // configured update host: nothing listens on this port, so the check
     // fails at once, without a name lookup.
     TRELVIK_UPDATE_ENDPOINT: LOOPBACK_UPDATE_ENDPOINT,
-    // The web extension's own debug messages: among them the line that says
-    // the memory release is on (see memoryRelease).
-    G_MESSAGES_DEBUG: "trelvik-pipe",
     ...(display && { DISPLAY: display.env.DISPLAY, GDK_BACKEND: "x11" }),
   };
   for (const k of ["XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR"])

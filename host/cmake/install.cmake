@@ -5,6 +5,12 @@
 #   PREFIX/lib/trelvik/webext/           the web process extension (found from the binary's place)
 #   PREFIX/share/applications/ru.qorv.trelvik.desktop
 #   PREFIX/share/icons/hicolor/<n>x<n>/apps/ru.qorv.trelvik.png
+#   PREFIX/share/metainfo/ru.qorv.trelvik.metainfo.xml
+#   PREFIX/share/doc/trelvik/copyright, changelog.gz
+
+# Folders a package creates are 0755 whatever the builder's umask.
+set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
+  OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 
 # The identity as the program itself has it (config/app_config.hpp), so the
 # entry and the package cannot drift from it: TRELVIK_PRODUCTNAME,
@@ -68,18 +74,58 @@ install(CODE "
 ")
 install(FILES "${CMAKE_CURRENT_BINARY_DIR}/${TRELVIK_IDENTIFIER}.desktop" DESTINATION share/applications)
 
+# The software centre's entry, the copyright file (the program's notice and
+# the licences of the packages the embedded page is built from) and the
+# changelog, compressed as Debian keeps it.
+configure_file("${CMAKE_CURRENT_SOURCE_DIR}/cmake/${TRELVIK_IDENTIFIER}.metainfo.xml.in"
+  "${CMAKE_CURRENT_BINARY_DIR}/${TRELVIK_IDENTIFIER}.metainfo.xml" @ONLY)
+install(FILES "${CMAKE_CURRENT_BINARY_DIR}/${TRELVIK_IDENTIFIER}.metainfo.xml" DESTINATION share/metainfo)
+find_program(NODE_EXECUTABLE node REQUIRED)
+set(WEB_DIR "${CMAKE_CURRENT_SOURCE_DIR}/../web")
+set(DOC_OUT "${CMAKE_CURRENT_BINARY_DIR}/doc")
+add_custom_command(
+  OUTPUT "${DOC_OUT}/copyright"
+  COMMAND ${CMAKE_COMMAND} -E make_directory "${DOC_OUT}"
+  COMMAND "${NODE_EXECUTABLE}" "${CMAKE_CURRENT_SOURCE_DIR}/tools/bundled_copyright.mjs"
+    "${CMAKE_CURRENT_SOURCE_DIR}/cmake/copyright.head" "${WEB_DIR}" "${DOC_OUT}/copyright"
+  DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/tools/bundled_copyright.mjs" "${CMAKE_CURRENT_SOURCE_DIR}/cmake/copyright.head"
+    "${WEB_DIR}/package-lock.json"
+  COMMENT "Writing the copyright file")
+add_custom_command(
+  OUTPUT "${DOC_OUT}/changelog.gz"
+  COMMAND ${CMAKE_COMMAND} -E copy "${CMAKE_CURRENT_SOURCE_DIR}/cmake/changelog" "${DOC_OUT}/changelog"
+  COMMAND gzip -9nf "${DOC_OUT}/changelog"
+  DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/cmake/changelog"
+  COMMENT "Compressing the changelog")
+add_custom_target(package_files ALL DEPENDS "${DOC_OUT}/copyright" "${DOC_OUT}/changelog.gz")
+install(FILES "${DOC_OUT}/copyright" "${DOC_OUT}/changelog.gz" DESTINATION share/doc/${TRELVIK_PACKAGENAME})
+install(FILES "${CMAKE_CURRENT_SOURCE_DIR}/cmake/lintian-overrides" DESTINATION share/lintian/overrides
+  RENAME ${TRELVIK_PACKAGENAME})
+
 # The Debian package.
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME "${TRELVIK_PACKAGENAME}")
 set(CPACK_PACKAGE_VERSION "${PROJECT_VERSION}")
 set(CPACK_PACKAGE_VENDOR "${TRELVIK_COMPANYNAME}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${TRELVIK_DESCRIPTION}")
+# The README's words, without the self-update: a packaged program is
+# updated by the package manager.
+set(CPACK_PACKAGE_DESCRIPTION "A personal desktop tracker of schedules. Keep colour-coded schedules of
+one-off, daily and weekly events and see them by day, week, month and as an
+agenda; get a reminder before each occurrence (done or snooze it from the
+reminder), mark occurrences done with a short summary, run a focus timer on
+the current event, keep a mini widget on top, notes, links and statistics.
+
+It lives in the tray, can start with the desktop, backs itself up daily and
+imports and exports iCalendar, CSV/TSV, spreadsheets, pasted tables and
+JSON. The interface speaks Russian, with English as the second language.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)  # trelvik_<version>_<arch>.deb
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${TRELVIK_COMPANYNAME} <trelvik@qorv.ru>")
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_STRIP_FILES ON)
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 # The libraries come from the binaries' own links; the emoji font is only
 # loaded by the page at run time, so no link names it.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)

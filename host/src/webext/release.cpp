@@ -10,8 +10,6 @@
 // MiB with JSGarbageCollect in its place and 256 MiB with none (goal 250).
 // A WebKit without that name, or of a release not known to take these
 // arguments, leaves memory to its own check.
-#define G_LOG_DOMAIN "trelvik-pipe"
-
 #include "webext/release.hpp"
 
 #include <dlfcn.h>

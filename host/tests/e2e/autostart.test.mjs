@@ -1,7 +1,8 @@
 // Start with the desktop on the real binary: the entry the component writes
 // under XDG_CONFIG_HOME is launched by the desktop's own reader (gio) as
 // this executable with --hidden, even from a folder whose name needs
-// quoting; the desktop's own switch-off (Hidden=true) reads as disabled.
+// quoting; the desktop's own switch-off (Hidden=true) reads as disabled; a
+// session starter skips the entry once the program is gone.
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
 import {
@@ -10,6 +11,8 @@ import {
   mkdirSync,
   mkdtempSync,
   readFileSync,
+  readdirSync,
+  renameSync,
   rmSync,
   writeFileSync,
   chmodSync,
@@ -60,6 +63,31 @@ test("enable writes an entry the desktop launches as this executable with --hidd
   assert.deepEqual(cmdline(pid), [binary, "--hidden"]);
   process.kill(pid, "SIGTERM");
   await waitUntil(() => !alive(pid), 10000, "the launched program to end");
+});
+
+// What the window manager of the tests starts at login, asked for its list:
+// "[*] name" is started, "[ ] name" is skipped.
+function autostartList(configHome) {
+  const dir = readdirSync("/usr/lib").find((d) => existsSync(join("/usr/lib", d, "openbox-xdg-autostart")));
+  assert.ok(dir, "openbox-xdg-autostart is installed");
+  const r = spawnSync(join("/usr/lib", dir, "openbox-xdg-autostart"), ["--list", "OPENBOX"], {
+    env: { ...process.env, XDG_CONFIG_HOME: configHome, XDG_CONFIG_DIRS: join(configHome, "none") },
+    encoding: "utf8",
+  });
+  assert.equal(r.status, 0, r.stderr);
+  return r.stdout;
+}
+
+test("once the program is removed, the session skips its entry (TryExec)", async () => {
+  assert.deepEqual(await s.invoke("plugin:autostart|enable"), { ok: null });
+  assert.equal(readFileSync(entry, "utf8").match(/^TryExec=(.*)$/m)?.[1], binary);
+  assert.match(autostartList(env.XDG_CONFIG_HOME), /^\[\*\] Trelvik$/m);
+  renameSync(binary, `${binary}.removed`);
+  try {
+    assert.match(autostartList(env.XDG_CONFIG_HOME), /^\[ \] Trelvik$[^[]*Excluded by: TryExec/m);
+  } finally {
+    renameSync(`${binary}.removed`, binary);
+  }
 });
 
 test("an entry switched off by the desktop reads as disabled; enable switches it on again", async () => {
