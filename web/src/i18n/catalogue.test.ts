@@ -44,7 +44,7 @@ const namespaceSizes: Record<string, number> = {
   agenda: 2,
   links: 27,
   io: 57,
-  settings: 68,
+  settings: 70,
   keys: 12,
   palette: 26,
   widget: 7,
@@ -63,8 +63,8 @@ const namespaceSizes: Record<string, number> = {
 };
 
 describe("the two dictionaries", () => {
-  it("hold the same 563 entries", () => {
-    expect(ru.size).toBe(563);
+  it("hold the same 565 entries", () => {
+    expect(ru.size).toBe(565);
     expect([...en.keys()].sort()).toEqual([...ru.keys()].sort());
   });
 
