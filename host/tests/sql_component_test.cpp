@@ -442,9 +442,13 @@ TEST(SqlRowDecoder, MeasuresTheJsonTextWithoutBuildingIt) {
     const char* query;
     bool exact;
   } cases[] = {
-      {"SELECT x'00090a63ff64' AS b", true},         {"SELECT zeroblob(0) AS b, '' AS t", true},
-      {"SELECT 'plain text' AS t, NULL AS n", true}, {"SELECT CAST(x'00ff' AS BLOB) AS b, 'ёлка' AS t", true},
-      {"SELECT 12345 AS i, 2.5 AS r", false},        {"SELECT 'quote \" and\n' AS t", false},
+      {"SELECT x'00090a63ff64' AS b", true},
+      {"SELECT zeroblob(0) AS b, '' AS t", true},
+      {"SELECT 'plain text' AS t, NULL AS n", true},
+      {"SELECT CAST(x'00ff' AS BLOB) AS b, 'ёлка' AS t", true},
+      {"SELECT 12345 AS i, -9223372036854775808 AS lo, 2.5 AS r, 1e300 AS big", true},
+      {"SELECT 3.0 AS r", false},  // written "3.0"
+      {"SELECT 'quote \" and\n' AS t", false},
   };
   for (const Case& c : cases) {
     sqlite3_stmt* raw = nullptr;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <cstdint>
 #include <limits>
 
@@ -61,12 +62,19 @@ json decode(sqlite3_stmt* s, int i, Affinity a) {
   }
 }
 
-// The shortest JSON text `decode` can give for the value: a byte list costs
-// its digits and commas, a text its bytes and quotes (escapes only add).
+// The shortest JSON text `decode` can give for the value: a number its
+// digits, a byte list its digits and commas, a text its bytes and quotes
+// (escapes only add).
 std::size_t decoded_size(sqlite3_stmt* s, int i, Affinity a) {
+  char digits[32];
   switch (sqlite3_column_type(s, i)) {
     case SQLITE_INTEGER:
-    case SQLITE_FLOAT: return 1;
+      return static_cast<std::size_t>(std::to_chars(digits, digits + sizeof digits, sqlite3_column_int64(s, i)).ptr -
+                                      digits);
+    case SQLITE_FLOAT:
+      // The shortest form that reads back; JSON's writer gives no shorter one.
+      return static_cast<std::size_t>(std::to_chars(digits, digits + sizeof digits, sqlite3_column_double(s, i)).ptr -
+                                      digits);
     case SQLITE_NULL: return 4;
     default: break;
   }
