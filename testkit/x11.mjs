@@ -112,14 +112,23 @@ export async function send(id, steps, env) {
   }
 }
 
-/** Picks `path` in an open GTK file chooser named `title` by typing it. */
-export async function pickInChooser(title, path, env, pid, { save = false } = {}) {
+/**
+ * Picks `path` in an open GTK file chooser named `title` by typing it; with
+ * `folder`, the folder dialog must have been opened in `path` itself.
+ */
+export async function pickInChooser(title, path, env, pid, { save = false, folder = false } = {}) {
   const id = await waitForDialog(title, env, pid);
   // The open dialog takes a typed path in its location field; the save
   // dialog's name field takes a whole path. On a busy machine the field's
   // completion can come in late and leave other text, so a dialog still
   // open after a while gets the path again.
-  const steps = save ? ["ctrl+a", { type: path }, "Return"] : ["ctrl+l", "ctrl+a", { type: path }, "Return"];
+  // A folder dialog completes a typed folder into its only subfolder; opened
+  // in the folder (its default path), an empty location takes that folder.
+  const steps = save
+    ? ["ctrl+a", { type: path }, "Return"]
+    : folder
+      ? ["ctrl+l", "ctrl+a", "BackSpace", "Return"]
+      : ["ctrl+l", "ctrl+a", { type: path }, "Return"];
   for (let attempt = 1; ; attempt++) {
     await send(id, steps, env);
     try {

@@ -10,6 +10,7 @@
 #include <csignal>
 
 #include <future>
+#include <optional>
 
 #include "sql_test_support.hpp"
 
@@ -38,21 +39,13 @@ testing_support::Answer run(shell::Component& c, Call in) {
   return testing_support::wait(future);
 }
 
-TEST(FileScope, NormalisesBeforeComparing) {
-  struct Case {
-    const char* in;
-    const char* out;
-  } cases[] = {
-      {"/a/./b//c/../d", "/a/b/d"}, {"/a/b/", "/a/b"}, {"/../../x", "/x"}, {"/", "/"}, {"a/../../b", "../b"},
-  };
-  for (const auto& c : cases) EXPECT_EQ(fs_access::normalize(c.in).string(), c.out) << c.in;
-}
-
 TEST(FileScope, AllowsOnlyPickedPaths) {
   TempDir dir;
   fsys::path picked = dir.path() / "picked.json";
   write_file(picked, "{}");
   write_file(dir.path() / "other.json", "{}");
+  fsys::create_directories(dir.path() / "tree" / "a");
+  fsys::create_directory(dir.path() / "sub");
   fsys::create_directory_symlink(dir.path(), dir.path() / "alias");
   fs_access::FileScope scope;
   scope.allow(picked);
@@ -63,18 +56,59 @@ TEST(FileScope, AllowsOnlyPickedPaths) {
     bool allowed;
   } cases[] = {
       {picked, true},
-      {dir.path() / "./sub/../picked.json", true},   // the same file, written otherwise
-      {dir.path() / "alias" / "picked.json", true},  // reached through a link to its folder
+      {dir.path() / "./sub/../picked.json", true},       // the same file, written otherwise
+      {dir.path() / "./missing/../picked.json", false},  // the disk cannot go through a missing folder
+      {dir.path() / "alias" / "picked.json", true},      // reached through a link to its folder
       {dir.path() / "other.json", false},
       {dir.path() / "picked.json.bak", false},
       {dir.path(), false},
       {dir.path() / "tree" / "a" / "b.txt", true},
+      {dir.path() / "tree" / "a" / "new" / "b.txt", false},  // in a folder that does not exist
       {dir.path() / "tree" / ".." / "other.json", false},
       {dir.path() / "treehouse.txt", false},  // a name that only begins like the folder
       {"relative.json", false},
       {"picked.json", false},
   };
   for (const auto& c : cases) EXPECT_EQ(scope.allows(c.p), c.allowed) << c.p;
+}
+
+// A link inside a picked folder leads wherever it points: only what it
+// resolves to counts, and a write never follows a link at its last step.
+TEST(FileScope, LinksCountByWhatTheyResolveTo) {
+  TempDir dir;
+  fsys::path docs = dir.path() / "Docs", home = dir.path() / "home";
+  fsys::create_directories(docs / "sub");
+  fsys::create_directories(home);
+  write_file(docs / "sub" / "notes.txt", "inside");
+  write_file(home / ".profile", "original");
+  fsys::create_directory_symlink(home, docs / "home-link");
+  fsys::create_symlink(home / ".profile", docs / "profile-link");
+  fsys::create_directory_symlink(docs / "sub", docs / "inner-link");
+  fsys::create_symlink(docs / "sub" / "notes.txt", docs / "notes-link");
+  fsys::create_symlink(docs / "sub" / "gone.txt", docs / "dangling");
+  fs_access::FileScope scope;
+  scope.allow(docs, /*recursive=*/true);
+  using fs_access::Access;
+  struct Case {
+    fsys::path p;
+    Access access;
+    std::optional<fsys::path> real;
+  } cases[] = {
+      {docs / "sub" / "notes.txt", Access::read, docs / "sub" / "notes.txt"},
+      {docs / "inner-link" / "notes.txt", Access::read, docs / "sub" / "notes.txt"},
+      {docs / "notes-link", Access::read, docs / "sub" / "notes.txt"},
+      {docs / "inner-link" / "new.txt", Access::write, docs / "sub" / "new.txt"},
+      {docs / "notes-link", Access::write, docs / "notes-link"},  // the link itself, which the write refuses
+      {docs / "dangling", Access::read, docs / "dangling"},       // opened without following: nothing is read
+      {docs / "home-link" / ".profile", Access::read, std::nullopt},
+      {docs / "home-link" / ".profile", Access::write, std::nullopt},
+      {docs / "home-link" / "new-file", Access::write, std::nullopt},
+      {docs / "profile-link", Access::read, std::nullopt},
+      {docs / "inner-link" / ".." / ".." / "home" / ".profile", Access::read, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(scope.resolve(c.p, c.access), c.real) << c.p << (c.access == Access::read ? " read" : " write");
+  }
 }
 
 TEST(FsComponent, ReadsAndWritesPickedFiles) {
@@ -136,7 +170,7 @@ TEST(FsComponent, ReadsAndWritesPickedFiles) {
   EXPECT_EQ(read_file(out), "second");
 }
 
-TEST(FsComponent, WritesKeepPermissionsAndFollowLinks) {
+TEST(FsComponent, WritesKeepPermissionsAndNeverGoThroughALink) {
   TempDir dir;
   auto scope = std::make_shared<fs_access::FileScope>();
   fs_access::FsComponent fs(scope);
@@ -144,14 +178,23 @@ TEST(FsComponent, WritesKeepPermissionsAndFollowLinks) {
   write_file(real, "old");
   ::chmod(real.c_str(), 0640);
   fsys::create_symlink(real, link);
+  scope->allow(real);
   scope->allow(link);
-  auto w = run(fs, {"write_text_file", shell::Payload::of_bytes("new"), {{"path", link.string()}}});
+  auto w = run(fs, {"write_text_file", shell::Payload::of_bytes("new"), {{"path", real.string()}}});
   ASSERT_TRUE(w.ok) << w.value;
-  EXPECT_TRUE(fsys::is_symlink(link));
   EXPECT_EQ(read_file(real), "new");
   struct stat st {};
   ::stat(real.c_str(), &st);
   EXPECT_EQ(st.st_mode & 07777, 0640u);
+  // The picked link reads its file, and is never written through.
+  auto r = run(fs, {"read_text_file", shell::Payload::of({{"path", link.string()}})});
+  EXPECT_EQ(r.value, "new");
+  auto through = run(fs, {"write_text_file", shell::Payload::of_bytes("evil"), {{"path", link.string()}}});
+  EXPECT_FALSE(through.ok);
+  EXPECT_EQ(through.value,
+            "failed to write " + link.string() + ": it is a symbolic link, and a write does not follow links");
+  EXPECT_TRUE(fsys::is_symlink(link));
+  EXPECT_EQ(read_file(real), "new");
 }
 
 TEST(FsComponent, RefusesWithClearTexts) {

@@ -37,9 +37,11 @@ TEST(Accelerator, ValidTextsGiveTheirKeyAndCanonicalForm) {
       {"Super+Tab", kSuper, "Tab", XK_Tab, "Super+Tab"},
       {"Ctrl+pageup", kCtrl, "PageUp", XK_Page_Up, "Ctrl+PageUp"},
       {"Ctrl+PageDown", kCtrl, "PageDown", XK_Page_Down, "Ctrl+PageDown"},
-      {"Shift+Home", kShift, "Home", XK_Home, "Shift+Home"},
-      {"Shift+End", kShift, "End", XK_End, "Shift+End"},
-      {"Ctrl+Insert", kCtrl, "Insert", XK_Insert, "Ctrl+Insert"},
+      {"Shift+F5", kShift, "F5", XK_F5, "Shift+F5"},
+      {"Ctrl+Alt+Shift+H", kCtrl | kAlt | kShift, "H", XK_h, "Ctrl+Alt+Shift+H"},
+      {"Ctrl+Alt+C", kCtrl | kAlt, "C", XK_c, "Ctrl+Alt+C"},
+      {"Super+V", kSuper, "V", XK_v, "Super+V"},
+      {"Ctrl+Shift+S", kCtrl | kShift, "S", XK_s, "Ctrl+Shift+S"},
       {"Ctrl+Alt+Delete", kCtrl | kAlt, "Delete", XK_Delete, "Ctrl+Alt+Delete"},
       {"Alt+Up", kAlt, "Up", XK_Up, "Alt+Up"},
       {"Alt+Down", kAlt, "Down", XK_Down, "Alt+Down"},
@@ -76,6 +78,27 @@ TEST(Accelerator, MalformedTextsSayWhatIsWrong) {
     auto a = parse_accelerator(text);
     ASSERT_FALSE(a.ok()) << text;
     EXPECT_EQ(a.error(), message) << text;
+  }
+}
+
+// Grabbed, these would take keys from whatever program the user types in.
+TEST(Accelerator, ShiftAloneAndTheEditingShortcutsAreRefused) {
+  const std::string typing =
+      "with Shift alone it would take the key from typing in other programs; add Ctrl, Alt or Super";
+  const std::string editing =
+      "it is one of the system's editing shortcuts (copy, paste, cut, undo, select all and the like)";
+  const std::pair<const char*, const std::string*> cases[] = {
+      {"Shift+H", &typing},      {"shift+w", &typing},      {"Shift+1", &typing},         {"Shift+Space", &typing},
+      {"Shift+Enter", &typing},  {"Shift+Tab", &typing},    {"Shift+Home", &typing},      {"Shift+Left", &typing},
+      {"Shift+Insert", &typing}, {"Shift+Delete", &typing}, {"Ctrl+C", &editing},         {"ctrl+v", &editing},
+      {"Ctrl+X", &editing},      {"Ctrl+Z", &editing},      {"Ctrl+Shift+Z", &editing},   {"Ctrl+Y", &editing},
+      {"Ctrl+A", &editing},      {"Ctrl+Insert", &editing}, {"Ctrl+Backspace", &editing}, {"Ctrl+Shift+Left", &editing},
+      {"Ctrl+End", &editing},
+  };
+  for (const auto& [text, reason] : cases) {
+    auto a = parse_accelerator(text);
+    ASSERT_FALSE(a.ok()) << text;
+    EXPECT_EQ(a.error(), "invalid shortcut `" + std::string(text) + "`: " + *reason) << text;
   }
 }
 

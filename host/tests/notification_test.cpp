@@ -6,7 +6,9 @@
 #include <vector>
 
 #include "components/notification/notification_client.hpp"
+#include "components/notification/notification_component.hpp"
 #include "dbus_test_bus.hpp"
+#include "sql_test_support.hpp"
 
 using notification::Action;
 using notification::Message;
@@ -171,6 +173,57 @@ TEST(NotificationParameters, BodyIsEscapedOnlyForAServerThatReadsMarkup) {
     g_variant_iter_free(hints);
     g_variant_unref(p);
   }
+}
+
+// An address makes the server fetch it; a file elsewhere shows what the page
+// must not reach. Only theme names and the data folder's own files pass.
+TEST(NotificationIcon, OnlyThemeNamesAndFilesOfTheDataFolderPass) {
+  testing_support::TempDir dir;
+  namespace fs = std::filesystem;
+  fs::path data = dir.path() / "data", own = data / "icons" / "a b.png";
+  fs::create_directories(own.parent_path());
+  testing_support::write_file(own, "png");
+  testing_support::write_file(dir.path() / "outside.png", "png");
+  fs::create_symlink(dir.path() / "outside.png", data / "icons" / "out.png");
+  fs::create_symlink(own, data / "icons" / "in.png");
+  shell::Result<fs::path> folder = data;
+  struct Case {
+    std::string icon;
+    std::optional<std::string> sent;
+  } cases[] = {
+      {"", ""},
+      {"dialog-information", "dialog-information"},
+      {"ru.qorv.trelvik", "ru.qorv.trelvik"},
+      {own.string(), own.string()},
+      {"file://" + (data / "icons" / "a%20b.png").string(), own.string()},
+      {(data / "icons" / "in.png").string(), own.string()},  // by its real path
+      {(data / "icons" / "out.png").string(), std::nullopt},
+      {(data / "icons" / ".." / ".." / "outside.png").string(), std::nullopt},
+      {(data / "icons" / "missing.png").string(), std::nullopt},
+      {(data / "icons").string(), std::nullopt},
+      {data.string(), std::nullopt},
+      {"http://127.0.0.1:9/icon.png", std::nullopt},
+      {"file:///etc/hostname", std::nullopt},
+      {"/etc/hostname", std::nullopt},
+      {"icons/a b.png", std::nullopt},
+      {"../icon", std::nullopt},
+      {".hidden", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    auto got = notification::checked_icon(c.icon, folder);
+    if (c.sent) {
+      EXPECT_TRUE(got.ok() && *got == *c.sent) << c.icon << ": " << (got.ok() ? *got : got.error());
+    } else {
+      ASSERT_FALSE(got.ok()) << c.icon;
+      EXPECT_EQ(got.error(), "invalid icon `" + c.icon +
+                                 "`: an icon is a name of the icon theme or a file inside the data folder " +
+                                 data.string());
+    }
+  }
+  // Without a data folder only names pass.
+  shell::Result<fs::path> none = shell::err("no data folder");
+  EXPECT_TRUE(notification::checked_icon("dialog-information", none).ok());
+  EXPECT_FALSE(notification::checked_icon(own.string(), none).ok());
 }
 
 TEST_F(NotificationBus, APlainNotificationReachesTheServer) {

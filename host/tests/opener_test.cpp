@@ -44,33 +44,40 @@ TEST(UrlScope, ARefusalNamesTheAddressAndTheAllowedKinds) {
   EXPECT_TRUE(opener::check_url("tel:112").ok());
 }
 
-// The mail program would attach the local file such a parameter names.
-TEST(UrlScope, MailAddressesMayNotAttachFiles) {
+// A mail program takes fields beyond the address form's five, some of which
+// (attach, attachment, x-attach) make it attach a local file.
+TEST(UrlScope, MailAddressesCarryOnlyTheFormFields) {
   const std::pair<const char*, bool> cases[] = {
       {"mailto:a@b.c?attach=/etc/passwd", false},
       {"mailto:a@b.c?subject=Hi&attachment=file:///home/u/.ssh/id_rsa", false},
       {"mailto:a@b.c?ATTACH=/etc/passwd", false},
-      {"mailto:a@b.c?Attachment=/etc/passwd", false},
       {"mailto:a@b.c?%61ttach=/etc/passwd", false},
-      {"mailto:a@b.c?%41TTACHMENT=/etc/passwd", false},
       {"mailto:a@b.c?subject=x&%2561ttach=/etc/passwd", false},   // escaped twice
       {"mailto:a@b.c?subject=hi%26attach%3D/etc/passwd", false},  // a separator escaped
+      {"mailto:%3Fattach=/etc/passwd", false},                    // the "?" escaped
+      {"mailto:a@b.c?attach%00=/etc/passwd", false},
+      {"mailto:a@b.c?attach%09=/etc/passwd", false},
+      {"mailto:a@b.c?x-attach=/etc/passwd", false},
       {"mailto:a@b.c?body=x;attach=/etc/passwd", false},
+      {"mailto:a@b.c;attach=/etc/passwd", false},
       {"mailto:a@b.c?subject=x?attach=/etc/passwd", false},
       {"mailto:a@b.c?+attach=/etc/passwd", false},
       {"mailto:a@b.c?attach", false},
       {"mailto:?attachment=/etc/passwd", false},
-      {"mailto:a@b.c?subject=attach&body=see%20the%20attachment", true},
+      {"mailto:a@b.c?attached=1", false},
+      {"mailto:a@b.c?in-reply-to=%3Cid%3E", false},
+      {"mailto:a@b.c?to=d@e.f&cc=g@h.i&bcc=j@k.l&subject=attach&body=see%20the%20attachment", true},
+      {"mailto:a@b.c?Subject=Q%26A&BODY=1%2B1%3D2", true},  // an escaped "&" and "=" inside a value
+      {"mailto:a@b.c?subject=Hi;%20there&", true},
       {"mailto:attach@b.c", true},
-      {"mailto:a@b.c?attached=1&xattach=2", true},
       {"https://example.com/?attach=/etc/passwd", true},
   };
   for (const auto& [url, allowed] : cases) EXPECT_EQ(opener::url_allowed(url), allowed) << url;
-  auto s = opener::check_url("mailto:a@b.c?attach=/etc/passwd");
+  auto s = opener::check_url("mailto:a@b.c?x-attach=/etc/passwd");
   ASSERT_FALSE(s.ok());
   EXPECT_EQ(s.error(),
-            "Not allowed to open url mailto:a@b.c?attach=/etc/passwd: a mailto: address may not ask the mail program "
-            "to attach files");
+            "Not allowed to open url mailto:a@b.c?x-attach=/etc/passwd: a mailto: address may carry only the fields "
+            "to, cc, bcc, subject and body");
 }
 
 TEST(NavigationDecision, LinkClicksAreTakenOutsideOnlyAsTheRulesSay) {

@@ -1,7 +1,10 @@
 #include "components/sql/sql_component.hpp"
 #include "components/sql/statement_cache.hpp"
+#include "components/sql/values.hpp"
 
 #include <gtest/gtest.h>
+
+#include <cstring>
 
 #include "lib/migrations.hpp"
 #include "sql_test_support.hpp"
@@ -377,38 +380,91 @@ TEST_F(SqlComponentTest, NoStatementHandsOutOrCallsANativeAddress) {
   EXPECT_EQ(ext.value, "not authorized");
 }
 
-TEST_F(SqlComponentTest, PragmasThatKeepTheFileSafeCanBeReadButNotSet) {
-  struct Case {
-    const char* query;
-    const char* name;  // as the refusal names it
-  } cases[] = {
-      {"PRAGMA journal_mode = DELETE", "journal_mode"},
-      {"PRAGMA main.synchronous = OFF", "synchronous"},
-      {"PRAGMA locking_mode = EXCLUSIVE", "locking_mode"},
-      {"PRAGMA writable_schema = ON", "writable_schema"},
-      {"PRAGMA foreign_keys = OFF", "foreign_keys"},
-      {"PRAGMA Schema_Version = 1", "Schema_Version"},
-      {"PRAGMA busy_timeout(0)", "busy_timeout"},
-      {"PRAGMA temp_store = MEMORY", "temp_store"},
-      {"PRAGMA ignore_check_constraints = 1", "ignore_check_constraints"},
+// A pragma set from page script reaches far: hard_heap_limit is the whole
+// process's and failed every later statement with "out of memory".
+TEST_F(SqlComponentTest, PragmasCanBeReadButNotSet) {
+  const char* cases[] = {
+      "PRAGMA journal_mode = DELETE",    "PRAGMA main.synchronous = OFF", "PRAGMA locking_mode = EXCLUSIVE",
+      "PRAGMA writable_schema = ON",     "PRAGMA foreign_keys = OFF",     "PRAGMA Schema_Version = 1",
+      "PRAGMA busy_timeout(0)",          "PRAGMA hard_heap_limit = 1",    "PRAGMA soft_heap_limit = 1",
+      "PRAGMA cache_size = 1000000000",  "PRAGMA mmap_size = 1",          "PRAGMA recursive_triggers = 1",
+      "PRAGMA wal_checkpoint(TRUNCATE)",
   };
-  for (const Case& c : cases) {
-    Answer a = select(c.query);
-    ASSERT_FALSE(a.ok) << c.query << ": " << a.value;
-    EXPECT_EQ(a.value, std::string("PRAGMA ") + c.name +
-                           " cannot be changed: it keeps the database durable, locked and consistent")
-        << c.query;
+  for (const char* query : cases) {
+    Answer a = select(query);
+    ASSERT_FALSE(a.ok) << query << ": " << a.value;
+    std::string name(query + 7, std::strcspn(query + 7, " ("));
+    if (auto dot = name.find('.'); dot != std::string::npos) name.erase(0, dot + 1);
+    EXPECT_EQ(a.value, "PRAGMA " + name + " cannot be set: statements may read pragmas, not change them") << query;
   }
-  // Every setting is as the connection was opened, and can still be read.
+  // Every setting is as the connection was opened, and can still be read,
+  // as can the pragmas whose argument names what to look at.
   EXPECT_EQ(select("SELECT (SELECT journal_mode FROM pragma_journal_mode) AS j, "
                    "(SELECT synchronous FROM pragma_synchronous) AS s, "
                    "(SELECT foreign_keys FROM pragma_foreign_keys) AS f, "
-                   "(SELECT writable_schema FROM pragma_writable_schema) AS w")
+                   "(SELECT hard_heap_limit FROM pragma_hard_heap_limit) AS h")
                 .value,
-            json::parse(R"([{"j":"wal","s":2,"f":1,"w":0}])"));
+            json::parse(R"([{"j":"wal","s":2,"f":1,"h":0}])"));
   EXPECT_EQ(select("PRAGMA quick_check").value, json::parse(R"([{"quick_check":"ok"}])"));
+  EXPECT_EQ(select("PRAGMA integrity_check(1)").value, json::parse(R"([{"integrity_check":"ok"}])"));
   EXPECT_FALSE(select("PRAGMA table_info(schedules)").value.empty()) << "a pragma taking a table name is a read";
+  EXPECT_TRUE(select("PRAGMA foreign_key_check(events)").ok);
   EXPECT_TRUE(execute("PRAGMA optimize").ok);
+}
+
+// Each byte of a blob is a number of a list: the answer is measured before
+// it is built, and refused past its bound with the connection still usable.
+TEST_F(SqlComponentTest, AnAnswerPastItsBoundIsRefusedBeforeItIsBuilt) {
+  const std::string too_large =
+      "the answer is too large: its rows come to more than 64 MiB of JSON; select fewer rows or smaller values";
+  for (const char* query : {"SELECT randomblob(40000000) AS b", "SELECT zeroblob(34000000) AS b",
+                            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 70) "
+                            "SELECT printf('%.1000000c', 'x') AS t FROM n"}) {
+    for (const char* form : {"objects", "columns"}) {
+      Answer a = call(comp, "select", {{"db", kDb}, {"query", query}, {"form", form}});
+      EXPECT_FALSE(a.ok) << query << " " << form;
+      EXPECT_EQ(a.value, too_large) << query << " " << form;
+    }
+  }
+  // Just under the bound in bytes of JSON text: 33 million zero bytes are "0," each.
+  Answer fits = select("SELECT length(zeroblob(33000000)) AS n");
+  EXPECT_EQ(fits.value, json::parse(R"([{"n":33000000}])"));
+  EXPECT_EQ(select("SELECT 1 AS one").value, json::parse(R"([{"one":1}])"));
+}
+
+// The measure is a bound from below on the JSON text: never more than the
+// text, and the text itself for bytes and plain texts.
+TEST(SqlRowDecoder, MeasuresTheJsonTextWithoutBuildingIt) {
+  sqlite3* memory = nullptr;
+  ASSERT_EQ(sqlite3_open(":memory:", &memory), SQLITE_OK);
+  sql::Db db(memory);
+  struct Case {
+    const char* query;
+    bool exact;
+  } cases[] = {
+      {"SELECT x'00090a63ff64' AS b", true},
+      {"SELECT zeroblob(0) AS b, '' AS t", true},
+      {"SELECT 'plain text' AS t, NULL AS n", true},
+      {"SELECT CAST(x'00ff' AS BLOB) AS b, 'ёлка' AS t", true},
+      {"SELECT 12345 AS i, -9223372036854775808 AS lo, 2.5 AS r, 1e300 AS big", true},
+      {"SELECT 3.0 AS r", false},  // written "3.0"
+      {"SELECT 'quote \" and\n' AS t", false},
+  };
+  for (const Case& c : cases) {
+    sqlite3_stmt* raw = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db.get(), c.query, -1, &raw, nullptr), SQLITE_OK) << c.query;
+    sql::Stmt s(raw);
+    ASSERT_EQ(sqlite3_step(s.get()), SQLITE_ROW);
+    sql::RowDecoder d(s.get());
+    // Each row is followed by a comma in a list of rows.
+    std::size_t object = d.row(s.get()).dump().size() + 1, list = d.values(s.get()).dump().size() + 1;
+    EXPECT_LE(d.row_size(s.get()), object) << c.query;
+    EXPECT_LE(d.values_size(s.get()), list) << c.query;
+    if (c.exact) {
+      EXPECT_EQ(d.row_size(s.get()), object) << c.query;
+      EXPECT_EQ(d.values_size(s.get()), list) << c.query;
+    }
+  }
 }
 
 TEST_F(SqlComponentTest, AKeptTransactionStatementIsCheckedAgainInsideABatch) {

@@ -168,7 +168,7 @@ class Application {
         [this](shell::App&, const std::vector<std::string>&, const std::string&) { show_main(host_); }));
     components.push_back(std::make_unique<window_state::WindowStateComponent>(app_, resolve_data_dir()));
     components.push_back(std::make_unique<sql::SqlComponent>(resolve_data_dir(), app_migrations()));
-    components.push_back(std::make_unique<notification::NotificationComponent>());
+    components.push_back(std::make_unique<notification::NotificationComponent>(resolve_data_dir()));
     components.push_back(std::make_unique<autostart::AutostartComponent>(
         std::string(config::kProductName), std::string(config::kIdentifier), std::vector<std::string>{"--hidden"}));
     // A window whose page is gone gives back its shortcuts (on_page_gone).

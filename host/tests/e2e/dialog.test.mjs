@@ -4,7 +4,7 @@
 // typed into the GTK dialogs on a display of this test's own.
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
-import { mkdirSync, readFileSync, writeFileSync } from "node:fs";
+import { lstatSync, mkdirSync, readFileSync, symlinkSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { Program, freshEnv } from "../../../testkit/program.mjs";
 import {
@@ -147,6 +147,60 @@ test("a path chosen in the save dialog is written as the page sends it", async (
   assert.equal(readFileSync(target, "utf8"), text);
   assert.deepEqual(await s.invoke("plugin:fs|write_text_file", { data: "second", path: target }), { ok: null });
   assert.equal(readFileSync(target, "utf8"), "second");
+});
+
+// A link inside a picked folder may point anywhere, the home folder too:
+// only what a path resolves to counts, and a write never goes through a link.
+test("a folder picked with its contents opens what lies inside it, and nothing its links lead out to", async () => {
+  const docs = join(root, "Docs");
+  const home = join(root, "home");
+  mkdirSync(join(docs, "sub"), { recursive: true });
+  mkdirSync(home, { recursive: true });
+  writeFileSync(join(docs, "sub", "notes.txt"), "inside");
+  writeFileSync(join(home, ".profile"), "original");
+  writeFileSync(join(home, "secret.txt"), "secret");
+  symlinkSync(home, join(docs, "home-link"));
+  symlinkSync(join(home, ".profile"), join(docs, "profile-link"));
+  symlinkSync(join(docs, "sub"), join(docs, "inner-link"));
+  symlinkSync(join(docs, "sub", "notes.txt"), join(docs, "notes-link"));
+  const call = await begin("plugin:dialog|open", {
+    options: { title: "Pick a folder", directory: true, recursive: true, defaultPath: docs },
+  });
+  await pickInChooser("Pick a folder", docs, env, pid, { folder: true });
+  assert.deepEqual(await answer(call), { ok: docs });
+
+  const read = (path) => s.invoke("plugin:fs|read_text_file", { path });
+  const write = (path, data) => s.invoke("plugin:fs|write_text_file", { path, data });
+  const forbidden = (path) => ({ err: `forbidden path: ${path} (it was not picked in a file dialog)` });
+  for (const path of [
+    join(docs, "sub", "notes.txt"),
+    join(docs, "inner-link", "notes.txt"),
+    join(docs, "notes-link"),
+  ]) {
+    assert.deepEqual(await read(path), { ok: "inside" }, path);
+  }
+  assert.deepEqual(await write(join(docs, "inner-link", "new.txt"), "new"), { ok: null });
+  assert.equal(readFileSync(join(docs, "sub", "new.txt"), "utf8"), "new");
+
+  for (const path of [
+    join(docs, "home-link", "secret.txt"),
+    join(docs, "home-link", ".profile"),
+    join(docs, "profile-link"),
+    join(docs, "inner-link", "..", "..", "home", "secret.txt"),
+  ]) {
+    assert.deepEqual(await read(path), forbidden(path), path);
+  }
+  const throughLink = join(docs, "home-link", ".profile");
+  assert.deepEqual(await write(throughLink, "evil"), forbidden(throughLink));
+  for (const path of [join(docs, "profile-link"), join(docs, "notes-link")]) {
+    assert.deepEqual(await write(path, "evil"), {
+      err: `failed to write ${path}: it is a symbolic link, and a write does not follow links`,
+    });
+  }
+  assert.equal(readFileSync(join(home, ".profile"), "utf8"), "original");
+  assert.equal(readFileSync(join(docs, "sub", "notes.txt"), "utf8"), "inside");
+  assert.ok(lstatSync(join(docs, "notes-link")).isSymbolicLink());
+  assert.deepEqual(await s.invoke("plugin:app|version"), { ok: "1.0.1" });
 });
 
 test("bad dialog options are refused before any dialog opens", async () => {

@@ -161,6 +161,43 @@ test("malformed arguments are refused with a clear text", async () => {
   assert.deepEqual(await gs("is_registered", { shortcut: "Ctrl+Alt+Q" }), { ok: false });
 });
 
+// Grabbed, these keys were taken from whatever program the user typed in.
+test("Shift alone and the system's editing shortcuts are refused, and typing elsewhere reaches nothing", async () => {
+  const typing = (k) => ({
+    err: `invalid shortcut \`${k}\`: with Shift alone it would take the key from typing in other programs; add Ctrl, Alt or Super`,
+  });
+  const editing = (k) => ({
+    err: `invalid shortcut \`${k}\`: it is one of the system's editing shortcuts (copy, paste, cut, undo, select all and the like)`,
+  });
+  const cases = [
+    ["Shift+H", typing],
+    ["Shift+W", typing],
+    ["shift+1", typing],
+    ["Shift+Space", typing],
+    ["Shift+Insert", typing],
+    ["Ctrl+C", editing],
+    ["Ctrl+V", editing],
+    ["Ctrl+Shift+Z", editing],
+    ["Ctrl+A", editing],
+  ];
+  for (const [k, err] of cases) {
+    assert.deepEqual(await register([k]), err(k), k);
+    assert.deepEqual(await gs("is_registered", { shortcut: k }), err(k), k);
+  }
+  // One refused in a list registers none of the list.
+  assert.deepEqual(await register(["Ctrl+Alt+H", "Shift+H"]), typing("Shift+H"));
+  assert.deepEqual(await gs("is_registered", { shortcut: "Ctrl+Alt+H" }), { ok: false });
+  await clearEvents();
+  await xdotool("type", "Hello World 42!");
+  await xdotool("key", "ctrl+c", "ctrl+v", "shift+Insert");
+  assert.deepEqual(await settled(), []);
+  for (const k of ["Shift+F5", "Ctrl+Alt+Shift+H", "Super+V", "Ctrl+Alt+C"]) {
+    assert.deepEqual(await register([k]), { ok: null }, k);
+  }
+  assert.deepEqual(await gs("unregister_all"), { ok: null });
+  assert.deepEqual(await register([MARKER]), { ok: null });
+});
+
 test("a reloaded page registers its shortcut again and gets the events on its new channel", async () => {
   await s.navigate("trelvik://localhost/index.html");
   await loaded();

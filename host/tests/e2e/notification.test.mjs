@@ -2,6 +2,9 @@
 // notification server on the session bus.
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
+import { mkdirSync, symlinkSync, writeFileSync } from "node:fs";
+import { join } from "node:path";
+import { pathToFileURL } from "node:url";
 import { Program } from "../../../testkit/program.mjs";
 import { startMock } from "./dbus_mock.mjs";
 
@@ -74,12 +77,43 @@ test("a notification reaches the server with its body escaped only for a server 
   }
 });
 
-test("an icon path is sent as a file address; no body is an empty body", async () => {
+// An address would have the notification server fetch it, and a file
+// outside the program's own data would show what the page should not see.
+test("an icon is a theme name or a file of the data folder; nothing else reaches the server", async () => {
+  const data = join(s.env.XDG_DATA_HOME, "ru.qorv.trelvik");
+  mkdirSync(join(data, "icons"), { recursive: true });
+  const own = join(data, "icons", "a b.png");
+  writeFileSync(own, "png");
+  symlinkSync("/etc/hostname", join(data, "icons", "out.png"));
   await withServer({}, async (server) => {
-    assert.deepEqual(await n("notify", { title: "t", icon: "/usr/share/icons/a b.png" }), { ok: null });
-    const [call] = (await server.calls()).filter((c) => c.method === "Notify");
-    assert.equal(call.args[2], "file:///usr/share/icons/a%20b.png");
-    assert.equal(call.args[4], "");
+    for (const icon of ["dialog-information", own]) {
+      assert.deepEqual(await n("notify", { title: "t", icon }), { ok: null }, icon);
+    }
+    const refused = [
+      "http://127.0.0.1:9/icon.png",
+      "file:///etc/hostname",
+      "/usr/share/icons/hicolor/index.theme",
+      join(data, "..", "elsewhere.png"),
+      join(data, "icons", "out.png"),
+      join(data, "icons", "missing.png"),
+      "../icon.png",
+      "icons/a b.png",
+    ];
+    for (const icon of refused) {
+      assert.deepEqual(
+        await n("notify", { title: "t", icon }),
+        {
+          err: `invalid icon \`${icon}\`: an icon is a name of the icon theme or a file inside the data folder ${data}`,
+        },
+        icon,
+      );
+    }
+    const calls = (await server.calls()).filter((c) => c.method === "Notify");
+    assert.deepEqual(
+      calls.map((c) => c.args[2]),
+      ["dialog-information", pathToFileURL(own).href],
+    );
+    assert.equal(calls[0].args[4], "", "no body is an empty body");
   });
 });
 

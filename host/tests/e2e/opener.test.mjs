@@ -105,6 +105,33 @@ test("open_url hands mail, telephone and web addresses to the default applicatio
   assert.deepEqual(await openedUpTo("https://marker.test/1"), [...allowed].sort());
 });
 
+// Mail programs take more fields than the five of the address form (attach
+// among them), and split and decode the address each in their own way.
+test("a mail address reaches the mail program only with to, cc, bcc, subject and body", async () => {
+  const allowed = [
+    "mailto:a@example.com?to=b@example.com&cc=c@example.com&bcc=d@example.com&subject=Q%26A&body=line%0Anext",
+    "mailto:a@example.com?SUBJECT=Hi",
+  ];
+  for (const url of allowed) assert.deepEqual(await s.invoke("plugin:opener|open_url", { url }), { ok: null }, url);
+  const refused = [
+    "mailto:%3Fattach=/etc/passwd",
+    "mailto:a@example.com?attach%00=/etc/passwd",
+    "mailto:a@example.com?attach%09=/etc/passwd",
+    "mailto:a@example.com?x-attach=/etc/passwd",
+    "mailto:a@example.com?subject=x&in-reply-to=%3Cid%3E",
+  ];
+  for (const url of refused) {
+    assert.deepEqual(
+      await s.invoke("plugin:opener|open_url", { url }),
+      {
+        err: `Not allowed to open url ${url}: a mailto: address may carry only the fields to, cc, bcc, subject and body`,
+      },
+      url,
+    );
+  }
+  assert.deepEqual(await openedUpTo("https://marker.test/mail"), [...allowed].sort());
+});
+
 test("reveal_item_in_dir asks the file manager to show the item, or opens its folder without one", async () => {
   const dir = join(root, "data dir");
   mkdirSync(dir, { recursive: true });

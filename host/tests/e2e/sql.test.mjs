@@ -94,12 +94,12 @@ test("page SQL gets no native address and cannot weaken the file; the host goes 
     [
       "PRAGMA journal_mode = DELETE",
       [],
-      "PRAGMA journal_mode cannot be changed: it keeps the database durable, locked and consistent",
+      "PRAGMA journal_mode cannot be set: statements may read pragmas, not change them",
     ],
     [
       "PRAGMA writable_schema = ON",
       [],
-      "PRAGMA writable_schema cannot be changed: it keeps the database durable, locked and consistent",
+      "PRAGMA writable_schema cannot be set: statements may read pragmas, not change them",
     ],
   ];
   for (const [query, values, err] of cases) {
@@ -117,6 +117,58 @@ test("page SQL gets no native address and cannot weaken the file; the host goes 
   assert.deepEqual(await s.invoke("plugin:sql|select", { db, query: "PRAGMA quick_check", values: [] }), {
     ok: [{ quick_check: "ok" }],
   });
+  assert.deepEqual(await s.invoke("plugin:app|version"), { ok: "1.0.1" });
+});
+
+// A heap limit is the whole process's: set from page script it failed every
+// later statement of every window with "out of memory" until a restart.
+test("page SQL may read pragmas but set none, the heap limits among them", async () => {
+  const refused = (name) => ({ err: `PRAGMA ${name} cannot be set: statements may read pragmas, not change them` });
+  for (const [query, name] of [
+    ["PRAGMA hard_heap_limit = 1", "hard_heap_limit"],
+    ["PRAGMA soft_heap_limit = 1", "soft_heap_limit"],
+    ["PRAGMA cache_size = -1000000000", "cache_size"],
+    ["PRAGMA main.mmap_size(1)", "mmap_size"],
+  ]) {
+    assert.deepEqual(await s.invoke("plugin:sql|select", { db, query, values: [] }), refused(name), query);
+  }
+  const read = await s.invoke("plugin:sql|select", {
+    db,
+    query:
+      "SELECT (SELECT hard_heap_limit FROM pragma_hard_heap_limit) AS h, (SELECT count(*) FROM pragma_table_info('events')) > 0 AS t",
+    values: [],
+  });
+  assert.deepEqual(read, { ok: [{ h: 0, t: 1 }] });
+  // Every later statement still runs.
+  assert.deepEqual(
+    await s.invoke("plugin:sql|select", {
+      db,
+      query: "SELECT count(*) >= 0 AS ok, length(printf('%.1000c', 'x')) AS n FROM schedules",
+      values: [],
+    }),
+    { ok: [{ ok: 1, n: 1000 }] },
+  );
+});
+
+// Every byte of a blob becomes a number of a JSON list: 40 MB of bytes took
+// 1.7 GB of host memory and 20 s before any limit.
+test("an answer past 64 MiB of JSON is refused before it is built", async () => {
+  const tooLarge = {
+    err: "the answer is too large: its rows come to more than 64 MiB of JSON; select fewer rows or smaller values",
+  };
+  for (const query of [
+    "SELECT randomblob(40000000) AS b",
+    "SELECT zeroblob(34000000) AS b",
+    "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 70) SELECT printf('%.1000000c', 'x') AS t FROM n",
+  ]) {
+    assert.deepEqual(await s.invoke("plugin:sql|select", { db, query, values: [] }), tooLarge, query);
+  }
+  const fits = await s.invoke("plugin:sql|select", {
+    db,
+    query: "SELECT length(zeroblob(1000)) AS n, zeroblob(3) AS b",
+    values: [],
+  });
+  assert.deepEqual(fits, { ok: [{ n: 1000, b: [0, 0, 0] }] });
   assert.deepEqual(await s.invoke("plugin:app|version"), { ok: "1.0.1" });
 });
 

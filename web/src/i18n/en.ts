@@ -507,6 +507,8 @@ export const enText = {
     shortcutRecord: "Press a shortcut…",
     shortcutBusy: "This shortcut is taken by another app",
     shortcutBusyStart: (keys) => `${keys} is taken by another app — pick another one in settings`,
+    shortcutShiftAlone: "Shift alone would take the key from typing in other apps — add Ctrl, Alt or Super",
+    shortcutEditing: (keys) => `${keys} is the system's own editing shortcut — pick another one`,
     widget: "Mini widget",
     widgetText: "A small window above the others: what is on now and what comes next.",
     widgetToggle: "Show / hide",

@@ -508,6 +508,9 @@ export const ruText = {
     shortcutRecord: "Нажмите сочетание…",
     shortcutBusy: "Сочетание занято другим приложением",
     shortcutBusyStart: (keys: string) => `${keys} занято другим приложением — выберите другое в настройках`,
+    shortcutShiftAlone:
+      "С одним Shift клавиша пропадёт из набора текста в других программах — добавьте Ctrl, Alt или Super",
+    shortcutEditing: (keys: string) => `${keys} — системное сочетание для правки текста, выберите другое`,
     widget: "Мини-виджет",
     widgetText: "Маленькое окно поверх остальных: что идёт сейчас и что дальше.",
     widgetToggle: "Показать / скрыть",

@@ -1,35 +1,28 @@
 #include "components/fs/file_scope.hpp"
 
-#include <optional>
 #include <system_error>
 
 namespace fs_access {
 
 namespace fsys = std::filesystem;
 
-fsys::path normalize(const fsys::path& p) {
-  fsys::path out = p.root_path();
-  for (const fsys::path& part : p.relative_path()) {
-    if (part == "." || part.empty()) continue;
-    if (part == "..") {
-      if (out.has_relative_path()) out = out.parent_path();
-      else if (!p.is_absolute()) out /= part;  // a relative path keeps its leading ".."
-      continue;
-    }
-    out /= part;
-  }
-  return out;
-}
-
 namespace {
 
-// The path as the disk resolves it (links followed), or nothing when it
-// cannot be resolved (missing file: a save dialog's new name).
-std::optional<fsys::path> resolved(const fsys::path& p) {
+// Where `p` is on the disk: every link resolved, or, with `follow_last`
+// false or for a file that does not exist yet (a save dialog's new name),
+// every link but the last step's, which stays as it is. Nothing when the
+// folder it lies in cannot be resolved.
+std::optional<fsys::path> real_path(const fsys::path& p, bool follow_last) {
   std::error_code ec;
-  fsys::path r = fsys::canonical(p, ec);
+  if (follow_last) {
+    fsys::path r = fsys::canonical(p, ec);
+    if (!ec) return r;
+  }
+  fsys::path name = p.filename();
+  if (name.empty() || name == "." || name == "..") return std::nullopt;
+  fsys::path folder = fsys::canonical(p.parent_path(), ec);
   if (ec) return std::nullopt;
-  return r;
+  return folder / name;
 }
 
 bool below(const fsys::path& p, const fsys::path& root) {
@@ -45,10 +38,14 @@ bool below(const fsys::path& p, const fsys::path& root) {
 void FileScope::allow(const fsys::path& picked, bool recursive) {
   if (!picked.is_absolute()) return;
   std::lock_guard lock(mutex_);
-  auto& set = recursive ? trees_ : files_;
-  set.insert(normalize(picked));
-  // The same file reached through its real path counts as picked too.
-  if (auto r = resolved(picked)) set.insert(*r);
+  if (recursive) {
+    if (auto r = real_path(picked, true)) trees_.insert(*r);
+    return;
+  }
+  // The file it is, and the picked name itself: a write to a picked link
+  // then meets the link's own refusal, not a scope's.
+  for (bool follow : {true, false})
+    if (auto r = real_path(picked, follow)) files_.insert(*r);
 }
 
 bool FileScope::matches(const fsys::path& p) const {
@@ -58,12 +55,12 @@ bool FileScope::matches(const fsys::path& p) const {
   return false;
 }
 
-bool FileScope::allows(const fsys::path& p) const {
-  if (!p.is_absolute()) return false;
+std::optional<fsys::path> FileScope::resolve(const fsys::path& p, Access access) const {
+  if (!p.is_absolute()) return std::nullopt;
+  auto r = real_path(p, access == Access::read);
   std::lock_guard lock(mutex_);
-  if (matches(normalize(p))) return true;
-  auto r = resolved(p);
-  return r && matches(*r);
+  if (r && matches(*r)) return r;
+  return std::nullopt;
 }
 
 }  // namespace fs_access

@@ -5,22 +5,29 @@
 
 #include <filesystem>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
 
 namespace fs_access {
 
-// "/a/./b//c/../d" → "/a/b/d": lexical, no disk access; ".." never climbs
-// above the root. A relative path stays relative (and is never allowed).
-std::filesystem::path normalize(const std::filesystem::path& p);
+// A read follows every link to the file itself; a write follows the links
+// of the folders on the way but never one at the last step, the file's own
+// name.
+enum class Access { read, write };
 
 class FileScope {
  public:
   // A picked file. `recursive` also allows everything below it (a folder).
   void allow(const std::filesystem::path& picked, bool recursive = false);
-  // The path, or the file it resolves to, was picked (or lies below a
-  // folder picked with `recursive`).
-  bool allows(const std::filesystem::path& p) const;
+  // The real path `p` comes to, links resolved as `access` says, when that
+  // real path was picked (or lies below a folder picked with `recursive`);
+  // nothing otherwise. A link inside a picked folder therefore opens only
+  // what lies inside the picked folders, wherever the link points.
+  std::optional<std::filesystem::path> resolve(const std::filesystem::path& p, Access access = Access::read) const;
+  bool allows(const std::filesystem::path& p, Access access = Access::read) const {
+    return resolve(p, access).has_value();
+  }
 
  private:
   bool matches(const std::filesystem::path& p) const;

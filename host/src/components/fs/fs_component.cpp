@@ -72,22 +72,19 @@ std::string decode_utf8(std::string bytes) {
 }
 
 shell::Status write_bytes(const fsys::path& p, const std::string& bytes) {
-  fsys::path target = p;
   int mode = 0666;  // narrowed by the umask, as for any new file
   struct stat st {};
   if (::lstat(p.c_str(), &st) == 0) {
     if (S_ISLNK(st.st_mode)) {
-      std::error_code ec;
-      fsys::path real = fsys::canonical(p, ec);
-      if (!ec) target = real;
-      if (ec || ::stat(target.c_str(), &st) != 0) st.st_mode = S_IFREG | 0666;
+      return shell::err("failed to write " + p.string() + ": it is a symbolic link, and a write does not follow links");
     }
     if (S_ISDIR(st.st_mode)) return shell::err(failed("write", p, EISDIR));
     mode = static_cast<int>(st.st_mode & 07777);
   }
   g_autoptr(GError) error = nullptr;
   auto flags = static_cast<GFileSetContentsFlags>(G_FILE_SET_CONTENTS_CONSISTENT | G_FILE_SET_CONTENTS_DURABLE);
-  if (!g_file_set_contents_full(target.c_str(), bytes.data(), static_cast<gssize>(bytes.size()), flags, mode, &error))
+  // Renamed over the name: a link put there meanwhile is replaced, not followed.
+  if (!g_file_set_contents_full(p.c_str(), bytes.data(), static_cast<gssize>(bytes.size()), flags, mode, &error))
     return shell::err(error->message);
   return shell::ok_status();
 }
@@ -98,12 +95,13 @@ shell::Result<std::string> percent_decode(const std::string& text) {
   return std::string(out);
 }
 
-shell::Result<fsys::path> FsComponent::scoped_path(const std::string& raw) const {
+shell::Result<fsys::path> FsComponent::scoped_path(const std::string& raw, Access access) const {
   if (raw.empty()) return shell::err("the path is empty");
   fsys::path p(raw);
   if (!p.is_absolute()) return shell::err("forbidden path: " + raw + " (not an absolute path)");
-  if (!scope_->allows(p)) return shell::err("forbidden path: " + raw + " (it was not picked in a file dialog)");
-  return normalize(p);
+  auto real = scope_->resolve(p, access);
+  if (!real) return shell::err("forbidden path: " + raw + " (it was not picked in a file dialog)");
+  return *real;
 }
 
 void FsComponent::handle(shell::Invocation call) {
@@ -112,18 +110,19 @@ void FsComponent::handle(shell::Invocation call) {
   if (call.command == "read_file" || call.command == "read_text_file") {
     auto raw = shell::read_string(call.payload, "path", full);
     if (!raw) return responder->reject(raw.error());
-    auto p = scoped_path(*raw);
+    auto p = scoped_path(*raw, Access::read);
     if (!p) return responder->reject(p.error());
     bool text = call.command == "read_text_file";
+    // `p` is the real path: a link in its place now came after the check.
     return worker_.post(responder, [responder, p = *p, text] {
       if (text) {
-        auto bytes = read_bytes(p);
+        auto bytes = read_bytes(p, Links::refuse);
         if (!bytes) return responder->reject(bytes.error());
         return responder->resolve(decode_utf8(std::move(*bytes)));
       }
       // Bytes stay bytes: the shell hands them to the page as an array buffer.
       json::binary_t::container_type bytes;
-      if (auto s = read_into(p, bytes); !s) return responder->reject(s.error());
+      if (auto s = read_into(p, bytes, Links::refuse); !s) return responder->reject(s.error());
       responder->resolve(json::binary(std::move(bytes)));
     });
   }
@@ -141,7 +140,7 @@ void FsComponent::handle(shell::Invocation call) {
     } else {
       return responder->reject("missing the `path` header (the percent-encoded path to write) for command " + full);
     }
-    auto p = scoped_path(raw);
+    auto p = scoped_path(raw, Access::write);
     if (!p) return responder->reject(p.error());
     std::string data;
     if (call.payload.is_bytes) {

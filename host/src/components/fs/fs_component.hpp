@@ -25,8 +25,9 @@ shell::Result<std::string> read_bytes(const std::filesystem::path& p, Links link
 // sequences replaced by U+FFFD.
 std::string decode_utf8(std::string bytes);
 // Replaces the file in one step (a temporary file renamed over it), so a
-// failed write leaves the old content; a link is written through to its
-// target and an existing file keeps its permissions.
+// failed write leaves the old content; a link in the file's place is
+// refused, never written through, and an existing file keeps its
+// permissions.
 shell::Status write_bytes(const std::filesystem::path& p, const std::string& bytes);
 
 // "%2Fhome%2Fu%2Fa%20b.json" → "/home/u/a b.json"; bad escapes are an error.
@@ -39,7 +40,8 @@ class FsComponent : public shell::Component {
   void handle(shell::Invocation call) override;
 
  private:
-  shell::Result<std::filesystem::path> scoped_path(const std::string& raw) const;
+  // The real path to open, resolved as `access` says, when the scope holds it.
+  shell::Result<std::filesystem::path> scoped_path(const std::string& raw, Access access) const;
   std::shared_ptr<FileScope> scope_;
   // One thread, in call order: a large file never stalls the windows, and two
   // writes to one file land in the order the page made them.

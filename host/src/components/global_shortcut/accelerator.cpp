@@ -2,6 +2,7 @@
 
 #include <X11/keysym.h>
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <vector>
@@ -102,6 +103,18 @@ bool read_key(std::string_view part, Accelerator& a) {
 
 bool is_function_key(const Accelerator& a) { return a.keysym >= XK_F1 && a.keysym <= XK_F24; }
 
+// What every text field and editor does with Ctrl (and Ctrl+Shift): copy,
+// paste, cut, undo and redo, select all, and moving or deleting by words.
+constexpr std::array<unsigned, 15> kEditingKeys{
+    XK_a,      XK_c,    XK_v,     XK_x,  XK_y,    XK_z,    XK_Insert, XK_BackSpace,
+    XK_Delete, XK_Left, XK_Right, XK_Up, XK_Down, XK_Home, XK_End,
+};
+
+bool is_editing_shortcut(const Accelerator& a) {
+  if ((a.modifiers & ~unsigned{kShift}) != kCtrl) return false;
+  return std::find(kEditingKeys.begin(), kEditingKeys.end(), a.keysym) != kEditingKeys.end();
+}
+
 }  // namespace
 
 std::string Accelerator::text() const {
@@ -146,9 +159,16 @@ shell::Result<Accelerator> parse_accelerator(std::string_view text) {
                 "` is not a supported key (A–Z, 0–9, F1–F24, Space, Enter, Backspace, Tab, Home, End, PageUp, "
                 "PageDown, Insert, Delete, Up, Down, Left, Right)");
   }
-  // A bare letter or named key grabbed globally would be taken from every
-  // other program's typing.
+  // A grabbed key is taken from every other program: a bare letter or named
+  // key from their typing.
   if (a.modifiers == 0 && !is_function_key(a)) return fail("only F1–F24 may be used without a modifier");
+  // Shift alone still types (capitals, signs, a space, selecting text).
+  if (a.modifiers == kShift && !is_function_key(a)) {
+    return fail("with Shift alone it would take the key from typing in other programs; add Ctrl, Alt or Super");
+  }
+  if (is_editing_shortcut(a)) {
+    return fail("it is one of the system's editing shortcuts (copy, paste, cut, undo, select all and the like)");
+  }
   return a;
 }
 

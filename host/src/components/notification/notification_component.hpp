@@ -5,18 +5,32 @@
 // server answers on the session bus.
 #pragma once
 
+#include <filesystem>
+#include <string>
+
 #include "components/notification/notification_client.hpp"
 #include "shell/component.hpp"
+#include "shell/result.hpp"
 
 namespace notification {
 
+// The icon as the server gets it: a name of the icon theme as it is, or a
+// file inside `data_dir` (an absolute path or a file address) by its real
+// path, links resolved. Anything else is refused: an address would make
+// the server fetch it, and another file would show what the page must not
+// reach. Empty stays empty (no icon).
+shell::Result<std::string> checked_icon(const std::string& icon, const shell::Result<std::filesystem::path>& data_dir);
+
 class NotificationComponent : public shell::Component {
  public:
-  explicit NotificationComponent(NotificationClient& client = default_client()) : client_(client) {}
+  explicit NotificationComponent(shell::Result<std::filesystem::path> data_dir,
+                                 NotificationClient& client = default_client())
+      : data_dir_(std::move(data_dir)), client_(client) {}
   std::string_view name() const override { return "notification"; }
   void handle(shell::Invocation call) override;
 
  private:
+  shell::Result<std::filesystem::path> data_dir_;
   NotificationClient& client_;
 };
 

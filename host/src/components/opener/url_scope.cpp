@@ -36,34 +36,56 @@ std::string fully_decoded(std::string_view s) {
   return out;
 }
 
-// Whether one of the `?`, `&` or `;` separated parameters of `query` is named
-// attach or attachment.
-bool names_attachment(std::string_view query) {
-  std::size_t from = 0;
-  while (from <= query.size()) {
-    std::size_t end = query.find_first_of("?&;", from);
-    if (end == std::string_view::npos) end = query.size();
-    std::string_view part = query.substr(from, end - from);
-    std::string name = lower_ascii(fully_decoded(part.substr(0, part.find('='))));
-    name = name.substr(0, name.find('='));
-    std::size_t first = name.find_first_not_of(" +");
-    std::size_t last = name.find_last_not_of(" +");
-    name = first == std::string::npos ? std::string() : name.substr(first, last - first + 1);
-    if (name == "attach" || name == "attachment") return true;
-    from = end + 1;
-  }
-  return false;
+// The fields of RFC 6068's mail form. Mail programs know more (attach,
+// attachment, x-attach, in-reply-to, …), some of which read local files.
+constexpr std::array<std::string_view, 5> kMailFields{"to", "cc", "bcc", "subject", "body"};
+
+bool mail_field(std::string_view name) {
+  return std::find(kMailFields.begin(), kMailFields.end(), lower_ascii(std::string(name))) != kMailFields.end();
 }
 
-// A mail program attaches the local file such a parameter names. Mail
-// programs split and decode parameters each in their own way, so the query
-// is looked at as written and with its escapes undone.
-bool attaches_files(std::string_view url) {
-  if (!url.starts_with("mailto:")) return false;
-  std::size_t q = url.find('?');
-  if (q == std::string_view::npos) return false;
-  std::string_view query = url.substr(q + 1);
-  return names_attachment(query) || names_attachment(fully_decoded(query));
+// As the form reads it: fields split at "&", each name with its escapes
+// undone, and every name one of the five.
+bool form_fields_allowed(std::string_view query) {
+  std::size_t from = 0;
+  while (from <= query.size()) {
+    std::size_t end = query.find('&', from);
+    if (end == std::string_view::npos) end = query.size();
+    std::string_view part = query.substr(from, end - from);
+    if (!part.empty() && !mail_field(fully_decoded(part.substr(0, part.find('='))))) return false;
+    from = end + 1;
+  }
+  return true;
+}
+
+// As a looser program might read it: split also at "?" and ";", the escapes
+// of the whole address undone first. Only what looks like a field (a name
+// and "=") counts here, so a subject with an escaped "&" still passes.
+bool loose_fields_allowed(std::string_view rest) {
+  std::size_t from = rest.find_first_of("?&;");
+  while (from != std::string_view::npos) {
+    std::size_t end = rest.find_first_of("?&;", from + 1);
+    std::string_view part = rest.substr(from + 1, end == std::string_view::npos ? end : end - from - 1);
+    if (std::size_t eq = part.find('='); eq != std::string_view::npos) {
+      std::string_view name = part.substr(0, eq);
+      std::size_t first = name.find_first_not_of(" +");
+      std::size_t last = name.find_last_not_of(" +");
+      name = first == std::string_view::npos ? std::string_view() : name.substr(first, last - first + 1);
+      if (!mail_field(name)) return false;
+    }
+    from = end;
+  }
+  return true;
+}
+
+// A mail address carries only the five fields, however its escapes and
+// separators are read.
+bool mail_fields_allowed(std::string_view url) {
+  if (!url.starts_with("mailto:")) return true;
+  std::string_view rest = url.substr(7);
+  std::size_t q = rest.find('?');
+  if (q != std::string_view::npos && !form_fields_allowed(rest.substr(q + 1))) return false;
+  return loose_fields_allowed(rest) && loose_fields_allowed(fully_decoded(rest));
 }
 
 // Whether `uri` is a document of `origin` ("scheme://host"): not another
@@ -79,7 +101,7 @@ bool url_allowed(std::string_view url) {
   // A line break or other control character could smuggle a second
   // argument to the program that opens the address.
   if (has_control_character(url)) return false;
-  if (attaches_files(url)) return false;
+  if (!mail_fields_allowed(url)) return false;
   return std::any_of(kAllowedPrefixes.begin(), kAllowedPrefixes.end(),
                      [&](std::string_view p) { return url.starts_with(p); });
 }
@@ -89,9 +111,9 @@ shell::Status check_url(std::string_view url) {
   std::string shown(url.substr(0, 200));
   std::replace_if(
       shown.begin(), shown.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20; }, ' ');
-  if (attaches_files(url)) {
+  if (!mail_fields_allowed(url)) {
     return shell::err("Not allowed to open url " + shown +
-                      ": a mailto: address may not ask the mail program to attach files");
+                      ": a mailto: address may carry only the fields to, cc, bcc, subject and body");
   }
   return shell::err("Not allowed to open url " + shown +
                     ": only mailto:, tel:, http:// and https:// addresses may be opened");

@@ -11,7 +11,8 @@ namespace opener {
 
 // The address patterns allowed to be opened: "mailto:*", "tel:*",
 // "http://*" and "https://*", matched exactly as written; a mailto: address
-// with an attach or attachment parameter (any case, escaped or not) is not.
+// only with the fields to, cc, bcc, subject and body (any case, escaped or
+// not).
 bool url_allowed(std::string_view url);
 // url_allowed with the text that explains a refusal.
 shell::Status check_url(std::string_view url);

@@ -9,22 +9,19 @@ namespace sql {
 
 namespace {
 
-// The settings every connection is opened with, and the ones that would let
-// a statement weaken durability (a lost commit at a power cut), locking (a
-// second connection reading half a write) or the schema's consistency.
-constexpr std::array<std::string_view, 15> kGuardedPragmas{
-    "auto_vacuum",  "busy_timeout",       "checkpoint_fullfsync",
-    "foreign_keys", "fullfsync",          "ignore_check_constraints",
-    "journal_mode", "legacy_alter_table", "locking_mode",
-    "page_size",    "schema_version",     "synchronous",
-    "temp_store",   "trusted_schema",     "writable_schema",
+// Pragmas whose argument names what to look at, not a value to set. Every
+// other argument is a setting, and a setting from page script could starve
+// the whole process (hard_heap_limit) or weaken the file (synchronous); the
+// connection's own settings are made before the guard is installed, and the
+// page sets none of its own.
+constexpr std::array<std::string_view, 9> kQueryPragmas{
+    "foreign_key_check", "foreign_key_list", "index_info", "index_list",  "index_xinfo",
+    "integrity_check",   "quick_check",      "table_info", "table_xinfo",
 };
 
-// Its value may be read but never set.
-bool guarded_pragma(const char* name) {
-  return name && std::any_of(kGuardedPragmas.begin(), kGuardedPragmas.end(), [name](std::string_view p) {
-           return sqlite3_strnicmp(name, p.data(), static_cast<int>(p.size())) == 0 && name[p.size()] == '\0';
-         });
+bool query_pragma(const char* name) {
+  return name && std::any_of(kQueryPragmas.begin(), kQueryPragmas.end(),
+                             [name](std::string_view p) { return sqlite3_stricmp(name, p.data()) == 0; });
 }
 
 }  // namespace
@@ -59,11 +56,8 @@ int Authorizer::check(void* self, int action, const char* a, const char* b, cons
       if (a && (sqlite3_stricmp(a, "temp_store_directory") == 0 || sqlite3_stricmp(a, "data_store_directory") == 0)) {
         return me->refuse(kFileText);
       }
-      // `b` is the value being set; a read has none.
-      if (b && guarded_pragma(a)) {
-        return me->refuse("PRAGMA " + std::string(a) +
-                          " cannot be changed: it keeps the database durable, locked and consistent");
-      }
+      // `b` is the argument; a plain read has none.
+      if (b && !query_pragma(a)) return me->refuse("PRAGMA " + std::string(a) + kPragmaText);
       return SQLITE_OK;
     case SQLITE_FUNCTION:
       // Its one-argument form answers a tokenizer's address, its two-argument

@@ -1,9 +1,8 @@
 // The guard every connection keeps for its whole life: a statement may not
 // attach another database file or write one (ATTACH, VACUUM INTO), nor point
 // temporary files elsewhere; it may not call fts3_tokenizer, which hands out
-// and takes native code addresses; it may not change the pragmas that keep
-// the file durable, locked and consistent; inside a batch it may not begin
-// or end a transaction either. Statements are checked when they are prepared.
+// and takes native code addresses; it may read pragmas but set none; inside
+// a batch it may not begin or end a transaction either. Statements are checked when they are prepared.
 #pragma once
 
 #include <string>
@@ -32,6 +31,8 @@ class Authorizer {
       "statements that begin or end a transaction cannot run inside a batch";
   static constexpr const char* kFileText = "statements that attach or write other database files are not allowed";
   static constexpr const char* kTokenizerText = "the function fts3_tokenizer is not allowed";
+  // Follows "PRAGMA <name>".
+  static constexpr const char* kPragmaText = " cannot be set: statements may read pragmas, not change them";
 
  private:
   static int check(void* self, int action, const char* a, const char* b, const char* db_name, const char* trigger);

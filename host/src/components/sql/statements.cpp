@@ -59,8 +59,20 @@ shell::Result<Prepared> prepare_next(sqlite3* db, const char*& tail, const char*
 struct RowSink {
   RowForm form;
   json list = json::array();
-  json columns;  // the compact form's names, from the first statement with rows
+  json columns;          // the compact form's names, from the first statement with rows
+  std::size_t size = 2;  // the answer's JSON text so far, at least
+
+  // Counts the row in before it is built; false once the answer is too large.
+  bool fits(std::size_t row) {
+    size += row;
+    return size <= kMaxAnswerBytes;
+  }
 };
+
+std::string too_large_text() {
+  return "the answer is too large: its rows come to more than " + std::to_string(kMaxAnswerBytes >> 20) +
+         " MiB of JSON; select fewer rows or smaller values";
+}
 
 // A kept statement must not hold its read snapshot or point at values
 // that are about to be freed.
@@ -93,9 +105,15 @@ shell::Status run_prepared(sqlite3* db, Prepared& p, const json& vals, bool last
       json names = decoder.names();
       if (rows->columns.is_null()) rows->columns = std::move(names);
       else if (rows->columns != names) return shell::err("the statements of a compact select give different columns");
-      do { list.push_back(decoder.values(s)); } while ((rc = sqlite3_step(s)) == SQLITE_ROW);
+      do {
+        if (!rows->fits(decoder.values_size(s))) return shell::err(too_large_text());
+        list.push_back(decoder.values(s));
+      } while ((rc = sqlite3_step(s)) == SQLITE_ROW);
     } else {
-      do { list.push_back(decoder.row(s)); } while ((rc = sqlite3_step(s)) == SQLITE_ROW);
+      do {
+        if (!rows->fits(decoder.row_size(s))) return shell::err(too_large_text());
+        list.push_back(decoder.row(s));
+      } while ((rc = sqlite3_step(s)) == SQLITE_ROW);
     }
   }
   while (rc == SQLITE_ROW) rc = sqlite3_step(s);

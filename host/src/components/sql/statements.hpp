@@ -2,6 +2,7 @@
 // rows decoded into JSON objects by each column's declared type.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,11 @@ struct BatchItem {
   std::string query;
   json values;  // an array
 };
+
+// A select whose answer would pass this much JSON text is refused before it
+// is built: every byte of a blob becomes a number of a list, in host memory
+// and in the page's.
+inline constexpr std::size_t kMaxAnswerBytes = std::size_t{64} << 20;
 
 // Every statement of `query` in turn, each committing by itself. `values`
 // must be an array with exactly one value for each `$n` up to the highest n.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <cstdint>
 #include <limits>
 
@@ -59,6 +60,33 @@ json decode(sqlite3_stmt* s, int i, Affinity a) {
     }
     default: return nullptr;
   }
+}
+
+// The shortest JSON text `decode` can give for the value: a number its
+// digits, a byte list its digits and commas, a text its bytes and quotes
+// (escapes only add).
+std::size_t decoded_size(sqlite3_stmt* s, int i, Affinity a) {
+  char digits[32];
+  switch (sqlite3_column_type(s, i)) {
+    case SQLITE_INTEGER:
+      return static_cast<std::size_t>(std::to_chars(digits, digits + sizeof digits, sqlite3_column_int64(s, i)).ptr -
+                                      digits);
+    case SQLITE_FLOAT:
+      // The shortest form that reads back; JSON's writer gives no shorter one.
+      return static_cast<std::size_t>(std::to_chars(digits, digits + sizeof digits, sqlite3_column_double(s, i)).ptr -
+                                      digits);
+    case SQLITE_NULL: return 4;
+    default: break;
+  }
+  const bool text = sqlite3_column_type(s, i) == SQLITE_TEXT;
+  auto n = static_cast<std::size_t>(sqlite3_column_bytes(s, i));
+  if (text ? a != Affinity::Blob : a == Affinity::Text) return n + 2;
+  if (n == 0) return 2;
+  const auto* b = static_cast<const unsigned char*>(text ? static_cast<const void*>(sqlite3_column_text(s, i))
+                                                         : sqlite3_column_blob(s, i));
+  std::size_t size = 2 + (n - 1);  // brackets and commas
+  for (std::size_t k = 0; k < n; ++k) size += b[k] >= 100 ? 3 : b[k] >= 10 ? 2 : 1;
+  return size;
 }
 
 const char* kind_of(const json& v) {
@@ -147,6 +175,18 @@ json RowDecoder::names() const {
   json out = json::array();
   for (const Column& c : ordered_) out.push_back(c.name);
   return out;
+}
+
+std::size_t RowDecoder::values_size(sqlite3_stmt* s) const {
+  std::size_t size = 2 + ordered_.size();  // brackets, commas and the comma after the row
+  for (const Column& c : ordered_) size += decoded_size(s, c.index, c.affinity);
+  return size;
+}
+
+std::size_t RowDecoder::row_size(sqlite3_stmt* s) const {
+  std::size_t size = 2 + columns_.size();
+  for (const Column& c : columns_) size += c.name.size() + 3 + decoded_size(s, c.index, c.affinity);
+  return size;
 }
 
 json RowDecoder::row(sqlite3_stmt* s) const {

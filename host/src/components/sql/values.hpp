@@ -41,6 +41,11 @@ class RowDecoder {
   json values(sqlite3_stmt* s) const;
   // Every column's name in the statement's order, repeated names included.
   json names() const;
+  // How long the row's JSON text would be at least, `row` with its names,
+  // `values` without: found from the stored values' sizes, so an answer too
+  // large to send is seen before any of it is built.
+  std::size_t row_size(sqlite3_stmt* s) const;
+  std::size_t values_size(sqlite3_stmt* s) const;
 
  private:
   std::vector<Column> columns_;  // by name, one per name

@@ -50,7 +50,7 @@ describe("SettingsView", () => {
     expect(rows()).toContain("Запускать при входе в систему");
   });
 
-  it("records a shortcut: modifiers alone and bare letters keep recording, Escape cancels, a full combination is saved", async () => {
+  it("records a shortcut: modifiers alone and bare letters keep recording, Escape cancels, Shift alone is explained, a full combination is saved", async () => {
     setData([], { globalShortcut: "Ctrl+Alt+S" });
     renderView(<SettingsView />);
     openTab("Система");
@@ -63,10 +63,17 @@ describe("SettingsView", () => {
       expect(recorder().textContent).toBe("Нажмите сочетание…");
       key("ControlLeft", { ctrlKey: true });
       key("KeyQ");
-      key("KeyQ", { shiftKey: true });
       expect(recorder().textContent).toBe("Нажмите сочетание…");
       key("Escape");
       expect(recorder().textContent).toBe("CtrlAltS");
+      // Shift alone is recorded, and the screen says why it is not taken.
+      click(recorder());
+      key("KeyQ", { shiftKey: true });
+      await settle();
+      expect(settings().globalShortcut).toBe("Ctrl+Alt+S");
+      expect(uiStore.getState().toasts.map((t) => t.text)).toEqual([
+        "С одним Shift клавиша пропадёт из набора текста в других программах — добавьте Ctrl, Alt или Super",
+      ]);
       click(recorder());
       key("KeyK", { ctrlKey: true, altKey: true });
       await settle();

@@ -98,4 +98,17 @@ describe("global shortcut", () => {
       .map((c) => (c.args as { shortcuts: string[] }).shortcuts[0]);
     expect(registered).toEqual(["Ctrl+Alt+A", "Ctrl+Alt+B", "Ctrl+Alt+A"]);
   });
+
+  it("says why a combination the desktop never takes is refused, and tries nothing", async () => {
+    await flows.changeShortcut("Ctrl+Alt+A");
+    await flows.changeShortcut("Shift+H");
+    await flows.changeShortcut("Ctrl+C");
+    expect(settings().globalShortcut).toBe("Ctrl+Alt+A");
+    expect(f.toasts()).toEqual([
+      "С одним Shift клавиша пропадёт из набора текста в других программах — добавьте Ctrl, Alt или Super",
+      "Ctrl+C — системное сочетание для правки текста, выберите другое",
+    ]);
+    const asked = f.ipc.calls.filter((c) => c.cmd.startsWith("plugin:global-shortcut|")).map((c) => c.cmd);
+    expect(asked).toEqual(["plugin:global-shortcut|register"]);
+  });
 });

@@ -5,6 +5,7 @@ import { resolveLanguage, storeLanguage, uiLanguage, uiText } from "../../i18n/l
 import { autostartEnabled, registerGlobalShortcut, setAutostart } from "../../platform/bridge";
 import { dataStore } from "../../store/dataStore";
 import { showSnackbar } from "../../ui/snackbars";
+import { shortcutRefusal } from "./shortcutFromKeyEvent";
 
 export interface LanguageDeps {
   reload(): void;
@@ -60,8 +61,16 @@ export async function changeAutostart(on: boolean): Promise<void> {
   await dataStore.getState().updateSettings({ autostart: state });
 }
 
-/** Registers first and saves only what registered; a refusal restores the previous one. */
+/**
+ * Registers first and saves only what registered; a refusal restores the
+ * previous one. A combination the desktop never takes is explained, not tried.
+ */
 export async function changeShortcut(next: string): Promise<void> {
+  const refusal = shortcutRefusal(next);
+  if (refusal) {
+    showSnackbar(refusal === "shiftAlone" ? uiText.settings.shortcutShiftAlone : uiText.settings.shortcutEditing(next));
+    return;
+  }
   const previous = dataStore.getState().settings.globalShortcut;
   if (await registerGlobalShortcut(next)) {
     await dataStore.getState().updateSettings({ globalShortcut: next });

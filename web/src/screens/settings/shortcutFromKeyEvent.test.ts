@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { shortcutFromKeyEvent, type ShortcutKeyEvent } from "./shortcutFromKeyEvent";
+import { shortcutFromKeyEvent, shortcutRefusal, type ShortcutKeyEvent } from "./shortcutFromKeyEvent";
 
 const press = (code: string, mods: Partial<Omit<ShortcutKeyEvent, "code">> = {}): ShortcutKeyEvent => ({
   code,
@@ -30,9 +30,9 @@ describe("shortcutFromKeyEvent", () => {
     ["digits of the main row", press("Digit7", { ctrlKey: true, shiftKey: true }), "Ctrl+Shift+7"],
     ["arrow keys by their short names", press("ArrowLeft", { altKey: true }), "Alt+Left"],
     ["named keys", press("PageDown", { ctrlKey: true }), "Ctrl+PageDown"],
-    ["Shift alone with a letter is refused", press("KeyA", { shiftKey: true }), null],
-    ["Shift alone with a digit is refused", press("Digit1", { shiftKey: true }), null],
-    ["Shift with a named key is taken", press("Delete", { shiftKey: true }), "Shift+Delete"],
+    // Recorded, so the settings screen can say why the desktop refuses it.
+    ["Shift alone with a letter", press("KeyA", { shiftKey: true }), "Shift+A"],
+    ["Shift with a named key", press("Delete", { shiftKey: true }), "Shift+Delete"],
     ["Super with a letter", press("KeyD", { metaKey: true }), "Super+D"],
   ])("%s", (_name, event, expected) => {
     expect(shortcutFromKeyEvent(event)).toBe(expected);
@@ -42,5 +42,27 @@ describe("shortcutFromKeyEvent", () => {
     // A Russian layout reports key "ы" with the code of the S key.
     const event = { ...press("KeyS", { ctrlKey: true, altKey: true }), key: "ы" };
     expect(shortcutFromKeyEvent(event)).toBe("Ctrl+Alt+S");
+  });
+});
+
+describe("shortcutRefusal", () => {
+  it.each<[string, ReturnType<typeof shortcutRefusal>]>([
+    ["Shift+H", "shiftAlone"],
+    ["Shift+1", "shiftAlone"],
+    ["Shift+Space", "shiftAlone"],
+    ["Shift+Insert", "shiftAlone"],
+    ["Ctrl+C", "editing"],
+    ["Ctrl+V", "editing"],
+    ["Ctrl+Shift+Z", "editing"],
+    ["Ctrl+Backspace", "editing"],
+    ["Shift+F5", null],
+    ["Ctrl+Alt+C", null],
+    ["Ctrl+Alt+Shift+H", null],
+    ["Super+V", null],
+    ["Ctrl+S", null],
+    ["Ctrl+Alt+S", null],
+    ["F9", null],
+  ])("%s", (accelerator, expected) => {
+    expect(shortcutRefusal(accelerator)).toBe(expected);
   });
 });

@@ -43,7 +43,39 @@ export function shortcutFromKeyEvent(event: ShortcutKeyEvent): string | null {
   if (event.shiftKey) mods.push("Shift");
   if (event.metaKey) mods.push("Super");
   if (mods.length === 0 && key.kind !== "function") return null;
-  // Shift with a letter or digit types a character in every other program.
-  if (mods.length === 1 && mods[0] === "Shift" && (key.kind === "letter" || key.kind === "digit")) return null;
   return [...mods, key.name].join("+");
+}
+
+/** Why the desktop will not take it as a global shortcut (the host's rule), or null. */
+export type ShortcutRefusal = "shiftAlone" | "editing";
+
+// What text fields do with Ctrl or Ctrl+Shift: copy, paste, cut, undo and
+// redo, select all, and moving or deleting by words.
+const EDITING_KEYS = new Set([
+  "A",
+  "C",
+  "V",
+  "X",
+  "Y",
+  "Z",
+  "Insert",
+  "Backspace",
+  "Delete",
+  "Left",
+  "Right",
+  "Up",
+  "Down",
+  "Home",
+  "End",
+]);
+
+export function shortcutRefusal(accelerator: string): ShortcutRefusal | null {
+  const parts = accelerator.split("+");
+  const key = parts.pop() ?? "";
+  const mods = new Set(parts);
+  const functionKey = /^F([1-9]|1[0-9]|2[0-4])$/.test(key);
+  // Shift alone still types in every other program: capitals, signs, a space.
+  if (mods.size === 1 && mods.has("Shift") && !functionKey) return "shiftAlone";
+  const ctrlOnly = mods.has("Ctrl") && [...mods].every((m) => m === "Ctrl" || m === "Shift");
+  return ctrlOnly && EDITING_KEYS.has(key) ? "editing" : null;
 }
