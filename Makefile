@@ -55,9 +55,13 @@ fuzz: setup
 
 # Only what is installed is built: the program, its web extension and icons
 # (installing then builds nothing more).
+# The package's program is the package manager's to replace: `deb` (and the
+# release build it makes) sets PACKAGE_MANAGED, and its updater never installs.
+PACKAGE_MANAGED := OFF
+deb: PACKAGE_MANAGED := ON
 release: web
 	@cmake -S host -B $(RELEASE_BUILD) -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=$(PREFIX) \
-	  -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON >/dev/null
+	  -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON -DTRELVIK_PACKAGE_MANAGED=$(PACKAGE_MANAGED) >/dev/null
 	@cmake --build $(RELEASE_BUILD) -j$(JOBS) --target trelvik app_icon_files -- --no-print-directory \
 	  | grep -vE '^\[ *[0-9]+%\] (Building|Linking|Built)' || true
 	@test -x $(RELEASE_BUILD)/trelvik

@@ -166,8 +166,8 @@ class Application {
     components.push_back(std::make_unique<fs_access::FsComponent>(file_scope));
     components.push_back(std::make_unique<opener::OpenerComponent>());
     updater::UpdaterSettings settings{std::string(config::update_endpoint()), std::string(config::update_public_key()),
-                                      std::string(config::update_ca_file()), std::string(updater::kPlatform),
-                                      std::string(config::kVersion)};
+                                      std::string(config::update_ca_file()),  std::string(updater::kPlatform),
+                                      std::string(config::kVersion),          config::kPackageManaged};
     updater::InstallHooks hooks{[] { return process::running_executable(); },
                                 [this] { process::restart_process(app_); }};
     components.push_back(std::make_unique<updater::UpdaterComponent>(app_, std::move(settings), std::move(hooks)));

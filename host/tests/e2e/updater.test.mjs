@@ -209,7 +209,13 @@ describe("over HTTPS from the configured server", () => {
   test("the check reports a newer release with its notes", async () => {
     release();
     assert.deepEqual(await app.s.invoke("plugin:updater|check"), {
-      ok: { version: "9.9.9", currentVersion: "1.0.1", body: "Новое", date: "2026-12-01T00:00:00Z" },
+      ok: {
+        version: "9.9.9",
+        currentVersion: "1.0.1",
+        body: "Новое",
+        date: "2026-12-01T00:00:00Z",
+        packageManaged: false,
+      },
     });
   });
 
@@ -307,6 +313,47 @@ describe("over HTTPS from the configured server", () => {
     const [pid] = await waitUntil(() => appPids(app.root).length && appPids(app.root), 15000, "the new program");
     assert.equal(sha(readFileSync(`/proc/${pid}/exe`)), sha(newBytes));
     await waitUntil(() => windowsNamed("Trelvik", app.env, pid).length > 0, 15000, "the new program's window");
+  });
+});
+
+// A build for the package manager (TRELVIK_PACKAGE_MANAGED, as the .deb is
+// made), given as TRELVIK_PACKAGED_BINARY: it tells of the release and
+// never replaces a file the package owns, even where it could write it.
+describe("a build installed by the package manager", () => {
+  const packaged = process.env.TRELVIK_PACKAGED_BINARY;
+  const copy = join(place, "pkg", "trelvik");
+  let s;
+  before(async () => {
+    if (!packaged) return;
+    mkdirSync(join(place, "pkg"));
+    copyFileSync(packaged, copy);
+    chmodSync(copy, 0o755);
+    const env = {
+      ...freshEnv().env,
+      TRELVIK_UPDATE_ENDPOINT: `${base}/latest.json`,
+      TRELVIK_UPDATE_PUBKEY: b64(ours.pub),
+      TRELVIK_UPDATE_CA: join(place, "ca.pem"),
+    };
+    s = await Program.start({ env, binary: copy, ready: "ipc" });
+  });
+  after(() => s?.stop());
+
+  test("tells of the newer release and offers no install", async (t) => {
+    if (!packaged) return t.skip("TRELVIK_PACKAGED_BINARY names no package-managed build");
+    release();
+    const before = sha(readFileSync(copy));
+    const found = await s.invoke("plugin:updater|check");
+    t.diagnostic(`check: ${JSON.stringify(found)}`);
+    assert.equal(found.ok?.version, "9.9.9");
+    assert.equal(found.ok?.packageManaged, true);
+    served.asked = [];
+    const answer = await install(s);
+    t.diagnostic(`download_and_install: ${JSON.stringify(answer)}`);
+    assert.match(String(answer.err), /installed by the package manager.*update it with the package manager/);
+    assert.deepEqual(served.asked, [], "the package was downloaded");
+    assert.deepEqual(await s.execute("return window.__updateEvents"), []);
+    assert.equal(sha(readFileSync(copy)), before, "the installed program changed");
+    assert.match(String((await s.invoke("plugin:updater|install")).err), /no verified update/);
   });
 });
 

@@ -51,7 +51,7 @@ const namespaceSizes: Record<string, number> = {
   notify: 12,
   history: 21,
   toast: 4,
-  update: 13,
+  update: 15,
   recovery: 9,
   picker: 4,
   crash: 3,
@@ -63,8 +63,8 @@ const namespaceSizes: Record<string, number> = {
 };
 
 describe("the two dictionaries", () => {
-  it("hold the same 563 entries", () => {
-    expect(ru.size).toBe(563);
+  it("hold the same 565 entries", () => {
+    expect(ru.size).toBe(565);
     expect([...en.keys()].sort()).toEqual([...ru.keys()].sort());
   });
 
