@@ -355,6 +355,38 @@ describe("a build installed by the package manager", () => {
     assert.equal(sha(readFileSync(copy)), before, "the installed program changed");
     assert.match(String((await s.invoke("plugin:updater|install")).err), /no verified update/);
   });
+
+  test("the settings row shows the new version with the package manager's advice and no install button", async (t) => {
+    if (!packaged) return t.skip("TRELVIK_PACKAGED_BINARY names no package-managed build");
+    release();
+    await s.navigate("trelvik://localhost/index.html?view=settings");
+    await s.dataReady();
+    const rowButtons = () =>
+      s.execute(`const row = document.querySelector('[data-settings-row="Обновления"]');
+        return row ? { text: row.innerText, buttons: [...row.querySelectorAll('button')].map((b) => b.textContent.trim()) } : null;`);
+    // The row is on the settings' system tab (a tab is chosen on the press).
+    await s.waitFor(() =>
+      s.execute(`const tab = [...document.querySelectorAll('button, [role=tab]')].find((b) => b.textContent.trim() === 'Система');
+        if (!tab) return false; tab.dispatchEvent(new MouseEvent('mousedown', { bubbles: true, button: 0 })); return true;`),
+    );
+    await s
+      .waitFor(async () => (await rowButtons())?.buttons.includes("Проверить"), { timeout: 30000 })
+      .catch(async (e) => {
+        const body = await s.execute("return location.href + ' ' + document.body?.innerText.slice(0, 400)");
+        throw new Error(`${e.message}; the page shows ${JSON.stringify(body)}`);
+      });
+    await s.execute(`document.querySelector('[data-settings-row="Обновления"] button').click(); return null;`);
+    const row = await s.waitFor(
+      async () => {
+        const r = await rowButtons();
+        return r?.text.includes("9.9.9") ? r : null;
+      },
+      { timeout: 30000 },
+    );
+    t.diagnostic(`the row: ${JSON.stringify(row)}`);
+    assert.match(row.text, /Доступна версия 9\.9\.9 — обновите её через менеджер пакетов/);
+    assert.deepEqual(row.buttons, ["Проверить"]);
+  });
 });
 
 describe("from a server the program must not trust", () => {
