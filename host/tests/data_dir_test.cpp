@@ -329,6 +329,17 @@ TEST(DataDir, StartMakesTheFolderAndItsFilesPrivate) {
   const fs::path fresh = root.path() / "new" / "ru.qorv.trelvik";
   trelvik::secure_data_folder(fresh);
   EXPECT_EQ(mode_of(fresh), 0700u);
+
+  // A data folder the person moved elsewhere and linked is still theirs.
+  TempDir moved;
+  const fs::path target = moved.path() / "trelvik-data";
+  write_file(target / "trelvik.db", "db");
+  ::chmod(target.c_str(), 0755);
+  ::chmod((target / "trelvik.db").c_str(), 0644);
+  fs::create_directory_symlink(target, root.path() / "linked");
+  trelvik::secure_data_folder(root.path() / "linked");
+  EXPECT_EQ(mode_of(target), 0700u);
+  EXPECT_EQ(mode_of(target / "trelvik.db"), 0600u);
 }
 
 }  // namespace

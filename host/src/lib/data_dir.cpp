@@ -248,7 +248,7 @@ void migrate_legacy_data(const fs::path& given_dir, std::string_view identifier)
   // Only a database file of its own: a link may lead to any program's database.
   struct stat st {};
   if (::lstat((earlier / std::string(kLegacyDbFileName)).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return;
-  if (make_private_folder(data_dir)) return;
+  if (make_private_folder(data_dir, FolderLink::follow)) return;
   copy_legacy_database(earlier, data_dir);
   copy_legacy_backups(earlier, data_dir);
 }

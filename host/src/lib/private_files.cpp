@@ -89,13 +89,13 @@ std::error_code copy_regular_file(const fs::path& from, const fs::path& to) {
   return {};
 }
 
-std::error_code make_private_folder(const fs::path& dir) {
+std::error_code make_private_folder(const fs::path& dir, FolderLink links) {
   std::error_code ec;
   if (dir.has_parent_path()) fs::create_directories(dir.parent_path(), ec);
   if (ec) return ec;
   if (::mkdir(dir.c_str(), kFolderMode) != 0 && errno != EEXIST) return os_error(errno);
   struct stat st {};
-  if (::lstat(dir.c_str(), &st) != 0) return os_error(errno);
+  if ((links == FolderLink::follow ? ::stat(dir.c_str(), &st) : ::lstat(dir.c_str(), &st)) != 0) return os_error(errno);
   if (S_ISLNK(st.st_mode)) return os_error(ELOOP);
   if (!S_ISDIR(st.st_mode)) return os_error(ENOTDIR);
   // The umask may have narrowed a new folder further, an old one may be wider.
@@ -104,7 +104,7 @@ std::error_code make_private_folder(const fs::path& dir) {
 }
 
 void secure_data_folder(const fs::path& dir) {
-  if (make_private_folder(dir)) return;
+  if (make_private_folder(dir, FolderLink::follow)) return;
   std::error_code ec;
   // Links are not followed into: what they point at is not the data folder's.
   fs::recursive_directory_iterator it(dir, fs::directory_options::skip_permission_denied, ec);

@@ -48,8 +48,10 @@ std::error_code copy_regular_file(const std::filesystem::path& from, const std::
 
 // Makes `dir` (with missing parents, those with the usual mode) and gives it
 // mode 0700; an existing folder is narrowed to 0700. A link in its place is
-// refused (ELOOP).
-std::error_code make_private_folder(const std::filesystem::path& dir);
+// refused (ELOOP), unless `links` is `follow` (the data folder itself, which a
+// person may have moved elsewhere and linked).
+enum class FolderLink { refuse, follow };
+std::error_code make_private_folder(const std::filesystem::path& dir, FolderLink links = FolderLink::refuse);
 
 // The data folder at start: made when missing, then the folder and every
 // folder under it 0700 and every file 0600, links neither followed nor
