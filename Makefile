@@ -53,12 +53,13 @@ format: setup
 fuzz: setup
 	@scripts/fuzz.sh
 
-# Only what is installed is built: the program, its web extension and icons
-# (installing then builds nothing more).
 # The package's program is the package manager's to replace: `deb` (and the
 # release build it makes) sets PACKAGE_MANAGED, and its updater never installs.
 PACKAGE_MANAGED := OFF
 deb: PACKAGE_MANAGED := ON
+
+# Only what is installed is built: the program, its web extension and icons
+# (installing then builds nothing more).
 release: web
 	@cmake -S host -B $(RELEASE_BUILD) -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=$(PREFIX) \
 	  -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON -DTRELVIK_PACKAGE_MANAGED=$(PACKAGE_MANAGED) >/dev/null
