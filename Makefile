@@ -12,8 +12,10 @@ CMAKE_FLAGS := -DTRELVIK_WERROR=ON
 # `make test`, which checks the package) adds DEB_CMAKE_FLAGS after them, so
 # an option set in both takes the package's value there. A -D stays in the
 # folder's cache until given again, so give each option in both.
-RELEASE_CMAKE_FLAGS :=
-DEB_CMAKE_FLAGS :=
+# The package's program is the package manager's to replace: its updater
+# tells of a new version and never installs.
+RELEASE_CMAKE_FLAGS := -DTRELVIK_PACKAGE_MANAGED=OFF
+DEB_CMAKE_FLAGS := -DTRELVIK_PACKAGE_MANAGED=ON
 
 # bash with pipefail: a build piped through the filter below fails when the
 # build does, instead of leaving the previous binary to be tested and shipped.

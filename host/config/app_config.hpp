@@ -16,6 +16,14 @@ inline constexpr std::string_view kCompanyName = "Qorv";
 // The earlier identifier whose data folder is copied from once.
 inline constexpr std::string_view kLegacyIdentifier = "ru.qorv.kobu";
 
+// Set by the package build (TRELVIK_PACKAGE_MANAGED): the package manager
+// owns the installed files, so the program never replaces itself.
+#ifdef TRELVIK_PACKAGE_MANAGED
+inline constexpr bool kPackageManaged = true;
+#else
+inline constexpr bool kPackageManaged = false;
+#endif
+
 // The embedded page is served under this scheme.
 inline constexpr std::string_view kScheme = "trelvik";
 

@@ -1,6 +1,7 @@
 #include "lib/backups.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "sql_test_support.hpp"
 
@@ -219,6 +220,50 @@ TEST(Backups, ReadAndWriteNeverGoThroughALink) {
     EXPECT_EQ(read_file(secret), "not a backup") << c.why;
     EXPECT_FALSE(fs::exists(elsewhere.path() / "made.txt")) << c.why;
   }
+}
+
+// A FIFO under a backup's name would block the reading thread until someone
+// writes to it; a folder that is a link would put the backups anywhere.
+TEST(Backups, OnlyRegularFilesInAFolderOfItsOwn) {
+  TempDir data;
+  fs::path dir = data.path() / "backups";
+  write_file(dir / "trelvik-2026-10-27.json", "real");
+  ASSERT_EQ(::mkfifo((dir / "trelvik-2026-10-28.json").c_str(), 0600), 0);
+  EXPECT_EQ(trelvik::list_backups_body(data.path()), (std::vector<std::string>{"trelvik-2026-10-27.json"}));
+  // Answers at once (no writer is ever coming) instead of waiting.
+  auto fifo = trelvik::read_backup_body(data.path(), "trelvik-2026-10-28.json");
+  ASSERT_FALSE(fifo.ok());
+  EXPECT_EQ(fifo.error(), "cannot read " + (dir / "trelvik-2026-10-28.json").string() +
+                              ": it is not a regular file, and backups are read only from files in the backup folder");
+
+  TempDir elsewhere;
+  write_file(elsewhere.path() / "trelvik-2026-10-01.json", "someone else's");
+  fs::path linked = data.path() / "linked";
+  fs::create_directories(linked);
+  fs::create_directory_symlink(elsewhere.path(), linked / "backups");
+  const std::string why = (linked / "backups").string() +
+                          " is a symbolic link, and backups are kept only in a folder of the data folder's own";
+  EXPECT_TRUE(trelvik::list_backups_body(linked).empty());
+  EXPECT_EQ(trelvik::last_backup_body(linked), std::nullopt);
+  auto r = trelvik::read_backup_body(linked, "trelvik-2026-10-01.json");
+  ASSERT_FALSE(r.ok()) << *r;
+  EXPECT_EQ(r.error(), "cannot read " + (linked / "backups" / "trelvik-2026-10-01.json").string() + ": " + why);
+  auto w = trelvik::write_backup_body(linked, "2026-10-02", "x");
+  ASSERT_FALSE(w.ok()) << *w;
+  EXPECT_EQ(w.error(), "cannot write the backup: " + why);
+  EXPECT_EQ(names_in(elsewhere.path()), (std::vector<std::string>{"trelvik-2026-10-01.json"}));
+}
+
+// Schedules, notes and summaries are for their owner's eyes only.
+TEST(Backups, FolderAndFilesAreTheOwnersAlone) {
+  TempDir data;
+  auto w = trelvik::write_backup_body(data.path(), "2026-10-27", "x");
+  ASSERT_TRUE(w.ok()) << w.error();
+  struct stat st {};
+  ASSERT_EQ(::stat((data.path() / "backups").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0700u);
+  ASSERT_EQ(::stat(w->c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0600u);
 }
 
 TEST(Backups, NameTests) {

@@ -1,10 +1,13 @@
 #include "lib/data_dir.hpp"
 
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include <map>
 #include <optional>
 
+#include "lib/private_files.hpp"
 #include "sql_test_support.hpp"
 
 namespace {
@@ -215,6 +218,128 @@ TEST(DataDir, LegacyReplacesAStrayLogWithTheEarlierOne) {
   EXPECT_EQ(read_file(t.data / "trelvik.db"), "old");
   EXPECT_EQ(read_file(t.data / "trelvik.db-wal"), "old log");
   EXPECT_EQ(names_in(t.data), (std::vector<std::string>{"trelvik.db", "trelvik.db-wal"}));
+}
+
+// Links in the earlier folder lead anywhere: to a file of the person's that
+// is no backup, or to another program's database. Only regular files travel.
+TEST(DataDir, LegacyCopiesOnlyRegularFilesNeverThroughALink) {
+  {
+    Legacy t;
+    TempDir outside;
+    write_file(outside.path() / "secret.txt", "not a backup");
+    write_file(outside.path() / "other.db", "another program's database");
+    write_file(t.earlier / "kobu.db", "old");
+    write_file(t.earlier / "backups" / "kobu-2024-01-02.json", "B");
+    fs::create_symlink(outside.path() / "secret.txt", t.earlier / "backups" / "kobu-2024-01-03.json");
+    ASSERT_EQ(::mkfifo((t.earlier / "backups" / "kobu-2024-01-04.json").c_str(), 0600), 0);
+
+    trelvik::migrate_legacy_data(t.data, "ru.qorv.trelvik");
+
+    EXPECT_EQ(read_file(t.data / "trelvik.db"), "old");
+    EXPECT_EQ(names_in(t.data / "backups"), (std::vector<std::string>{"trelvik-2024-01-02.json"}));
+  }
+  {
+    Legacy t;
+    TempDir outside;
+    write_file(outside.path() / "other.db", "another program's database");
+    fs::create_directories(t.earlier);
+    fs::create_symlink(outside.path() / "other.db", t.earlier / "kobu.db");
+    write_file(t.earlier / "backups" / "kobu-2024-01-02.json", "B");
+
+    trelvik::migrate_legacy_data(t.data, "ru.qorv.trelvik");
+
+    EXPECT_FALSE(fs::exists(fs::symlink_status(t.data / "trelvik.db")));
+  }
+  {
+    // A log that is a link: the database does not travel without its own.
+    Legacy t;
+    TempDir outside;
+    write_file(outside.path() / "other.db-wal", "another log");
+    write_file(t.earlier / "kobu.db", "old");
+    fs::create_symlink(outside.path() / "other.db-wal", t.earlier / "kobu.db-wal");
+
+    trelvik::migrate_legacy_data(t.data, "ru.qorv.trelvik");
+
+    EXPECT_FALSE(fs::exists(fs::symlink_status(t.data / "trelvik.db")));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(t.data / "trelvik.db-wal")));
+  }
+  {
+    // The backup folder itself a link: read from nowhere.
+    Legacy t;
+    TempDir outside;
+    write_file(outside.path() / "kobu-2024-01-05.json", "elsewhere");
+    write_file(t.earlier / "kobu.db", "old");
+    fs::create_directory_symlink(outside.path(), t.earlier / "backups");
+
+    trelvik::migrate_legacy_data(t.data, "ru.qorv.trelvik");
+
+    EXPECT_EQ(read_file(t.data / "trelvik.db"), "old");
+    EXPECT_FALSE(fs::exists(t.data / "backups" / "trelvik-2024-01-05.json"));
+  }
+}
+
+mode_t mode_of(const fs::path& p) {
+  struct stat st {};
+  EXPECT_EQ(::lstat(p.c_str(), &st), 0) << p;
+  return st.st_mode & 07777;
+}
+
+TEST(DataDir, TheCopyIsTheOwnersAlone) {
+  Legacy t;
+  write_file(t.earlier / "kobu.db", "old");
+  write_file(t.earlier / "backups" / "kobu-2024-01-02.json", "B");
+  ::chmod((t.earlier / "kobu.db").c_str(), 0644);
+  trelvik::migrate_legacy_data(t.data, "ru.qorv.trelvik");
+  EXPECT_EQ(mode_of(t.data), 0700u);
+  EXPECT_EQ(mode_of(t.data / "backups"), 0700u);
+  EXPECT_EQ(mode_of(t.data / "trelvik.db"), 0600u);
+  EXPECT_EQ(mode_of(t.data / "backups" / "trelvik-2024-01-02.json"), 0600u);
+}
+
+// What an earlier version left readable to every local user is mended at start.
+TEST(DataDir, StartMakesTheFolderAndItsFilesPrivate) {
+  TempDir root;
+  const fs::path data = root.path() / "ru.qorv.trelvik";
+  TempDir outside;
+  write_file(outside.path() / "theirs.txt", "x");
+  ::chmod((outside.path() / "theirs.txt").c_str(), 0644);
+  write_file(data / "trelvik.db", "db");
+  write_file(data / "trelvik.db-wal", "wal");
+  write_file(data / "backups" / "trelvik-2026-10-27.json", "{}");
+  write_file(data / "webview" / "data" / "localstorage" / "x.localstorage", "s");
+  fs::create_symlink(outside.path() / "theirs.txt", data / "link.txt");
+  for (const fs::path& p : {data, data / "backups", data / "webview", data / "webview" / "data",
+                            data / "webview" / "data" / "localstorage"})
+    ::chmod(p.c_str(), 0755);
+  for (const fs::path& p : {data / "trelvik.db", data / "trelvik.db-wal", data / "backups" / "trelvik-2026-10-27.json",
+                            data / "webview" / "data" / "localstorage" / "x.localstorage"})
+    ::chmod(p.c_str(), 0644);
+
+  trelvik::secure_data_folder(data);
+
+  for (const fs::path& p : {data, data / "backups", data / "webview", data / "webview" / "data",
+                            data / "webview" / "data" / "localstorage"})
+    EXPECT_EQ(mode_of(p), 0700u) << p;
+  for (const fs::path& p : {data / "trelvik.db", data / "trelvik.db-wal", data / "backups" / "trelvik-2026-10-27.json",
+                            data / "webview" / "data" / "localstorage" / "x.localstorage"})
+    EXPECT_EQ(mode_of(p), 0600u) << p;
+  EXPECT_EQ(mode_of(outside.path() / "theirs.txt"), 0644u) << "a link's target is not the data folder's";
+
+  // A first start makes the folder with that mode.
+  const fs::path fresh = root.path() / "new" / "ru.qorv.trelvik";
+  trelvik::secure_data_folder(fresh);
+  EXPECT_EQ(mode_of(fresh), 0700u);
+
+  // A data folder the person moved elsewhere and linked is still theirs.
+  TempDir moved;
+  const fs::path target = moved.path() / "trelvik-data";
+  write_file(target / "trelvik.db", "db");
+  ::chmod(target.c_str(), 0755);
+  ::chmod((target / "trelvik.db").c_str(), 0644);
+  fs::create_directory_symlink(target, root.path() / "linked");
+  trelvik::secure_data_folder(root.path() / "linked");
+  EXPECT_EQ(mode_of(target), 0700u);
+  EXPECT_EQ(mode_of(target / "trelvik.db"), 0600u);
 }
 
 }  // namespace

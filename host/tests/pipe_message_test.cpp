@@ -417,7 +417,7 @@ TEST(ExtensionFolder, RefusedUnlessOnlyItsOwnerCanChangeIt) {
       std::filesystem::create_symlink(dir.path() / "elsewhere.so", lib);
     }
     chmod(folder.c_str(), c.folder);
-    shell::Status s = shell::check_extension_folder(folder.string(), kLibrary, me);
+    auto s = shell::check_extension_folder(folder.string(), kLibrary, me);
     if (!c.error) {
       EXPECT_TRUE(s) << c.name << ": " << s.error();
     } else {
@@ -434,7 +434,7 @@ TEST(ExtensionFolder, RefusedUnlessOnlyItsOwnerCanChangeIt) {
   chmod(folder.c_str(), 0755);
   bool other_owner = me == 0 ? chown(folder.c_str(), 65534, 65534) == 0 : true;
   ASSERT_TRUE(other_owner);
-  shell::Status s = shell::check_extension_folder(folder.string(), kLibrary, me == 0 ? 0 : me + 1);
+  auto s = shell::check_extension_folder(folder.string(), kLibrary, me == 0 ? 0 : me + 1);
   ASSERT_FALSE(s);
   EXPECT_TRUE(s.error().ends_with(" is owned by another user")) << s.error();
   EXPECT_FALSE(shell::check_extension_folder((dir.path() / "missing").string(), kLibrary, me));
@@ -446,9 +446,9 @@ TEST(ExtensionFolder, RefusedUnlessOnlyItsOwnerCanChangeIt) {
   write_file(other / "libother.so", "ELF");
   chmod(other.c_str(), 0755);
   chmod((other / "libother.so").c_str(), 0644);
-  shell::Status found = shell::check_extension_folder(other.string(), "libother.so", me);
+  auto found = shell::check_extension_folder(other.string(), "libother.so", me);
   EXPECT_TRUE(found) << found.error();
-  shell::Status missing = shell::check_extension_folder(other.string(), kLibrary, me);
+  auto missing = shell::check_extension_folder(other.string(), kLibrary, me);
   ASSERT_FALSE(missing);
   EXPECT_EQ(missing.error(), other.string() + " holds no " + kLibrary);
 }
@@ -486,7 +486,7 @@ TEST(ExtensionFolder, RefusedUnlessOnlyItsOwnerCanChangeItsParent) {
         user = me + 1;
       }
     }
-    shell::Status s = shell::check_extension_folder(folder.string(), kLibrary, user);
+    auto s = shell::check_extension_folder(folder.string(), kLibrary, user);
     if (!c.error) {
       EXPECT_TRUE(s) << std::oct << c.parent << ": " << s.error();
     } else {
@@ -495,6 +495,32 @@ TEST(ExtensionFolder, RefusedUnlessOnlyItsOwnerCanChangeItsParent) {
     }
     chmod(parent.c_str(), 0755);
   }
+}
+
+// WebKit reads the folder again at every web process start: a folder higher
+// up that others may write lets them swap the whole tree in between.
+TEST(ExtensionFolder, RefusedWhenAnyFolderAboveCanBeChangedByOthers) {
+  TempDir dir;
+  const auto shared = dir.path() / "shared";
+  const auto folder = shared / "opt" / "app" / "webext";
+  std::filesystem::create_directories(folder);
+  write_file(folder / kLibrary, "ELF");
+  for (const auto& p : {shared, shared / "opt", shared / "opt" / "app", folder}) chmod(p.c_str(), 0755);
+  ASSERT_TRUE(shell::check_extension_folder(folder.string(), kLibrary, getuid()));
+
+  for (mode_t mode : {0777, 0775, 0757}) {
+    chmod(shared.c_str(), mode);
+    auto s = shell::check_extension_folder(folder.string(), kLibrary, getuid());
+    ASSERT_FALSE(s) << std::oct << mode;
+    EXPECT_EQ(s.error(), shared.string() + " is writable by others than its owner") << std::oct << mode;
+  }
+  chmod(shared.c_str(), 0755);
+
+  // Reached through a link: WebKit is given the path the check walked.
+  std::filesystem::create_directory_symlink(shared / "opt" / "app", dir.path() / "app-link");
+  auto through = shell::check_extension_folder((dir.path() / "app-link" / "webext").string(), kLibrary, getuid());
+  ASSERT_TRUE(through) << through.error();
+  EXPECT_EQ(*through, std::filesystem::canonical(folder).string());
 }
 
 TEST(ExtensionFolder, IsBesideTheExecutableOrInTheInstalledPlace) {

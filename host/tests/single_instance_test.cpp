@@ -8,10 +8,12 @@
 #include <gtest/gtest.h>
 #include <sys/file.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <future>
 #include <thread>
 
@@ -210,6 +212,7 @@ TEST(SingleInstance, WorksInAFolderWithAPathTooLongForASocketAddress) {
   TempDir dir;
   fsys::path deep = dir.path() / std::string(60, 'a') / std::string(60, 'b');
   fsys::create_directories(deep);
+  fsys::permissions(deep, fsys::perms::owner_all);
   auto first = claim_in(deep, kId, {{"t"}, "/"});
   ASSERT_TRUE(first && first->active());
   EXPECT_TRUE(fsys::is_socket(deep / "ru.qorv.trelvik.sock"));
@@ -236,6 +239,76 @@ TEST(SingleInstance, Folder) {
   EXPECT_EQ(claim_folder(std::nullopt, data), "/data/ru.qorv.trelvik");
   EXPECT_EQ(claim_folder("relative", data), "/data/ru.qorv.trelvik");
   EXPECT_EQ(claim_folder((dir.path() / "missing").string(), data), "/data/ru.qorv.trelvik");
+  // A runtime folder others may enter or write is not this user's own.
+  for (mode_t mode : {0777, 01777, 0755, 0710}) {
+    ASSERT_EQ(::chmod(dir.path().c_str(), mode), 0);
+    EXPECT_EQ(claim_folder(dir.path().string(), data), "/data/ru.qorv.trelvik") << std::oct << mode;
+  }
+  ASSERT_EQ(::chmod(dir.path().c_str(), 0700), 0);
+  fsys::create_directory_symlink(dir.path(), dir.path() / "link");
+  EXPECT_EQ(claim_folder((dir.path() / "link").string(), data), "/data/ru.qorv.trelvik");
+  if (::geteuid() == 0) {
+    TempDir other;
+    ASSERT_EQ(::chown(other.path().c_str(), 65534, 65534), 0);
+    EXPECT_EQ(claim_folder(other.path().string(), data), "/data/ru.qorv.trelvik");
+  }
+}
+
+// Another user who can write the folder could take the lock and listen first.
+TEST(SingleInstance, AFolderOthersMayWriteIsNotUsed) {
+  TempDir dir;
+  ASSERT_EQ(::chmod(dir.path().c_str(), 0777), 0);
+  auto claim = claim_in(dir.path(), kId, {{"t"}, "/"}, quick());
+  ASSERT_TRUE(claim);
+  EXPECT_FALSE(claim->active());
+  EXPECT_FALSE(fsys::exists(dir.path() / "ru.qorv.trelvik.lock"));
+}
+
+// A listener of another user that holds the claim gets neither the arguments
+// nor the launch: the program starts, unguarded.
+TEST(SingleInstance, NeverHandsOverToAnotherUsersListener) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to listen as another user";
+  TempDir dir;
+  int ready[2], heard[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  ASSERT_EQ(::pipe(heard), 0);
+  pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    int lock = ::open((dir.path() / "ru.qorv.trelvik.lock").c_str(), O_RDWR | O_CREAT, 0600);
+    if (lock < 0 || ::flock(lock, LOCK_EX) != 0) ::_exit(2);
+    int s = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un a{};
+    a.sun_family = AF_UNIX;
+    std::string p = (dir.path() / "ru.qorv.trelvik.sock").string();
+    std::strcpy(a.sun_path, p.c_str());
+    if (::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) ::_exit(3);
+    // The listener's credentials are the ones in force at listen().
+    if (::setgid(65534) != 0 || ::setuid(65534) != 0 || ::listen(s, 4) != 0) ::_exit(4);
+    (void)!::write(ready[1], "r", 1);
+    int c = ::accept(s, nullptr, nullptr);
+    char buf[4096];
+    ssize_t total = 0, n;
+    while ((n = ::read(c, buf, sizeof buf)) > 0) total += n;
+    (void)!::write(heard[1], &total, sizeof total);
+    (void)!::send(c, "ok\n", 3, MSG_NOSIGNAL);
+    ::_exit(0);
+  }
+  ::close(ready[1]);
+  ::close(heard[1]);
+  char r;
+  ASSERT_EQ(::read(ready[0], &r, 1), 1);
+  auto claim = claim_in(dir.path(), kId, {{"/usr/bin/trelvik", "--secret-argument"}, "/home/u"}, quick());
+  ssize_t total = -1;
+  EXPECT_EQ(::read(heard[0], &total, sizeof total), static_cast<ssize_t>(sizeof total));
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  ASSERT_TRUE(claim) << "the launch was handed to another user's process";
+  EXPECT_FALSE(claim->active());
+  EXPECT_EQ(total, 0) << "another user's listener read the arguments";
+  ::close(ready[0]);
+  ::close(heard[0]);
 }
 
 }  // namespace

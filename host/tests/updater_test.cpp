@@ -2,10 +2,12 @@
 // the minisign program in a temporary folder for each test.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+
 #include <linux/fs.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <fstream>
 
 #include <cstdlib>
 #include <map>
@@ -56,14 +58,17 @@ struct KeyPair {
   }
 };
 
-// An ELF-looking package, as check_package wants one.
-std::string package_bytes(const std::string& tag) {
-  return std::string(
-             "\x7f"
-             "ELF",
-             4) +
-         std::string(60, '\0') + tag;
+// The running test program's ELF header: a package made for this machine.
+std::string own_header() {
+  std::ifstream in("/proc/self/exe", std::ios::binary);
+  std::string head(64, '\0');
+  in.read(head.data(), 64);
+  EXPECT_EQ(in.gcount(), 64);
+  return head;
 }
+
+// A package as check_package wants one: this machine's header, then `tag`.
+std::string package_bytes(const std::string& tag) { return own_header() + tag; }
 
 TEST(UpdaterVersion, OrdersBySemanticVersionPrecedence) {
   const std::vector<std::pair<std::string, std::string>> ascending = {
@@ -253,6 +258,38 @@ TEST(UpdaterDownload, AnswersVerifiedBytesOnly) {
   }
 }
 
+// A signed package for another processor would install and then never start.
+TEST(UpdaterDownload, RefusesAPackageForAnotherMachine) {
+  const std::string own = own_header();
+  auto with = [&](std::size_t at, std::string_view bytes) {
+    std::string h = own;
+    h.replace(at, bytes.size(), bytes);
+    return h + "new";
+  };
+  struct Case {
+    const char* what;
+    std::string bytes;
+    bool ok;
+  } cases[] = {
+      {"this machine", own + "new", true},
+      {"aarch64 (e_machine 0xB7)", with(18, std::string_view("\xB7\0", 2)), false},
+      {"i386 (e_machine 3)", with(18, std::string_view("\x03\0", 2)), false},
+      {"32-bit class", with(4, "\x01"), false},
+      {"big-endian", with(5, "\x02"), false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(bool(check_package(c.bytes)), c.ok) << c.what;
+    Release2 r("version:2.0.0 file:trelvik-2.0.0", c.bytes);
+    auto bytes = download_package(r.settings, r.release, r.server.fetcher(), {});
+    if (c.ok) {
+      EXPECT_TRUE(bytes) << c.what << ": " << bytes.error();
+      continue;
+    }
+    ASSERT_FALSE(bytes) << c.what;
+    EXPECT_EQ(bytes.error(), "the package is an executable for another processor or system, not for this one");
+  }
+}
+
 TEST(UpdaterCheck, ReportsOnlyANewerReleaseOverHttps) {
   FakeServer server;
   UpdaterSettings s;
@@ -348,7 +385,6 @@ TEST(UpdaterInstall, AnExecutableThatCannotBeReplacedIsNamedBeforeAnyDownload) {
   } cases[] = {
       {"writable", false, false, nullptr},
       {"folder not writable", true, false, "no permission to write to the folder "},
-      {"executable not writable", false, true, "no permission to write to "},
   };
   for (const Case& c : cases) {
     TempDir dir;
@@ -372,6 +408,21 @@ TEST(UpdaterInstall, AnExecutableThatCannotBeReplacedIsNamedBeforeAnyDownload) {
       EXPECT_FALSE(replace_executable(exe, package_bytes("new")));
       EXPECT_EQ(read_file(exe), "old program");
     }
+  }
+  {
+    // The install renames in the folder: a program kept read-only in a
+    // folder of the user's own updates all the same.
+    TempDir dir;
+    fs::path exe = dir.path() / "bin" / "trelvik";
+    write_file(exe, "old program");
+    ASSERT_EQ(::chmod(exe.c_str(), 0555), 0);
+    auto checked = check_replaceable(exe);
+    EXPECT_TRUE(checked) << checked.error();
+    ASSERT_TRUE(replace_executable(exe, package_bytes("new")));
+    EXPECT_EQ(read_file(exe), package_bytes("new"));
+    struct stat st {};
+    ASSERT_EQ(::stat(exe.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0555u);
   }
   // A folder that is not there is no place to install into either.
   TempDir dir;

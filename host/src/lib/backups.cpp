@@ -1,6 +1,7 @@
 #include "lib/backups.hpp"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -11,6 +12,7 @@
 
 #include "components/fs/fs_component.hpp"
 #include "lib/data_dir.hpp"
+#include "lib/private_files.hpp"
 #include "shell/utf8_json.hpp"
 
 namespace fs = std::filesystem;
@@ -27,40 +29,9 @@ bool ascii_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= '
 
 std::string errno_text(int code) { return std::error_code(code, std::generic_category()).message(); }
 
-// A file descriptor closed on every path out.
-class Fd {
- public:
-  explicit Fd(int fd) : fd_(fd) {}
-  ~Fd() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  int get() const { return fd_; }
-  // Closes now and answers errno of a failed close (0 when it worked).
-  int close() {
-    int r = ::close(fd_);
-    fd_ = -1;
-    return r == 0 ? 0 : errno;
-  }
-
- private:
-  int fd_;
-};
-
-// A new file under `path`, never one reached through a link. A name already
-// taken (a file left by a failed write, or a link put there) is removed first:
-// unlinking a link removes the link, not what it points at.
-int create_fresh(const fs::path& path) {
-  constexpr int kFlags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
-  int fd = ::open(path.c_str(), kFlags, 0666);
-  if (fd < 0 && errno == EEXIST && ::unlink(path.c_str()) == 0) fd = ::open(path.c_str(), kFlags, 0666);
-  return fd;
-}
-
 // Writes, flushes and closes; the first failure answers its errno.
 int write_durably(const fs::path& path, std::string_view content) {
-  Fd fd(create_fresh(path));
+  Fd fd(create_private_file(path));
   if (fd.get() < 0) return errno;
   const char* p = content.data();
   std::size_t left = content.size();
@@ -92,9 +63,9 @@ bool is_folder(const fs::directory_entry& e) {
   return e.symlink_status(ec).type() == fs::file_type::directory;
 }
 
-bool is_link(const fs::directory_entry& e) {
+bool is_regular(const fs::directory_entry& e) {
   std::error_code ec;
-  return e.symlink_status(ec).type() == fs::file_type::symlink;
+  return e.symlink_status(ec).type() == fs::file_type::regular;
 }
 
 // Entry names of the folder as text that pass `keep`; nullopt when the folder
@@ -118,6 +89,12 @@ std::optional<std::vector<std::string>> names_in(const fs::path& dir, Keep keep,
 }
 
 fs::path backups_dir(const fs::path& data_dir) { return data_dir / std::string(kBackupsDirName); }
+
+// A backup folder that is a link would put the backups, and what is read
+// back as one, anywhere: it counts as no folder.
+std::string linked_folder(const fs::path& dir) {
+  return path_text(dir) + " is a symbolic link, and backups are kept only in a folder of the data folder's own";
+}
 
 // Deletes the oldest dated backups until at most seven remain. Only dated
 // names count and go: a stray file such as trelvik-notes.json, a safety copy
@@ -164,9 +141,9 @@ shell::Result<std::string> write_backup_body(const fs::path& data_dir, std::stri
   if (!is_backup_date(date)) return shell::err("bad date");
   if (data_dir.empty()) return shell::err("cannot determine the data folder");
   fs::path dir = backups_dir(data_dir);
-  std::error_code ec;
-  fs::create_directories(dir, ec);
-  if (ec) return shell::err("cannot create " + path_text(dir) + ": " + ec.message());
+  if (is_link(dir)) return shell::err("cannot write the backup: " + linked_folder(dir));
+  if (std::error_code ec = make_private_folder(dir))
+    return shell::err("cannot create " + path_text(dir) + ": " + ec.message());
 
   std::string name = std::string(kBackupPrefix) + std::string(date) + std::string(kBackupSuffix);
   fs::path final_path = dir / name;
@@ -174,6 +151,7 @@ shell::Result<std::string> write_backup_body(const fs::path& data_dir, std::stri
   if (int code = write_durably(temp_path, content)) {
     return shell::err("cannot write " + path_text(temp_path) + ": " + errno_text(code));
   }
+  std::error_code ec;
   fs::rename(temp_path, final_path, ec);
   if (ec) return shell::err("cannot rename " + path_text(temp_path) + " to " + name + ": " + ec.message());
   flush_folder(dir);
@@ -189,6 +167,7 @@ shell::Result<std::string> write_backup_body(const fs::path& data_dir, std::stri
 }
 
 std::optional<std::string> last_backup_body(const fs::path& data_dir) {
+  if (is_link(backups_dir(data_dir))) return std::nullopt;
   auto names = names_in(backups_dir(data_dir),
                         [](const std::string& n, const fs::directory_entry&) { return is_backup_name(n); });
   if (!names || names->empty()) return std::nullopt;
@@ -196,8 +175,10 @@ std::optional<std::string> last_backup_body(const fs::path& data_dir) {
 }
 
 std::vector<std::string> list_backups_body(const fs::path& data_dir) {
+  if (is_link(backups_dir(data_dir))) return {};
+  // Only what read_backup will read: a FIFO or a link under a backup's name is none.
   auto names = names_in(backups_dir(data_dir), [](const std::string& n, const fs::directory_entry& e) {
-    return is_readable_backup_name(n) && !is_folder(e) && !is_link(e);
+    return is_readable_backup_name(n) && is_regular(e);
   });
   if (!names) return {};
   std::sort(names->begin(), names->end(), std::greater<>());
@@ -207,16 +188,23 @@ std::vector<std::string> list_backups_body(const fs::path& data_dir) {
 shell::Result<std::string> read_backup_body(const fs::path& data_dir, std::string_view name) {
   if (!is_readable_backup_name(name)) return shell::err("bad name");
   if (data_dir.empty()) return shell::err("cannot determine the data folder");
-  fs::path path = backups_dir(data_dir) / std::string(name);
+  fs::path dir = backups_dir(data_dir);
+  fs::path path = dir / std::string(name);
+  if (is_link(dir)) return shell::err("cannot read " + path_text(path) + ": " + linked_folder(dir));
   // Read straight into the answer's text: a second 10 MB buffer made each
   // read touch twice the fresh memory.
   // Never through a link: one in the backup folder would hand out a file from anywhere.
   auto text = fs_access::read_bytes(path, fs_access::Links::refuse);
   if (!text) {
-    std::error_code ec;
-    if (fs::is_symlink(path, ec)) {
+    struct stat st {};
+    bool there = ::lstat(path.c_str(), &st) == 0;
+    if (there && S_ISLNK(st.st_mode)) {
       return shell::err("cannot read " + path_text(path) +
                         ": it is a symbolic link, and backups are read only from files in the backup folder");
+    }
+    if (there && !S_ISREG(st.st_mode)) {
+      return shell::err("cannot read " + path_text(path) +
+                        ": it is not a regular file, and backups are read only from files in the backup folder");
     }
     // The failure in GLib's words, as the page has always been told it.
     g_autofree gchar* contents = nullptr;

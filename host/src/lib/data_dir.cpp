@@ -1,6 +1,7 @@
 #include "lib/data_dir.hpp"
 
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -11,6 +12,7 @@
 #include <glib.h>
 
 #include "config/app_config.hpp"
+#include "lib/private_files.hpp"
 
 namespace fs = std::filesystem;
 
@@ -179,9 +181,8 @@ void copy_legacy_database(const fs::path& earlier, const fs::path& data_dir) {
     fs::remove(p, ignored);
   };
   for (const auto& s : suffixes) {
-    std::error_code ec;
-    fs::copy_file(with_suffix(earlier, kLegacyDbFileName, s), temp_of(s), fs::copy_options::overwrite_existing, ec);
-    if (ec) {
+    // Never through a link: one would bring in another program's file.
+    if (copy_regular_file(with_suffix(earlier, kLegacyDbFileName, s), temp_of(s))) {
       for (const auto& t : suffixes) drop(temp_of(t));
       return;
     }
@@ -202,19 +203,20 @@ void copy_legacy_database(const fs::path& earlier, const fs::path& data_dir) {
 }
 
 void copy_legacy_backups(const fs::path& earlier, const fs::path& data_dir) {
+  fs::path source = earlier / std::string(kBackupsDirName);
+  // The backup folder is read only when it is one, as the backups themselves are.
+  if (is_link(source)) return;
   std::error_code ec;
-  fs::directory_iterator it(earlier / std::string(kBackupsDirName), ec);
+  fs::directory_iterator it(source, ec);
   if (ec) return;
   fs::path target = data_dir / std::string(kBackupsDirName);
-  std::error_code ignored;
-  fs::create_directories(target, ignored);  // the copies below report their own failure
+  (void)make_private_folder(target);  // the copies below report their own failure
   for (; it != fs::directory_iterator(); it.increment(ec)) {
     if (ec) return;
     std::string name = path_text(it->path().filename());
     if (!name.starts_with(kLegacyBackupPrefix)) continue;
     std::string renamed = std::string(kBackupPrefix) + name.substr(kLegacyBackupPrefix.size());
-    std::error_code copy_ec;
-    fs::copy_file(it->path(), target / renamed, fs::copy_options::overwrite_existing, copy_ec);
+    (void)copy_regular_file(it->path(), target / renamed);  // a link, FIFO or folder is skipped
   }
 }
 
@@ -243,10 +245,10 @@ void migrate_legacy_data(const fs::path& given_dir, std::string_view identifier)
   // A database set aside means this folder has had one of its own: the
   // person chose to start again, and the earlier data must not come back.
   if (holds_quarantined_database(data_dir)) return;
-  if (!present(earlier / std::string(kLegacyDbFileName))) return;
-  std::error_code ec;
-  fs::create_directories(data_dir, ec);
-  if (ec) return;
+  // Only a database file of its own: a link may lead to any program's database.
+  struct stat st {};
+  if (::lstat((earlier / std::string(kLegacyDbFileName)).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return;
+  if (make_private_folder(data_dir, FolderLink::follow)) return;
   copy_legacy_database(earlier, data_dir);
   copy_legacy_backups(earlier, data_dir);
 }

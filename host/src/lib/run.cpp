@@ -42,6 +42,7 @@
 #include "lib/data_dir.hpp"
 #include "lib/main_window.hpp"
 #include "lib/migrations.hpp"
+#include "lib/private_files.hpp"
 #include "lib/shell_config.hpp"
 #include "lib/shell_host.hpp"
 #include "lib/toast_shell.hpp"
@@ -179,8 +180,8 @@ class Application {
     components.push_back(std::make_unique<fs_access::FsComponent>(file_scope));
     components.push_back(std::make_unique<opener::OpenerComponent>());
     updater::UpdaterSettings settings{std::string(config::update_endpoint()), std::string(config::update_public_key()),
-                                      std::string(config::update_ca_file()), std::string(updater::kPlatform),
-                                      std::string(config::kVersion)};
+                                      std::string(config::update_ca_file()),  std::string(updater::kPlatform),
+                                      std::string(config::kVersion),          config::kPackageManaged};
     updater::InstallHooks hooks{[] { return process::running_executable(); },
                                 [this] { process::restart_process(app_); }};
     components.push_back(std::make_unique<updater::UpdaterComponent>(app_, std::move(settings), std::move(hooks)));
@@ -254,6 +255,11 @@ void run() {
   process::await_previous_process();
 
   AppContext ctx = build_context_on_big_stack();
+
+  // The person's data is theirs alone: the folder is made 0700 and its files
+  // 0600, also those an earlier version left readable to every local user.
+  // Before the claim, which may be made in this folder.
+  if (auto dir = resolve_data_dir()) secure_data_folder(*dir);
 
   // Building the application: a second launch hands over here and ends.
   auto claim = single_instance::claim_single_instance(ctx.identifier, resolve_data_dir());

@@ -16,10 +16,12 @@ namespace shell {
 // The folder's name beside the executable.
 inline constexpr const char* kExtensionFolder = "webext";
 
-// `folder` when it, its parent and everything in it (WebKit loads every
-// library there) are real folders and files, owned by `user` or root, and
-// writable by their owner only, and `library` is among them; else why not.
-Status check_extension_folder(const std::string& folder, std::string_view library, uid_t user);
+// `folder`, without links, when it, every folder above it and everything in
+// it (WebKit loads every library there) are real folders and files, owned by
+// `user` or root, and writable by their owner only (a sticky folder of root's
+// above the parent, like /tmp, may be shared), and `library` is among them;
+// else why not.
+Result<std::string> check_extension_folder(const std::string& folder, std::string_view library, uid_t user);
 
 // For the executable at the absolute path `executable`: the folder beside
 // it when that exists, else the installed one (`installed`, relative to the

@@ -66,7 +66,7 @@ void App::setup_web_context() {
 void App::setup_pipe_extension() {
   const Config::Pipe& names = config_.pipe;
   auto folder = extension_folder_of_executable(names.installed_folder);
-  Status checked = folder ? check_extension_folder(*folder, names.library, getuid()) : Status(err(folder.error()));
+  Result<std::string> checked = folder ? check_extension_folder(*folder, names.library, getuid()) : folder;
   if (!checked) {
     std::fprintf(stderr, "long texts take the message path: the web extension is not loaded (%s)\n",
                  checked.error().c_str());
@@ -75,7 +75,7 @@ void App::setup_pipe_extension() {
   auto* ctx = static_cast<WebKitWebContext*>(web_context_);
   std::string origin = page_url("/");
   std::string global = config_.ipc_global + "PIPE__";
-  webkit_web_context_set_web_extensions_directory(ctx, folder->c_str());
+  webkit_web_context_set_web_extensions_directory(ctx, checked->c_str());
   webkit_web_context_set_web_extensions_initialization_user_data(
       ctx, g_variant_new("(ssssss)", origin.c_str(), global.c_str(), names.call_message.c_str(),
                          names.answer_message.c_str(), names.event_message.c_str(), names.file_name.c_str()));

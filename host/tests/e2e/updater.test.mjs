@@ -209,7 +209,13 @@ describe("over HTTPS from the configured server", () => {
   test("the check reports a newer release with its notes", async () => {
     release();
     assert.deepEqual(await app.s.invoke("plugin:updater|check"), {
-      ok: { version: "9.9.9", currentVersion: "1.0.1", body: "Новое", date: "2026-12-01T00:00:00Z" },
+      ok: {
+        version: "9.9.9",
+        currentVersion: "1.0.1",
+        body: "Новое",
+        date: "2026-12-01T00:00:00Z",
+        packageManaged: false,
+      },
     });
   });
 
@@ -307,6 +313,79 @@ describe("over HTTPS from the configured server", () => {
     const [pid] = await waitUntil(() => appPids(app.root).length && appPids(app.root), 15000, "the new program");
     assert.equal(sha(readFileSync(`/proc/${pid}/exe`)), sha(newBytes));
     await waitUntil(() => windowsNamed("Trelvik", app.env, pid).length > 0, 15000, "the new program's window");
+  });
+});
+
+// A build for the package manager (TRELVIK_PACKAGE_MANAGED, as the .deb is
+// made), given as TRELVIK_PACKAGED_BINARY: it tells of the release and
+// never replaces a file the package owns, even where it could write it.
+describe("a build installed by the package manager", () => {
+  const packaged = process.env.TRELVIK_PACKAGED_BINARY;
+  const copy = join(place, "pkg", "trelvik");
+  let s;
+  before(async () => {
+    if (!packaged) return;
+    mkdirSync(join(place, "pkg"));
+    copyFileSync(packaged, copy);
+    chmodSync(copy, 0o755);
+    const env = {
+      ...freshEnv().env,
+      TRELVIK_UPDATE_ENDPOINT: `${base}/latest.json`,
+      TRELVIK_UPDATE_PUBKEY: b64(ours.pub),
+      TRELVIK_UPDATE_CA: join(place, "ca.pem"),
+    };
+    s = await Program.start({ env, binary: copy, ready: "ipc" });
+  });
+  after(() => s?.stop());
+
+  test("tells of the newer release and offers no install", async (t) => {
+    if (!packaged) return t.skip("TRELVIK_PACKAGED_BINARY names no package-managed build");
+    release();
+    const before = sha(readFileSync(copy));
+    const found = await s.invoke("plugin:updater|check");
+    t.diagnostic(`check: ${JSON.stringify(found)}`);
+    assert.equal(found.ok?.version, "9.9.9");
+    assert.equal(found.ok?.packageManaged, true);
+    served.asked = [];
+    const answer = await install(s);
+    t.diagnostic(`download_and_install: ${JSON.stringify(answer)}`);
+    assert.match(String(answer.err), /installed by the package manager.*update it with the package manager/);
+    assert.deepEqual(served.asked, [], "the package was downloaded");
+    assert.deepEqual(await s.execute("return window.__updateEvents"), []);
+    assert.equal(sha(readFileSync(copy)), before, "the installed program changed");
+    assert.match(String((await s.invoke("plugin:updater|install")).err), /no verified update/);
+  });
+
+  test("the settings row shows the new version with the package manager's advice and no install button", async (t) => {
+    if (!packaged) return t.skip("TRELVIK_PACKAGED_BINARY names no package-managed build");
+    release();
+    await s.navigate("trelvik://localhost/index.html?view=settings");
+    await s.dataReady();
+    const rowButtons = () =>
+      s.execute(`const row = document.querySelector('[data-settings-row="Обновления"]');
+        return row ? { text: row.innerText, buttons: [...row.querySelectorAll('button')].map((b) => b.textContent.trim()) } : null;`);
+    // The row is on the settings' system tab (a tab is chosen on the press).
+    await s.waitFor(() =>
+      s.execute(`const tab = [...document.querySelectorAll('button, [role=tab]')].find((b) => b.textContent.trim() === 'Система');
+        if (!tab) return false; tab.dispatchEvent(new MouseEvent('mousedown', { bubbles: true, button: 0 })); return true;`),
+    );
+    await s
+      .waitFor(async () => (await rowButtons())?.buttons.includes("Проверить"), { timeout: 30000 })
+      .catch(async (e) => {
+        const body = await s.execute("return location.href + ' ' + document.body?.innerText.slice(0, 400)");
+        throw new Error(`${e.message}; the page shows ${JSON.stringify(body)}`);
+      });
+    await s.execute(`document.querySelector('[data-settings-row="Обновления"] button').click(); return null;`);
+    const row = await s.waitFor(
+      async () => {
+        const r = await rowButtons();
+        return r?.text.includes("9.9.9") ? r : null;
+      },
+      { timeout: 30000 },
+    );
+    t.diagnostic(`the row: ${JSON.stringify(row)}`);
+    assert.match(row.text, /Доступна версия 9\.9\.9 — обновите её через менеджер пакетов/);
+    assert.deepEqual(row.buttons, ["Проверить"]);
   });
 });
 

@@ -641,6 +641,7 @@ export const enText = {
     latest: "You have the latest version",
     error: "Could not check: no network or no releases",
     available: (v) => `Version ${v} is available`,
+    availablePackaged: (v) => `Version ${v} is available — update it with your package manager`,
     installing: (pct) => `Downloading the update… ${pct}%`,
     installFailed: (why) => `Could not install the update: ${why}`,
     check: "Check",
@@ -648,6 +649,7 @@ export const enText = {
     later: "Later",
     notifyTitle: (v) => `Trelvik ${v} is out`,
     notifyBody: "The update takes a minute — your data stays where it is",
+    packagedBody: "Trelvik was installed from a package — update it with your package manager",
   },
   recovery: {
     title: "The database is damaged",

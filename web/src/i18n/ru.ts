@@ -644,6 +644,7 @@ export const ruText = {
     latest: "У вас последняя версия",
     error: "Не удалось проверить: нет сети или релизов",
     available: (v: string) => `Доступна версия ${v}`,
+    availablePackaged: (v: string) => `Доступна версия ${v} — обновите её через менеджер пакетов`,
     installing: (pct: number) => `Загружаем обновление… ${pct}%`,
     installFailed: (why: string) => `Не удалось установить обновление: ${why}`,
     check: "Проверить",
@@ -651,6 +652,7 @@ export const ruText = {
     later: "Позже",
     notifyTitle: (v: string) => `Вышел Trelvik ${v}`,
     notifyBody: "Обновление поставится за минуту — данные останутся на месте",
+    packagedBody: "Trelvik установлен из пакета — обновите его через менеджер пакетов",
   },
   recovery: {
     title: "База данных повреждена",

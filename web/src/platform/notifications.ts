@@ -86,8 +86,10 @@ export async function notify(title: string, body: string): Promise<void> {
   await lastResort(title, body);
 }
 
-export async function notifyUpdate(title: string, body: string, labels: ToastUpdateLabels): Promise<void> {
-  if (ownStyle() && (await showOwnToast({ title, body, icon: "✦", color: "#c4b5fd", update: labels }))) return;
+/** The update notice; without labels (nothing to install from here) a toast without buttons. */
+export async function notifyUpdate(title: string, body: string, labels: ToastUpdateLabels | null): Promise<void> {
+  const look = { title, body, icon: "✦", color: "#c4b5fd" };
+  if (ownStyle() && (await showOwnToast(labels ? { ...look, update: labels } : look))) return;
   await lastResort(title, body);
 }
 

@@ -7,6 +7,8 @@ export interface UpdateMetadata {
   readonly currentVersion: string;
   readonly body: string;
   readonly date: string | null;
+  /** Installed by the package manager: told of, never installed from here. */
+  readonly packageManaged: boolean;
 }
 
 export type DownloadEvent =
@@ -23,6 +25,7 @@ export async function check(): Promise<UpdateMetadata | null> {
     currentVersion: typeof answer.currentVersion === "string" ? answer.currentVersion : "",
     body: typeof answer.body === "string" ? answer.body : "",
     date: typeof answer.date === "string" ? answer.date : null,
+    packageManaged: answer.packageManaged === true,
   };
 }
 

@@ -9,7 +9,7 @@ type Ui = typeof import("../ui/uiStore");
 // A fake updater component behind the fake IPC: what its check answers and
 // which download events it sends before its install answers.
 interface FakeUpdater {
-  release: { version: string; body?: string } | null;
+  release: { version: string; body?: string; packageManaged?: boolean } | null;
   events: DownloadEvent[];
   installError: string | null;
   installs: number;
@@ -22,10 +22,10 @@ let updater: FakeUpdater;
 let flow: Flow;
 let ui: Ui;
 let storage: FakeStorage;
-let notices: { title: string; body: string }[];
+let notices: { title: string; body: string; buttons?: string[] }[];
 
-const notify = async (title: string, body: string) => {
-  notices.push({ title, body });
+const notify = async (title: string, body: string, labels: { install: string; later: string } | null) => {
+  notices.push(labels ? { title, body } : { title, body, buttons: [] });
 };
 const snackbars = () => ui.uiStore.getState().toasts.map((t) => (t.action ? `${t.text} [${t.action.label}]` : t.text));
 
@@ -176,6 +176,35 @@ describe("install", () => {
     await flow.installPending();
     expect(ipc.commands()).toEqual(["plugin:updater|check"]);
     expect(snackbars()).toEqual([]);
+  });
+});
+
+// The package manager owns the installed files: the program tells of the
+// release and where to get it, and never asks the host to install.
+describe("a program installed by the package manager", () => {
+  beforeEach(() => {
+    updater.release = { version: "1.2.0", body: "Быстрее", packageManaged: true };
+  });
+
+  it("tells of the new version and says to update with the package manager", async () => {
+    await flow.checkSilently(notify);
+    expect(snackbars()).toEqual(["Доступна версия 1.2.0 — обновите её через менеджер пакетов"]);
+    expect(notices).toEqual([
+      {
+        title: "Вышел Trelvik 1.2.0",
+        body: "Trelvik установлен из пакета — обновите его через менеджер пакетов",
+        buttons: [],
+      },
+    ]);
+  });
+
+  it("never installs, from the toast's event or anywhere else", async () => {
+    await flow.checkSilently(notify);
+    await flow.installPending();
+    const update = await flow.checkForUpdate();
+    expect(update?.packageManaged).toBe(true);
+    expect(ipc.commands()).not.toContain("plugin:updater|download_and_install");
+    expect(snackbars().at(-1)).toBe("Доступна версия 1.2.0 — обновите её через менеджер пакетов");
   });
 });
 

@@ -16,6 +16,8 @@ export type ProgressCallback = (percent: number) => void;
 export interface UpdateInfo {
   readonly version: string;
   readonly notes: string;
+  /** The package manager owns the program: it updates it, not this page. */
+  readonly packageManaged: boolean;
   /** Downloads, verifies and installs, then the program restarts. */
   install(onProgress?: ProgressCallback): Promise<void>;
 }
@@ -25,8 +27,8 @@ export interface NoticeLabels {
   readonly later: string;
 }
 
-/** The once-per-version notice (the page notification block's update notice). */
-export type UpdateNotifier = (title: string, body: string, labels: NoticeLabels) => Promise<unknown>;
+/** The once-per-version notice (the page notification block's update notice); without labels, no buttons. */
+export type UpdateNotifier = (title: string, body: string, labels: NoticeLabels | null) => Promise<unknown>;
 
 /** Whole percent, never above 100 (a server may send more than it announced). */
 export function progressPercent(received: number, total: number): number {
@@ -69,7 +71,12 @@ export async function checkForUpdate(): Promise<UpdateInfo | null> {
   if (component === null) return null;
   const found = await component.check();
   if (!found) return null;
-  return { version: found.version, notes: found.body ?? "", install: (onProgress) => install(component, onProgress) };
+  return {
+    version: found.version,
+    notes: found.body ?? "",
+    packageManaged: found.packageManaged,
+    install: (onProgress) => install(component, onProgress),
+  };
 }
 
 let pending: UpdateInfo | null = null;
@@ -94,10 +101,12 @@ export async function checkSilently(notify: UpdateNotifier): Promise<void> {
     const update = await checkForUpdate();
     if (!update) return;
     pending = update;
-    showSnackbar(uiText.update.available(update.version), {
-      label: uiText.update.install,
-      run: () => void installPending(),
-    });
+    if (update.packageManaged) showSnackbar(uiText.update.availablePackaged(update.version));
+    else
+      showSnackbar(uiText.update.available(update.version), {
+        label: uiText.update.install,
+        run: () => void installPending(),
+      });
     let told: string | null = null;
     try {
       told = storage()?.getItem(UPDATE_NOTIFIED_STORAGE_KEY) ?? null;
@@ -105,10 +114,13 @@ export async function checkSilently(notify: UpdateNotifier): Promise<void> {
       told = null;
     }
     if (told === update.version) return;
-    await notify(uiText.update.notifyTitle(update.version), noticeBody(update.notes), {
-      install: uiText.update.install,
-      later: uiText.update.later,
-    });
+    if (update.packageManaged)
+      await notify(uiText.update.notifyTitle(update.version), uiText.update.packagedBody, null);
+    else
+      await notify(uiText.update.notifyTitle(update.version), noticeBody(update.notes), {
+        install: uiText.update.install,
+        later: uiText.update.later,
+      });
     try {
       storage()?.setItem(UPDATE_NOTIFIED_STORAGE_KEY, update.version);
     } catch {
@@ -127,6 +139,10 @@ export async function installPending(): Promise<void> {
   let update = pending;
   if (!update) update = await checkForUpdate().catch(() => null);
   if (!update) return;
+  if (update.packageManaged) {
+    showSnackbar(uiText.update.availablePackaged(update.version));
+    return;
+  }
   showSnackbar(uiText.update.installing(0));
   let shown = 0;
   try {

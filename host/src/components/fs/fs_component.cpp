@@ -38,7 +38,9 @@ namespace {
 // file then costs the kernel's one copy, not a buffer's and a container's.
 template <class Bytes>
 shell::Status read_into(const fsys::path& p, Bytes& out, Links links = Links::follow) {
-  Fd f{::open(p.c_str(), O_RDONLY | O_CLOEXEC | (links == Links::refuse ? O_NOFOLLOW : 0))};
+  // Non-blocking: the open of a FIFO must not wait for a writer (it is refused
+  // below); a regular file's reads are not affected.
+  Fd f{::open(p.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | (links == Links::refuse ? O_NOFOLLOW : 0))};
   if (f.fd < 0) return shell::err(failed("read", p, errno));
   struct stat st {};
   if (::fstat(f.fd, &st) != 0) return shell::err(failed("read", p, errno));

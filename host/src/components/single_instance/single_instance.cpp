@@ -112,12 +112,18 @@ void post_to_main(const Handler& handler, Launch launch) {
       [](gpointer p) { std::unique_ptr<std::function<void()>>(static_cast<std::function<void()>*>(p)); });
 }
 
-enum class HandOver { Delivered, NoListener };
+enum class HandOver { Delivered, NoListener, Stranger };
 
 HandOver hand_over(const sockaddr_un& addr, const std::string& message, std::chrono::milliseconds timeout) {
   Fd s(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
   if (s.fd < 0) return HandOver::NoListener;
   if (::connect(s.fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) != 0) return HandOver::NoListener;
+  // The arguments go to this user's own instance only: another user's
+  // listener would read them and could keep this program from starting.
+  ucred cred{};
+  socklen_t len = sizeof cred;
+  if (::getsockopt(s.fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0 || cred.uid != ::geteuid())
+    return HandOver::Stranger;
   if (!write_all(s.fd, message)) return HandOver::NoListener;
   ::shutdown(s.fd, SHUT_WR);
   // Only a receipt counts: a process that accepted but is going away never
@@ -233,11 +239,22 @@ std::optional<Launch> decode_launch(std::string_view text) {
   return out;
 }
 
+namespace {
+
+// Whoever else may write to the folder may take the lock and the socket name.
+bool private_folder(const struct stat& st) {
+  return S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() && (st.st_mode & 077) == 0;
+}
+
+}  // namespace
+
 fsys::path claim_folder(const std::optional<std::string>& xdg_runtime_dir, const shell::Result<fsys::path>& data_dir) {
-  std::error_code ec;
-  if (xdg_runtime_dir && fsys::path(*xdg_runtime_dir).is_absolute() && fsys::is_directory(*xdg_runtime_dir, ec))
+  struct stat st {};
+  if (xdg_runtime_dir && fsys::path(*xdg_runtime_dir).is_absolute() && ::lstat(xdg_runtime_dir->c_str(), &st) == 0 &&
+      private_folder(st))
     return *xdg_runtime_dir;
   if (data_dir) return *data_dir;
+  std::error_code ec;
   return fsys::temp_directory_path(ec) / ("trelvik-" + std::to_string(::geteuid()));
 }
 
@@ -265,8 +282,12 @@ std::optional<Claim> claim_in(const fsys::path& folder, std::string_view identif
     if (ec) return unguarded(st, "cannot create " + folder.string() + ": " + ec.message());
     fsys::permissions(folder, fsys::perms::owner_all, ec);
   }
-  st->dir = Fd(::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+  st->dir = Fd(::open(folder.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
   if (st->dir.fd < 0) return unguarded(st, os_error("cannot open", folder));
+  struct stat dir_st {};
+  if (::fstat(st->dir.fd, &dir_st) != 0) return unguarded(st, os_error("cannot read", folder));
+  if (!private_folder(dir_st))
+    return unguarded(st, folder.string() + " is not a folder of this user's own that only this user may open");
   std::string lock_name = std::string(identifier) + ".lock";
   st->lock = Fd(::openat(st->dir.fd, lock_name.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
   if (st->lock.fd < 0) return unguarded(st, os_error("cannot open", folder / lock_name));
@@ -277,7 +298,9 @@ std::optional<Claim> claim_in(const fsys::path& folder, std::string_view identif
   for (;;) {
     if (::flock(st->lock.fd, LOCK_EX | LOCK_NB) == 0) break;
     if (errno != EWOULDBLOCK && errno != EINTR) return unguarded(st, os_error("cannot lock", folder / lock_name));
-    if (hand_over(addr, message, options.answer_timeout) == HandOver::Delivered) return std::nullopt;
+    HandOver handed = hand_over(addr, message, options.answer_timeout);
+    if (handed == HandOver::Delivered) return std::nullopt;
+    if (handed == HandOver::Stranger) return unguarded(st, st->socket.string() + " is held by another user");
     if (Clock::now() >= deadline) {
       std::fprintf(stderr, "single instance: the running instance holds %s but does not take the launch\n",
                    st->socket.c_str());

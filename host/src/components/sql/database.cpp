@@ -1,5 +1,8 @@
 #include "components/sql/database.hpp"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <mutex>
 #include <system_error>
@@ -108,6 +111,12 @@ shell::Result<Db> open_database(const fs::path& file) {
                       " of another database is still beside it");
   }
 
+  // Made here, for its owner alone: SQLite would create it readable to all,
+  // and gives its log and shared-memory files the database file's mode.
+  if (!present(file)) {
+    int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd >= 0) ::close(fd);
+  }
   sqlite3* raw = nullptr;
   int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX;
   int rc = sqlite3_open_v2(file.c_str(), &raw, flags, nullptr);

@@ -26,20 +26,46 @@ std::string not_writable(const std::string& path) {
 
 shell::Status check_replaceable(const std::filesystem::path& executable) {
   const std::filesystem::path dir = executable.parent_path();
-  // The effective ids decide what the rename may do, so they are what is asked.
+  // The install is a rename in the folder, so that is all that is asked: a
+  // program the user keeps read-only (0555) in a folder of their own still
+  // updates. The effective ids decide what the rename may do.
   if (::faccessat(AT_FDCWD, dir.c_str(), W_OK | X_OK, AT_EACCESS) != 0)
     return shell::err(not_writable("the folder " + dir.string()));
-  if (::faccessat(AT_FDCWD, executable.c_str(), W_OK, AT_EACCESS) != 0)
-    return shell::err(not_writable(executable.string()));
+  struct stat st {};
+  if (::stat(executable.c_str(), &st) != 0)
+    return shell::err(os_error("cannot install the update: " + executable.string()));
+  return shell::ok_status();
+}
+
+std::string_view elf_header(std::string_view bytes) {
+  return bytes.size() >= 64 && bytes.starts_with(
+                                   "\x7f"
+                                   "ELF")
+             ? bytes.substr(0, 20)
+             : std::string_view();
+}
+
+shell::Status check_package(std::string_view bytes, std::string_view running) {
+  std::string_view got = elf_header(bytes);
+  if (got.empty()) return shell::err("the package is not an executable for this system");
+  // Class (EI_CLASS, byte 4), byte order (EI_DATA, 5) and machine (e_machine,
+  // bytes 18-19) as the running program's: a package built for another
+  // processor installs fine and then never starts.
+  auto same = [&](std::size_t at, std::size_t n) { return got.substr(at, n) == running.substr(at, n); };
+  if (running.size() < 20 || !same(4, 2) || !same(18, 2))
+    return shell::err("the package is an executable for another processor or system, not for this one");
   return shell::ok_status();
 }
 
 shell::Status check_package(std::string_view bytes) {
-  if (bytes.size() < 64 || bytes.substr(0, 4) !=
-                               "\x7f"
-                               "ELF")
-    return shell::err("the package is not an executable for this system");
-  return shell::ok_status();
+  static const std::string running = [] {
+    char head[64] = {};
+    int fd = ::open("/proc/self/exe", O_RDONLY | O_CLOEXEC);
+    ssize_t n = fd >= 0 ? ::read(fd, head, sizeof head) : -1;
+    if (fd >= 0) ::close(fd);
+    return std::string(elf_header(std::string_view(head, n > 0 ? static_cast<std::size_t>(n) : 0)));
+  }();
+  return check_package(bytes, running);
 }
 
 shell::Status replace_executable(const std::filesystem::path& executable, std::string_view bytes) {

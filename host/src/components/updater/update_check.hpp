@@ -19,6 +19,9 @@ struct UpdaterSettings {
   std::string ca_file;     // "" for the system's authorities
   std::string platform = std::string(kPlatform);
   std::string current_version;
+  // Installed by the package manager: a newer release is told of, never
+  // installed, since the package manager owns the program's files.
+  bool package_managed = false;
 };
 
 using Fetcher = std::function<shell::Result<std::string>(std::string_view url, const FetchEvents& events)>;

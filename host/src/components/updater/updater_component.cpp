@@ -14,11 +14,15 @@ namespace {
 // Progress is sent in steps of this much at most, not once per network chunk.
 constexpr std::size_t kProgressStep = 256 * 1024;
 
-shell::json release_answer(const Release& r, const std::string& current) {
+constexpr const char* kPackageManaged =
+    "this copy is installed by the package manager, which owns its files: update it with the package manager";
+
+shell::json release_answer(const Release& r, const UpdaterSettings& s) {
   return {{"version", r.version},
-          {"currentVersion", current},
+          {"currentVersion", s.current_version},
           {"body", r.notes},
-          {"date", r.pub_date.empty() ? shell::json(nullptr) : shell::json(r.pub_date)}};
+          {"date", r.pub_date.empty() ? shell::json(nullptr) : shell::json(r.pub_date)},
+          {"packageManaged", s.package_managed}};
 }
 
 }  // namespace
@@ -51,11 +55,12 @@ void UpdaterComponent::run_check(std::shared_ptr<shell::Responder> responder) {
       found_ = *found;
     }
     if (!*found) return responder->resolve(nullptr);
-    responder->resolve(release_answer(**found, settings_.current_version));
+    responder->resolve(release_answer(**found, settings_));
   }).detach();
 }
 
 shell::Result<std::filesystem::path> UpdaterComponent::replaceable_executable() {
+  if (settings_.package_managed) return shell::err(std::string("cannot install the update: ") + kPackageManaged);
   auto exe = hooks_.executable();
   if (!exe) return shell::err("cannot install the update: " + exe.error());
   if (auto s = check_replaceable(*exe); !s) return shell::err(s.error());

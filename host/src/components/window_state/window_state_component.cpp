@@ -178,7 +178,9 @@ shell::Status WindowStateComponent::save_all(std::uint32_t flags) {
   if (ec) return shell::err("cannot create " + data_dir_->string() + ": " + ec.message());
   std::string text = serialize_state_file(states);
   g_autoptr(GError) error = nullptr;
-  if (!g_file_set_contents(file().c_str(), text.data(), static_cast<gssize>(text.size()), &error))
+  // The data folder's files are its owner's alone.
+  if (!g_file_set_contents_full(file().c_str(), text.data(), static_cast<gssize>(text.size()),
+                                G_FILE_SET_CONTENTS_CONSISTENT, 0600, &error))
     return shell::err(error->message);
   return shell::ok_status();
 }

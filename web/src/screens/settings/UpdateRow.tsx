@@ -21,7 +21,9 @@ export function updateStatusText(status: UpdateStatus, version: string): string 
     case "error":
       return uiText.update.error;
     case "available":
-      return uiText.update.available(status.update.version);
+      return status.update.packageManaged
+        ? uiText.update.availablePackaged(status.update.version)
+        : uiText.update.available(status.update.version);
     case "installing":
       return uiText.update.installing(status.percent);
   }
@@ -56,7 +58,7 @@ export function UpdateRow() {
 
   return (
     <SettingsRow label={uiText.update.title} text={updateStatusText(status, version)}>
-      {status.kind === "available" ? (
+      {status.kind === "available" && !status.update.packageManaged ? (
         <Button variant="accent" size="sm" onClick={() => install(status.update)}>
           {uiText.update.install}
         </Button>

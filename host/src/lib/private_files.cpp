@@ -1,0 +1,119 @@
+#include "lib/private_files.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <utility>
+
+namespace fs = std::filesystem;
+
+namespace trelvik {
+
+namespace {
+
+constexpr mode_t kFolderMode = 0700;
+constexpr mode_t kFileMode = 0600;
+
+std::error_code os_error(int code) { return {code, std::generic_category()}; }
+
+// Sets the mode only when it differs, and never through a link: the entry
+// was just seen not to be one, and only the owner can swap it meanwhile.
+void narrow(const fs::path& p, const struct stat& st, mode_t mode) {
+  if ((st.st_mode & 07777) != mode) ::fchmodat(AT_FDCWD, p.c_str(), mode, 0);
+}
+
+}  // namespace
+
+void Fd::reset() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+}
+
+int Fd::release() { return std::exchange(fd_, -1); }
+
+int Fd::close() {
+  int r = ::close(fd_);
+  fd_ = -1;
+  return r == 0 ? 0 : errno;
+}
+
+int create_private_file(const fs::path& path) {
+  constexpr int kFlags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
+  int fd = ::open(path.c_str(), kFlags, kFileMode);
+  if (fd < 0 && errno == EEXIST && ::unlink(path.c_str()) == 0) fd = ::open(path.c_str(), kFlags, kFileMode);
+  return fd;
+}
+
+int open_regular_file(const fs::path& path) {
+  // Non-blocking, so a FIFO's open does not wait for a writer; reads of a
+  // regular file are not affected by the flag.
+  Fd fd(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+  if (fd.get() < 0) return -1;
+  struct stat st {};
+  if (::fstat(fd.get(), &st) != 0) return -1;
+  if (!S_ISREG(st.st_mode)) {
+    errno = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+    return -1;
+  }
+  // Handed over open: blocking again, as every reader expects.
+  ::fcntl(fd.get(), F_SETFL, ::fcntl(fd.get(), F_GETFL) & ~O_NONBLOCK);
+  return fd.release();
+}
+
+bool is_link(const fs::path& path) {
+  struct stat st {};
+  return ::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
+std::error_code copy_regular_file(const fs::path& from, const fs::path& to) {
+  Fd in(open_regular_file(from));
+  if (in.get() < 0) return os_error(errno);
+  Fd out(create_private_file(to));
+  if (out.get() < 0) return os_error(errno);
+  char buf[64 * 1024];
+  for (;;) {
+    ssize_t n = ::read(in.get(), buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return os_error(errno);
+    if (n == 0) break;
+    for (ssize_t done = 0; done < n;) {
+      ssize_t w = ::write(out.get(), buf + done, static_cast<std::size_t>(n - done));
+      if (w < 0 && errno == EINTR) continue;
+      if (w < 0) return os_error(errno);
+      done += w;
+    }
+  }
+  if (int code = out.close()) return os_error(code);
+  return {};
+}
+
+std::error_code make_private_folder(const fs::path& dir, FolderLink links) {
+  std::error_code ec;
+  if (dir.has_parent_path()) fs::create_directories(dir.parent_path(), ec);
+  if (ec) return ec;
+  if (::mkdir(dir.c_str(), kFolderMode) != 0 && errno != EEXIST) return os_error(errno);
+  struct stat st {};
+  if ((links == FolderLink::follow ? ::stat(dir.c_str(), &st) : ::lstat(dir.c_str(), &st)) != 0) return os_error(errno);
+  if (S_ISLNK(st.st_mode)) return os_error(ELOOP);
+  if (!S_ISDIR(st.st_mode)) return os_error(ENOTDIR);
+  // The umask may have narrowed a new folder further, an old one may be wider.
+  if ((st.st_mode & 07777) != kFolderMode && ::chmod(dir.c_str(), kFolderMode) != 0) return os_error(errno);
+  return {};
+}
+
+void secure_data_folder(const fs::path& dir) {
+  if (make_private_folder(dir, FolderLink::follow)) return;
+  std::error_code ec;
+  // Links are not followed into: what they point at is not the data folder's.
+  fs::recursive_directory_iterator it(dir, fs::directory_options::skip_permission_denied, ec);
+  for (; !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+    struct stat st {};
+    if (::lstat(it->path().c_str(), &st) != 0) continue;
+    if (S_ISDIR(st.st_mode)) narrow(it->path(), st, kFolderMode);
+    else if (S_ISREG(st.st_mode)) narrow(it->path(), st, kFileMode);
+  }
+}
+
+}  // namespace trelvik

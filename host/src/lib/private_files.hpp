@@ -1,0 +1,62 @@
+// Files of the data folder: the person's schedules, notes and summaries, for
+// their eyes only. Folders are made 0700 and files 0600, and what is read or
+// copied from there is a regular file reached without a link, so that a link
+// or a FIFO planted under a backup's name neither hands out a file from
+// elsewhere nor blocks a thread.
+#pragma once
+
+#include <filesystem>
+#include <system_error>
+
+namespace trelvik {
+
+// A file descriptor closed on every path out.
+class Fd {
+ public:
+  explicit Fd(int fd = -1) : fd_(fd) {}
+  ~Fd() { reset(); }
+  Fd(const Fd&) = delete;
+  Fd& operator=(const Fd&) = delete;
+  int get() const { return fd_; }
+  void reset();
+  // Gives the descriptor up to the caller.
+  int release();
+  // Closes now and answers errno of a failed close (0 when it worked).
+  int close();
+
+ private:
+  int fd_;
+};
+
+// A new file of mode 0600 under `path`, never one reached through a link. A
+// name already taken (a file left by a failed write, or a link put there) is
+// removed first: unlinking a link removes the link, not what it points at.
+// -1 with errno on failure.
+int create_private_file(const std::filesystem::path& path);
+
+// `path` opened for reading when it is a regular file itself: a link there
+// fails with ELOOP, a FIFO or device with EINVAL (and is never waited on),
+// a folder with EISDIR. -1 with errno on failure.
+int open_regular_file(const std::filesystem::path& path);
+
+// True when `path` itself is a symbolic link.
+bool is_link(const std::filesystem::path& path);
+
+// Copies the regular file `from` (never through a link) to a new private
+// file `to`, replacing a file or link of that name.
+std::error_code copy_regular_file(const std::filesystem::path& from, const std::filesystem::path& to);
+
+// Makes `dir` (with missing parents, those with the usual mode) and gives it
+// mode 0700; an existing folder is narrowed to 0700. A link in its place is
+// refused (ELOOP), unless `links` is `follow` (the data folder itself, which a
+// person may have moved elsewhere and linked).
+enum class FolderLink { refuse, follow };
+std::error_code make_private_folder(const std::filesystem::path& dir, FolderLink links = FolderLink::refuse);
+
+// The data folder at start: made when missing, then the folder and every
+// folder under it 0700 and every file 0600, links neither followed nor
+// changed. Only modes that differ are written. Failures are skipped: a file
+// that cannot be changed is no reason not to start.
+void secure_data_folder(const std::filesystem::path& dir);
+
+}  // namespace trelvik
