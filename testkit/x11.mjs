@@ -201,3 +201,25 @@ export function geometry(id, env) {
   const n = (label) => Number(info.match(new RegExp(`${label}:\\s+(-?\\d+)`))[1]);
   return { x: n("Absolute upper-left X"), y: n("Absolute upper-left Y"), width: n("Width"), height: n("Height") };
 }
+
+/**
+ * What the X server shows of a window, as { width, height, data } with RGBA
+ * bytes row after row (alpha always 255): the pixels on screen, not the page's.
+ */
+export function windowPixels(id, env) {
+  const b = execFileSync("xwd", ["-silent", "-id", String(id)], { env, maxBuffer: 1 << 28 });
+  const u = (offset) => b.readUInt32BE(offset);
+  const [headerSize, width, height, lsbFirst, bitsPerPixel, bytesPerLine, colours] = [
+    u(0), u(16), u(20), u(28) === 0, u(44), u(48), u(76),
+  ];
+  if (bitsPerPixel !== 32) throw new Error(`xwd gave ${bitsPerPixel} bits a pixel`);
+  const start = headerSize + colours * 12;
+  const data = Buffer.alloc(width * height * 4);
+  for (let y = 0; y < height; y++)
+    for (let x = 0; x < width; x++) {
+      const at = start + y * bytesPerLine + x * 4;
+      const v = lsbFirst ? b.readUInt32LE(at) : b.readUInt32BE(at);
+      data.set([(v >> 16) & 255, (v >> 8) & 255, v & 255, 255], (y * width + x) * 4);
+    }
+  return { width, height, data };
+}

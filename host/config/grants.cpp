@@ -125,6 +125,7 @@ constexpr std::string_view kKeys[] = {
     "window|inner_size",
     "window|is_always_on_top",
     "window|is_closable",
+    "window|is_composited",
     "window|is_decorated",
     "window|is_enabled",
     "window|is_focused",

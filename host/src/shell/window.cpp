@@ -340,6 +340,7 @@ void Window::start_dragging() {
 }
 
 bool Window::is_visible() const { return gtk_widget_get_visible(GTK_WIDGET(window_)); }
+bool Window::is_composited() const { return gdk_screen_is_composited(gtk_widget_get_screen(GTK_WIDGET(window_))); }
 bool Window::is_focused() const {
   return gtk_window_is_active(window_) || (gtk_widget_get_visible(GTK_WIDGET(window_)) && x_focus_within(window_));
 }

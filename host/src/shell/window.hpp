@@ -55,6 +55,8 @@ class Window {
   void start_dragging();
 
   bool is_visible() const;
+  // Whether a compositing manager blends the window with what lies below.
+  bool is_composited() const;
   bool is_maximized() const { return maximized_; }
   bool is_minimized() const { return minimized_; }
   bool is_fullscreen() const { return fullscreen_; }

@@ -113,6 +113,7 @@ void WindowComponent::handle(Invocation call) {
     return r.resolve(nullptr);
   }
   if (cmd == "is_visible") return r.resolve(w->is_visible());
+  if (cmd == "is_composited") return r.resolve(w->is_composited());
   if (cmd == "is_maximized") return r.resolve(w->is_maximized());
   if (cmd == "is_minimized") return r.resolve(w->is_minimized());
   if (cmd == "is_fullscreen") return r.resolve(w->is_fullscreen());

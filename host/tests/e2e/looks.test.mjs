@@ -292,6 +292,41 @@ test("every screen, the widget and a toast look as they did", async () => {
     await s.waitFor(() => s.execute("return document.querySelector('[data-toast]') !== null"), { timeout: 30000 });
     const t = await look(s, "toast");
     if (t) failed.push(t);
+
+    // Long texts stay on one line each, inside the pill and the window.
+    const digest = {
+      id: "looks-2",
+      title: "План на сегодня",
+      body: "4 события · 3 ч 55 мин · #созвон 1 · #тест 1\nДальше: 21:00 — Практику по английскому языку с преподавателем",
+      theme: "dark",
+      ttl: 0,
+    };
+    const reminder = {
+      ...toast,
+      id: "looks-3",
+      title: "Консультация перед экзаменом по математическому анализу и линейной алгебре для второго курса",
+      action: {
+        eventId: "e1",
+        date: "2026-12-16",
+        done: "Пройдено",
+        snooze: "Через 5 мин",
+        undo: "Отменить",
+        marked: "",
+      },
+    };
+    await s.switchTo(main);
+    assert.deepEqual(await s.invoke("show_toast", { toast: digest }), { ok: null });
+    assert.deepEqual(await s.invoke("show_toast", { toast: reminder }), { ok: null });
+    await s.handleOfPage("#toast");
+    await s.waitFor(() => s.execute("return document.querySelectorAll('[data-toast]').length === 3"), {
+      timeout: 30000,
+    });
+    const widest = await s.execute(
+      "return Math.max(...[...document.querySelectorAll('[data-toast-pill]')].map((p) => p.getBoundingClientRect().right))",
+    );
+    assert.ok(widest <= 490, `a pill reaches ${widest} px of the 500 px window`);
+    const l = await look(s, "toast-long");
+    if (l) failed.push(l);
   } finally {
     await s.stop();
   }

@@ -6,7 +6,7 @@ import { test } from "node:test";
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
 import { Program, appPids, freshEnv } from "../../../testkit/program.mjs";
-import { geometry, isViewable, ownDisplay, waitUntil, windowRole, windowsOf } from "../../../testkit/x11.mjs";
+import { geometry, isViewable, ownDisplay, sleep, waitUntil, windowRole, windowsOf } from "../../../testkit/x11.mjs";
 
 const xdo = (env, ...args) => execFileSync("xdotool", args.map(String), { env, encoding: "utf8" }).trim();
 
@@ -161,3 +161,57 @@ test("a page's shape outside the window or of too many parts leaves the host ans
     display.stop();
   }
 });
+
+// The pointer on a toast holds its countdown wherever on the toast it rests,
+// its open details included, with a window manager and without one.
+for (const wm of [true, false]) {
+  test(`a toast under the pointer stays, its details open and whole, ${wm ? "with" : "without"} a window manager`, async () => {
+    const display = await ownDisplay(process.env, { wm });
+    const env = { ...freshEnv({ display }).env, TZ: "Europe/Moscow", TRELVIK_FIXED_CLOCK: "2026-12-16T06:00:00+03:00" };
+    let s;
+    try {
+      s = await Program.start({ env, ready: "data" });
+      const ttl = 4000;
+      assert.deepEqual(await s.invoke("show_toast", { toast: { ...reminder, id: "hover-1", ttl } }), { ok: null });
+      const id = await waitUntil(() => toastWindow(env), 30000, "the toast window");
+      await s.handleOfPage("#toast");
+      const box = (selector) =>
+        s.execute(
+          `const r = document.querySelector(arguments[0])?.getBoundingClientRect();
+          return r && [r.left, r.top, r.right, r.bottom].map(Math.round)`,
+          [selector],
+        );
+      const at = geometry(id, env);
+      const pill = await box("[data-toast-pill]");
+      xdo(env, "mousemove", "--sync", at.x + pill[0] + 120, at.y + pill[1] + 30);
+      // Open once its panel has grown to its full height and the window to the list's.
+      const open = await waitUntil(
+        async () => {
+          const d = await box("[data-toast-details]");
+          const clip = await s.execute(
+            "return document.querySelector('[data-toast-details]').parentElement.offsetHeight",
+          );
+          return d && clip >= d[3] - d[1] && geometry(id, env).height >= d[3] && d;
+        },
+        10000,
+        "the details open within the window",
+      );
+      // Down across the gap between pill and panel, a pixel at a time, to the panel's last rows.
+      for (let y = pill[1] + 30; y <= open[3] - 3; y += 2)
+        xdo(env, "mousemove", "--sync", at.x + open[0] + 40, at.y + y);
+      // Longer than its life: still there, still open, the window holding all of it.
+      await sleep(ttl + 2000);
+      assert.ok(isViewable(id, env), "the toast left with the pointer on its details");
+      assert.equal(await s.execute("return document.querySelectorAll('[data-toast]:not([data-leaving])').length"), 1);
+      const d = await box("[data-toast-details]");
+      const g = geometry(id, env);
+      assert.ok(g.height >= d[3], `the window is ${g.height} px tall, the panel ends at ${d[3]}`);
+      // Away from it, the rest of its life runs out.
+      xdo(env, "mousemove", "--sync", 1900, 1060);
+      await waitUntil(() => !isViewable(id, env), 20000, "the toast to leave once the pointer is away");
+    } finally {
+      await s?.stop();
+      display.stop();
+    }
+  });
+}

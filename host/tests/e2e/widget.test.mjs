@@ -5,7 +5,17 @@ import { test } from "node:test";
 import assert from "node:assert/strict";
 import { execFileSync, spawn } from "node:child_process";
 import { Program, alive, appPids, freshEnv } from "../../../testkit/program.mjs";
-import { geometry, isViewable, ownDisplay, waitUntil, windowsNamed } from "../../../testkit/x11.mjs";
+import {
+  geometry,
+  isViewable,
+  ownDisplay,
+  sleep,
+  waitUntil,
+  windowPixels,
+  windowRole,
+  windowsNamed,
+  windowsOf,
+} from "../../../testkit/x11.mjs";
 import { startTrayHost } from "./tray_host.mjs";
 
 const WIDGET_TITLE = "Мини-виджет";
@@ -303,3 +313,68 @@ test("the widget stays above, shows without taking the focus, lets clicks throug
     display.stop();
   }
 });
+
+// Without a compositing manager (with and without a window manager), the
+// dimmed card's repaints show as a whole repaint of it would: no patch of
+// other brightness, no ghost of the digits before.
+for (const wm of [false, true]) {
+  test(`the dimmed widget redraws its changing digits cleanly without a compositor, ${wm ? "with" : "without"} a window manager`, async () => {
+    const display = await ownDisplay(process.env, { wm });
+    // A still clock: only the digits this test writes change.
+    const env = { ...freshEnv({ display }).env, TZ: "Europe/Moscow", TRELVIK_FIXED_CLOCK: "2026-12-16T10:00:00+03:00" };
+    let s;
+    try {
+      s = await Program.start({ env, ready: "shown" });
+      const { widget } = await openWidget(s);
+      await s.switchTo(widget);
+      const [pid] = appPids(env.HOME);
+      const id = windowsOf(pid, env).find((w) => windowRole(w, env) === "widget" && isViewable(w, env));
+      assert.ok(id, "the widget's X window");
+      // Dimmed once its fade is over.
+      await s.waitFor(
+        () =>
+          s.execute(`const c = getComputedStyle(document.querySelector('[data-widget-card]'));
+            return document.getAnimations().length === 0 && (Number(c.opacity) < 1 || c.filter.includes('brightness'))`),
+        { timeout: 20000 },
+      );
+      const steady = async () => {
+        let last = windowPixels(id, env);
+        for (;;) {
+          await sleep(200);
+          const next = windowPixels(id, env);
+          if (next.data.equals(last.data)) return next;
+          last = next;
+        }
+      };
+      for (const digits of ["12:34", "56:07", "89:10"]) {
+        await s.execute("document.querySelector('[data-countdown]').textContent = arguments[0]; return null", [digits]);
+        await steady();
+      }
+      const drawn = await steady();
+      const box = await s.execute(`const r = document.querySelector('[data-countdown]').getBoundingClientRect();
+        return [r.left, r.top, r.right, r.bottom].map(Math.round)`);
+      // A new size draws the whole window anew.
+      const size = await s.invoke("plugin:window|outer_size", { label: "widget" });
+      const { width, height } = size.ok;
+      await s.invoke("plugin:window|set_size", { label: "widget", width, height: height + 1 });
+      await waitUntil(() => geometry(id, env).height === height + 1, 10000, "the widget a pixel taller");
+      await s.invoke("plugin:window|set_size", { label: "widget", width, height });
+      await waitUntil(() => geometry(id, env).height === height, 10000, "the widget back at its height");
+      const whole = await steady();
+      let differing = 0;
+      for (let y = box[1]; y < box[3]; y++)
+        for (let x = box[0]; x < box[2]; x++) {
+          const at = (y * drawn.width + x) * 4;
+          for (let c = 0; c < 3; c++)
+            if (Math.abs(drawn.data[at + c] - whole.data[at + c]) > 24) {
+              differing++;
+              break;
+            }
+        }
+      assert.equal(differing, 0, `${differing} pixels of the digits differ from a whole repaint`);
+    } finally {
+      await s?.stop();
+      display.stop();
+    }
+  });
+}

@@ -54,6 +54,10 @@ export class WindowHandle {
   isVisible() {
     return this.call<boolean>("is_visible");
   }
+  /** Whether a compositing manager blends the window with what lies below it. */
+  isComposited() {
+    return this.call<boolean>("is_composited");
+  }
   isFocused() {
     return this.call<boolean>("is_focused");
   }

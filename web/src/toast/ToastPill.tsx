@@ -98,7 +98,11 @@ export function ToastPill({ item, answer }: { item: ToastItem; answer: (a: PillA
     <div
       data-toast={item.id}
       data-leaving={item.leaving ? "" : undefined}
-      className={joinClassNames("grid", item.leaving ? "pointer-events-none" : "animate-toast-in")}
+      // One column no wider than the list: a long line is cut, not the pill.
+      className={joinClassNames(
+        "grid grid-cols-[minmax(0,1fr)]",
+        item.leaving ? "pointer-events-none" : "animate-toast-in",
+      )}
       style={{
         gridTemplateRows: item.leaving ? "0fr" : "1fr",
         opacity: item.leaving ? 0 : 1,

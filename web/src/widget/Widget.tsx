@@ -18,7 +18,7 @@ import { glow } from "../ui/glow";
 import { IconButton } from "../ui/kit/Button";
 import { ColorDot, SparkleMark } from "../ui/kit/marks";
 import { TooltipProvider } from "../ui/kit/Tooltip";
-import { useWidgetData, useWidgetWindow } from "./useWidgetPage";
+import { useComposited, useWidgetData, useWidgetWindow } from "./useWidgetPage";
 import { pageClock, useClock, useClockMs, type SecondClock } from "../ui/secondClock";
 import { WidgetFocusControl, type WidgetFocusControlProps } from "./WidgetFocusControl";
 import {
@@ -210,6 +210,17 @@ function layerStyle(shown: boolean) {
   };
 }
 
+/**
+ * The card at `opacity`. Without a compositing manager a see-through pixel
+ * shows as its colour darkened, and WebKit draws each repaint over the last
+ * one, so changing digits would add up to bright patches with ghosts of the
+ * earlier ones: the card is then drawn opaque and darkened as it would show.
+ */
+function dimmed(opacity: number, composited: boolean, timing: string) {
+  if (composited) return { opacity, transition: `opacity ${timing}` };
+  return { filter: opacity < 1 ? `brightness(${opacity})` : "none", transition: `filter ${timing}` };
+}
+
 export default function Widget() {
   useTheme();
   const clock = pageClock;
@@ -235,6 +246,7 @@ export default function Widget() {
   const color = current ? scheduleColor(schedules, current.event.scheduleId) : NO_COLOR;
   const opacity = cardOpacity(settings.widgetOpacity, settings.widgetFade, awake);
   const faded = opacity < cardOpacity(settings.widgetOpacity, false, true);
+  const composited = useComposited(opacity < 1);
   const pad = size === "s" ? "gap-2 p-3" : "gap-3 p-[14px]";
   // The layer out of sight keeps the moment it was hidden at, so it stops re-rendering every second.
   const infoDay = useClock(clock, (ms) => startOfDay(ms).getTime(), hovered);
@@ -249,7 +261,7 @@ export default function Widget() {
           onMouseEnter={() => setHovered(true)}
           onMouseLeave={() => setHovered(false)}
           className={`relative flex flex-col overflow-hidden rounded-[14px] border border-glass bg-raised ${pad}`}
-          style={{ opacity, transition: `opacity 600ms ${EASE} ${faded ? FADE_DELAY_MS : 0}ms` }}
+          style={dimmed(opacity, composited, `600ms ${EASE} ${faded ? FADE_DELAY_MS : 0}ms`)}
         >
           <div data-glow className="pointer-events-none absolute" style={glowStyle(current ? color : NO_COLOR)} />
           <div className="relative flex flex-col gap-1">

@@ -1,7 +1,7 @@
 // The widget page's life: its own read-only copy of the days it shows, kept
 // current by the other windows' changes, and its window's steps once the data
 // is there.
-import { useEffect, useRef, type RefObject } from "react";
+import { useEffect, useRef, useState, type RefObject } from "react";
 import { readStoredLanguage, resolveLanguage, storeLanguage, uiLanguage } from "../i18n/language";
 import { currentWindow, invoke, onDataChanged } from "../platform/bridge";
 import { addDays } from "date-fns";
@@ -123,4 +123,26 @@ export function useWidgetWindow(card: RefObject<HTMLElement | null>, clickThroug
       .then((w) => w?.setIgnoreCursorEvents(clickThrough))
       .catch(() => undefined);
   }, [ready, clickThrough]);
+}
+
+/**
+ * Whether the desktop blends the widget's window with what lies below;
+ * asked each time the card turns see-through, true until answered.
+ */
+export function useComposited(seeThrough: boolean): boolean {
+  const [composited, setComposited] = useState(true);
+  useEffect(() => {
+    if (!seeThrough) return;
+    let gone = false;
+    void currentWindow()
+      .then((w) => w?.isComposited())
+      .then((c) => {
+        if (!gone && typeof c === "boolean") setComposited(c);
+      })
+      .catch(() => undefined);
+    return () => {
+      gone = true;
+    };
+  }, [seeThrough]);
+  return composited;
 }
