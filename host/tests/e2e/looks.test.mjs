@@ -1,6 +1,6 @@
 // Every screen of the real binary under Xvfb, compared with the pictures
-// kept beside this file: each screen of the main window, the mini widget and
-// a toast, on the sample data of a first start and a fixed clock, so a change
+// kept beside this file: each screen of the main window, the event editor,
+// the mini widget and a toast, on the sample data of a first start and a fixed clock, so a change
 // to how the program draws shows as differing pixels.
 //   TRELVIK_LOOKS_UPDATE=1 writes the pictures of this build as the new references.
 import { test } from "node:test";
@@ -263,6 +263,19 @@ test("every screen, the widget and a toast look as they did", async () => {
       const f = await look(s, `main-${view}`);
       if (f) failed.push(f);
     }
+
+    // The editor on one day of a series: every action of its footer is there.
+    await s.navigate("trelvik://localhost/index.html?view=agenda");
+    await s.dataReady();
+    await s.waitFor(() =>
+      s.execute(`const series = window.__TRELVIK_DATA__.getState().events.filter((e) => e.recurrence.kind !== "none");
+        const row = [...document.querySelectorAll("[data-occurrence]")].find((r) =>
+          series.some((e) => r.dataset.occurrence.startsWith(e.id + ":")));
+        row?.click();
+        return document.querySelector("[role=dialog]") !== null;`),
+    );
+    const e = await look(s, "main-editor");
+    if (e) failed.push(e);
 
     assert.deepEqual(await s.invoke("toggle_widget"), { ok: null });
     const widget = await s.handleOfPage("#widget", { timeout: 30000 });

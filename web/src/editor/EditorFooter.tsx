@@ -9,7 +9,9 @@ export function EditorFooter({ session }: { session: EditorSession }) {
   const s = session;
   return (
     <>
-      <div className="mr-auto flex items-center gap-1">
+      {/* The event's own actions wrap inside the dialog rather than run out of it: in Russian they
+          alone are wider than the footer. */}
+      <div className="mr-auto flex min-w-0 flex-wrap items-center gap-1">
         {!s.isNew && (
           <>
             <Button variant="ghost" size="sm" onClick={() => void s.remove()} className="hover:text-now">

@@ -45,6 +45,7 @@ function EditorDialog({ target }: { target: EditorTarget }) {
       title={target.id ? uiText.event.editTitle : uiText.event.newTitle}
       width={560}
       hideClose
+      keepTop
       onOpenAutoFocus={(e) => {
         e.preventDefault();
         focusTitle();
