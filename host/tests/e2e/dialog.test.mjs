@@ -290,3 +290,35 @@ test("alert is a native message dialog the page waits on", async () => {
   await send(id, ["Return"], env);
   assert.ok((await pageValue("__alert")) >= 500, "alert returned only after the dialog was closed");
 });
+
+test("an export's save dialog is titled in the program's language", async () => {
+  // Russian whatever the system's language; the page takes it at its next load.
+  await s.navigate("trelvik://localhost/index.html?view=import");
+  await s.dataReady();
+  await s.executeAsync(`const done = arguments[0];
+    localStorage.setItem("trelvik.lang", "ru");
+    window.__TRELVIK_DATA__.getState().updateSettings({ language: "ru" }).then(done, done);`);
+  await s.navigate("trelvik://localhost/index.html?view=import");
+  await s.dataReady();
+  const click = (selector, text) =>
+    s
+      .waitFor(() =>
+        s.execute(
+          `const b = [...document.querySelectorAll(arguments[0])].find((x) => x.textContent.includes(arguments[1]));
+        // A tab is chosen as its button goes down.
+        b?.dispatchEvent(new MouseEvent("mousedown", { bubbles: true, button: 0 }));
+        b?.click();
+        return b !== undefined;`,
+          [selector, text],
+        ),
+      )
+      .catch(async (e) => {
+        const shown = await s.execute("return document.body.innerText.slice(0, 300)");
+        throw new Error(`${e.message}: no ${text} in ${JSON.stringify(shown)}`);
+      });
+  await click("[role=tab]", "Экспорт и бэкап");
+  await click("button", "Календарь .ics");
+  const id = await waitForDialog("Сохранить файл", env, pid);
+  await send(id, ["Escape"], env);
+  await waitUntil(() => !isViewable(id, env), 10000, "the dialog to close");
+});

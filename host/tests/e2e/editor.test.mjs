@@ -91,7 +91,7 @@ test("every footer action of a series event lies inside the editor", async () =>
 test("the editor keeps its top while its height changes", async () => {
   await openView("agenda", "ru");
   // A new event's form is lower than the dialog's highest.
-  await s.execute("document.querySelector('aside button').click(); return null");
+  await s.waitFor(() => s.execute("const b = document.querySelector('aside button'); b?.click(); return b !== null"));
   await s.waitFor(() => s.execute("return document.querySelector('[role=dialog]') !== null"));
   await s.waitFor(() => s.execute("return document.getAnimations().every((a) => a.playState !== 'running')"));
   const box = () =>

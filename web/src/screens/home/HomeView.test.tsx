@@ -20,7 +20,10 @@ const DAY = "2026-03-04";
 
 /** Half a minute past `now`: a second clock ticks on between the minutes. */
 function showAt(now: string) {
-  vi.useFakeTimers({ now: at(now).getTime() + 30_000, toFake: ["Date", "setInterval", "clearInterval"] });
+  vi.useFakeTimers({
+    now: at(now).getTime() + 30_000,
+    toFake: ["Date", "setInterval", "clearInterval", "setTimeout", "clearTimeout"],
+  });
   setData(spans(`${DAY}T10:00/${DAY}T11:00`));
   renderView(<HomeView />);
 }

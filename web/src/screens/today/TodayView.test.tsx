@@ -22,7 +22,7 @@ const lecture = `${DAY}T10:00/${DAY}T11:00`;
 const seminar = `${DAY}T11:30/${DAY}T12:30`;
 
 function showAt(now: string, events: Parameters<typeof setData>[0], cursor = now) {
-  vi.useFakeTimers({ now: at(now), toFake: ["Date", "setInterval", "clearInterval"] });
+  vi.useFakeTimers({ now: at(now), toFake: ["Date", "setInterval", "clearInterval", "setTimeout", "clearTimeout"] });
   setData(events);
   setCursor(at(cursor), "today");
   renderView(<TodayView />);
@@ -133,7 +133,10 @@ describe("today between the minutes", () => {
   const screenRenders = () => vi.spyOn(uiText.today, "left");
 
   it("a second changes the countdown and the dot alone; the minute's texts follow without a render between", () => {
-    vi.useFakeTimers({ now: at(`${DAY}T10:15`).getTime() + 30_000, toFake: ["Date", "setInterval", "clearInterval"] });
+    vi.useFakeTimers({
+      now: at(`${DAY}T10:15`).getTime() + 30_000,
+      toFake: ["Date", "setInterval", "clearInterval", "setTimeout", "clearTimeout"],
+    });
     setData(spans(lecture, seminar));
     setCursor(at(`${DAY}T10:15`), "today");
     renderView(<TodayView />);
