@@ -7,17 +7,17 @@
 
 namespace {
 
-TEST(Grants, ResolvedTableHas149KeysIn151Allowances) {
+TEST(Grants, ResolvedTableHas150KeysIn152Allowances) {
   const auto& g = config::grants();
-  EXPECT_EQ(g.keys().size(), 149u);
-  EXPECT_EQ(g.allowance_count(), 151u);
+  EXPECT_EQ(g.keys().size(), 150u);
+  EXPECT_EQ(g.allowance_count(), 152u);
   std::map<std::string, int> per_component;
   for (auto k : g.keys()) per_component[std::string(k.substr(0, k.find('|')))]++;
   const std::map<std::string, int> expected{
       {"app", 8},       {"autostart", 3}, {"dialog", 3},        {"event", 4},   {"fs", 3},      {"global-shortcut", 4},
       {"image", 5},     {"menu", 22},     {"notification", 17}, {"opener", 2},  {"path", 8},    {"process", 1},
       {"resources", 1}, {"sql", 4},       {"tray", 12},         {"updater", 4}, {"webview", 4}, {"window-state", 3},
-      {"window", 41}};
+      {"window", 42}};
   EXPECT_EQ(per_component, expected);
 }
 
