@@ -210,7 +210,13 @@ export function windowPixels(id, env) {
   const b = execFileSync("xwd", ["-silent", "-id", String(id)], { env, maxBuffer: 1 << 28 });
   const u = (offset) => b.readUInt32BE(offset);
   const [headerSize, width, height, lsbFirst, bitsPerPixel, bytesPerLine, colours] = [
-    u(0), u(16), u(20), u(28) === 0, u(44), u(48), u(76),
+    u(0),
+    u(16),
+    u(20),
+    u(28) === 0,
+    u(44),
+    u(48),
+    u(76),
   ];
   if (bitsPerPixel !== 32) throw new Error(`xwd gave ${bitsPerPixel} bits a pixel`);
   const start = headerSize + colours * 12;
