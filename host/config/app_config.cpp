@@ -25,5 +25,8 @@ std::string_view setting_from(const char* (*env)(const char*), bool overrides, c
 std::string_view update_public_key() { return setting("TRELVIK_UPDATE_PUBKEY", kDefaultPublicKey); }
 std::string_view update_endpoint() { return setting("TRELVIK_UPDATE_ENDPOINT", kUpdateEndpoint); }
 std::string_view update_ca_file() { return setting("TRELVIK_UPDATE_CA", ""); }
+// A test build may act as the package's (TRELVIK_PACKAGE_MANAGED=1), so the
+// package's updater is driven by the same tests; never the other way round.
+bool package_managed() { return kPackageManaged || setting("TRELVIK_PACKAGE_MANAGED", "") == "1"; }
 
 }  // namespace config

@@ -65,6 +65,8 @@ std::string_view update_endpoint();
 // Certificate authorities the update server's certificate is checked
 // against: "" for the system's (TRELVIK_UPDATE_CA names a PEM file instead).
 std::string_view update_ca_file();
+// kPackageManaged, or in a test build TRELVIK_PACKAGE_MANAGED=1.
+bool package_managed();
 inline constexpr std::string_view kInstallMode = "passive";
 
 }  // namespace config

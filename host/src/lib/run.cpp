@@ -181,7 +181,7 @@ class Application {
     components.push_back(std::make_unique<opener::OpenerComponent>());
     updater::UpdaterSettings settings{std::string(config::update_endpoint()), std::string(config::update_public_key()),
                                       std::string(config::update_ca_file()),  std::string(updater::kPlatform),
-                                      std::string(config::kVersion),          config::kPackageManaged};
+                                      std::string(config::kVersion),          config::package_managed()};
     updater::InstallHooks hooks{[] { return process::running_executable(); },
                                 [this] { process::restart_process(app_); }};
     components.push_back(std::make_unique<updater::UpdaterComponent>(app_, std::move(settings), std::move(hooks)));

@@ -316,20 +316,19 @@ describe("over HTTPS from the configured server", () => {
   });
 });
 
-// A build for the package manager (TRELVIK_PACKAGE_MANAGED, as the .deb is
-// made), given as TRELVIK_PACKAGED_BINARY: it tells of the release and
+// The package's build (TRELVIK_PACKAGE_MANAGED, as the .deb is made; this
+// test build takes it from the environment): it tells of the release and
 // never replaces a file the package owns, even where it could write it.
 describe("a build installed by the package manager", () => {
-  const packaged = process.env.TRELVIK_PACKAGED_BINARY;
   const copy = join(place, "pkg", "trelvik");
   let s;
   before(async () => {
-    if (!packaged) return;
     mkdirSync(join(place, "pkg"));
-    copyFileSync(packaged, copy);
+    copyFileSync(BINARY, copy);
     chmodSync(copy, 0o755);
     const env = {
       ...freshEnv().env,
+      TRELVIK_PACKAGE_MANAGED: "1",
       TRELVIK_UPDATE_ENDPOINT: `${base}/latest.json`,
       TRELVIK_UPDATE_PUBKEY: b64(ours.pub),
       TRELVIK_UPDATE_CA: join(place, "ca.pem"),
@@ -339,7 +338,6 @@ describe("a build installed by the package manager", () => {
   after(() => s?.stop());
 
   test("tells of the newer release and offers no install", async (t) => {
-    if (!packaged) return t.skip("TRELVIK_PACKAGED_BINARY names no package-managed build");
     release();
     const before = sha(readFileSync(copy));
     const found = await s.invoke("plugin:updater|check");
@@ -357,7 +355,6 @@ describe("a build installed by the package manager", () => {
   });
 
   test("the settings row shows the new version with the package manager's advice and no install button", async (t) => {
-    if (!packaged) return t.skip("TRELVIK_PACKAGED_BINARY names no package-managed build");
     release();
     await s.navigate("trelvik://localhost/index.html?view=settings");
     await s.dataReady();
