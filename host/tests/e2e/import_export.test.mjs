@@ -116,7 +116,7 @@ test("the calendar export is written to the path chosen in the save dialog", asy
   await click("button", "Календарь .ics");
   const target = join(root, "export", "my calendar.ics");
   mkdirSync(join(root, "export"), { recursive: true });
-  await pickInChooser("", target, env, pid, { save: true });
+  await pickInChooser("Сохранить файл", target, env, pid, { save: true });
   await waitUntil(async () => (await pageText()).includes(`Сохранено: ${target}`), 15000, "the saved note");
   const ics = readFileSync(target, "utf8");
   assert.match(ics, /^BEGIN:VCALENDAR\r\nVERSION:2\.0\r\n/);

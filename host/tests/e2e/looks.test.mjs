@@ -266,6 +266,9 @@ test("every screen, the widget and a toast look as they did", async () => {
     const e = await look(s, "main-editor");
     if (e) failed.push(e);
 
+    // The card as it shows under the pointer: its fade 2.5 s after a start
+    // would be in some pictures and not in others.
+    await s.execute("return window.__TRELVIK_DATA__.getState().updateSettings({ widgetFade: false }).then(() => null)");
     assert.deepEqual(await s.invoke("toggle_widget"), { ok: null });
     const widget = await s.handleOfPage("#widget", { timeout: 30000 });
     await s
