@@ -1,5 +1,7 @@
 #include "lib/private_files.hpp"
 
+#include "components/fs/fs_component.hpp"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -46,29 +48,13 @@ int create_private_file(const fs::path& path) {
   return fd;
 }
 
-int open_regular_file(const fs::path& path) {
-  // Non-blocking, so a FIFO's open does not wait for a writer; reads of a
-  // regular file are not affected by the flag.
-  Fd fd(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
-  if (fd.get() < 0) return -1;
-  struct stat st {};
-  if (::fstat(fd.get(), &st) != 0) return -1;
-  if (!S_ISREG(st.st_mode)) {
-    errno = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
-    return -1;
-  }
-  // Handed over open: blocking again, as every reader expects.
-  ::fcntl(fd.get(), F_SETFL, ::fcntl(fd.get(), F_GETFL) & ~O_NONBLOCK);
-  return fd.release();
-}
-
 bool is_link(const fs::path& path) {
   struct stat st {};
   return ::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
 }
 
 std::error_code copy_regular_file(const fs::path& from, const fs::path& to) {
-  Fd in(open_regular_file(from));
+  Fd in(fs_access::open_regular_file(from, fs_access::Links::refuse));
   if (in.get() < 0) return os_error(errno);
   Fd out(create_private_file(to));
   if (out.get() < 0) return os_error(errno);

@@ -34,11 +34,6 @@ class Fd {
 // -1 with errno on failure.
 int create_private_file(const std::filesystem::path& path);
 
-// `path` opened for reading when it is a regular file itself: a link there
-// fails with ELOOP, a FIFO or device with EINVAL (and is never waited on),
-// a folder with EISDIR. -1 with errno on failure.
-int open_regular_file(const std::filesystem::path& path);
-
 // True when `path` itself is a symbolic link.
 bool is_link(const std::filesystem::path& path);
 

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 #include <glib.h>
 
@@ -32,19 +33,31 @@ struct Fd {
 
 }  // namespace
 
+int open_regular_file(const fsys::path& p, Links links) {
+  // Non-blocking, so the open of a FIFO does not wait for a writer (it is
+  // refused below).
+  Fd f{::open(p.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | (links == Links::refuse ? O_NOFOLLOW : 0))};
+  if (f.fd < 0) return -1;
+  struct stat st {};
+  if (::fstat(f.fd, &st) != 0) return -1;
+  if (!S_ISREG(st.st_mode)) {
+    errno = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+    return -1;
+  }
+  ::fcntl(f.fd, F_SETFL, ::fcntl(f.fd, F_GETFL) & ~O_NONBLOCK);
+  return std::exchange(f.fd, -1);
+}
+
 namespace {
 
 // Read straight into `out`, sized from the file's own size first: a 10 MB
 // file then costs the kernel's one copy, not a buffer's and a container's.
 template <class Bytes>
 shell::Status read_into(const fsys::path& p, Bytes& out, Links links = Links::follow) {
-  // Non-blocking: the open of a FIFO must not wait for a writer (it is refused
-  // below); a regular file's reads are not affected.
-  Fd f{::open(p.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | (links == Links::refuse ? O_NOFOLLOW : 0))};
+  Fd f{open_regular_file(p, links)};
   if (f.fd < 0) return shell::err(failed("read", p, errno));
   struct stat st {};
   if (::fstat(f.fd, &st) != 0) return shell::err(failed("read", p, errno));
-  if (!S_ISREG(st.st_mode)) return shell::err(failed("read", p, S_ISDIR(st.st_mode) ? EISDIR : EINVAL));
   // One byte more than the size, so a file that grew meanwhile is seen.
   out.resize(static_cast<std::size_t>(st.st_size) + 1);
   std::size_t at = 0;

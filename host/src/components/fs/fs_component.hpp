@@ -21,6 +21,12 @@ enum class Links { follow, refuse };
 
 // The bodies, usable without a component (and so testable on real files).
 shell::Result<std::string> read_bytes(const std::filesystem::path& p, Links links = Links::follow);
+
+// `p` opened for reading when it is a regular file: a FIFO or device fails
+// with EINVAL (its open never waits for a writer), a folder with EISDIR, a
+// link with ELOOP when links are refused. The descriptor is blocking, as
+// readers expect; -1 with errno on failure.
+int open_regular_file(const std::filesystem::path& p, Links links);
 // Bytes as the page decodes UTF-8: a leading byte-order mark dropped, bad
 // sequences replaced by U+FFFD.
 std::string decode_utf8(std::string bytes);
