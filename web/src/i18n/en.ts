@@ -462,7 +462,7 @@ export const enText = {
     noBackup: "No auto-backups yet",
     saved: (path) => `Saved: ${path}`,
     restored: "Data restored",
-    icsSkipped: (n) => `${n} ${englishPlural(n, "event")} without a start date skipped`,
+    icsSkipped: (n) => `${n} ${englishPlural(n, "event")} skipped (no start date or cancelled)`,
   },
   settings: {
     title: "Settings",

@@ -145,9 +145,9 @@ describe("import results", () => {
   it("counts words by the plural rules", () => {
     expect(ruText.io.dupes(2)).toBe("2 повтора пропущено");
     expect(ruText.io.errors(5)).toBe("5 строк с ошибками");
-    expect(ruText.io.icsSkipped(1)).toBe("1 событие без даты начала пропущено");
-    expect(ruText.io.icsSkipped(5)).toBe("5 событий без даты начала пропущено");
-    expect(enText.io.icsSkipped(2)).toBe("2 events without a start date skipped");
+    expect(ruText.io.icsSkipped(1)).toBe("1 событие пропущено (нет даты начала или отменено)");
+    expect(ruText.io.icsSkipped(5)).toBe("5 событий пропущено (нет даты начала или отменено)");
+    expect(enText.io.icsSkipped(2)).toBe("2 events skipped (no start date or cancelled)");
     expect(enText.io.errors(1)).toBe("1 row with errors");
   });
 });

@@ -463,7 +463,8 @@ export const ruText = {
     noBackup: "Автобэкапов пока нет",
     saved: (path: string) => `Сохранено: ${path}`,
     restored: "Данные восстановлены",
-    icsSkipped: (n: number) => `${n} ${russianPlural(n, "событие", "события", "событий")} без даты начала пропущено`,
+    icsSkipped: (n: number) =>
+      `${n} ${russianPlural(n, "событие", "события", "событий")} пропущено (нет даты начала или отменено)`,
   },
   settings: {
     title: "Настройки",

@@ -408,6 +408,42 @@ describe("parseIcs", () => {
       ]);
     });
 
+    it.each<[string, string[][], number, unknown[]]>([
+      [
+        "a cancelled occurrence only excludes its date, even without a start of its own",
+        [series, ["BEGIN:VEVENT", "UID:s1", "RECURRENCE-ID:20261102T090000", "STATUS:cancelled", "END:VEVENT"]],
+        0,
+        [["Планёрка", "2026-10-26T09:00", "2026-10-26T10:00", "weekly", ["2026-11-02", "2026-11-09"], "ics:s1"]],
+      ],
+      [
+        "a cancelled series is skipped with its cancelled occurrence",
+        [
+          [...series.slice(0, -1), "STATUS:CANCELLED", "END:VEVENT"],
+          [...moved("s1", "20261102T090000", "20261102T090000").slice(0, -1), "STATUS:CANCELLED", "END:VEVENT"],
+        ],
+        1,
+        [],
+      ],
+      [
+        "the cancelled one occurrence of a single event leaves nothing, counted as skipped",
+        [
+          ["BEGIN:VEVENT", "UID:m1", "DTSTART:20261102T090000", "SUMMARY:Отчёт", "END:VEVENT"],
+          ["BEGIN:VEVENT", "UID:m1", "RECURRENCE-ID:20261102T090000", "STATUS:CANCELLED", "END:VEVENT"],
+        ],
+        1,
+        [],
+      ],
+      [
+        "a tentative or confirmed event is read",
+        [["BEGIN:VEVENT", "UID:t1", "DTSTART:20261102T090000", "STATUS:TENTATIVE", "END:VEVENT"]],
+        0,
+        [["Без названия", "2026-11-02T09:00", "2026-11-02T09:00", "none", [], "ics:t1"]],
+      ],
+    ])("%s", (_, events, skippedCount, expected) => {
+      const { drafts, skipped } = read(...events);
+      expect([skipped, summary(drafts)]).toEqual([skippedCount, expected]);
+    });
+
     it("counts a changed occurrence without a usable start as skipped and keeps its date in the series", () => {
       const broken = ["BEGIN:VEVENT", "UID:s1", "RECURRENCE-ID:20261102T090000", "SUMMARY:x", "END:VEVENT"];
       const { drafts, skipped } = read(series, broken);

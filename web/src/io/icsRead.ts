@@ -523,6 +523,7 @@ const READ_PROPERTIES = new Set([
   "URL",
   "UID",
   "RECURRENCE-ID",
+  "STATUS",
 ]);
 
 /** The upper-cased name of a line: what comes before its first ";" or ":" (quotes only appear after it). */
@@ -541,6 +542,8 @@ interface ReadEvent {
   readonly replaces: string | null;
   /** That occurrence's date as written, which is what an all-day series counts in. */
   readonly replacesDay: string | null;
+  /** STATUS:CANCELLED: a changed occurrence so marked only removes its date from the series. */
+  readonly cancelled: boolean;
 }
 
 /**
@@ -550,9 +553,10 @@ interface ReadEvent {
  */
 function readEvent(lines: readonly IcsContentLine[], scheduleId: string, zones: IcsZoneReader | undefined): ReadEvent {
   const uid = first(lines, "UID")?.value.trim() ?? "";
+  const cancelled = first(lines, "STATUS")?.value.trim().toUpperCase() === "CANCELLED";
   const draft = icsEventToDraft(lines, scheduleId, zones);
   const recurrenceId = first(lines, "RECURRENCE-ID");
-  if (recurrenceId === undefined) return { draft, uid, replaces: null, replacesDay: null };
+  if (recurrenceId === undefined) return { draft, uid, replaces: null, replacesDay: null, cancelled };
   const original = readTime(recurrenceId, zones);
   const written = /^(\d{4})(\d{2})(\d{2})/.exec(recurrenceId.value.trim());
   return {
@@ -565,18 +569,24 @@ function readEvent(lines: readonly IcsContentLine[], scheduleId: string, zones: 
     uid,
     replaces: original === null ? null : formatDate(original.moment),
     replacesDay: original === null || written === null ? null : `${written[1]}-${written[2]}-${written[3]}`,
+    cancelled,
   };
 }
 
-/** Changed occurrences applied to their series: each original date excluded, a first one replaced. */
-function applyChanges(events: readonly ReadEvent[]): EventDraft[] {
+/**
+ * Changed occurrences applied to their series: each original date excluded,
+ * a first one replaced. A cancelled one stands for nothing of its own; what
+ * it cancels of a single event is counted with the skipped events.
+ */
+function applyChanges(events: readonly ReadEvent[]): { drafts: EventDraft[]; removed: number } {
   const series = new Map<string, ReadEvent>();
   for (const event of events) {
     if (event.replaces === null && event.draft !== null && event.uid !== "" && !series.has(event.uid))
       series.set(event.uid, event);
   }
+  let removed = 0;
   for (const change of events) {
-    if (change.replaces === null || change.draft === null) continue;
+    if (change.replaces === null || (change.draft === null && !change.cancelled)) continue;
     const of = series.get(change.uid);
     const draft = of?.draft;
     if (!draft) continue;
@@ -587,9 +597,11 @@ function applyChanges(events: readonly ReadEvent[]): EventDraft[] {
     } else if (draft.start.slice(0, 10) === date) {
       // A single event (or a rule read as one) whose one occurrence was moved: the moved one stands for it.
       of.draft = null;
+      if (change.cancelled) removed++;
     }
   }
-  return events.flatMap((e) => (e.draft ? [e.draft] : []));
+  const drafts = events.flatMap((e) => (e.draft && !(e.cancelled && e.replaces !== null) ? [e.draft] : []));
+  return { drafts, removed };
 }
 
 /** The events of a calendar text as drafts of the given schedule. Never throws. */
@@ -622,7 +634,9 @@ export function parseIcs(text: string, scheduleId: string, zones?: IcsZoneReader
         }
         if (line.value.trim().toUpperCase() === "VEVENT") {
           const event = readEvent(current, scheduleId, zones);
-          if (event.draft) events.push(event);
+          // A cancelled single event or series is left out; a cancelled occurrence still removes its date.
+          if (event.replaces !== null && event.cancelled) events.push(event);
+          else if (event.draft && !event.cancelled) events.push(event);
           else skipped++;
           current = null;
           return;
@@ -636,7 +650,8 @@ export function parseIcs(text: string, scheduleId: string, zones?: IcsZoneReader
     // The reader must not throw: an unforeseen failure keeps the events read so far.
     console.error(failure);
   }
-  return { drafts: applyChanges(events), skipped, calendarName };
+  const { drafts, removed } = applyChanges(events);
+  return { drafts, skipped: skipped + removed, calendarName };
 }
 
 /**

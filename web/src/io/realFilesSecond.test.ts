@@ -28,7 +28,13 @@ const rows = (drafts: readonly EventDraft[]) =>
 
 type ICALComponent = InstanceType<typeof ICAL.Component>;
 
-/** Every occurrence ical.js expands in [from, to), changed ones in their place, as local start texts. */
+const cancelled = (event: InstanceType<typeof ICAL.Event>): boolean =>
+  String(event.component.getFirstPropertyValue("status") ?? "").toUpperCase() === "CANCELLED";
+
+/**
+ * Every occurrence ical.js expands in [from, to), changed ones in their place,
+ * as local start texts; what a calendar marks cancelled is not shown.
+ */
 function icalOccurrences(calendar: string, from: Date, to: Date): string[] {
   const root = new ICAL.Component(ICAL.parse(calendar));
   for (const zone of root.getAllSubcomponents("vtimezone")) ICAL.TimezoneService.register(zone);
@@ -38,7 +44,7 @@ function icalOccurrences(calendar: string, from: Date, to: Date): string[] {
   for (const v of vevents) {
     const event = new ICAL.Event(v);
     if (v.hasProperty("recurrence-id")) changes.push(event);
-    else masters.set(event.uid, event);
+    else if (!cancelled(event)) masters.set(event.uid, event);
   }
   const out: string[] = [];
   const keep = (start: InstanceType<typeof ICAL.Time>) => {
@@ -49,7 +55,7 @@ function icalOccurrences(calendar: string, from: Date, to: Date): string[] {
   for (const change of changes) {
     const master = masters.get(change.uid);
     if (master) master.relateException(change);
-    else keep(change.startDate);
+    else if (!cancelled(change)) keep(change.startDate);
   }
   for (const master of masters.values()) {
     if (!master.isRecurring()) {
@@ -57,8 +63,10 @@ function icalOccurrences(calendar: string, from: Date, to: Date): string[] {
       continue;
     }
     const it = master.iterator();
-    for (let next = it.next(); next && next.toJSDate() < to; next = it.next())
-      keep(master.getOccurrenceDetails(next).startDate);
+    for (let next = it.next(); next && next.toJSDate() < to; next = it.next()) {
+      const details = master.getOccurrenceDetails(next);
+      if (!cancelled(details.item)) keep(details.startDate);
+    }
   }
   return out.sort();
 }
@@ -192,27 +200,55 @@ const FILES: [string, unknown[][], number, Difference][] = [
   ],
 ];
 
+/** Our occurrences of the drafts over the year beside ical.js's of the file, and of what we write of them. */
+function compareWithIcal(calendar: string, drafts: readonly EventDraft[], year: number, difference: Difference) {
+  const from = new Date(year, 0, 1);
+  const to = new Date(year + 1, 0, 1);
+  const ours = ourOccurrences(asEvents(drafts), from, to);
+  // ical.js refuses the blanks Exchange put between the weekday codes.
+  const theirs = icalOccurrences(
+    calendar.replace(/(BYDAY=[^;\r\n]*)/g, (m) => m.replace(/ /g, "")),
+    from,
+    to,
+  );
+  expect({
+    icalOnly: theirs.filter((t) => !ours.includes(t)),
+    oursOnly: ours.filter((o) => !theirs.includes(o)),
+  }).toEqual(difference);
+  // What we write of them gives ical.js the same occurrences.
+  expect(icalOccurrences(buildIcs(asEvents(drafts), []), from, to)).toEqual(ours);
+}
+
 describe("a second set of calendars of other programs", () => {
   it.each(FILES)("%s", async (name, expected, year, difference) => {
     const calendar = text(name);
     const { drafts, skipped } = await parseIcsFile(calendar, "");
     expect(skipped).toBe(0);
     expect(rows(drafts)).toEqual(expected);
-    const from = new Date(year, 0, 1);
-    const to = new Date(year + 1, 0, 1);
-    const ours = ourOccurrences(asEvents(drafts), from, to);
-    // ical.js refuses the blanks Exchange put between the weekday codes.
-    const theirs = icalOccurrences(
-      calendar.replace(/(BYDAY=[^;\r\n]*)/g, (m) => m.replace(/ /g, "")),
-      from,
-      to,
-    );
-    expect({
-      icalOnly: theirs.filter((t) => !ours.includes(t)),
-      oursOnly: ours.filter((o) => !theirs.includes(o)),
-    }).toEqual(difference);
-    // What we write of them gives ical.js the same occurrences.
-    expect(icalOccurrences(buildIcs(asEvents(drafts), []), from, to)).toEqual(ours);
+    compareWithIcal(calendar, drafts, year, difference);
+  });
+
+  it("cancelled occurrences, a cancelled event and a cancelled series are not read as live ones", async () => {
+    const calendar = text("cancelled_occurrences.ics");
+    const { drafts, skipped } = await parseIcsFile(calendar, "");
+    // Berlin's 10:00 in winter is 12:00 here; the meeting of 9 March moved to the 10th at 11:00,
+    // that of 16 March cancelled; the dentist and the course are cancelled as a whole.
+    expect([skipped, rows(drafts)]).toEqual([
+      2,
+      [
+        [
+          "Team meeting",
+          "2026-03-02T12:00",
+          "2026-03-02T13:00",
+          { kind: "weekly", days: [1], interval: 1, until: "2026-03-23" },
+          ["2026-03-09", "2026-03-16"],
+          "",
+        ],
+        ["Team meeting", "2026-03-10T13:00", "2026-03-10T14:00", { kind: "none" }, [], "#20260309T100000"],
+        ["Lunch", "2026-03-20T14:00", "2026-03-20T15:00", { kind: "none" }, [], ""],
+      ],
+    ]);
+    compareWithIcal(calendar, drafts, 2026, SAME);
   });
 
   it("Google: a moved monthly occurrence, written before its series, stands as an event of its own", async () => {

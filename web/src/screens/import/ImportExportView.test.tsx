@@ -165,7 +165,7 @@ describe("the wizard", () => {
     ]);
     renderView(<ImportWizard source={{ kind: "ics", drafts, skipped, name: "Календарь" }} onBack={() => undefined} />);
     expect($("[data-counts]").textContent).toContain("Обновится: 1 событие");
-    expect($("[data-counts]").textContent).toContain("1 событие без даты начала пропущено");
+    expect($("[data-counts]").textContent).toContain("1 событие пропущено (нет даты начала или отменено)");
     expect($("[data-update-row]").textContent).toBe("Лекция27.10, вт 11:00–12:0009:00–10:00");
     expect(button("Обновить 1 событие")?.disabled).toBe(false);
     click($('button[aria-label="Обновлять изменённые события"]'));
