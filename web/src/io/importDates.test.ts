@@ -1,5 +1,12 @@
 import { describe, expect, it } from "vitest";
-import { excelSerialToDateTime, makeDateParts, parseDateText, parseDateTimeText, parseTimeRange } from "./importDates";
+import {
+  excelSerialToDateTime,
+  makeDateParts,
+  parseDateText,
+  provesMonthFirst,
+  parseDateTimeText,
+  parseTimeRange,
+} from "./importDates";
 
 const hm = (h: number, min: number) => ({ h, min });
 const ymd = (y: number, m: number, d: number) => ({ y, m, d });
@@ -75,6 +82,29 @@ describe("parseDateText", () => {
 
   it("takes the current year when none is given", () => {
     expect(parseDateText("27.10")?.y).toBe(new Date().getFullYear());
+  });
+
+  it("reads the month first only when asked", () => {
+    expect(parseDateText("7/4/2009", 2030, true)).toEqual(ymd(2009, 7, 4));
+    expect(parseDateText("2/14/2009", 2030, true)).toEqual(ymd(2009, 2, 14));
+    expect(parseDateText("2/14/2009", 2030)).toBeNull();
+    expect(parseDateText("2009-02-14", 2030, true)).toEqual(ymd(2009, 2, 14));
+    expect(parseDateText("14 февраля", 2030, true)).toEqual(ymd(2030, 2, 14));
+  });
+});
+
+describe("provesMonthFirst", () => {
+  it.each<[string, string[], boolean]>([
+    ["a Yahoo export", ["7/4/2009", "2/14/2009", "12/25/2009", ""], true],
+    ["date-times, one with a day above 12", ["3/4/2009 9:00", "3/17/2009 10:30"], true],
+    ["only values that read both ways", ["7/4/2009", "3/4/2009", "12/12/2009"], false],
+    ["a first number above 12 anywhere", ["2/14/2009", "13/02/2009"], false],
+    ["day-first Russian dates", ["01.09.2026", "15.09.2026"], false],
+    ["a second number above 12 that is no date", ["9.45", "10.05"], false],
+    ["hours typed into the date column", ["01-04", "13-16"], false],
+    ["year-first dates and words", ["2026-02-14", "завтра"], false],
+  ])("%s: %j gives %s", (_, values, monthFirst) => {
+    expect(provesMonthFirst(values, 2030)).toBe(monthFirst);
   });
 });
 

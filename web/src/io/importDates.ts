@@ -75,17 +75,31 @@ const DAY_FIRST = /^(\d{1,2})[./-](\d{1,2})(?:[./-](\d{2,4}))?(?!\d)/;
 const DAY_MONTH_NAME = /^(\d{1,2})\s+([a-zа-яё]+)\.?(?:\s+(\d{4}))?/u;
 const SERIAL = /^\d{5}(?:\.\d+)?$/;
 
-/** A date such as 27.10.2026, 2026-10-27, 27 октября or 1 May 2026; day first. */
-export function parseDateText(text: string, defaultYear: number = new Date().getFullYear()): DateParts | null {
-  const t = String(text ?? "")
+function dateText(text: string): string {
+  return String(text ?? "")
     .trim()
     .toLowerCase()
     .replace(/\s+г\.?$/u, "");
+}
+
+/**
+ * A date such as 27.10.2026, 2026-10-27, 27 октября or 1 May 2026; day
+ * first, or month first (7/4/2009) when `monthFirst` says its column is so.
+ */
+export function parseDateText(
+  text: string,
+  defaultYear: number = new Date().getFullYear(),
+  monthFirst = false,
+): DateParts | null {
+  const t = dateText(text);
   if (t === "") return null;
   let m = YEAR_FIRST.exec(t);
   if (m) return makeDateParts(Number(m[1]), Number(m[2]), Number(m[3]));
   m = DAY_FIRST.exec(t);
-  if (m) return makeDateParts(m[3] === undefined ? defaultYear : Number(m[3]), Number(m[2]), Number(m[1]));
+  if (m) {
+    const [day, month] = monthFirst ? [m[2], m[1]] : [m[1], m[2]];
+    return makeDateParts(m[3] === undefined ? defaultYear : Number(m[3]), Number(month), Number(day));
+  }
   m = DAY_MONTH_NAME.exec(t);
   if (m) {
     const stem = m[2].slice(0, 3);
@@ -96,6 +110,23 @@ export function parseDateText(text: string, defaultYear: number = new Date().get
   }
   if (SERIAL.test(t)) return excelSerialToDateTime(Number(t))?.date ?? null;
   return null;
+}
+
+/**
+ * Whether a column's own values prove it writes the month first, as US
+ * programs do: one of its dates reads only so (2/14/2009) and none has a
+ * first number above 12. Without such proof the first number is the day.
+ */
+export function provesMonthFirst(values: readonly string[], defaultYear: number = new Date().getFullYear()): boolean {
+  let proof = false;
+  for (const value of values) {
+    const t = dateText(value);
+    const m = YEAR_FIRST.test(t) ? null : DAY_FIRST.exec(t);
+    if (m === null) continue;
+    if (Number(m[1]) > 12) return false;
+    if (Number(m[2]) > 12 && parseDateText(t, defaultYear, true) !== null) proof = true;
+  }
+  return proof;
 }
 
 const WITH_SECONDS = /^(\d{1,2}:\d{2}):[0-5]\d(\s*[ap]m)?$/i;
@@ -129,15 +160,19 @@ const SERIAL_WITH_FRACTION = /^\d{5}\.\d+$/;
 const DATE_THEN_TIME = /^(.+?)[\sTt,]+(\d{1,2}[:.]\d{2}(?::[0-5]\d)?(?:\s?[ap]m)?)$/i;
 
 /** A date with an optional time at its end, or a spreadsheet serial. */
-export function parseDateTimeText(text: string, defaultYear: number = new Date().getFullYear()): DateTimeParts | null {
+export function parseDateTimeText(
+  text: string,
+  defaultYear: number = new Date().getFullYear(),
+  monthFirst = false,
+): DateTimeParts | null {
   const t = String(text ?? "").trim();
   if (SERIAL_WITH_FRACTION.test(t)) return excelSerialToDateTime(Number(t));
   const m = DATE_THEN_TIME.exec(t);
   if (m) {
-    const date = parseDateText(m[1], defaultYear);
+    const date = parseDateText(m[1], defaultYear, monthFirst);
     const time = parseCellTime(m[2]);
     if (date && time) return { date, time };
   }
-  const date = parseDateText(t, defaultYear);
+  const date = parseDateText(t, defaultYear, monthFirst);
   return date ? { date, time: null } : null;
 }

@@ -36,6 +36,28 @@ describe("guessColumnRoles from headers", () => {
     expect(guessColumnRoles([header], true)).toEqual(roles);
   });
 
+  it.each<[string[], ImportColumnRole[]]>([
+    [
+      ["Start Date", "Start Time", "End Date", "End Time"],
+      ["date", "start", "skip", "end"],
+    ],
+    [
+      ["Updated", "Candidate", "Дата и время"],
+      ["skip", "skip", "date"],
+    ],
+  ])("a header naming a date is the date column or nothing: %j", (header, roles) => {
+    expect(guessColumnRoles([header], true)).toEqual(roles);
+  });
+
+  it("leaves a second column naming a date skipped, whatever its values", () => {
+    const table = [
+      ["Дата", "Дата окончания", "Тема"],
+      ["12.05", "12.05", "a"],
+      ["13.05", "13.05", "b"],
+    ];
+    expect(guessColumnRoles(table, true)).toEqual(["date", "skip", "title"]);
+  });
+
   it("has one role per cell of the first row, and none for an empty table", () => {
     expect(guessColumnRoles([["a", "b", "c"], ["x"]], false)).toHaveLength(3);
     expect(guessColumnRoles([], true)).toEqual([]);
@@ -163,9 +185,8 @@ describe("parseTableRows", () => {
       ["", "11:00", "", "b"],
       ["", "", "", ""], // a blank row is no error
       ["", "12:00", "", ""], // row 6: cells but no title
-      ["31.02", "12:00", "", "c"], // row 7: a date that does not read is not replaced by the carried one
-      ["", "noon", "", "d"], // row 8
-      ["", "9:00", "late", "e"], // row 9
+      ["", "noon", "", "d"], // row 7
+      ["", "9:00", "late", "e"], // row 8
       ["", "13:00", "", "f"], // still 27.10: rows with errors after the date do not change it
     ]);
     expect(drafts.map((d) => [d.title, d.start])).toEqual([
@@ -176,10 +197,65 @@ describe("parseTableRows", () => {
     expect(errors).toEqual([
       { row: 2, reason: "noDate" },
       { row: 6, reason: "noTitle" },
-      { row: 7, reason: "noDate" },
+      { row: 7, reason: "badTime" },
       { row: 8, reason: "badTime" },
-      { row: 9, reason: "badTime" },
     ]);
+  });
+
+  // A timetable whose date column also holds hours typed in the wrong column.
+  it.each<[string, string[][], [string, string][], { row: number; reason: string }[]]>([
+    [
+      "an unreadable date is not replaced by the carried one, nor carried past",
+      [
+        ["01-04", "09:00", "", "A"],
+        ["", "10:00", "", "B"],
+        ["13-16", "09:00", "", "C"], // row 4
+        ["", "10:00", "", "D"], // row 5
+        ["02-04", "09:00", "", "E"],
+        ["", "10:00", "", "F"],
+      ],
+      [
+        ["A", "2026-04-01T09:00"],
+        ["B", "2026-04-01T10:00"],
+        ["E", "2026-04-02T09:00"],
+        ["F", "2026-04-02T10:00"],
+      ],
+      [
+        { row: 4, reason: "noDate" },
+        { row: 5, reason: "noDate" },
+      ],
+    ],
+    [
+      "a row without a title still ends the carried date when its date does not read",
+      [
+        ["27.10", "9:00", "", "a"],
+        ["31.02", "", "", ""], // row 3
+        ["", "10:00", "", "b"], // row 4
+      ],
+      [["a", "2026-10-27T09:00"]],
+      [
+        { row: 3, reason: "noTitle" },
+        { row: 4, reason: "noDate" },
+      ],
+    ],
+    [
+      "a date that a start cell gives is carried again",
+      [
+        ["27.10", "9:00", "", "a"],
+        ["Пара", "28.10.2026 9:00", "", "b"],
+        ["", "10:00", "", "c"],
+      ],
+      [
+        ["a", "2026-10-27T09:00"],
+        ["b", "2026-10-28T09:00"],
+        ["c", "2026-10-28T10:00"],
+      ],
+      [],
+    ],
+  ])("%s", (_, rows, expectedDrafts, expectedErrors) => {
+    const { drafts, errors } = parse(rows);
+    expect(drafts.map((d) => [d.title, d.start])).toEqual(expectedDrafts);
+    expect(errors).toEqual(expectedErrors);
   });
 
   it("counts rows from 1 without a header and copes with short rows", () => {
@@ -235,6 +311,154 @@ describe("a timetable exported with seconds, in UTF-8 and in Windows-1251", () =
       ["2026-09-02T08:30", "2026-09-02T10:05", "Математический анализ", "Ауд. 305", "Дубовик А.О."],
       ["2026-09-02T10:15", "2026-09-02T11:50", "История России", "Ауд. 506", "Саватеева К.В."],
       ["2026-09-02T11:15", "2026-09-02T12:50", "Физика", "Корпус Б, 214", "Ёлкин Е.Е."],
+    ]);
+  });
+});
+
+describe("calendar exports of other programs", () => {
+  // The header Outlook writes, and Google and Yahoo read and write in the same form.
+  const english = [
+    "Subject",
+    "Start Date",
+    "Start Time",
+    "End Date",
+    "End Time",
+    "All day event",
+    "Reminder on/off",
+    "Reminder Date",
+    "Reminder Time",
+    "Meeting Organizer",
+    "Required Attendees",
+    "Optional Attendees",
+    "Meeting Resources",
+    "Billing Information",
+    "Categories",
+    "Description",
+    "Location",
+    "Mileage",
+    "Priority",
+    "Private",
+    "Sensitivity",
+    "Show time as",
+  ];
+  const russian = [
+    "Тема",
+    "Дата начала",
+    "Время начала",
+    "Дата окончания",
+    "Время окончания",
+    "Целый день",
+    "Напоминание вкл./выкл.",
+    "Дата напоминания",
+    "Время напоминания",
+    "Организатор собрания",
+    "Обязательные участники",
+    "Необязательные участники",
+    "Ресурсы собрания",
+    "Сведения о расчетах",
+    "Категории",
+    "Описание",
+    "Место",
+    "Расстояние",
+    "Важность",
+    "Личное",
+    "Пометка",
+    "Показывать время как",
+  ];
+  const expectedRoles = Object.assign<ImportColumnRole[], Record<number, ImportColumnRole>>(Array(22).fill("skip"), {
+    0: "title",
+    1: "date",
+    2: "start",
+    4: "end",
+    15: "note",
+    16: "location",
+  });
+  /** The file's table read with the columns the guess gives. */
+  const readGuessed = (csv: string) => {
+    const table = parseDelimited(csv);
+    const roles = guessColumnRoles(table, true);
+    return { roles, ...parseTableRows(table, roles, options) };
+  };
+  const quoted = (cells: string[]) => cells.map((c) => `"${c}"`).join(",");
+  const row = (cells: string[]) => [...cells, ...Array(22 - cells.length).fill("")];
+
+  it.each([
+    [
+      "English",
+      english,
+      ["4/21/2026", "10:00:00 AM", "4/21/2026", "11:30:00 AM", "False", "True", "4/21/2026", "9:45:00 AM"],
+    ],
+    [
+      "Russian",
+      russian,
+      ["21.04.2026", "10:00:00", "21.04.2026", "11:30:00", "Ложь", "Истина", "21.04.2026", "9:45:00"],
+    ],
+  ])("Outlook, %s: every row comes in from the guessed columns", (_, header, cells) => {
+    const csv = [
+      quoted(header),
+      quoted(row(["Project review", ...cells, "Anna", "", "", "", "", "", "Figures", "Room 4"])),
+      quoted(row(["Retro", ...cells.map((c) => c.replace("21", "22"))])),
+    ].join("\r\n");
+    const { roles, drafts, errors } = readGuessed(csv);
+    expect([roles, errors]).toEqual([expectedRoles, []]);
+    expect(drafts.map((d) => [d.title, d.start, d.end, d.note, d.location])).toEqual([
+      ["Project review", "2026-04-21T10:00", "2026-04-21T11:30", "Figures", "Room 4"],
+      ["Retro", "2026-04-22T10:00", "2026-04-22T11:30", "", ""],
+    ]);
+  });
+
+  it("Yahoo: month-first dates, proved by the column's own values", () => {
+    const csv = [
+      english.join(","),
+      "Independence Day,7/4/2009,,7/4/2009,,True,False,,,,,,,,Holiday,,,,Normal,False,Normal,3",
+      "Valentine's dinner,2/14/2009,7:30 PM,2/14/2009,9:30 PM,False,True,2/14/2009,7:15 PM,,,,,,,,Luigi's,,Normal,False,Normal,2",
+      "Conference,03/04/2009,9:00 AM,03/07/2009,5:00 PM,False,False,,,,,,,,,Yearly meeting,Hall B,,High,False,Normal,2",
+      "Christmas,12/25/2009,,12/25/2009,,True,False,,,,,,,,Holiday,,,,Normal,False,Normal,3",
+    ].join("\n");
+    const { roles, drafts, errors } = readGuessed(csv);
+    expect([roles, errors]).toEqual([expectedRoles, []]);
+    // The end date of its own column is not read: the conference is its first day.
+    expect(drafts.map((d) => [d.title, d.start, d.end, d.allDay])).toEqual([
+      ["Independence Day", "2009-07-04T00:00", "2009-07-04T23:59", true],
+      ["Valentine's dinner", "2009-02-14T19:30", "2009-02-14T21:30", false],
+      ["Conference", "2009-03-04T09:00", "2009-03-04T17:00", false],
+      ["Christmas", "2009-12-25T00:00", "2009-12-25T23:59", true],
+    ]);
+  });
+
+  it.each<[string, string[], string[]]>([
+    ["day-first values", ["03/04/2009", "13/04/2009"], ["2009-04-03", "2009-04-13"]],
+    ["values that read both ways", ["03/04/2009", "07/04/2009"], ["2009-04-03", "2009-04-07"]],
+    [
+      "a column its header does not name, proved by its values",
+      ["3/4/2009", "3/14/2009"],
+      ["2009-03-04", "2009-03-14"],
+    ],
+  ])("a date column of %s", (_, dates, days) => {
+    const table = [["Title", "When"], ...dates.map((d, i) => [`Event ${i}`, d])];
+    const roles = guessColumnRoles(table, true);
+    expect(roles).toEqual(["title", "date"]);
+    expect(parseTableRows(table, roles, options).drafts.map((d) => d.start.slice(0, 10))).toEqual(days);
+  });
+
+  it("a timetable whose date column holds hours by mistake carries no date past them", () => {
+    const table = [
+      ["Дата", "Часы", "Тема"],
+      ["01-04", "09:00", "A"],
+      ["", "10:00", "B"],
+      ["13-16", "09:00", "C"],
+      ["", "10:00", "D"],
+    ];
+    const roles = guessColumnRoles(table, true);
+    expect(roles).toEqual(["date", "start", "title"]);
+    const { drafts, errors } = parseTableRows(table, roles, options);
+    expect(drafts.map((d) => [d.title, d.start])).toEqual([
+      ["A", "2026-04-01T09:00"],
+      ["B", "2026-04-01T10:00"],
+    ]);
+    expect(errors).toEqual([
+      { row: 4, reason: "noDate" },
+      { row: 5, reason: "noDate" },
     ]);
   });
 });

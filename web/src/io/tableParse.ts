@@ -5,7 +5,14 @@
 import { parseTimeText, type TimeParts } from "../model/clockTimes";
 import { utcMs, wallClockText } from "../model/dates";
 import { eventDraft, type EventDraft } from "../model/records";
-import { type DateParts, parseCellTime, parseDateText, parseDateTimeText, parseTimeRange } from "./importDates";
+import {
+  type DateParts,
+  parseCellTime,
+  parseDateText,
+  parseDateTimeText,
+  parseTimeRange,
+  provesMonthFirst,
+} from "./importDates";
 
 /** Column roles, in the order the import wizard offers them. */
 export const IMPORT_COLUMN_ROLES = ["skip", "date", "start", "end", "title", "location", "note"] as const;
@@ -83,6 +90,10 @@ export const HEADER_PATTERNS: readonly HeaderPattern[] = Object.freeze([
   },
 ]);
 
+// "Start Date", "Reminder Date", "Дата окончания": a header naming a date
+// is a date column, never the start or the end, which hold times.
+const NAMES_DATE = /(?:^|[^\p{L}])(?:date|дат[аыеуо])/iu;
+
 function headerMatches(pattern: HeaderPattern, header: string): boolean {
   const h = header.trim().toLowerCase();
   return (
@@ -108,10 +119,17 @@ export function guessColumnRoles(table: Table, hasHeader: boolean): ImportColumn
   const width = table.length > 0 ? table[0].length : 0;
   const roles: ImportColumnRole[] = Array.from({ length: width }, () => "skip");
   const free = (role: ImportColumnRole): boolean => !roles.includes(role);
+  // Columns whose header names a date: a second one stays skipped.
+  const dated = new Set<number>();
 
   if (hasHeader && table.length > 0) {
     for (let c = 0; c < width; c++) {
       const header = cellText(table[0], c);
+      if (NAMES_DATE.test(header)) {
+        dated.add(c);
+        if (free("date")) roles[c] = "date";
+        continue;
+      }
       const pattern = HEADER_PATTERNS.find((p) => free(p.role) && headerMatches(p, header));
       if (pattern) roles[c] = pattern.role;
     }
@@ -121,10 +139,12 @@ export function guessColumnRoles(table: Table, hasHeader: boolean): ImportColumn
   const sample = table.slice(first, first + SAMPLE_ROWS);
   const year = new Date().getFullYear();
   for (let c = 0; c < width; c++) {
-    if (roles[c] !== "skip") continue;
+    if (roles[c] !== "skip" || dated.has(c)) continue;
     const values = sample.map((row) => cellText(row, c)).filter((v) => v !== "");
     if (values.length === 0) continue;
-    if (free("date") && mostly(values, (v) => parseDateText(v, year) !== null && parseTimeText(v) === null)) {
+    const monthFirst = provesMonthFirst(values, year);
+    const isDate = (v: string): boolean => parseDateText(v, year, monthFirst) !== null && parseTimeText(v) === null;
+    if (free("date") && mostly(values, isDate)) {
       roles[c] = "date";
     } else if (mostly(values, (v) => parseTimeRange(v) !== null)) {
       if (free("start")) roles[c] = "start";
@@ -158,32 +178,41 @@ export function parseTableRows(
     note: column("note"),
   };
   const year = options.fallbackYear ?? new Date().getFullYear();
+  const first = options.hasHeader ? 1 : 0;
+  const monthFirstOf = (c: number): boolean =>
+    c >= 0 &&
+    provesMonthFirst(
+      table.slice(first).map((row) => cellText(row, c)),
+      year,
+    );
+  const monthFirst = {
+    date: monthFirstOf(columns.date),
+    start: monthFirstOf(columns.start),
+    end: monthFirstOf(columns.end),
+  };
   const drafts: EventDraft[] = [];
   const errors: ImportRowError[] = [];
   let carried: DateParts | null = null;
 
   const parseRow = (row: readonly string[]): RowResult => {
     const cell = (c: number): string => cellText(row, c);
+    const dateCell = cell(columns.date);
+    const dateRead = dateCell === "" ? null : parseDateTimeText(dateCell, year, monthFirst.date);
+    // A date cell that cannot be read ends the carried date, whatever else
+    // the row lacks: the rows under it belong to a day the table does not say.
+    if (dateCell !== "" && dateRead === null) carried = null;
     const title = cell(columns.title);
     if (title === "") {
       return row.some((v) => String(v ?? "").trim() !== "") ? { reason: "noTitle" } : null;
     }
-    const dateCell = cell(columns.date);
     const startCell = cell(columns.start);
     const endCell = cell(columns.end);
-    let date: DateParts | null = null;
-    let startTime: TimeParts | null = null;
+    let date: DateParts | null = dateRead?.date ?? null;
+    let startTime: TimeParts | null = dateRead?.time ?? null;
     let endTime: TimeParts | null = null;
 
-    if (dateCell !== "") {
-      const read = parseDateTimeText(dateCell, year);
-      if (read) {
-        date = read.date;
-        startTime = read.time;
-      }
-    }
     if (startCell !== "") {
-      const read = date === null ? parseDateTimeText(startCell, year) : null;
+      const read = date === null ? parseDateTimeText(startCell, year, monthFirst.start) : null;
       if (read && read.time) {
         date = read.date;
         startTime = read.time;
@@ -194,7 +223,7 @@ export function parseTableRows(
       }
     }
     if (endCell !== "") {
-      const time = parseDateTimeText(endCell, year)?.time ?? parseCellTime(endCell);
+      const time = parseDateTimeText(endCell, year, monthFirst.end)?.time ?? parseCellTime(endCell);
       if (time === null) return { reason: "badTime" };
       endTime = time;
     }
@@ -230,7 +259,6 @@ export function parseTableRows(
     };
   };
 
-  const first = options.hasHeader ? 1 : 0;
   for (let i = first; i < table.length; i++) {
     const result = parseRow(table[i] ?? []);
     if (result === null) continue;
