@@ -6,7 +6,7 @@ import { nowIso } from "../model/ids";
 import { recurrenceJson } from "../model/recurrence";
 import type { Event, EventDraft } from "../model/records";
 import { dedupeKey, sourceKeyOf } from "../flows/dedupe";
-import { exportedTimes } from "./icsWrite";
+import { exportedTimes, ownEventId } from "./icsWrite";
 
 export interface ImportUpdate {
   readonly before: Event;
@@ -55,8 +55,6 @@ export function mergeImported(stored: Event, draft: EventDraft): Event {
     updatedAt: nowIso(),
   };
 }
-
-const OWN_UID = /^ics:(.+)@trelvik$/;
 
 const groupKey = (title: string, start: string): string => `${normalised(title)}|${start.slice(0, 10)}`;
 
@@ -128,8 +126,8 @@ export function classifyImport(
       }
       // Our own export names each event by its id; a series is written from its first
       // occurrence, so its start may differ from the stored one while nothing changed.
-      const own = OWN_UID.exec(source);
-      const mine = own ? byId.get(own[1]) : undefined;
+      const own = ownEventId(source);
+      const mine = own === null ? undefined : byId.get(own);
       if (mine && !matched.has(mine.id) && !importChanged({ ...mine, ...exportedTimes(mine) }, draft)) {
         matched.add(mine.id);
         duplicates.push(draft);

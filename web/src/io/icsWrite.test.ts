@@ -5,7 +5,7 @@ import { expandEvent } from "../model/expansion";
 import { makeEvent } from "../model/testEvents";
 import { requireTimeZone, TEST_ZONE } from "../model/testZone";
 import { parseIcs } from "./icsRead";
-import { buildIcs, escapeIcsText, foldIcsLine } from "./icsWrite";
+import { buildIcs, escapeIcsText, foldIcsLine, ownEventId } from "./icsWrite";
 
 beforeAll(() => requireTimeZone(TEST_ZONE));
 
@@ -49,6 +49,23 @@ describe("escapeIcsText and foldIcsLine", () => {
       expect(piece).not.toContain("\uFFFD");
     }
     expect(folded.map((p, i) => (i > 0 ? p.slice(1) : p)).join("")).toBe(line);
+  });
+});
+
+describe("ownEventId", () => {
+  it.each<[string, string | null]>([
+    ["ics:t2@trelvik", "t2"],
+    ["ics:a@b@trelvik", "a@b"],
+    ["ics:@trelvik", null],
+    ["ics:abc", null],
+    ["c:x@trelvik", null],
+  ])("%s gives %s", (key, id) => {
+    expect(ownEventId(key)).toBe(id);
+  });
+
+  it("gives back the id of an event of our own written and read again", () => {
+    const [draft] = parseIcs(buildIcs([makeEvent({ id: "e-1", title: "x" })], []), "").drafts;
+    expect(ownEventId(draft.sourceKey ?? "")).toBe("e-1");
   });
 });
 

@@ -8,6 +8,25 @@ import { ICS_WEEKDAYS } from "./icsRead";
 
 export const DEFAULT_CALENDAR_NAME = "Trelvik";
 
+// An event of our own is written with its id and this suffix as its UID,
+// which is how an import of our own export finds the event again.
+const OWN_UID_SUFFIX = "@trelvik";
+const IMPORTED = "ics:";
+
+/** The UID an event is written with: the one it was imported with, else its own. */
+function uidOf(event: Event): string {
+  return event.sourceKey?.startsWith(IMPORTED) ? event.sourceKey.slice(IMPORTED.length) : event.id + OWN_UID_SUFFIX;
+}
+
+/** The id of one of our own events from the source key its written UID reads back as; null for any other key. */
+export function ownEventId(sourceKey: string): string | null {
+  const id =
+    sourceKey.startsWith(IMPORTED) && sourceKey.endsWith(OWN_UID_SUFFIX)
+      ? sourceKey.slice(IMPORTED.length, -OWN_UID_SUFFIX.length)
+      : "";
+  return id === "" ? null : id;
+}
+
 /** TEXT escapes; every line break (LF, CR LF or a lone CR) becomes \n, so no text can start a line of its own. */
 export function escapeIcsText(text: string): string {
   return text.replace(/[\\;,]/g, (ch) => `\\${ch}`).replace(/\r\n|\r|\n/g, "\\n");
@@ -108,8 +127,7 @@ function eventLines(event: Event, scheduleNames: ReadonlyMap<string, string>, st
   // An RRULE without BYDAY would repeat every week.
   const series = writtenAsSeries(rule);
   const { start, end, shift } = writtenSpan(event);
-  const uid = event.sourceKey?.startsWith("ics:") ? event.sourceKey.slice(4) : `${event.id}@trelvik`;
-  lines.push(`UID:${oneLine(uid)}`, `DTSTAMP:${stamp}`);
+  lines.push(`UID:${oneLine(uidOf(event))}`, `DTSTAMP:${stamp}`);
   if (event.allDay) {
     lines.push(`DTSTART;VALUE=DATE:${icsDate(start)}`, `DTEND;VALUE=DATE:${icsDate(shiftDate(end.slice(0, 10), 1))}`);
   } else {
