@@ -17,7 +17,8 @@ import {
 } from "../model/dates";
 import { mondayOffset } from "../model/recurrence";
 import { eventDraft, type EventDraft, type Recurrence } from "../model/records";
-import type { IcsZoneReader, OffsetAt } from "./icsZones";
+import type { IcsZoneReader } from "./icsZones";
+import { ianaZone, wallInstant, type ZonedClock } from "./zoneClock";
 
 export interface IcsContentLine {
   readonly name: string;
@@ -44,11 +45,6 @@ export interface IcsDateTime {
   readonly dayShift: number;
   /** A time in a named zone: its wall clock as written (as UTC ms), and that zone's instant of any wall clock. */
   readonly zoned?: ZonedClock;
-}
-
-export interface ZonedClock {
-  readonly wall: number;
-  readonly instantOf: (wall: number) => number;
 }
 
 export const ICS_WEEKDAYS: readonly string[] = ["SU", "MO", "TU", "WE", "TH", "FR", "SA"];
@@ -151,103 +147,6 @@ export function unescapeIcsText(text: string): string {
   return text.replace(/\\([\\;,nN])/g, (_, ch: string) => (ch === "n" || ch === "N" ? "\n" : ch));
 }
 
-// ---- time zones named by TZID ----
-
-const zoneCache = new Map<string, OffsetAt | null>();
-
-function zoneFormat(name: string): Intl.DateTimeFormat | null {
-  try {
-    return new Intl.DateTimeFormat("en-US", {
-      timeZone: name,
-      hourCycle: "h23",
-      year: "numeric",
-      month: "numeric",
-      day: "numeric",
-      hour: "numeric",
-      minute: "numeric",
-      second: "numeric",
-    });
-  } catch {
-    return null;
-  }
-}
-
-/**
- * The offsets of an IANA zone, or null for a name that is none (a Windows
- * name, a made-up one). Some programs put a path before the zone
- * ("/mozilla.org/20050126_1/Europe/Berlin"): its tail is tried too.
- */
-function zoneOf(tzid: string): OffsetAt | null {
-  const cached = zoneCache.get(tzid);
-  if (cached !== undefined) return cached;
-  let offsets: OffsetAt | null = null;
-  if (tzid.trim() !== "") {
-    const parts = tzid.split("/").filter((p) => p !== "");
-    for (let i = 0; i < parts.length && offsets === null; i++) {
-      const candidate = parts.slice(i).join("/");
-      if (i === 0 || candidate.includes("/") || /^(UTC|GMT|Z)$/i.test(candidate)) {
-        const format = zoneFormat(candidate);
-        if (format !== null) offsets = ianaOffsets(format, candidate);
-      }
-    }
-  }
-  if (zoneCache.size > 500) zoneCache.clear();
-  zoneCache.set(tzid, offsets);
-  return offsets;
-}
-
-const HOUR_MS = 3_600_000;
-const offsetCache = new Map<string, number>();
-
-/** The zone's offset from UTC, in ms, at an instant, as the formatter shows its wall clock. */
-function formattedOffset(format: Intl.DateTimeFormat, instant: number): number {
-  const at = Math.floor(instant / 1000) * 1000;
-  const f: Record<string, number> = {};
-  for (const part of format.formatToParts(new Date(at))) if (part.type !== "literal") f[part.type] = Number(part.value);
-  return utcMs(f.year, f.month - 1, f.day, f.hour % 24, f.minute) + (f.second ?? 0) * 1000 - at;
-}
-
-/** The offset at the start of an hour since the epoch, cached. */
-function hourOffset(format: Intl.DateTimeFormat, zone: string, hour: number): number {
-  const key = `${zone}|${hour}`;
-  const cached = offsetCache.get(key);
-  if (cached !== undefined) return cached;
-  const offset = formattedOffset(format, hour * HOUR_MS);
-  if (offsetCache.size > 20_000) offsetCache.clear();
-  offsetCache.set(key, offset);
-  return offset;
-}
-
-/**
- * The offsets of an IANA zone. An hour whose start and end have one offset
- * has it throughout; inside the hour of a change (some zones change at the
- * half hour) the instant itself is asked.
- */
-function ianaOffsets(format: Intl.DateTimeFormat, zone: string): OffsetAt {
-  return (instant) => {
-    const hour = Math.floor(instant / HOUR_MS);
-    const offset = hourOffset(format, zone, hour);
-    return offset === hourOffset(format, zone, hour + 1) ? offset : formattedOffset(format, instant);
-  };
-}
-
-/**
- * The instant of a wall clock (as UTC ms) in a zone, by the rule of RFC 5545
- * for both kinds of zone: a time in the gap of a spring change is read with
- * the offset before it, so it moves forward by the gap's length; a time in
- * the repeated hour of an autumn change is its first, earlier instant.
- */
-export function wallInstant(offsetAt: OffsetAt, wall: number): number {
-  // A day either side holds the offsets before and after any change near this time.
-  const before = offsetAt(wall - DAY_MS);
-  let found = Number.NaN;
-  for (const offset of [before, offsetAt(wall), offsetAt(wall + DAY_MS)]) {
-    const instant = wall - offset;
-    if (offsetAt(instant) === offset && !(instant >= found)) found = instant;
-  }
-  return Number.isNaN(found) ? wall - before : found;
-}
-
 // ---- values ----
 
 const DATE_TIME = /^(\d{4})(\d{2})(\d{2})(?:T(\d{2})(\d{2})(\d{2})?(Z)?)?$/;
@@ -282,7 +181,7 @@ export function parseIcsDateTime(value: string, tzid?: string, zones?: IcsZoneRe
   else if (tzid === undefined) moment = localMoment(y, mo - 1, d, h, mi);
   else {
     const wall = utcMs(y, mo - 1, d, h, mi);
-    const offsets = zoneOf(tzid) ?? zones?.(tzid) ?? null;
+    const offsets = ianaZone(tzid) ?? zones?.(tzid) ?? null;
     if (offsets !== null) {
       moment = new Date(wallInstant(offsets, wall));
       zoned = { wall, instantOf: (w) => wallInstant(offsets, w) };
@@ -680,7 +579,7 @@ export function zoneDefinitions(text: string): Map<string, string> {
     // The name as events quote it in their TZID parameter: "Kuala Lumpur\, Singapore" is "Kuala Lumpur, Singapore".
     if (line.name === "TZID" && tzid === "") tzid = unescapeIcsText(value).trim();
     else if (line.name === "END" && value.toUpperCase() === "VTIMEZONE") {
-      if (tzid !== "" && zoneOf(tzid) === null && !found.has(tzid)) found.set(tzid, block.join("\r\n"));
+      if (tzid !== "" && ianaZone(tzid) === null && !found.has(tzid)) found.set(tzid, block.join("\r\n"));
       block = null;
     }
   });

@@ -4,9 +4,7 @@
 // that holds such a definition, so the library stays out of the page's first
 // chunks.
 import ICAL from "ical.js";
-
-/** A zone's offset from UTC, in ms, at an instant (UTC ms). */
-export type OffsetAt = (instant: number) => number;
+import { offsetAmong, type OffsetAt, type ZoneChange } from "./zoneClock";
 
 /** The offsets of the zone a calendar defines under a TZID, or null when it defines none of that name. */
 export type IcsZoneReader = (tzid: string) => OffsetAt | null;
@@ -17,7 +15,7 @@ function hasOffsets(component: InstanceType<typeof ICAL.Component>): boolean {
 }
 
 /** A change of offset as ical.js expands it: its moment in UTC, offsets in seconds. */
-interface ZoneChange {
+interface IcalChange {
   readonly year: number;
   readonly month: number;
   readonly day: number;
@@ -28,14 +26,6 @@ interface ZoneChange {
   readonly prevUtcOffset: number;
 }
 
-interface Change {
-  /** The instant the clocks change, UTC ms. */
-  readonly at: number;
-  readonly offset: number;
-  /** The offset until then. */
-  readonly before: number;
-}
-
 /**
  * The offset at an instant from the zone's changes. ical.js's own reading of
  * a wall clock takes the later instant of a repeated hour and moves a time in
@@ -43,13 +33,13 @@ interface Change {
  * clock is read by the same rule as for IANA zones.
  */
 function offsetsOf(zone: InstanceType<typeof ICAL.Timezone>): OffsetAt {
-  let changes: Change[] = [];
+  let changes: ZoneChange[] = [];
   let coveredYear = Number.NEGATIVE_INFINITY;
   const cover = (year: number): void => {
     if (year <= coveredYear) return;
     // Asking an offset expands the rules up to that year (and a few beyond).
     zone.utcOffset(ICAL.Time.fromData({ year: year + 1, month: 1, day: 1 }));
-    const expanded = zone.changes as readonly ZoneChange[];
+    const expanded = zone.changes as readonly IcalChange[];
     changes = expanded
       .map((c) => ({
         at: Date.UTC(c.year, c.month - 1, c.day, c.hour, c.minute, c.second),
@@ -67,18 +57,7 @@ function offsetsOf(zone: InstanceType<typeof ICAL.Timezone>): OffsetAt {
       // A rule ical.js cannot expand further: the changes known so far stand.
       coveredYear = Number.POSITIVE_INFINITY;
     }
-    // The last change at or before the instant.
-    let lo = 0;
-    let hi = changes.length - 1;
-    let found = -1;
-    while (lo <= hi) {
-      const mid = (lo + hi) >> 1;
-      if (changes[mid].at <= instant) {
-        found = mid;
-        lo = mid + 1;
-      } else hi = mid - 1;
-    }
-    return found >= 0 ? changes[found].offset : (changes[0]?.before ?? 0);
+    return offsetAmong(changes, instant);
   };
 }
 
