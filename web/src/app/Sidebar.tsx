@@ -52,7 +52,7 @@ export function Sidebar() {
             >
               <Icon size={15} />
               <span className="flex-1 truncate text-left">{item.label}</span>
-              {item.key !== undefined && <span className="font-mono text-[10px] text-faint">{item.key}</span>}
+              {item.key !== undefined && <span className="font-mono text-[10px] text-subtle">{item.key}</span>}
             </button>
           );
         })}
@@ -71,7 +71,7 @@ export function Sidebar() {
               onClick={() => void dataStore.getState().updateSchedule(s.id, { visible: !s.visible })}
               className={joinClassNames(
                 "group flex h-8 items-center gap-2.5 rounded-[10px] px-3 text-[13px] transition-colors duration-150 hover:bg-hover",
-                s.visible ? "text-fg" : "text-faint",
+                s.visible ? "text-fg" : "text-subtle",
               )}
             >
               <span

@@ -25,7 +25,7 @@ function Section({ title, count, children }: { title: string; count: number; chi
     <section className="mt-6">
       <h2 className="mb-3 flex items-baseline gap-2 text-[13px] font-medium text-muted">
         {title}
-        <span className="font-mono text-[12px] text-faint" data-count>
+        <span className="font-mono text-[12px] text-subtle" data-count>
           {twoDigits(count)}
         </span>
       </h2>

@@ -161,7 +161,7 @@ function ProgressLine({ schedule, events }: Pick<ScheduleCardProps, "schedule" |
     <>
       <p className="mt-0.5 text-[12.5px] text-muted" data-schedule-progress>
         {p.total > 0 ? uiText.schedules.progress(p.done, p.total, pct) : uiText.schedules.count(events.length)}
-        {p.missed > 0 && <span className="text-faint">{` · ${uiText.schedules.missed(p.missed)}`}</span>}
+        {p.missed > 0 && <span className="text-subtle">{` · ${uiText.schedules.missed(p.missed)}`}</span>}
       </p>
       {p.total > 0 && (
         <div className="mt-2 h-1 overflow-hidden rounded-full bg-hover" role="presentation">

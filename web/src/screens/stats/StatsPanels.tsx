@@ -19,7 +19,7 @@ export function Card({ title, value, hint }: { title: string; value: ReactNode; 
       <p className="mt-1 text-[26px] font-medium tracking-tight" data-stat-value>
         {value}
       </p>
-      {hint !== undefined && <p className="mt-1 text-[12px] text-faint">{hint}</p>}
+      {hint !== undefined && <p className="mt-1 text-[12px] text-subtle">{hint}</p>}
     </div>
   );
 }

@@ -158,7 +158,7 @@ export function TagInput({ value, onChange, suggestions = [], placeholder, label
             closeTimer.current = setTimeout(() => setOpen(false), CLOSE_DELAY_MS);
           }}
           onKeyDown={onKeyDown}
-          className="h-6 min-w-[80px] flex-1 bg-transparent px-1 text-[14px] text-fg placeholder:text-faint focus:outline-none"
+          className="h-6 min-w-[80px] flex-1 bg-transparent px-1 text-[14px] text-fg placeholder:text-subtle focus:outline-none"
         />
       </div>
       {listOpen && (
