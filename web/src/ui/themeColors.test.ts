@@ -61,6 +61,7 @@ describe("quiet texts that say something", () => {
     ["weekend names in Week and Month", [t("--c-bg"), t("--c-hover")]],
     ["a day number outside the month", [(c) => over(c["--c-glass-soft"].slice(0, 7), glassAlpha(c), c["--c-bg"])]],
     ["the sidebar's key numbers and hidden layers", [t("--c-bg"), t("--c-hover")]],
+    ["a layer's tooltip action", [t("--c-raised")]],
     ["the Links section count", [t("--c-bg")]],
     ["placeholders of inputs and pickers", [t("--c-surface"), t("--c-raised"), t("--c-bg")]],
     ["the palette's group names and past hints", [t("--c-raised"), t("--c-hover")]],
