@@ -64,6 +64,8 @@ export interface PageOptions {
   colorScheme?: "dark" | "light";
   /** The browser's language (navigator.language). */
   locale?: string;
+  /** The page's clock from its first script on (the sample data of a first start is dated by it). */
+  clock?: Date;
   /** False: the page's script files are refused, so it shows what it paints before its code runs. */
   scriptFiles?: boolean;
 }
@@ -90,6 +92,7 @@ export async function openPage(options: PageOptions = {}): Promise<OpenedPage> {
   });
   const close = () => context.close();
   try {
+    if (options.clock) await context.clock.install({ time: options.clock });
     if (options.refuseStorage) {
       await context.addInitScript(() => {
         Object.defineProperty(window, "localStorage", {

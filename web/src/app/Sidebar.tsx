@@ -52,7 +52,7 @@ export function Sidebar() {
             >
               <Icon size={15} />
               <span className="flex-1 truncate text-left">{item.label}</span>
-              {item.key !== undefined && <span className="font-mono text-[10px] text-faint">{item.key}</span>}
+              {item.key !== undefined && <span className="font-mono text-[10px] text-subtle">{item.key}</span>}
             </button>
           );
         })}
@@ -64,14 +64,24 @@ export function Sidebar() {
           <span className="font-mono">{layerCount(schedules.length)}</span>
         </h2>
         {schedules.map((s) => (
-          <Tooltip key={s.id} label={s.visible ? uiText.nav.hideLayer : uiText.nav.showLayer} side="right">
+          <Tooltip
+            key={s.id}
+            label={
+              // The name first: the row may cut it.
+              <span data-layer-tip>
+                <span className="block font-medium">{s.name}</span>
+                <span className="block text-subtle">{s.visible ? uiText.nav.hideLayer : uiText.nav.showLayer}</span>
+              </span>
+            }
+            side="right"
+          >
             <button
               type="button"
               aria-pressed={s.visible}
               onClick={() => void dataStore.getState().updateSchedule(s.id, { visible: !s.visible })}
               className={joinClassNames(
-                "group flex h-8 items-center gap-2.5 rounded-[10px] px-3 text-[13px] transition-colors duration-150 hover:bg-hover",
-                s.visible ? "text-fg" : "text-faint",
+                "group relative flex h-8 items-center gap-2.5 rounded-[10px] px-3 text-[13px] transition-colors duration-150 hover:bg-hover",
+                s.visible ? "text-fg" : "text-subtle",
               )}
             >
               <span
@@ -80,8 +90,14 @@ export function Sidebar() {
                 aria-hidden="true"
               />
               {s.icon && <span aria-hidden="true">{s.icon}</span>}
-              <span className="min-w-0 flex-1 truncate text-left">{s.name}</span>
-              <span className="opacity-0 transition-opacity group-hover:opacity-100" aria-hidden="true">
+              <span className="min-w-0 flex-1 truncate text-left" data-layer-name>
+                {s.name}
+              </span>
+              {/* Over the name's end on hover only: hidden, it leaves the name its room. */}
+              <span
+                className="absolute top-1/2 right-2 flex size-5 -translate-y-1/2 items-center justify-center rounded-full bg-hover opacity-0 transition-opacity group-hover:opacity-100"
+                aria-hidden="true"
+              >
                 {s.visible ? <Eye size={13} /> : <EyeOff size={13} />}
               </span>
             </button>

@@ -49,7 +49,7 @@ export class ViewErrorBoundary extends Component<Props, State> {
           </span>
           <h2 className="text-[18px] font-medium tracking-tight">{uiText.crash.title}</h2>
           <p className="text-[14px] text-muted">{uiText.crash.text}</p>
-          <code className="max-w-full truncate font-mono text-[12px] text-faint">
+          <code className="max-w-full truncate font-mono text-[12px] text-subtle">
             {errorMessage(this.state.failure)}
           </code>
           <Button

@@ -147,7 +147,8 @@ export function EditorBody({ session: s, titleRef }: EditorBodyProps) {
 
       <RepeatBlock form={form} update={update} weekStart={s.weekStart} />
 
-      <div className={joinClassNames("grid gap-2", !form.allDay && "grid-cols-[1fr_220px]")}>
+      {/* One above the other: side by side in this width, both the place's hint and the reminder's label were cut. */}
+      <div className="grid gap-2">
         <Field label={uiText.event.location}>
           <Input
             value={form.location}

@@ -56,7 +56,7 @@ export function LabelledFocusDial({ focus, color, size = 160, stroke = 6, now, c
         </span>
       )}
       <RollingClock ms={phaseProgress(focus, now).left} style={{ fontSize: Math.round(size * 0.2) }} />
-      <span className="font-mono text-[10px] text-faint">{uiText.focus.round(focus.round)}</span>
+      <span className="font-mono text-[10px] text-subtle">{uiText.focus.round(focus.round)}</span>
     </FocusRing>
   );
 }

@@ -46,6 +46,47 @@ function over(top: string, alpha: number, base: string): string {
     .join("")}`;
 }
 
+/** The opacity of a "#rrggbbaa" colour. */
+const glassAlpha = (c: ThemeColors) => parseInt(c["--c-glass-soft"].slice(7, 9), 16) / 255;
+
+describe("quiet texts that say something", () => {
+  // Each text in the subtle colour with the backgrounds it is drawn on: its
+  // card or panel, the row it sits in when hovered, tints blended over them.
+  const t = (name: keyof ThemeColors) => (c: ThemeColors) => c[name];
+  const texts: readonly (readonly [string, readonly ((c: ThemeColors) => string)[]])[] = [
+    ["Statistics' card hints", [t("--c-surface")]],
+    ["a schedule card's unmarked count", [t("--c-surface")]],
+    ["Home's side notes and the focus round", [t("--c-surface")]],
+    ["the recovery screen's path and note", [t("--c-surface"), t("--c-raised")]],
+    ["weekend names in Week and Month", [t("--c-bg"), t("--c-hover")]],
+    ["a day number outside the month", [(c) => over(c["--c-glass-soft"].slice(0, 7), glassAlpha(c), c["--c-bg"])]],
+    ["the sidebar's key numbers and hidden layers", [t("--c-bg"), t("--c-hover")]],
+    ["a layer's tooltip action", [t("--c-raised")]],
+    ["the Links section count", [t("--c-bg")]],
+    ["placeholders of inputs and pickers", [t("--c-surface"), t("--c-raised"), t("--c-bg")]],
+    ["the palette's group names and past hints", [t("--c-raised"), t("--c-hover")]],
+    ["the date picker's weekends and other months", [t("--c-raised"), t("--c-hover")]],
+    ["the free-time dialog's hours", [t("--c-raised")]],
+    ["a skipped import column", [t("--c-surface"), t("--c-raised")]],
+    ["a done task in a note", [t("--c-bg")]],
+  ];
+  it.each((["dark", "light"] as const).flatMap((theme) => texts.map((x) => [theme, ...x] as const)))(
+    "%s: %s reads at 4.5:1 at least",
+    (theme, _what, backgrounds) => {
+      const colors = themeColors[theme];
+      for (const bg of backgrounds) {
+        const b = bg(colors);
+        expect(contrastRatio(colors["--c-subtle"], b), `${colors["--c-subtle"]} on ${b}`).toBeGreaterThanOrEqual(4.5);
+      }
+    },
+  );
+
+  it("the faint colour left for lines would not do", () => {
+    // Why the texts above moved off it: under 2.1:1 on either theme's page.
+    for (const c of Object.values(themeColors)) expect(contrastRatio(c["--c-faint"], c["--c-bg"])).toBeLessThan(2.1);
+  });
+});
+
 describe("texts in an accent colour", () => {
   // Each text with the backgrounds it is drawn on.
   const texts = [

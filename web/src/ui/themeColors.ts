@@ -6,6 +6,8 @@ export interface ThemeColors {
   readonly "--c-bg": string;
   readonly "--c-fg": string;
   readonly "--c-muted": string;
+  /** Quiet text that still says something (hints, side notes, weekend names): 4.5:1 on every background it meets; faint is for lines and decorations. */
+  readonly "--c-subtle": string;
   readonly "--c-faint": string;
   readonly "--c-line": string;
   readonly "--c-surface": string;
@@ -29,6 +31,7 @@ export const themeColors: Readonly<Record<ThemeName, ThemeColors>> = Object.free
     "--c-bg": "#0a0a0a",
     "--c-fg": "#ededed",
     "--c-muted": "#7a7a7a",
+    "--c-subtle": "#808080",
     "--c-faint": "#3a3a3a",
     "--c-line": "#1f1f1f",
     "--c-surface": "#0e0e0e",
@@ -47,6 +50,7 @@ export const themeColors: Readonly<Record<ThemeName, ThemeColors>> = Object.free
     "--c-bg": "#f4f4f3",
     "--c-fg": "#0a0a0a",
     "--c-muted": "#666",
+    "--c-subtle": "#696968",
     "--c-faint": "#b4b4b2",
     "--c-line": "#e3e3e0",
     "--c-surface": "#fff",

@@ -90,7 +90,7 @@ function FreeTimeForm() {
           {uiText.free.skipWeekends}
         </label>
       </div>
-      <p className="text-[12px] text-faint">{uiText.free.hours(clockHour(dayStartMin), clockHour(dayEndMin))}</p>
+      <p className="text-[12px] text-subtle">{uiText.free.hours(clockHour(dayStartMin), clockHour(dayEndMin))}</p>
       {groups.length === 0 ? (
         <p className="py-6 text-center text-[14px] text-muted">{uiText.free.none}</p>
       ) : (

@@ -70,7 +70,7 @@ export function FocusCard({ current, clock, schedules, className, style }: Focus
         >
           <span className="text-[11px] text-muted">{uiText.focus.idle}</span>
           <RollingClock ms={work * 60_000} style={{ fontSize: Math.round(DIAL * 0.2) }} />
-          <span className="font-mono text-[10px] text-faint">
+          <span className="font-mono text-[10px] text-subtle">
             {work}/{rest}
           </span>
         </div>

@@ -28,7 +28,7 @@ export function HomeCard({ title, aside, view, className, style, children }: Hom
       <header className="mb-4 flex min-h-7 items-center gap-2">
         <h2 className="text-[13px] font-medium text-muted">{title}</h2>
         {aside !== undefined && aside !== null && aside !== "" && (
-          <span className="text-[12px] text-faint">{aside}</span>
+          <span className="text-[12px] text-subtle">{aside}</span>
         )}
         {view && (
           <button

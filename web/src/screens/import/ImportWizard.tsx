@@ -233,7 +233,7 @@ function TablePreview({ table, roles, hasHeader, onRole }: TablePreviewProps) {
               {row.map((cell, c) => (
                 <td
                   key={c}
-                  className={joinClassNames("max-w-[220px] truncate px-3 py-1.5", roles[c] === "skip" && "text-faint")}
+                  className={joinClassNames("max-w-[220px] truncate px-3 py-1.5", roles[c] === "skip" && "text-subtle")}
                   title={cell}
                 >
                   {cell}

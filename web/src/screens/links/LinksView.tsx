@@ -25,7 +25,7 @@ function Section({ title, count, children }: { title: string; count: number; chi
     <section className="mt-6">
       <h2 className="mb-3 flex items-baseline gap-2 text-[13px] font-medium text-muted">
         {title}
-        <span className="font-mono text-[12px] text-faint" data-count>
+        <span className="font-mono text-[12px] text-subtle" data-count>
           {twoDigits(count)}
         </span>
       </h2>
@@ -55,13 +55,14 @@ function LinkCard({
   return (
     <div
       data-link={link.id}
-      className="group relative flex items-center gap-3 rounded-[16px] border border-line bg-surface p-4 transition-colors duration-150 hover:border-glass hover:bg-hover animate-rise"
+      className="group relative flex items-center gap-3 rounded-[16px] border border-line bg-surface p-4 transition-colors duration-150 focus-within:bg-hover hover:border-glass hover:bg-hover animate-rise"
       style={{ animationDelay: `${Math.min(index * 20, 180)}ms` }}
     >
       {/* The whole card opens the link; the small buttons sit above this one. */}
       <button
         type="button"
         aria-label={`${uiText.links.open}: ${link.title}`}
+        title={link.title}
         className="absolute inset-0 rounded-[16px]"
         onClick={() => openOwnLink(link)}
       />
@@ -76,7 +77,8 @@ function LinkCard({
         <span className="block truncate text-[14px] font-medium">{link.title}</span>
         <span className="block truncate text-[12px] text-muted">{displayHost(link.url)}</span>
       </span>
-      <span className="relative flex gap-0.5 opacity-0 transition-opacity duration-150 group-focus-within:opacity-100 group-hover:opacity-100">
+      {/* Over the text's end, not beside it: hidden, they leave the title its room. */}
+      <span className="absolute top-1/2 right-3 flex -translate-y-1/2 gap-0.5 rounded-full bg-hover opacity-0 transition-opacity duration-150 group-focus-within:opacity-100 group-hover:opacity-100">
         <IconButton size="sm" label={uiText.links.copy} onClick={() => void copyLink(link.url)}>
           <Copy size={14} />
         </IconButton>
@@ -191,7 +193,7 @@ export default function LinksView() {
           ) : shownLinks.length === 0 ? (
             <p className="text-[13px] text-muted">{uiText.links.nothing}</p>
           ) : (
-            <div className="grid grid-cols-3 gap-3 min-[1500px]:grid-cols-4">
+            <div className="grid grid-cols-[repeat(auto-fill,minmax(260px,1fr))] gap-3">
               {shownLinks.map((l, i) => (
                 <LinkCard
                   key={l.id}

@@ -69,7 +69,7 @@ export const MonthCell = memo(function MonthCell(props: MonthCellProps) {
     >
       <span
         className={`mb-0.5 inline-flex size-6 shrink-0 items-center justify-center self-start rounded-full text-[12px] ${
-          today ? "bg-lavender font-medium text-ink" : outside ? "text-faint" : "text-fg"
+          today ? "bg-lavender font-medium text-ink" : outside ? "text-subtle" : "text-fg"
         }`}
       >
         {day.getDate()}

@@ -39,7 +39,7 @@ export default function MonthView() {
         {grid.slice(0, 7).map((d) => {
           const wd = d.getDay();
           return (
-            <span key={wd} className={`px-2 text-[12px] ${wd === 0 || wd === 6 ? "text-faint" : "text-muted"}`}>
+            <span key={wd} className={`px-2 text-[12px] ${wd === 0 || wd === 6 ? "text-subtle" : "text-muted"}`}>
               {capitalizeFirst(format(d, "EEEEEE", { locale: dateLocale }))}
             </span>
           );

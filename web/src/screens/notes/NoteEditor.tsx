@@ -158,7 +158,7 @@ export function NoteEditor({
             onClick={focusEnd}
           >
             <input
-              className="w-full bg-transparent text-[32px] font-medium tracking-[-0.04em] text-fg outline-none placeholder:text-faint"
+              className="w-full bg-transparent text-[32px] font-medium tracking-[-0.04em] text-fg outline-none placeholder:text-subtle"
               value={title}
               maxLength={200}
               placeholder={uiText.notes.titlePh}

@@ -33,7 +33,7 @@ export function NoteList({ sorted, selectedId, schedules, onSelect, onAdd }: Not
       <label className="mx-3 mb-2 flex h-8 items-center gap-2 rounded-full border border-glass px-3 text-muted focus-within:border-lavender">
         <Search size={14} />
         <input
-          className="min-w-0 flex-1 bg-transparent text-[13px] text-fg outline-none placeholder:text-faint"
+          className="min-w-0 flex-1 bg-transparent text-[13px] text-fg outline-none placeholder:text-subtle"
           value={query}
           placeholder={uiText.notes.search}
           aria-label={uiText.notes.search}

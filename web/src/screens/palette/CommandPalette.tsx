@@ -109,7 +109,7 @@ function PaletteBody() {
         <input
           ref={field}
           autoFocus
-          className="h-12 min-w-0 flex-1 bg-transparent text-[15px] text-fg outline-none placeholder:text-faint"
+          className="h-12 min-w-0 flex-1 bg-transparent text-[15px] text-fg outline-none placeholder:text-subtle"
           placeholder={uiText.palette.ph}
           aria-label={uiText.nav.search}
           value={query}
@@ -131,7 +131,7 @@ function PaletteBody() {
             return (
               <div key={item.id}>
                 {heading && (
-                  <div className="px-3 pt-2 pb-1 text-[11px] font-medium uppercase tracking-wide text-faint">
+                  <div className="px-3 pt-2 pb-1 text-[11px] font-medium uppercase tracking-wide text-subtle">
                     {groupTitle(item.group)}
                   </div>
                 )}
@@ -157,7 +157,7 @@ function PaletteBody() {
                   <span className="min-w-0 flex-1 truncate">{item.label}</span>
                   {item.hint !== undefined && item.hint !== "" && (
                     <span
-                      className={joinClassNames("shrink-0 text-[12px]", item.hintFaint ? "text-faint" : "text-muted")}
+                      className={joinClassNames("shrink-0 text-[12px]", item.hintSubtle ? "text-subtle" : "text-muted")}
                     >
                       {item.hint}
                     </span>

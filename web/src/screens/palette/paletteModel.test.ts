@@ -86,7 +86,7 @@ describe("events in the palette", () => {
 
   it("lists the ones with a next occurrence by it, then the past ones oldest first with the past marker", () => {
     const items = build("лекци", data({ events: listed }));
-    expect(items.map((i) => [i.id, i.hint, i.hintFaint])).toEqual([
+    expect(items.map((i) => [i.id, i.hint, i.hintSubtle])).toEqual([
       ["ev:now", "4 мар., ср · 10:00", false],
       ["ev:weekly", "6 мар., пт · 18:00", false],
       ["ev:future", "10 мар., вт · 09:00", false],

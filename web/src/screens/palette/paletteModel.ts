@@ -35,8 +35,8 @@ export interface PaletteItem {
   readonly group: PaletteGroup;
   readonly label: string;
   readonly hint?: string;
-  /** The hint in the faint colour (a past event). */
-  readonly hintFaint?: boolean;
+  /** The hint in the quieter text colour (a past event). */
+  readonly hintSubtle?: boolean;
   /** A schedule colour for events; commands take their icon by id. */
   readonly color?: string;
   readonly keywords?: string;
@@ -227,7 +227,7 @@ export function buildPaletteItems(query: string, data: PaletteData, env: Palette
       label: event.title,
       color: colors.get(event.scheduleId) ?? MISSING_SCHEDULE_COLOR,
       hint: next ? when : `${when} · ${uiText.palette.past}`,
-      hintFaint: next === null,
+      hintSubtle: next === null,
       command: { kind: "event", event, date: next?.date ?? null, cursor: moment },
     });
   }

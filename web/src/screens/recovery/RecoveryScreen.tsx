@@ -70,7 +70,7 @@ function RecoveryScreen({ error }: RecoveryScreenProps) {
         <Tooltip label={error}>
           <code
             data-testid="recovery-error"
-            className="block truncate rounded-lg bg-surface px-3 py-2 font-mono text-[12px] text-faint"
+            className="block truncate rounded-lg bg-surface px-3 py-2 font-mono text-[12px] text-subtle"
           >
             {error}
           </code>
@@ -105,7 +105,7 @@ function RecoveryScreen({ error }: RecoveryScreenProps) {
             {uiText.io.folder}
           </Button>
         </div>
-        <p className="text-[12px] text-faint">{uiText.recovery.kept}</p>
+        <p className="text-[12px] text-subtle">{uiText.recovery.kept}</p>
       </section>
     </div>
   );

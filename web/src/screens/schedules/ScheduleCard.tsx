@@ -110,6 +110,7 @@ function NameField({ schedule, renaming, onRename }: Pick<ScheduleCardProps, "sc
       <button
         type="button"
         onDoubleClick={() => onRename(true)}
+        title={schedule.name}
         className="block max-w-full truncate text-left text-[16px] font-medium"
         data-schedule-name
       >
@@ -161,7 +162,9 @@ function ProgressLine({ schedule, events }: Pick<ScheduleCardProps, "schedule" |
     <>
       <p className="mt-0.5 text-[12.5px] text-muted" data-schedule-progress>
         {p.total > 0 ? uiText.schedules.progress(p.done, p.total, pct) : uiText.schedules.count(events.length)}
-        {p.missed > 0 && <span className="text-faint">{` · ${uiText.schedules.missed(p.missed)}`}</span>}
+        {p.missed > 0 && (
+          <span className="whitespace-nowrap text-subtle">{` · ${uiText.schedules.missed(p.missed)}`}</span>
+        )}
       </p>
       {p.total > 0 && (
         <div className="mt-2 h-1 overflow-hidden rounded-full bg-hover" role="presentation">
@@ -215,7 +218,7 @@ export function ScheduleCard({ schedule, events, index, renaming, onRename }: Sc
     <article
       data-schedule={schedule.id}
       className={joinClassNames(
-        "relative flex items-start gap-4 overflow-hidden rounded-[16px] border border-line bg-surface py-4 pr-4 pl-5 animate-rise",
+        "@container relative flex items-start gap-4 overflow-hidden rounded-[16px] border border-line bg-surface py-4 pr-4 pl-5 animate-rise",
         !schedule.visible && "opacity-60",
       )}
       style={rise}
@@ -228,12 +231,15 @@ export function ScheduleCard({ schedule, events, index, renaming, onRename }: Sc
       </div>
       <div className="flex shrink-0 items-center gap-2">
         <label className="flex items-center gap-2 text-[12.5px] text-muted">
-          <Switch
-            checked={schedule.visible}
-            onChange={(visible) => update(schedule.id, { visible })}
-            label={uiText.schedules.visible}
-          />
-          {uiText.schedules.visible}
+          <Tooltip label={uiText.schedules.visible}>
+            <Switch
+              checked={schedule.visible}
+              onChange={(visible) => update(schedule.id, { visible })}
+              label={uiText.schedules.visible}
+            />
+          </Tooltip>
+          {/* On a card too narrow for it the word gives way to the name; the switch keeps it as its name. */}
+          <span className="hidden @[500px]:inline">{uiText.schedules.visible}</span>
         </label>
         <CardMenu schedule={schedule} onRename={onRename} />
       </div>

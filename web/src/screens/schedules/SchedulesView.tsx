@@ -46,7 +46,9 @@ export default function SchedulesView() {
             <p className="text-[14px] text-muted">{uiText.schedules.emptyText}</p>
           </div>
         ) : (
-          <div className="grid grid-cols-2 gap-3 min-[1500px]:grid-cols-3">
+          // Two cards a row from some 830 px of column, three from some 1230: a
+          // narrower card would leave its name and progress line a sliver.
+          <div className="grid grid-cols-[repeat(auto-fill,minmax(400px,1fr))] gap-3">
             {schedules.map((s, i) => (
               <ScheduleCard
                 key={s.id}

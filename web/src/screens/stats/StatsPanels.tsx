@@ -16,10 +16,10 @@ export function Card({ title, value, hint }: { title: string; value: ReactNode; 
   return (
     <div className="rounded-[16px] border border-line bg-surface p-4" data-stat-card={title}>
       <p className="text-[12.5px] text-muted">{title}</p>
-      <p className="mt-1 text-[26px] font-medium tracking-tight" data-stat-value>
+      <p className="mt-1 text-[26px] font-medium tracking-tight whitespace-nowrap" data-stat-value>
         {value}
       </p>
-      {hint !== undefined && <p className="mt-1 text-[12px] text-faint">{hint}</p>}
+      {hint !== undefined && <p className="mt-1 text-[12px] text-subtle">{hint}</p>}
     </div>
   );
 }
@@ -101,7 +101,7 @@ export function SharePanel({ title, rows, empty }: { title: string; rows: readon
                       style={{ width: `${Math.max(2, (r.minutes / max) * 100)}%`, backgroundColor: r.color }}
                     />
                   </span>
-                  <span className="w-[84px] shrink-0 text-right font-mono text-[12px] text-muted">
+                  <span className="min-w-[84px] shrink-0 text-right font-mono text-[12px] whitespace-nowrap text-muted">
                     {uiText.duration(r.minutes)}
                   </span>
                 </div>
@@ -130,7 +130,7 @@ export function WeekdayChart({ days }: { days: PeriodBreakdown["byWeekday"] }) {
           return (
             <Tooltip key={d.weekday} label={tip}>
               <div className="flex flex-col items-center gap-1.5" data-weekday={d.weekday} aria-label={tip}>
-                <span className="h-4 font-mono text-[11px] text-muted">
+                <span className="h-4 font-mono text-[11px] whitespace-nowrap text-muted">
                   {d.minutes > 0 ? uiText.duration(d.minutes) : ""}
                 </span>
                 <div className="flex h-[120px] w-full items-end justify-center">

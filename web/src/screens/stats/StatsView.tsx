@@ -97,7 +97,8 @@ export default function StatsView() {
           </div>
         ) : (
           <>
-            <div className="grid grid-cols-4 gap-3">
+            {/* Four a row, two where four would break a duration such as "20 ч 50 мин". */}
+            <div className="grid grid-cols-[repeat(auto-fill,minmax(220px,1fr))] gap-3">
               <Card title={uiText.stats.hours} value={uiText.duration(summary.minutes)} hint={uiText.stats.hoursHint} />
               <Card title={uiText.stats.events} value={summary.count} />
               <Card title={uiText.stats.donePct} value={`${pct}%`} hint={uiText.stats.doneOf(done, total)} />

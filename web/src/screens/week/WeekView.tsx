@@ -146,7 +146,7 @@ const DayHeaderRow = memo(function DayHeaderRow({ days, now }: { days: readonly 
             className="flex items-center justify-center gap-1.5 rounded-lg py-1 text-[13px] hover:bg-hover"
             onClick={() => uiStore.getState().go("today", d.date)}
           >
-            <span className={wd === 0 || wd === 6 ? "text-faint" : "text-muted"}>
+            <span className={wd === 0 || wd === 6 ? "text-subtle" : "text-muted"}>
               {capitalizeFirst(format(d.date, "EEEEEE", { locale: dateLocale }))}
             </span>
             <span

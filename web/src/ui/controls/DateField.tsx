@@ -55,7 +55,7 @@ export function DateField({
           ) : invalid ? (
             <span className="truncate text-now">{value}</span>
           ) : (
-            <span className="truncate text-faint">{placeholder ?? uiText.picker.noDate}</span>
+            <span className="truncate text-subtle">{placeholder ?? uiText.picker.noDate}</span>
           )}
         </Popover.Trigger>
         {clearable && value !== "" && (

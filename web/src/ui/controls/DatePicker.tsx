@@ -76,7 +76,7 @@ export function DatePicker({ selected, onSelect, min, weekStart }: DatePickerPro
         {days.slice(0, 7).map((d) => (
           <span
             key={d.getDay()}
-            className={joinClassNames("py-1", d.getDay() === 0 || d.getDay() === 6 ? "text-faint" : "text-muted")}
+            className={joinClassNames("py-1", d.getDay() === 0 || d.getDay() === 6 ? "text-subtle" : "text-muted")}
           >
             {format(d, "EEEEEE", { locale: dateLocale })}
           </span>
@@ -110,7 +110,7 @@ export function DatePicker({ selected, onSelect, min, weekStart }: DatePickerPro
                   ? "bg-lavender text-ink"
                   : joinClassNames(
                       "hover:bg-hover",
-                      !isSameMonth(d, month) ? "text-faint" : "text-fg",
+                      !isSameMonth(d, month) ? "text-subtle" : "text-fg",
                       isToday && "text-lavender-fg ring-1 ring-inset ring-lavender/60",
                     ),
               )}

@@ -43,7 +43,7 @@ export function Select<V extends string | number>({
               <span className="truncate">{chosen.label}</span>
             </>
           ) : (
-            <span className="truncate text-faint">{placeholder}</span>
+            <span className="truncate text-subtle">{placeholder}</span>
           )}
         </span>
         <ChevronDown

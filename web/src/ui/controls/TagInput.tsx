@@ -37,12 +37,18 @@ export function TagInput({ value, onChange, suggestions = [], placeholder, label
   const [highlight, setHighlight] = useState(0);
   const input = useRef<HTMLInputElement>(null);
   const closeTimer = useRef<ReturnType<typeof setTimeout> | null>(null);
+  const list = useRef<HTMLDivElement>(null);
   const query = tagQuery(text);
   const shown = useMemo(() => tagSuggestions(suggestions, value, query), [suggestions, value, query]);
   const listOpen = open && shown.length > 0;
   const active = listOpen ? shown[Math.min(highlight, shown.length - 1)] : undefined;
 
   useEffect(() => setHighlight(0), [query]);
+  // In a scrolling dialog body the list would hang under the footer: the body
+  // scrolls it into view instead (jsdom has no scrollIntoView).
+  useEffect(() => {
+    if (listOpen) list.current?.scrollIntoView?.({ block: "nearest" });
+  }, [listOpen]);
   // Dialogs listen for Escape on the document in the capture phase; the
   // window sees the key first, so an open list can keep it from them.
   useEffect(() => {
@@ -158,11 +164,12 @@ export function TagInput({ value, onChange, suggestions = [], placeholder, label
             closeTimer.current = setTimeout(() => setOpen(false), CLOSE_DELAY_MS);
           }}
           onKeyDown={onKeyDown}
-          className="h-6 min-w-[80px] flex-1 bg-transparent px-1 text-[14px] text-fg placeholder:text-faint focus:outline-none"
+          className="h-6 min-w-[80px] flex-1 bg-transparent px-1 text-[14px] text-fg placeholder:text-subtle focus:outline-none"
         />
       </div>
       {listOpen && (
         <div
+          ref={list}
           role="listbox"
           aria-label={label}
           className={joinClassNames(menuContentClass, "absolute left-0 top-full mt-1.5 w-full")}
@@ -181,8 +188,9 @@ export function TagInput({ value, onChange, suggestions = [], placeholder, label
                 input.current?.focus();
               }}
             >
-              <span className="text-muted">#</span>
-              <span className="min-w-0 flex-1 truncate">
+              <span className="min-w-0 flex-1 truncate" title={`#${tag}`}>
+                {/* Spelled as the chip spells it: no gap after the mark. */}
+                <span className="text-muted">#</span>
                 <Highlighted tag={tag} query={query} />
               </span>
               <span className="font-mono text-[10px] text-muted tabular-nums">{count}</span>

@@ -93,7 +93,7 @@ export function TimePicker({ value, onChange, className, label, timeFormat }: Ti
               if (time !== null) report(time);
             }}
             className={joinClassNames(
-              "mb-1 h-8 w-full rounded-[10px] border bg-surface px-2.5 font-mono text-[13px] text-fg placeholder:text-faint focus:outline-none",
+              "mb-1 h-8 w-full rounded-[10px] border bg-surface px-2.5 font-mono text-[13px] text-fg placeholder:text-subtle focus:outline-none",
               typedBad ? "border-now" : "border-glass focus:border-lavender",
             )}
           />

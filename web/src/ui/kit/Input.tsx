@@ -2,7 +2,7 @@ import type { ComponentPropsWithRef, ReactNode } from "react";
 import { joinClassNames } from "../classNames";
 
 const field =
-  "w-full rounded-[12px] border border-glass bg-surface px-3 text-[14px] text-fg placeholder:text-faint " +
+  "w-full rounded-[12px] border border-glass bg-surface px-3 text-[14px] text-fg placeholder:text-subtle " +
   "transition-[border-color,box-shadow] duration-150 hover:border-faint " +
   "focus:border-lavender focus:shadow-[0_0_0_3px_rgb(196_181_253_/_0.18)]";
 
