@@ -125,3 +125,47 @@ TEST(DialogOptions, ExtensionPatternsIgnoreLetterCase) {
 }
 
 }  // namespace
+
+// Texts up to what a dialog shows pass, counted in characters (Cyrillic is
+// two bytes each); one more is refused with the reason.
+TEST(DialogOptions, TextsAreBoundedToWhatADialogShows) {
+  auto repeat = [](std::string_view unit, std::size_t n) {
+    std::string s;
+    for (std::size_t i = 0; i < n; ++i) s += unit;
+    return s;
+  };
+  const std::string open_pre = "invalid args `options` for command `plugin:dialog|open`: ";
+  auto file = [&](json options) { return dialog::read_file_options(Payload::of({{"options", options}}), kOpen, true); };
+  struct Case {
+    const char* key;
+    std::size_t most;
+  } fields[] = {{"title", dialog::kMaxTitleChars},
+                {"acceptLabel", dialog::kMaxLabelChars},
+                {"cancelLabel", dialog::kMaxLabelChars}};
+  for (const auto& f : fields) {
+    EXPECT_TRUE(file({{f.key, repeat("ж", f.most)}}).ok()) << f.key;
+    auto r = file({{f.key, repeat("ж", f.most + 1)}});
+    ASSERT_FALSE(r.ok()) << f.key;
+    EXPECT_EQ(r.error(), open_pre + "`" + f.key + "` is longer than " + std::to_string(f.most) +
+                             " characters, more than a dialog can show");
+  }
+  auto long_name = file({{"filters", {{{"name", repeat("x", 65)}, {"extensions", {"json"}}}}}});
+  EXPECT_EQ(long_name.error(), open_pre + "filter 0: `name` is longer than 64 characters, more than a dialog can show");
+  json many = json::array();
+  for (int i = 0; i < 65; ++i) many.push_back({{"name", "F"}, {"extensions", {"x"}}});
+  EXPECT_EQ(file({{"filters", many}}).error(), open_pre + "`filters`: more than 64 filters");
+  EXPECT_FALSE(file({{"defaultPath", "/" + repeat("a", 4096)}}).ok());
+
+  const std::string cmd = "plugin:dialog|message";
+  EXPECT_TRUE(dialog::read_message_options(Payload::of({{"message", repeat("ё", 4096)}}), cmd).ok());
+  EXPECT_EQ(dialog::read_message_options(Payload::of({{"message", repeat("ё", 4097)}}), cmd).error(),
+            "invalid args `message` for command `plugin:dialog|message`: `message` is longer than 4096 characters, "
+            "more than a dialog can show");
+  EXPECT_EQ(
+      dialog::read_message_options(Payload::of({{"message", "x"}, {"title", repeat("t", 16 << 20)}}), cmd).error(),
+      "invalid args `title` for command `plugin:dialog|message`: `title` is longer than 256 characters, more "
+      "than a dialog can show");
+
+  EXPECT_EQ(dialog::shown_text("абв", 3), "абв");
+  EXPECT_EQ(dialog::shown_text("абвг", 3), "абв…");
+}

@@ -4,7 +4,14 @@
 
 #include <X11/keysym.h>
 
+#include <fstream>
+#include <map>
 #include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
 
 #include "components/global_shortcut/accelerator.hpp"
 #include "components/global_shortcut/shortcut_registry.hpp"
@@ -26,12 +33,10 @@ TEST(Accelerator, ValidTextsGiveTheirKeyAndCanonicalForm) {
       {"ctrl+alt+s", kCtrl | kAlt, "S", XK_s, "Ctrl+Alt+S"},
       {"Super+Shift+Alt+Ctrl+Z", kCtrl | kAlt | kShift | kSuper, "Z", XK_z, "Ctrl+Alt+Shift+Super+Z"},
       {" Ctrl + Shift + F5 ", kCtrl | kShift, "F5", XK_F5, "Ctrl+Shift+F5"},
-      {"F9", 0, "F9", XK_F9, "F9"},
-      {"f24", 0, "F24", XK_F24, "F24"},
       {"Alt+0", kAlt, "0", XK_0, "Alt+0"},
-      {"Ctrl+9", kCtrl, "9", XK_9, "Ctrl+9"},
-      {"Ctrl+F", kCtrl, "F", XK_f, "Ctrl+F"},
-      {"Ctrl+Space", kCtrl, "Space", XK_space, "Ctrl+Space"},
+      {"super+f24", kSuper, "F24", XK_F24, "Super+F24"},
+      {"Ctrl+Alt+F13", kCtrl | kAlt, "F13", XK_F13, "Ctrl+Alt+F13"},
+      {"Ctrl+Alt+Space", kCtrl | kAlt, "Space", XK_space, "Ctrl+Alt+Space"},
       {"Ctrl+Enter", kCtrl, "Enter", XK_Return, "Ctrl+Enter"},
       {"Alt+Backspace", kAlt, "Backspace", XK_BackSpace, "Alt+Backspace"},
       {"Super+Tab", kSuper, "Tab", XK_Tab, "Super+Tab"},
@@ -41,8 +46,6 @@ TEST(Accelerator, ValidTextsGiveTheirKeyAndCanonicalForm) {
       {"Ctrl+Alt+Shift+H", kCtrl | kAlt | kShift, "H", XK_h, "Ctrl+Alt+Shift+H"},
       {"Ctrl+Alt+C", kCtrl | kAlt, "C", XK_c, "Ctrl+Alt+C"},
       {"Super+V", kSuper, "V", XK_v, "Super+V"},
-      {"Ctrl+Shift+S", kCtrl | kShift, "S", XK_s, "Ctrl+Shift+S"},
-      {"Ctrl+Alt+Delete", kCtrl | kAlt, "Delete", XK_Delete, "Ctrl+Alt+Delete"},
       {"Alt+Up", kAlt, "Up", XK_Up, "Alt+Up"},
       {"Alt+Down", kAlt, "Down", XK_Down, "Alt+Down"},
       {"Alt+Left", kAlt, "Left", XK_Left, "Alt+Left"},
@@ -70,9 +73,9 @@ TEST(Accelerator, MalformedTextsSayWhatIsWrong) {
       {"Ctrl+ctrl+S", "invalid shortcut `Ctrl+ctrl+S`: `Ctrl` is given twice"},
       {"Ctrl+Alt", "invalid shortcut `Ctrl+Alt`: no key after the modifiers"},
       {"Shift", "invalid shortcut `Shift`: no key after the modifiers"},
-      {"S", "invalid shortcut `S`: only F1–F24 may be used without a modifier"},
-      {"Space", "invalid shortcut `Space`: only F1–F24 may be used without a modifier"},
-      {"7", "invalid shortcut `7`: only F1–F24 may be used without a modifier"},
+      {"S", "invalid shortcut `S`: a key needs a modifier (Ctrl, Alt or Super)"},
+      {"Space", "invalid shortcut `Space`: a key needs a modifier (Ctrl, Alt or Super)"},
+      {"7", "invalid shortcut `7`: a key needs a modifier (Ctrl, Alt or Super)"},
   };
   for (const auto& [text, message] : cases) {
     auto a = parse_accelerator(text);
@@ -82,24 +85,106 @@ TEST(Accelerator, MalformedTextsSayWhatIsWrong) {
 }
 
 // Grabbed, these would take keys from whatever program the user types in.
-TEST(Accelerator, ShiftAloneAndTheEditingShortcutsAreRefused) {
+TEST(Accelerator, ShiftAloneAndOtherProgramsKeysAreRefused) {
   const std::string typing =
       "with Shift alone it would take the key from typing in other programs; add Ctrl, Alt or Super";
-  const std::string editing =
-      "it is one of the system's editing shortcuts (copy, paste, cut, undo, select all and the like)";
+  const std::string programs =
+      "it is a shortcut other programs use themselves (Ctrl or Ctrl+Shift with a letter, a digit, Tab, Space or an "
+      "editing key)";
+  const std::string desktop =
+      "it is one of the desktop's own shortcuts (switching, closing or locking windows, the consoles)";
+  const std::string function = "a function key alone is used by other programs; add Ctrl, Alt or Super";
   const std::pair<const char*, const std::string*> cases[] = {
-      {"Shift+H", &typing},      {"shift+w", &typing},      {"Shift+1", &typing},         {"Shift+Space", &typing},
-      {"Shift+Enter", &typing},  {"Shift+Tab", &typing},    {"Shift+Home", &typing},      {"Shift+Left", &typing},
-      {"Shift+Insert", &typing}, {"Shift+Delete", &typing}, {"Ctrl+C", &editing},         {"ctrl+v", &editing},
-      {"Ctrl+X", &editing},      {"Ctrl+Z", &editing},      {"Ctrl+Shift+Z", &editing},   {"Ctrl+Y", &editing},
-      {"Ctrl+A", &editing},      {"Ctrl+Insert", &editing}, {"Ctrl+Backspace", &editing}, {"Ctrl+Shift+Left", &editing},
-      {"Ctrl+End", &editing},
+      {"Shift+H", &typing},
+      {"shift+w", &typing},
+      {"Shift+1", &typing},
+      {"Shift+Space", &typing},
+      {"Shift+Tab", &typing},
+      {"Shift+Delete", &typing},
+      {"Ctrl+C", &programs},
+      {"ctrl+v", &programs},
+      {"Ctrl+Shift+Z", &programs},
+      {"Ctrl+S", &programs},
+      {"Ctrl+W", &programs},
+      {"Ctrl+Q", &programs},
+      {"Ctrl+T", &programs},
+      {"Ctrl+F", &programs},
+      {"Ctrl+9", &programs},
+      {"Ctrl+Tab", &programs},
+      {"Ctrl+Shift+Tab", &programs},
+      {"Ctrl+Space", &programs},
+      {"Ctrl+Backspace", &programs},
+      {"Ctrl+Shift+Left", &programs},
+      {"Alt+Tab", &desktop},
+      {"Alt+Shift+Tab", &desktop},
+      {"Alt+F4", &desktop},
+      {"Alt+Space", &desktop},
+      {"Super+L", &desktop},
+      {"Ctrl+Alt+Delete", &desktop},
+      {"Ctrl+Alt+Backspace", &desktop},
+      {"Ctrl+Alt+F1", &desktop},
+      {"Ctrl+Alt+F12", &desktop},
+      {"F1", &function},
+      {"F5", &function},
+      {"f10", &function},
+      {"F11", &function},
   };
   for (const auto& [text, reason] : cases) {
     auto a = parse_accelerator(text);
     ASSERT_FALSE(a.ok()) << text;
     EXPECT_EQ(a.error(), "invalid shortcut `" + std::string(text) + "`: " + *reason) << text;
   }
+}
+
+// The page explains a refusal before it asks; its list and this table must
+// say the same of every combination the recorder can make.
+TEST(Accelerator, TheReservedCombinationsAreThePagesList) {
+  std::ifstream in(TRELVIK_RESERVED_SHORTCUTS);
+  ASSERT_TRUE(in) << TRELVIK_RESERVED_SHORTCUTS;
+  std::stringstream text;
+  text << in.rdbuf();
+  const nlohmann::json list = nlohmann::json::parse(text.str());
+  std::map<std::string, std::string> page;  // canonical text → reason
+  for (const auto& rule : list.at("rules"))
+    for (const auto& mods : rule.at("modifiers"))
+      for (const auto& key : rule.at("keys")) {
+        std::string m = mods.get<std::string>();
+        page[(m.empty() ? "" : m + "+") + key.get<std::string>()] = rule.at("reason").get<std::string>();
+      }
+  const std::map<std::string, std::string> host_reason = {
+      {"programs", "it is a shortcut other programs use themselves"},
+      {"desktop", "it is one of the desktop's own shortcuts"},
+      {"functionKey", "a function key alone is used by other programs"},
+  };
+  std::vector<std::string> keys;
+  for (char c = 'A'; c <= 'Z'; ++c) keys.emplace_back(1, c);
+  for (char c = '0'; c <= '9'; ++c) keys.emplace_back(1, c);
+  for (int f = 1; f <= 24; ++f) keys.push_back("F" + std::to_string(f));
+  for (const char* k : {"Space", "Enter", "Backspace", "Tab", "Home", "End", "PageUp", "PageDown", "Insert", "Delete",
+                        "Up", "Down", "Left", "Right"})
+    keys.emplace_back(k);
+  const char* names[] = {"Ctrl", "Alt", "Shift", "Super"};
+  std::size_t reserved = 0;
+  for (unsigned m = 0; m < 16; ++m) {
+    std::string mods;
+    for (unsigned b = 0; b < 4; ++b)
+      if (m & (1u << b)) mods += std::string(names[b]) + "+";
+    for (const std::string& key : keys) {
+      const std::string combo = mods + key;
+      auto a = parse_accelerator(combo);
+      auto listed = page.find(combo);
+      if (listed == page.end()) {
+        // Outside the list only the rules of typing refuse: a bare key, Shift alone.
+        bool typing = m == 0 || (m == kShift && !key.starts_with('F')) || (m == kShift && key.size() == 1);
+        EXPECT_EQ(a.ok(), !typing) << combo << (a ? "" : ": " + a.error());
+        continue;
+      }
+      ++reserved;
+      ASSERT_FALSE(a.ok()) << combo << " is on the page's list (" << listed->second << ")";
+      EXPECT_NE(a.error().find(host_reason.at(listed->second)), std::string::npos) << combo << ": " << a.error();
+    }
+  }
+  EXPECT_EQ(reserved, page.size()) << "the page's list names a combination the recorder cannot make";
 }
 
 TEST(Accelerator, KeysOutsideTheRecordersSetAreRefused) {

@@ -33,47 +33,69 @@ TEST(UrlScope, OnlyTheFourPatternsPass) {
 }
 
 TEST(UrlScope, ARefusalNamesTheAddressAndTheAllowedKinds) {
-  auto s = opener::check_url("file:///etc/passwd");
+  auto s = opener::outgoing_url("file:///etc/passwd");
   ASSERT_FALSE(s.ok());
   EXPECT_EQ(s.error(),
             "Not allowed to open url file:///etc/passwd: only mailto:, tel:, http:// and https:// addresses may be "
             "opened");
-  auto broken = opener::check_url("https://a\nb");
+  auto broken = opener::outgoing_url("https://a\nb");
   ASSERT_FALSE(broken.ok());
   EXPECT_EQ(broken.error().find('\n'), std::string::npos) << "the error text stays one line";
-  EXPECT_TRUE(opener::check_url("tel:112").ok());
+  EXPECT_EQ(opener::outgoing_url("tel:112").value(), "tel:112");
+  EXPECT_EQ(opener::outgoing_url("https://example.com/?a=b&c=%20").value(), "https://example.com/?a=b&c=%20");
 }
 
 // A mail program takes fields beyond the address form's five, some of which
 // (attach, attachment, x-attach) make it attach a local file.
 TEST(UrlScope, MailAddressesCarryOnlyTheFormFields) {
-  const std::pair<const char*, bool> cases[] = {
-      {"mailto:a@b.c?attach=/etc/passwd", false},
-      {"mailto:a@b.c?subject=Hi&attachment=file:///home/u/.ssh/id_rsa", false},
-      {"mailto:a@b.c?ATTACH=/etc/passwd", false},
-      {"mailto:a@b.c?%61ttach=/etc/passwd", false},
-      {"mailto:a@b.c?subject=x&%2561ttach=/etc/passwd", false},   // escaped twice
-      {"mailto:a@b.c?subject=hi%26attach%3D/etc/passwd", false},  // a separator escaped
-      {"mailto:%3Fattach=/etc/passwd", false},                    // the "?" escaped
-      {"mailto:a@b.c?attach%00=/etc/passwd", false},
-      {"mailto:a@b.c?attach%09=/etc/passwd", false},
-      {"mailto:a@b.c?x-attach=/etc/passwd", false},
-      {"mailto:a@b.c?body=x;attach=/etc/passwd", false},
-      {"mailto:a@b.c;attach=/etc/passwd", false},
-      {"mailto:a@b.c?subject=x?attach=/etc/passwd", false},
-      {"mailto:a@b.c?+attach=/etc/passwd", false},
-      {"mailto:a@b.c?attach", false},
-      {"mailto:?attachment=/etc/passwd", false},
-      {"mailto:a@b.c?attached=1", false},
-      {"mailto:a@b.c?in-reply-to=%3Cid%3E", false},
-      {"mailto:a@b.c?to=d@e.f&cc=g@h.i&bcc=j@k.l&subject=attach&body=see%20the%20attachment", true},
-      {"mailto:a@b.c?Subject=Q%26A&BODY=1%2B1%3D2", true},  // an escaped "&" and "=" inside a value
-      {"mailto:a@b.c?subject=Hi;%20there&", true},
-      {"mailto:attach@b.c", true},
-      {"https://example.com/?attach=/etc/passwd", true},
+  // nullptr: refused. Otherwise the address handed on: split at "&" before
+  // decoding, as mail programs read it, and each value escaped again.
+  const std::pair<const char*, const char*> cases[] = {
+      {"mailto:a@b.c?attach=/etc/passwd", nullptr},
+      {"mailto:a@b.c?subject=Hi&attachment=file:///home/u/.ssh/id_rsa", nullptr},
+      {"mailto:a@b.c?ATTACH=/etc/passwd", nullptr},
+      {"mailto:a@b.c?%61ttach=/etc/passwd", nullptr},
+      {"mailto:a@b.c?subject=x&%2561ttach=/etc/passwd", nullptr},  // escaped twice
+      {"mailto:a@b.c?attach%00=/etc/passwd", nullptr},
+      {"mailto:a@b.c?attach%09=/etc/passwd", nullptr},
+      {"mailto:a@b.c?x-attach=/etc/passwd", nullptr},
+      {"mailto:a@b.c?+attach=/etc/passwd", nullptr},
+      {"mailto:a@b.c?attach", nullptr},
+      {"mailto:?attachment=/etc/passwd", nullptr},
+      {"mailto:a@b.c?attached=1", nullptr},
+      {"mailto:a@b.c?in-reply-to=%3Cid%3E", nullptr},
+      // Separators inside a value stay inside it, escaped.
+      {"mailto:a@b.c?subject=hi%26attach%3D/etc/passwd", "mailto:a@b.c?subject=hi%26attach%3D%2Fetc%2Fpasswd"},
+      {"mailto:%3Fattach=/etc/passwd", "mailto:%3Fattach%3D%2Fetc%2Fpasswd"},
+      {"mailto:a@b.c?body=x;attach=/etc/passwd", "mailto:a@b.c?body=x%3Battach%3D%2Fetc%2Fpasswd"},
+      {"mailto:a@b.c;attach=/etc/passwd", "mailto:a@b.c%3Battach%3D%2Fetc%2Fpasswd"},
+      {"mailto:a@b.c?subject=x?attach=/etc/passwd", "mailto:a@b.c?subject=x%3Fattach%3D%2Fetc%2Fpasswd"},
+      // Ordinary mails.
+      {"mailto:a@b.c?body=Are%20you%20free%3F%20time%3D12%3A30",
+       "mailto:a@b.c?body=Are%20you%20free%3F%20time%3D12%3A30"},
+      {"mailto:a@b.c?body=Are you free? time=12:30", "mailto:a@b.c?body=Are%20you%20free%3F%20time%3D12%3A30"},
+      {"mailto:a@b.c?body=see%20https%3A%2F%2Fx.org%2F%3Fq%3D1%26r%3D2",
+       "mailto:a@b.c?body=see%20https%3A%2F%2Fx.org%2F%3Fq%3D1%26r%3D2"},
+      {"mailto:a@b.c?to=d@e.f&cc=g@h.i&bcc=j@k.l&subject=attach&body=see%20the%20attachment",
+       "mailto:a@b.c?to=d%40e.f&cc=g%40h.i&bcc=j%40k.l&subject=attach&body=see%20the%20attachment"},
+      {"mailto:a@b.c?Subject=Q%26A&BODY=1%2B1%3D2", "mailto:a@b.c?subject=Q%26A&body=1%2B1%3D2"},
+      {"mailto:a@b.c?subject=Hi;%20there&", "mailto:a@b.c?subject=Hi%3B%20there"},
+      {"mailto:a@b.c?subject=%D0%9F%D1%80%D0%B8%D0%B2%D0%B5%D1%82&body=",
+       "mailto:a@b.c?subject=%D0%9F%D1%80%D0%B8%D0%B2%D0%B5%D1%82&body="},
+      {"mailto:a@b.c,d@e.f", "mailto:a@b.c,d@e.f"},
+      {"mailto:attach@b.c", "mailto:attach@b.c"},
+      {"https://example.com/?attach=/etc/passwd", "https://example.com/?attach=/etc/passwd"},
   };
-  for (const auto& [url, allowed] : cases) EXPECT_EQ(opener::url_allowed(url), allowed) << url;
-  auto s = opener::check_url("mailto:a@b.c?x-attach=/etc/passwd");
+  for (const auto& [url, out] : cases) {
+    auto got = opener::outgoing_url(url);
+    EXPECT_EQ(opener::url_allowed(url), out != nullptr) << url;
+    if (out) {
+      EXPECT_EQ(got.ok() ? got.value() : got.error(), out) << url;
+    } else {
+      EXPECT_FALSE(got.ok()) << url;
+    }
+  }
+  auto s = opener::outgoing_url("mailto:a@b.c?x-attach=/etc/passwd");
   ASSERT_FALSE(s.ok());
   EXPECT_EQ(s.error(),
             "Not allowed to open url mailto:a@b.c?x-attach=/etc/passwd: a mailto: address may carry only the fields "

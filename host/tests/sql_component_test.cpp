@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "lib/migrations.hpp"
+#include "shell/utf8_json.hpp"
 #include "sql_test_support.hpp"
 
 namespace {
@@ -22,6 +23,13 @@ using testing_support::wait;
 using testing_support::write_file;
 
 constexpr const char* kDb = "sqlite:trelvik.db";
+
+// The program's databases and a second one without migrations.
+sql::MigrationMap test_databases() {
+  sql::MigrationMap map = trelvik::app_migrations();
+  map["sqlite:second.db"];
+  return map;
+}
 
 class SqlComponentTest : public ::testing::Test {
  protected:
@@ -46,7 +54,7 @@ class SqlComponentTest : public ::testing::Test {
   }
 
   TempDir dir;
-  sql::SqlComponent comp{dir.path(), trelvik::app_migrations()};
+  sql::SqlComponent comp{dir.path(), test_databases()};
 };
 
 TEST_F(SqlComponentTest, BindsByJsonTypeAndDecodesByDeclaredType) {
@@ -238,6 +246,10 @@ TEST_F(SqlComponentTest, BadInputRejectsAndTheConnectionStaysUsable) {
       {"load", {{"db", "sqlite:/etc/x.db"}}, "must name a file inside the data folder", true},
       {"load", {{"db", "sqlite:"}}, "names no database file", true},
       {"load",
+       {{"db", "sqlite:other.db"}},
+       "database sqlite:other.db is not one of this program's databases (sqlite:second.db, sqlite:trelvik.db)",
+       false},
+      {"load",
        {{"db", 5}},
        "invalid args `db` for command `load`: invalid type: integer `5`, expected a string",
        false},
@@ -419,7 +431,9 @@ TEST_F(SqlComponentTest, AnAnswerPastItsBoundIsRefusedBeforeItIsBuilt) {
       "the answer is too large: its rows come to more than 64 MiB of JSON; select fewer rows or smaller values";
   for (const char* query : {"SELECT randomblob(40000000) AS b", "SELECT zeroblob(34000000) AS b",
                             "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 70) "
-                            "SELECT printf('%.1000000c', 'x') AS t FROM n"}) {
+                            "SELECT printf('%.1000000c', 'x') AS t FROM n",
+                            // 12 MB stored, 72 MB written: each is a six-byte escape
+                            "SELECT printf('%.12000000c', char(1)) AS t"}) {
     for (const char* form : {"objects", "columns"}) {
       Answer a = call(comp, "select", {{"db", kDb}, {"query", query}, {"form", form}});
       EXPECT_FALSE(a.ok) << query << " " << form;
@@ -430,6 +444,32 @@ TEST_F(SqlComponentTest, AnAnswerPastItsBoundIsRefusedBeforeItIsBuilt) {
   Answer fits = select("SELECT length(zeroblob(33000000)) AS n");
   EXPECT_EQ(fits.value, json::parse(R"([{"n":33000000}])"));
   EXPECT_EQ(select("SELECT 1 AS one").value, json::parse(R"([{"one":1}])"));
+}
+
+// What the library may build is bounded like an answer: a gigabyte asked
+// for is refused at once, before its memory is taken.
+TEST_F(SqlComponentTest, ValuesPastTheAnswerBoundAreNotBuilt) {
+  const std::string too_big = "string or blob too big: a text or blob may hold at most 64 MiB here";
+  for (const char* query : {"SELECT length(zeroblob(1000000000)) AS n",
+                            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 100) "
+                            "SELECT length(group_concat(printf('%.1000000c', 'x'), '')) AS n FROM n"}) {
+    EXPECT_EQ(select(query).value, too_big) << query;
+  }
+  EXPECT_EQ(execute("INSERT INTO settings (key, value) VALUES ('big', zeroblob(1000000000))").value, too_big);
+  // printf gives NULL for what it may not build.
+  EXPECT_EQ(select("SELECT printf('%.900000000c', 'x') AS t").value, json::parse(R"([{"t":null}])"));
+  EXPECT_EQ(select("SELECT length(zeroblob(60000000)) AS n").value, json::parse(R"([{"n":60000000}])"));
+}
+
+TEST_F(SqlComponentTest, OnlyTheProgramsOwnDatabasesLoad) {
+  for (int i = 0; i < 500; ++i) {
+    std::string name = "sqlite:page-" + std::to_string(i) + ".db";
+    Answer a = call(comp, "load", {{"db", name}});
+    ASSERT_FALSE(a.ok) << name;
+  }
+  EXPECT_FALSE(fs::exists(dir.path() / "page-0.db"));
+  EXPECT_TRUE(call(comp, "load", {{"db", "sqlite:second.db"}}).ok);
+  EXPECT_TRUE(select("SELECT 1 AS one").ok);
 }
 
 // The measure is a bound from below on the JSON text: never more than the
@@ -448,7 +488,9 @@ TEST(SqlRowDecoder, MeasuresTheJsonTextWithoutBuildingIt) {
       {"SELECT CAST(x'00ff' AS BLOB) AS b, 'ёлка' AS t", true},
       {"SELECT 12345 AS i, -9223372036854775808 AS lo, 2.5 AS r, 1e300 AS big", true},
       {"SELECT 3.0 AS r", false},  // written "3.0"
-      {"SELECT 'quote \" and\n' AS t", false},
+      {"SELECT 'quote \" and\n' AS t, 'back\\slash' AS \"t\x01\"", true},
+      {"SELECT char(1, 2, 31, 127) AS t, CAST(x'41ff42' AS TEXT) AS bad, CAST('ок' AS BLOB) AS b", true},
+      {"SELECT printf('%.1000c', char(1)) AS t", true},
   };
   for (const Case& c : cases) {
     sqlite3_stmt* raw = nullptr;
@@ -457,7 +499,8 @@ TEST(SqlRowDecoder, MeasuresTheJsonTextWithoutBuildingIt) {
     ASSERT_EQ(sqlite3_step(s.get()), SQLITE_ROW);
     sql::RowDecoder d(s.get());
     // Each row is followed by a comma in a list of rows.
-    std::size_t object = d.row(s.get()).dump().size() + 1, list = d.values(s.get()).dump().size() + 1;
+    std::size_t object = shell::dump_json(d.row(s.get())).size() + 1,
+                list = shell::dump_json(d.values(s.get())).size() + 1;
     EXPECT_LE(d.row_size(s.get()), object) << c.query;
     EXPECT_LE(d.values_size(s.get()), list) << c.query;
     if (c.exact) {

@@ -67,8 +67,24 @@ std::string own_header() {
   return head;
 }
 
-// A package as check_package wants one: this machine's header, then `tag`.
-std::string package_bytes(const std::string& tag) { return own_header() + tag; }
+void put_le(std::string& b, std::size_t at, std::uint64_t v, std::size_t n) {
+  for (std::size_t i = 0; i < n; ++i) b[at + i] = static_cast<char>((v >> (8 * i)) & 0xff);
+}
+
+// The smallest program check_package takes: this machine's header with one
+// program header after it, a segment that spans the file, then `tag`.
+std::string package_bytes(const std::string& tag) {
+  std::string b = own_header() + std::string(56, '\0') + tag;
+  put_le(b, 32, 64, 8);  // e_phoff
+  put_le(b, 40, 0, 8);   // e_shoff: no section headers
+  put_le(b, 54, 56, 2);  // e_phentsize
+  put_le(b, 56, 1, 2);   // e_phnum
+  put_le(b, 60, 0, 4);   // e_shnum, e_shstrndx
+  put_le(b, 64, 1, 4);   // PT_LOAD
+  put_le(b, 64 + 8, 0, 8);
+  put_le(b, 64 + 32, b.size(), 8);
+  return b;
+}
 
 TEST(UpdaterVersion, OrdersBySemanticVersionPrecedence) {
   const std::vector<std::pair<std::string, std::string>> ascending = {
@@ -260,33 +276,60 @@ TEST(UpdaterDownload, AnswersVerifiedBytesOnly) {
 
 // A signed package for another processor would install and then never start.
 TEST(UpdaterDownload, RefusesAPackageForAnotherMachine) {
-  const std::string own = own_header();
+  const std::string own = package_bytes("new");
   auto with = [&](std::size_t at, std::string_view bytes) {
     std::string h = own;
     h.replace(at, bytes.size(), bytes);
-    return h + "new";
+    return h;
   };
+  auto number = [&](std::size_t at, std::uint64_t v, std::size_t n) {
+    std::string h = own;
+    put_le(h, at, v, n);
+    return h;
+  };
+  const std::string other = "the package is an executable for another processor or system, not for this one";
+  const std::string damaged = "the package is damaged or cut short: its program headers lie outside it";
+  const std::string not_program =
+      "the package is not a program: an ELF file of another kind (an object file or a core dump)";
   struct Case {
     const char* what;
     std::string bytes;
-    bool ok;
+    std::string error;  // empty: taken
   } cases[] = {
-      {"this machine", own + "new", true},
-      {"aarch64 (e_machine 0xB7)", with(18, std::string_view("\xB7\0", 2)), false},
-      {"i386 (e_machine 3)", with(18, std::string_view("\x03\0", 2)), false},
-      {"32-bit class", with(4, "\x01"), false},
-      {"big-endian", with(5, "\x02"), false},
+      {"this machine", own, ""},
+      {"the real program", read_file("/proc/self/exe"), ""},
+      {"an executable (ET_EXEC)", number(16, 2, 2), ""},
+      {"aarch64 (e_machine 0xB7)", with(18, std::string_view("\xB7\0", 2)), other},
+      {"i386 (e_machine 3)", with(18, std::string_view("\x03\0", 2)), other},
+      {"32-bit class", with(4, "\x01"), other},
+      {"big-endian", with(5, "\x02"), other},
+      {"another OS ABI (FreeBSD)", with(7, "\x09"), other},
+      {"the header alone", own_header(), damaged},
+      {"an object file (ET_REL)", number(16, 1, 2), not_program},
+      {"a core dump (ET_CORE)", number(16, 4, 2), not_program},
+      {"program headers past the end", number(32, own.size() - 20, 8), damaged},
+      {"program headers at a huge offset", number(32, ~std::uint64_t{0} - 8, 8), damaged},
+      {"a segment past the end", number(64 + 32, own.size() + 1, 8), damaged},
+      {"no program headers", number(56, 0, 2), damaged},
+      {"a wrong program header size", number(54, 32, 2), damaged},
+      {"cut inside the header", own.substr(0, 40), "the package is not an executable for this system"},
+      {"ELF version 0", with(6, std::string_view("\0", 1)), "the package is not an executable for this system"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(bool(check_package(c.bytes)), c.ok) << c.what;
-    Release2 r("version:2.0.0 file:trelvik-2.0.0", c.bytes);
-    auto bytes = download_package(r.settings, r.release, r.server.fetcher(), {});
-    if (c.ok) {
-      EXPECT_TRUE(bytes) << c.what << ": " << bytes.error();
-      continue;
+    auto checked = check_package(c.bytes);
+    if (c.error.empty()) {
+      EXPECT_TRUE(checked) << c.what << ": " << checked.error();
+    } else {
+      ASSERT_FALSE(checked) << c.what;
+      EXPECT_EQ(checked.error(), c.error) << c.what;
     }
-    ASSERT_FALSE(bytes) << c.what;
-    EXPECT_EQ(bytes.error(), "the package is an executable for another processor or system, not for this one");
+  }
+  // A download is checked the same way before anything uses it.
+  for (const Case* c : {&cases[0], &cases[3], &cases[9]}) {
+    Release2 r("version:2.0.0 file:trelvik-2.0.0", c->bytes);
+    auto bytes = download_package(r.settings, r.release, r.server.fetcher(), {});
+    EXPECT_EQ(bool(bytes), c->error.empty()) << c->what;
+    if (!bytes) { EXPECT_EQ(bytes.error(), c->error) << c->what; }
   }
 }
 

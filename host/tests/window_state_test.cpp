@@ -101,6 +101,16 @@ TEST(WindowStateFile, SavedPositionMustShowOnAMonitor) {
   EXPECT_FALSE(on_some_monitor({0, 0, 100, 100}, {}));
 }
 
+TEST(WindowStateFile, SavedSizeMustFitAWorkArea) {
+  const std::vector<Rect> two = {{0, 0, 1920, 1040}, {1920, 0, 1280, 1200}};
+  EXPECT_TRUE(fits_some_monitor({0, 0, 1920, 1040}, two));
+  EXPECT_TRUE(fits_some_monitor({5000, 5000, 1280, 1041}, two)) << "the second monitor is taller; position aside";
+  EXPECT_FALSE(fits_some_monitor({0, 0, 1921, 1040}, two)) << "wider than the wider one";
+  EXPECT_FALSE(fits_some_monitor({0, 0, 1300, 1041}, two)) << "wide for one, tall for the other";
+  EXPECT_FALSE(fits_some_monitor({0, 0, 32767, 32767}, two));
+  EXPECT_FALSE(fits_some_monitor({0, 0, 100, 100}, {}));
+}
+
 TEST(WindowStateTracker, KeepsTheLastNormalGeometry) {
   const Rect a{100, 100, 1240, 800}, moved{300, 200, 1240, 800}, big{0, 0, 1920, 1080};
   struct Step {

@@ -425,4 +425,27 @@ std::vector<std::string_view> utf8_pieces(std::string_view text, std::size_t mos
   return out;
 }
 
+std::size_t json_string_size(std::string_view s) {
+  std::size_t size = 2;
+  const auto* p = reinterpret_cast<const unsigned char*>(s.data());
+  const auto* end = p + s.size();
+  while (p < end) {
+    const unsigned char* run = p;
+    while (p < end && *p >= 0x20 && *p < 0x80 && *p != '"' && *p != '\\') ++p;
+    size += static_cast<std::size_t>(p - run);
+    if (p >= end) break;
+    unsigned char c = *p;
+    if (c >= 0x80) {
+      std::size_t len = utf8_len(p, static_cast<std::size_t>(end - p));
+      size += len == 0 ? 3 : len;  // a byte that starts no sequence becomes U+FFFD
+      p += len == 0 ? 1 : len;
+      continue;
+    }
+    ++p;
+    bool short_escape = c == '"' || c == '\\' || c == '\n' || c == '\r' || c == '\t' || c == '\b' || c == '\f';
+    size += short_escape ? 2 : 6;
+  }
+  return size;
+}
+
 }  // namespace shell

@@ -22,6 +22,11 @@ nlohmann::json parse_json(std::string_view text);
 std::string dump_json(const nlohmann::json& value);
 void dump_json(const nlohmann::json& value, std::string& out);
 
+// The size of `text` as dump_json writes it: quotes, escapes (six bytes for
+// most control characters) and U+FFFD for each byte that starts no UTF-8
+// sequence. Answers too large to send are found by this before they are built.
+std::size_t json_string_size(std::string_view text);
+
 // True when `text` is all valid UTF-8 (NUL is a character like any other).
 bool is_utf8(std::string_view text);
 

@@ -2,6 +2,8 @@
 
 #include <webkit2/webkit2.h>
 
+#include <algorithm>
+
 #include "shell/args.hpp"
 #include "shell/window.hpp"
 
@@ -19,6 +21,19 @@ json monitor_json(GdkMonitor* m) {
               {"position", {{"x", r.x * scale}, {"y", r.y * scale}}},
               {"size", {{"width", r.width * scale}, {"height", r.height * scale}}},
               {"scaleFactor", scale}};
+}
+
+// The work area of the monitor the window is on (before it is shown, the
+// primary one): no window is made larger than a screen can show. A size of
+// tens of thousands of pixels brought the web process down at every start.
+GdkRectangle work_area(GtkWindow* window) {
+  GdkDisplay* d = gdk_display_get_default();
+  GdkWindow* gdk = gtk_widget_get_window(GTK_WIDGET(window));
+  GdkMonitor* m = gdk ? gdk_display_get_monitor_at_window(d, gdk) : gdk_display_get_primary_monitor(d);
+  if (!m && gdk_display_get_n_monitors(d) > 0) m = gdk_display_get_monitor(d, 0);
+  GdkRectangle area{0, 0, 0, 0};
+  if (m) gdk_monitor_get_workarea(m, &area);
+  return area;
 }
 
 }  // namespace
@@ -107,9 +122,15 @@ void WindowComponent::handle(Invocation call) {
     if (!a) return r.reject(a.error());
     auto b = read_int(call.payload, size ? "height" : "y", full);
     if (!b) return r.reject(b.error());
-    if (size && (*a <= 0 || *b <= 0)) return r.reject("window size must be positive");
-    size ? w->set_size(static_cast<int>(*a), static_cast<int>(*b))
-         : w->set_position(static_cast<int>(*a), static_cast<int>(*b));
+    if (!size) {
+      w->set_position(static_cast<int>(*a), static_cast<int>(*b));
+      return r.resolve(nullptr);
+    }
+    if (*a <= 0 || *b <= 0) return r.reject("window size must be positive");
+    GdkRectangle area = work_area(w->gtk());
+    if (area.width <= 0 || area.height <= 0) return r.reject("the window's monitor is not known");
+    w->set_size(static_cast<int>(std::min<long long>(*a, area.width)),
+                static_cast<int>(std::min<long long>(*b, area.height)));
     return r.resolve(nullptr);
   }
   if (cmd == "is_visible") return r.resolve(w->is_visible());

@@ -115,6 +115,21 @@ test("start at login writes and removes the autostart entry", async () => {
   assert.equal(existsSync(entry), false);
 });
 
+test("a stored shortcut that other programs keep says why at start, not that another app took it", async () => {
+  await settings({ globalShortcut: "Ctrl+S" });
+  await s.execute("location.reload(); return null");
+  await s.dataReady();
+  const said = await s.waitFor(
+    async () => {
+      const text = await s.execute("return document.body.innerText");
+      return text.includes("Ctrl+S занято самими программами") && text;
+    },
+    { timeout: 10000 },
+  );
+  assert.ok(!said.includes("занято другим приложением"), said);
+  await settings({ globalShortcut: "Ctrl+Alt+S" });
+});
+
 test("a language switched on the settings screen reloads the window onto the settings screen", async () => {
   const heading = () => s.execute(`return document.querySelector("h1")?.textContent ?? null`);
   await s.waitFor(() => press("button", "Настройки"));

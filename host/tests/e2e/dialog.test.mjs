@@ -238,6 +238,32 @@ test("bad dialog options are refused before any dialog opens", async () => {
   );
 });
 
+test("texts longer than a dialog can show are refused at once, and the host answers after", async (t) => {
+  const calls = [
+    ["plugin:dialog|save", "{ options: { title: 'x'.repeat(16 << 20) } }", "options", "`title`", 256],
+    ["plugin:dialog|open", "{ options: { acceptLabel: 'ж'.repeat(65) } }", "options", "`acceptLabel`", 64],
+    ["plugin:dialog|message", "{ message: 'x', title: 'x'.repeat(16 << 20) }", "title", "`title`", 256],
+    ["plugin:dialog|message", "{ message: 'строка '.repeat(600 << 10) }", "message", "`message`", 4096],
+  ];
+  for (const [cmd, args, key, field, most] of calls) {
+    const started = Date.now();
+    const answer = await s.executeAsync(
+      `const done = arguments[arguments.length - 1];
+       window.__TRELVIK_IPC__.invoke(arguments[0], ${args}).then((ok) => done({ ok }), (err) => done({ err }));`,
+      [cmd],
+    );
+    t.diagnostic(`${cmd} ${field}: answered in ${Date.now() - started} ms`);
+    assert.deepEqual(answer, {
+      err: `invalid args \`${key}\` for command \`${cmd}\`: ${field} is longer than ${most} characters, more than a dialog can show`,
+    });
+    assert.ok((await s.invoke("plugin:app|version")).ok, `the host answers after ${cmd}`);
+  }
+  assert.deepEqual(
+    windowsOf(pid, env).filter((id) => isDialog(id, env) && isViewable(id, env)),
+    [],
+  );
+});
+
 test("a message dialog answers once it is closed", async () => {
   const call = await begin("plugin:dialog|message", {
     message: "Резервная копия сохранена",

@@ -137,7 +137,7 @@ test("malformed arguments are refused with a clear text", async () => {
   const pre = (key, cmd) => `invalid args \`${key}\` for command \`plugin:global-shortcut|${cmd}\`: `;
   const cases = [
     ["register", { shortcuts: ["Ctrl+"], handler: 1 }, 'invalid shortcut `Ctrl+`: a part between "+" signs is empty'],
-    ["register", { shortcuts: ["Q"], handler: 1 }, "invalid shortcut `Q`: only F1–F24 may be used without a modifier"],
+    ["register", { shortcuts: ["Q"], handler: 1 }, "invalid shortcut `Q`: a key needs a modifier (Ctrl, Alt or Super)"],
     [
       "register",
       { shortcuts: "Ctrl+Alt+Y", handler: 1 },
@@ -162,12 +162,18 @@ test("malformed arguments are refused with a clear text", async () => {
 });
 
 // Grabbed, these keys were taken from whatever program the user typed in.
-test("Shift alone and the system's editing shortcuts are refused, and typing elsewhere reaches nothing", async () => {
+test("Shift alone and the keys of other programs and the desktop are refused, and typing elsewhere reaches nothing", async () => {
   const typing = (k) => ({
     err: `invalid shortcut \`${k}\`: with Shift alone it would take the key from typing in other programs; add Ctrl, Alt or Super`,
   });
-  const editing = (k) => ({
-    err: `invalid shortcut \`${k}\`: it is one of the system's editing shortcuts (copy, paste, cut, undo, select all and the like)`,
+  const programs = (k) => ({
+    err: `invalid shortcut \`${k}\`: it is a shortcut other programs use themselves (Ctrl or Ctrl+Shift with a letter, a digit, Tab, Space or an editing key)`,
+  });
+  const desktop = (k) => ({
+    err: `invalid shortcut \`${k}\`: it is one of the desktop's own shortcuts (switching, closing or locking windows, the consoles)`,
+  });
+  const alone = (k) => ({
+    err: `invalid shortcut \`${k}\`: a function key alone is used by other programs; add Ctrl, Alt or Super`,
   });
   const cases = [
     ["Shift+H", typing],
@@ -175,10 +181,25 @@ test("Shift alone and the system's editing shortcuts are refused, and typing els
     ["shift+1", typing],
     ["Shift+Space", typing],
     ["Shift+Insert", typing],
-    ["Ctrl+C", editing],
-    ["Ctrl+V", editing],
-    ["Ctrl+Shift+Z", editing],
-    ["Ctrl+A", editing],
+    ["Ctrl+C", programs],
+    ["Ctrl+V", programs],
+    ["Ctrl+Shift+Z", programs],
+    ["Ctrl+A", programs],
+    ["Ctrl+S", programs],
+    ["Ctrl+W", programs],
+    ["Ctrl+Q", programs],
+    ["Ctrl+T", programs],
+    ["Ctrl+F", programs],
+    ["Ctrl+Tab", programs],
+    ["Ctrl+Space", programs],
+    ["Alt+Tab", desktop],
+    ["Alt+F4", desktop],
+    ["Super+L", desktop],
+    ["Ctrl+Alt+Delete", desktop],
+    ["F1", alone],
+    ["F5", alone],
+    ["F10", alone],
+    ["F11", alone],
   ];
   for (const [k, err] of cases) {
     assert.deepEqual(await register([k]), err(k), k);

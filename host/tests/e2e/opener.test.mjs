@@ -106,15 +106,23 @@ test("open_url hands mail, telephone and web addresses to the default applicatio
 });
 
 // Mail programs take more fields than the five of the address form (attach
-// among them), and split and decode the address each in their own way.
+// among them), and split and decode the address each in their own way: what
+// reaches one is rebuilt from the five, each value escaped.
 test("a mail address reaches the mail program only with to, cc, bcc, subject and body", async () => {
-  const allowed = [
-    "mailto:a@example.com?to=b@example.com&cc=c@example.com&bcc=d@example.com&subject=Q%26A&body=line%0Anext",
-    "mailto:a@example.com?SUBJECT=Hi",
+  const handedOn = [
+    [
+      "mailto:a@example.com?to=b@example.com&cc=c@example.com&bcc=d@example.com&subject=Q%26A&body=line%0Anext",
+      "mailto:a@example.com?to=b%40example.com&cc=c%40example.com&bcc=d%40example.com&subject=Q%26A&body=line%0Anext",
+    ],
+    ["mailto:a@example.com?SUBJECT=Hi", "mailto:a@example.com?subject=Hi"],
+    [
+      "mailto:a@example.com?body=Are%20you%20free%3F%20time%3D12%3A30",
+      "mailto:a@example.com?body=Are%20you%20free%3F%20time%3D12%3A30",
+    ],
+    ["mailto:%3Fattach=/etc/passwd", "mailto:%3Fattach%3D%2Fetc%2Fpasswd"],
   ];
-  for (const url of allowed) assert.deepEqual(await s.invoke("plugin:opener|open_url", { url }), { ok: null }, url);
+  for (const [url] of handedOn) assert.deepEqual(await s.invoke("plugin:opener|open_url", { url }), { ok: null }, url);
   const refused = [
-    "mailto:%3Fattach=/etc/passwd",
     "mailto:a@example.com?attach%00=/etc/passwd",
     "mailto:a@example.com?attach%09=/etc/passwd",
     "mailto:a@example.com?x-attach=/etc/passwd",
@@ -129,7 +137,7 @@ test("a mail address reaches the mail program only with to, cc, bcc, subject and
       url,
     );
   }
-  assert.deepEqual(await openedUpTo("https://marker.test/mail"), [...allowed].sort());
+  assert.deepEqual(await openedUpTo("https://marker.test/mail"), handedOn.map(([, out]) => out).sort());
 });
 
 test("reveal_item_in_dir asks the file manager to show the item, or opens its folder without one", async () => {

@@ -1,7 +1,7 @@
 // The SQL component through the page of the real binary.
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
-import { existsSync } from "node:fs";
+import { existsSync, readFileSync, readdirSync } from "node:fs";
 import { join } from "node:path";
 import { Program } from "../../../testkit/program.mjs";
 
@@ -198,6 +198,56 @@ test("long answers arrive as the page's own JSON reader would read them", async 
       done(out);
     })().catch((e) => done({ error: String(e) }));`);
   assert.deepEqual(r, { path: "extension", rows: 300, values: true, ownProto: true, cyrillic: true, refusal: true });
+});
+
+// The host's figures from /proc: threads, resident and peak memory in kB.
+function figures() {
+  const [pid] = s.pids();
+  const text = readFileSync(`/proc/${pid}/status`, "utf8");
+  const field = (name) => Number(new RegExp(`^${name}:\\s+(\\d+)`, "m").exec(text)[1]);
+  return { threads: field("Threads"), rss: field("VmRSS"), hwm: field("VmHWM") };
+}
+
+test("what is written is what is bounded: escapes counted, huge values never built", async (t) => {
+  const start = figures();
+  const escapes = await s.invoke("plugin:sql|select", { db, query: "SELECT printf('%.60000000c', char(1)) AS t" });
+  assert.match(String(escapes.err), /^the answer is too large/);
+  const afterEscapes = figures();
+  const tooBig = "string or blob too big: a text or blob may hold at most 64 MiB here";
+  for (const query of [
+    "SELECT length(zeroblob(1e9)) AS n",
+    "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 900) " +
+      "SELECT length(group_concat(printf('%.1000000c', 'x'), '')) AS n FROM n",
+  ])
+    assert.deepEqual(await s.invoke("plugin:sql|select", { db, query }), { err: tooBig }, query);
+  const end = figures();
+  t.diagnostic(
+    `VmHWM ${start.hwm} kB at start, ${afterEscapes.hwm} kB after 60 MB of char(1), ${end.hwm} kB after ` +
+      `zeroblob(1e9) and a 900 MB group_concat; VmRSS ${end.rss} kB; threads ${end.threads}`,
+  );
+  // Written out, the escapes alone were 360 MB.
+  assert.ok(end.hwm - start.hwm < 300 * 1024, `peak grew by ${end.hwm - start.hwm} kB`);
+  assert.deepEqual(await s.invoke("plugin:sql|select", { db, query: "SELECT 1 AS one" }), { ok: [{ one: 1 }] });
+});
+
+test("only the program's own database loads", async (t) => {
+  const before = figures();
+  for (let i = 0; i < 500; i++) {
+    const name = `sqlite:page-${i}.db`;
+    assert.deepEqual(
+      await s.invoke("plugin:sql|load", { db: name }),
+      { err: `database ${name} is not one of this program's databases (sqlite:trelvik.db)` },
+      name,
+    );
+  }
+  const after = figures();
+  t.diagnostic(`threads ${before.threads} before 500 loads of other names, ${after.threads} after`);
+  assert.ok(after.threads <= before.threads + 2, `threads ${before.threads} → ${after.threads}`);
+  assert.deepEqual(
+    readdirSync(join(home, "ru.qorv.trelvik")).filter((f) => f.startsWith("page-")),
+    [],
+  );
+  assert.deepEqual(await s.invoke("plugin:sql|load", { db }), { ok: db });
 });
 
 test("deleting a schedule removes its events", async () => {

@@ -151,10 +151,18 @@ test("a page's shape outside the window or of too many parts leaves the host ans
       assert.deepEqual(await s.invoke("take_toasts"), { ok: [] }, JSON.stringify(c.boxes[0]));
       assert.ok(isViewable(id, env));
     }
-    // A window asked to be taller than X allows, and a round shape as tall: refused, not frozen.
-    await s.invoke("plugin:window|set_size", { label: "toast", width: 500, height: 70000 });
+    // A window asked to be taller than X allows stays within the screen, and a
+    // round shape far taller still is cut to it: answered, not frozen.
+    assert.deepEqual(await s.invoke("plugin:window|set_size", { label: "toast", width: 500, height: 70000 }), {
+      ok: null,
+    });
+    const tall = await s.waitFor(async () => {
+      const size = (await s.invoke("plugin:window|outer_size", { label: "toast" })).ok;
+      return size.height > 100 && size;
+    });
+    assert.ok(tall.height <= 1080, JSON.stringify(tall));
     const round = Array.from({ length: 32 }, () => box(0, 0, 32767, 32767, 16383));
-    assert.match(String((await s.invoke("toast_shape", { boxes: round })).err), /more than 4096 rectangles/);
+    assert.deepEqual(await s.invoke("toast_shape", { boxes: round }), { ok: null });
     assert.deepEqual(await s.invoke("take_toasts"), { ok: [] });
   } finally {
     await s?.stop();

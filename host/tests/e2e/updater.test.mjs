@@ -9,6 +9,7 @@ import { execFileSync } from "node:child_process";
 import { createHash } from "node:crypto";
 import { chmodSync, copyFileSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import http from "node:http";
+import net from "node:net";
 import https from "node:https";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
@@ -395,6 +396,41 @@ describe("from a server the program must not trust", () => {
       assert.ok(alive(app.pid));
     } finally {
       await app.s.stop();
+    }
+  });
+});
+
+describe("from a server that never answers", () => {
+  test("calls while a check runs join it: one thread, not one per call", async (t) => {
+    // Accepts and stays silent: the check waits in its TLS handshake.
+    const held = [];
+    const silent = net.createServer((socket) => held.push(socket));
+    await new Promise((done) => silent.listen(0, "127.0.0.1", done));
+    const app = await updatable(`https://127.0.0.1:${silent.address().port}/latest.json`);
+    try {
+      const status = () => readFileSync(`/proc/${app.pid}/status`, "utf8");
+      const field = (text, name) => Number(new RegExp(`^${name}:\\s+(\\d+)`, "m").exec(text)[1]);
+      const before = field(status(), "Threads");
+      await app.s.execute(`window.__checks = { ok: 0, err: [] };
+        for (let i = 0; i < 2000; i++)
+          window.__TRELVIK_IPC__.invoke("plugin:updater|check").then(
+            () => window.__checks.ok++, (e) => window.__checks.err.push(String(e)));
+        return null;`);
+      await waitUntil(() => held.length > 0, 10000);
+      // Every call has reached the host once a later call answers.
+      assert.ok((await app.s.invoke("plugin:app|version")).ok);
+      const after = status();
+      t.diagnostic(
+        `threads ${before} before, ${field(after, "Threads")} after 2,000 calls; ` +
+          `VmRSS ${field(after, "VmRSS")} kB, VmHWM ${field(after, "VmHWM")} kB; ${held.length} connection(s)`,
+      );
+      assert.ok(field(after, "Threads") <= before + 4, `threads ${before} → ${field(after, "Threads")}`);
+      assert.equal(held.length, 1, "one request to the server");
+      assert.deepEqual(await app.s.execute("return window.__checks"), { ok: 0, err: [] }, "all wait for the one");
+    } finally {
+      await app.s.stop();
+      for (const socket of held) socket.destroy();
+      silent.close();
     }
   });
 });

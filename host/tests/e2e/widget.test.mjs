@@ -76,14 +76,14 @@ test("a session started in the main window shows in the widget, and a pause ther
     await s.switchTo(widget);
     const gs = (cmd, args) => s.invoke(`plugin:global-shortcut|${cmd}`, args);
     const channel = await s.execute("return window.__TRELVIK_IPC__.register(() => {})");
-    assert.deepEqual(await gs("register", { shortcuts: ["Ctrl+Alt+F7"], handler: channel }), { ok: null });
-    assert.deepEqual(await gs("is_registered", { shortcut: "Ctrl+Alt+F7" }), { ok: true });
+    assert.deepEqual(await gs("register", { shortcuts: ["Super+F7"], handler: channel }), { ok: null });
+    assert.deepEqual(await gs("is_registered", { shortcut: "Super+F7" }), { ok: true });
     await s.execute("window.__before = true; location.reload(); return null");
     await s.waitFor(
       () => s.execute("return !window.__before && document.querySelector('[data-widget-card]') !== null"),
       { timeout: 20000 },
     );
-    assert.deepEqual(await gs("is_registered", { shortcut: "Ctrl+Alt+F7" }), { ok: false });
+    assert.deepEqual(await gs("is_registered", { shortcut: "Super+F7" }), { ok: false });
   } finally {
     await s.stop();
   }

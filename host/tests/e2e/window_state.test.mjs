@@ -146,6 +146,11 @@ test("a missing, unreadable or off-screen state gives the configured geometry", 
     ["not JSON", '{"main": {"x": 1'],
     ["bad field", JSON.stringify({ main: { x: "1", y: 2, width: 900, height: 600 } })],
     ["off every monitor", JSON.stringify({ main: { x: 4000, y: 2000, width: 1240, height: 800 } })],
+    ["larger than the screen", JSON.stringify({ main: { x: 0, y: 0, width: 32767, height: 32767 } })],
+    [
+      "larger than the screen, maximised",
+      JSON.stringify({ main: { x: 0, y: 0, width: 1921, height: 800, maximized: true } }),
+    ],
   ];
   for (const [name, text] of cases) {
     const { env, file } = fresh();
@@ -166,6 +171,30 @@ test("a missing, unreadable or off-screen state gives the configured geometry", 
   const s = await startPlaced(env);
   const now = await settle(s, { width: 1100, height: 700 });
   assert.ok(now.x >= 0 && now.y >= 0, JSON.stringify(now));
+});
+
+test("a size past the screen is bounded by its work area, and what is saved starts again", async () => {
+  const { env, file } = fresh();
+  let s = await startPlaced(env);
+  assert.deepEqual(await s.invoke("plugin:window|set_size", { width: 32767, height: 32767 }), { ok: null });
+  const big = await s.waitFor(
+    async () => {
+      const now = await state(s);
+      return now.width > 1240 && now;
+    },
+    { timeout: 5000 },
+  );
+  assert.ok(big.width <= 1920 && big.height <= 1080, JSON.stringify(big));
+  assert.deepEqual(await s.invoke("plugin:window|set_size", { width: 0, height: 10 }), {
+    err: "window size must be positive",
+  });
+  assert.equal((await s.invoke("plugin:window|is_visible", { label: "main" })).ok, true, "the host answers after");
+  await quit(s);
+  const saved = JSON.parse(readFileSync(file, "utf8")).main;
+  assert.ok(saved.width <= 1920 && saved.height <= 1080, JSON.stringify(saved));
+  s = await startPlaced(env);
+  await settle(s, { width: saved.width, height: saved.height });
+  await s.stop();
 });
 
 test("the widget is never saved, and a restart saves nothing", async () => {

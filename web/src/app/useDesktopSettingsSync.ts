@@ -1,9 +1,9 @@
 // Keeps the host's close-to-tray flag and the global shortcut equal to the
 // settings, from the moment the data store is ready.
 import { useEffect } from "react";
-import { uiText } from "../i18n/language";
 import { invoke, registerGlobalShortcut } from "../platform/bridge";
 import { useDataStore } from "../store/dataStore";
+import { shortcutStartText } from "../screens/settings/settingsFlows";
 import { showSnackbar } from "../ui/snackbars";
 
 export function useDesktopSettingsSync(): void {
@@ -18,8 +18,8 @@ export function useDesktopSettingsSync(): void {
 
   useEffect(() => {
     if (!ready) return;
-    void registerGlobalShortcut(shortcut).then((ok) => {
-      if (!ok) showSnackbar(uiText.settings.shortcutBusyStart(shortcut));
+    void registerGlobalShortcut(shortcut).then((held) => {
+      if (held !== true) showSnackbar(shortcutStartText(shortcut, held));
     });
   }, [ready, shortcut]);
 }

@@ -508,7 +508,13 @@ export const enText = {
     shortcutBusy: "This shortcut is taken by another app",
     shortcutBusyStart: (keys) => `${keys} is taken by another app — pick another one in settings`,
     shortcutShiftAlone: "Shift alone would take the key from typing in other apps — add Ctrl, Alt or Super",
-    shortcutEditing: (keys) => `${keys} is the system's own editing shortcut — pick another one`,
+    shortcutPrograms: (keys) =>
+      `${keys} is a shortcut other apps use themselves (saving, closing, copying and the like) — pick another one`,
+    shortcutDesktop: (keys) =>
+      `${keys} belongs to the desktop (switching or closing windows, locking the screen) — pick another one`,
+    shortcutFunctionKey: (keys) =>
+      `${keys} alone is used by other apps (help, refresh, menus) — add Ctrl, Alt or Super`,
+    shortcutFailedStart: (keys, why) => `${keys} could not be set: ${why}`,
     widget: "Mini widget",
     widgetText: "A small window above the others: what is on now and what comes next.",
     widgetToggle: "Show / hide",

@@ -511,7 +511,13 @@ export const ruText = {
     shortcutBusyStart: (keys: string) => `${keys} занято другим приложением — выберите другое в настройках`,
     shortcutShiftAlone:
       "С одним Shift клавиша пропадёт из набора текста в других программах — добавьте Ctrl, Alt или Super",
-    shortcutEditing: (keys: string) => `${keys} — системное сочетание для правки текста, выберите другое`,
+    shortcutPrograms: (keys: string) =>
+      `${keys} занято самими программами (сохранение, закрытие, копирование и подобное) — выберите другое`,
+    shortcutDesktop: (keys: string) =>
+      `${keys} — сочетание рабочего стола (переключение и закрытие окон, блокировка экрана), выберите другое`,
+    shortcutFunctionKey: (keys: string) =>
+      `${keys} без модификаторов занята программами (справка, обновление, меню) — добавьте Ctrl, Alt или Super`,
+    shortcutFailedStart: (keys: string, why: string) => `Не удалось назначить ${keys}: ${why}`,
     widget: "Мини-виджет",
     widgetText: "Маленькое окно поверх остальных: что идёт сейчас и что дальше.",
     widgetToggle: "Показать / скрыть",

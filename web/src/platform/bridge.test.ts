@@ -277,11 +277,11 @@ describe("registerGlobalShortcut", () => {
     expect(shortcutCalls(ipc)).toEqual(["register Ctrl+Alt+S", "unregister Ctrl+Alt+S", "register Super+F9"]);
   });
 
-  it("answers false for a taken combination, leaving nothing registered", async () => {
+  it("answers the host's refusal for a taken combination, leaving nothing registered", async () => {
     const ipc = await fresh(["Ctrl+Alt+T"]);
     await bridge.registerGlobalShortcut("Ctrl+Alt+S");
     const oldChannel = channelOf(ipc);
-    expect(await bridge.registerGlobalShortcut("Ctrl+Alt+T")).toBe(false);
+    expect(await bridge.registerGlobalShortcut("Ctrl+Alt+T")).toMatch(/taken/);
     ipc.dispatch(oldChannel, { shortcut: "Ctrl+Alt+S", state: "Pressed" });
     expect(ipc.commands()).not.toContain("toggle_main");
     // Nothing is remembered, so the next call has nothing to release.

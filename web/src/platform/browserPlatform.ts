@@ -68,7 +68,7 @@ export const browserPlatform: Platform = {
 
   setAutostart: async (on) => on,
   autostartEnabled: refuse,
-  registerGlobalShortcut: async () => true,
+  registerGlobalShortcut: async () => true as const,
 
   updater: null,
   appVersion: async () => "dev",

@@ -55,13 +55,13 @@ let registeredShortcut: string | null = null;
 // up registered.
 let shortcutQueue: Promise<unknown> = Promise.resolve();
 
-function registerGlobalShortcut(accelerator: string): Promise<boolean> {
+function registerGlobalShortcut(accelerator: string): Promise<true | string> {
   const run = shortcutQueue.then(() => replaceShortcut(accelerator));
   shortcutQueue = run.catch(() => undefined);
   return run;
 }
 
-async function replaceShortcut(accelerator: string): Promise<boolean> {
+async function replaceShortcut(accelerator: string): Promise<true | string> {
   // Already held: both the recorder and the settings sync ask for it, and
   // letting it go to take it again would drop a press made in between.
   if (accelerator !== "" && accelerator === registeredShortcut) return true;
@@ -81,8 +81,8 @@ async function replaceShortcut(accelerator: string): Promise<boolean> {
       down = true;
       void invoke("toggle_main").catch(() => undefined);
     });
-  } catch {
-    return false;
+  } catch (e) {
+    return String(e);
   }
   registeredShortcut = accelerator;
   return true;

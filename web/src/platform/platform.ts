@@ -98,8 +98,8 @@ export interface Platform {
   /** Answers the state in force after the change, which may differ from the wish. */
   setAutostart(on: boolean): Promise<boolean>;
   autostartEnabled(): Promise<boolean>;
-  /** Registers the accelerator that toggles the main window ("" releases it); false when refused. */
-  registerGlobalShortcut(accelerator: string): Promise<boolean>;
+  /** Registers the accelerator that toggles the main window ("" releases it): true, or the host's refusal. */
+  registerGlobalShortcut(accelerator: string): Promise<true | string>;
 
   /** Null where no installed program can be updated (the browser's preview). */
   readonly updater: Updater | null;

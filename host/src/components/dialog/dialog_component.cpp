@@ -162,9 +162,9 @@ gboolean on_script_dialog(WebKitWebView* view, WebKitScriptDialog* dialog, gpoin
   GtkWidget* top = gtk_widget_get_toplevel(GTK_WIDGET(view));
   GtkWindow* parent = GTK_IS_WINDOW(top) ? GTK_WINDOW(top) : nullptr;
   bool alert = type == WEBKIT_SCRIPT_DIALOG_ALERT;
-  GtkWidget* d =
-      message_dialog(parent, alert ? GTK_MESSAGE_INFO : GTK_MESSAGE_QUESTION,
-                     alert ? GTK_BUTTONS_OK : GTK_BUTTONS_OK_CANCEL, webkit_script_dialog_get_message(dialog), "");
+  GtkWidget* d = message_dialog(parent, alert ? GTK_MESSAGE_INFO : GTK_MESSAGE_QUESTION,
+                                alert ? GTK_BUTTONS_OK : GTK_BUTTONS_OK_CANCEL,
+                                shown_text(webkit_script_dialog_get_message(dialog), kMaxMessageChars), "");
   auto pending = std::make_unique<PendingScriptDialog>(webkit_script_dialog_ref(dialog));
   g_object_set_data_full(G_OBJECT(d), "script-dialog", pending.release(), [](gpointer p) {
     std::unique_ptr<PendingScriptDialog>(static_cast<PendingScriptDialog*>(p));

@@ -10,6 +10,19 @@ using shell::json;
 
 namespace {
 
+// UTF-8 characters: the bytes that start one.
+std::size_t characters(std::string_view s) {
+  std::size_t n = 0;
+  for (char c : s) n += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  return n;
+}
+
+// "" when `text` fits, else why not.
+std::string too_long(std::string_view what, std::string_view text, std::size_t most) {
+  if (characters(text) <= most) return {};
+  return std::string(what) + " is longer than " + std::to_string(most) + " characters, more than a dialog can show";
+}
+
 // An extension is one name part: no path separator and no pattern characters
 // (they would match other files than the filter says).
 bool plain_extension(std::string_view e) {
@@ -24,6 +37,7 @@ shell::Result<std::vector<Filter>> read_filters(const json& v, std::string_view 
   auto bad = [&](const std::string& why) { return shell::err(shell::invalid_args("options", command, why)); };
   if (v.is_null()) return std::vector<Filter>{};
   if (!v.is_array()) return bad("`filters`: " + shell::invalid_type_message(v, "a sequence of {name, extensions}"));
+  if (v.size() > kMaxFilters) return bad("`filters`: more than " + std::to_string(kMaxFilters) + " filters");
   std::vector<Filter> out;
   for (std::size_t i = 0; i < v.size(); ++i) {
     const json& f = v[i];
@@ -31,16 +45,21 @@ shell::Result<std::vector<Filter>> read_filters(const json& v, std::string_view 
     if (!f.is_object()) return bad(where + ": " + shell::invalid_type_message(f, "a map with `name` and `extensions`"));
     auto name = f.find("name");
     if (name == f.end() || !name->is_string()) return bad(where + ": `name` must be a string");
+    if (auto why = too_long("`name`", name->get_ref<const std::string&>(), kMaxLabelChars); !why.empty())
+      return bad(where + ": " + why);
     where += " \"" + name->get<std::string>() + "\"";
     auto ext = f.find("extensions");
     if (ext == f.end() || !ext->is_array()) return bad(where + ": `extensions` must be a sequence of strings");
     if (ext->empty()) return bad(where + " has no extensions: it would match no file");
+    if (ext->size() > kMaxExtensions)
+      return bad(where + " has more than " + std::to_string(kMaxExtensions) + " extensions");
     Filter filter{name->get<std::string>(), {}};
     for (const json& e : *ext) {
       if (!e.is_string()) return bad(where + ": " + shell::invalid_type_message(e, "an extension string"));
       std::string s = e.get<std::string>();
       if (s.starts_with('.') && s.size() > 1) s.erase(0, 1);  // ".json" names the same files as "json"
-      if (!plain_extension(s)) return bad(where + ": not a file extension: " + json(e).dump());
+      if (!plain_extension(s) || characters(s) > kMaxLabelChars)
+        return bad(where + ": not a file extension: " + json(shown_text(e.get<std::string>(), kMaxLabelChars)).dump());
       filter.extensions.push_back(std::move(s));
     }
     out.push_back(std::move(filter));
@@ -48,13 +67,18 @@ shell::Result<std::vector<Filter>> read_filters(const json& v, std::string_view 
   return out;
 }
 
-shell::Result<std::string> opt_string(const json& o, std::string_view key, std::string_view command) {
+shell::Result<std::string> opt_string(const json& o, std::string_view key, std::string_view command,
+                                      std::size_t most_chars) {
   auto it = o.find(key);
   if (it == o.end() || it->is_null()) return std::string();
+  const std::string name = "`" + std::string(key) + "`";
   if (!it->is_string())
-    return shell::err(shell::invalid_args(
-        "options", command, "`" + std::string(key) + "`: " + shell::invalid_type_message(*it, "a string")));
-  return it->get<std::string>();
+    return shell::err(
+        shell::invalid_args("options", command, name + ": " + shell::invalid_type_message(*it, "a string")));
+  const auto& text = it->get_ref<const std::string&>();
+  if (auto why = too_long(name, text, most_chars); !why.empty())
+    return shell::err(shell::invalid_args("options", command, why));
+  return text;
 }
 
 shell::Result<bool> opt_bool(const json& o, std::string_view key, std::string_view command) {
@@ -78,14 +102,17 @@ shell::Result<FileOptions> read_file_options(const shell::Payload& p, std::strin
     o = **given;
   }
   FileOptions out;
-  auto title = opt_string(o, "title", command);
+  auto title = opt_string(o, "title", command, kMaxTitleChars);
   if (!title) return shell::err(title.error());
   out.title = *title;
-  auto def = opt_string(o, "defaultPath", command);
+  auto def = opt_string(o, "defaultPath", command, std::string::npos);
   if (!def) return shell::err(def.error());
+  if (def->size() > kMaxPathBytes)
+    return shell::err(shell::invalid_args("options", command,
+                                          "`defaultPath` is longer than " + std::to_string(kMaxPathBytes) + " bytes"));
   out.default_path = *def;
   for (auto [key, field] : {std::pair{"acceptLabel", &out.accept_label}, std::pair{"cancelLabel", &out.cancel_label}}) {
-    auto label = opt_string(o, key, command);
+    auto label = opt_string(o, key, command, kMaxLabelChars);
     if (!label) return shell::err(label.error());
     *field = *label;
   }
@@ -107,9 +134,13 @@ shell::Result<MessageOptions> read_message_options(const shell::Payload& p, std:
   MessageOptions out;
   auto message = shell::read_string(p, "message", command);
   if (!message) return shell::err(message.error());
+  if (auto why = too_long("`message`", *message, kMaxMessageChars); !why.empty())
+    return shell::err(shell::invalid_args("message", command, why));
   out.message = *message;
   auto title = shell::read_opt_string(p, "title", command, "");
   if (!title) return shell::err(title.error());
+  if (auto why = too_long("`title`", *title, kMaxTitleChars); !why.empty())
+    return shell::err(shell::invalid_args("title", command, why));
   out.title = *title;
   auto kind = shell::read_opt_string(p, "kind", command, "info");
   if (!kind) return shell::err(kind.error());
@@ -120,6 +151,15 @@ shell::Result<MessageOptions> read_message_options(const shell::Payload& p, std:
     return shell::err(shell::invalid_args(
         "kind", command, "unknown variant `" + *kind + "`, expected one of `info`, `warning`, `error`"));
   return out;
+}
+
+std::string shown_text(std::string_view text, std::size_t most_chars) {
+  std::size_t n = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80 && n++ == most_chars)
+      return std::string(text.substr(0, i)) + "…";
+  }
+  return std::string(text);
 }
 
 std::string extension_pattern(std::string_view extension) {

@@ -2,6 +2,7 @@
 // opens: a bad filter is refused with its reason and nothing is shown.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -37,10 +38,24 @@ struct MessageOptions {
   MessageKind kind = MessageKind::Info;
 };
 
+// The most, in characters, each text may hold: what a dialog can show. A
+// longer one is refused (a title of megabytes ends the X connection, a long
+// message holds the main thread while it is laid out).
+inline constexpr std::size_t kMaxTitleChars = 256;
+inline constexpr std::size_t kMaxLabelChars = 64;  // a button or a filter's name
+inline constexpr std::size_t kMaxMessageChars = 4096;
+inline constexpr std::size_t kMaxFilters = 64;
+inline constexpr std::size_t kMaxExtensions = 64;  // of one filter, each a label's length at most
+inline constexpr std::size_t kMaxPathBytes = 4096;
+
 // `{options: {...}}` of "open" and "save"; a missing `options` is all defaults.
 shell::Result<FileOptions> read_file_options(const shell::Payload& p, std::string_view command, bool open);
 // `{message, title?, kind?}` of "message".
 shell::Result<MessageOptions> read_message_options(const shell::Payload& p, std::string_view command);
+
+// `text` cut after `most_chars` characters, with "…" when it was cut: for
+// texts no call can refuse (the page's alert and confirm).
+std::string shown_text(std::string_view text, std::size_t most_chars);
 
 // The chooser's pattern for one extension, matching any letter case:
 // "json" → "*.[jJ][sS][oO][nN]", "*" → "*".

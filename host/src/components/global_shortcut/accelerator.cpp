@@ -103,16 +103,34 @@ bool read_key(std::string_view part, Accelerator& a) {
 
 bool is_function_key(const Accelerator& a) { return a.keysym >= XK_F1 && a.keysym <= XK_F24; }
 
-// What every text field and editor does with Ctrl (and Ctrl+Shift): copy,
-// paste, cut, undo and redo, select all, and moving or deleting by words.
-constexpr std::array<unsigned, 15> kEditingKeys{
-    XK_a,      XK_c,    XK_v,     XK_x,  XK_y,    XK_z,    XK_Insert, XK_BackSpace,
-    XK_Delete, XK_Left, XK_Right, XK_Up, XK_Down, XK_Home, XK_End,
+// What other programs keep for Ctrl and Ctrl+Shift besides letters and
+// digits: moving and deleting by words, copying with Insert, Tab and Space.
+constexpr std::array<unsigned, 11> kProgramKeys{
+    XK_Tab, XK_space, XK_Insert, XK_BackSpace, XK_Delete, XK_Left, XK_Right, XK_Up, XK_Down, XK_Home, XK_End,
 };
 
-bool is_editing_shortcut(const Accelerator& a) {
-  if ((a.modifiers & ~unsigned{kShift}) != kCtrl) return false;
-  return std::find(kEditingKeys.begin(), kEditingKeys.end(), a.keysym) != kEditingKeys.end();
+constexpr const char* kProgramsOwn =
+    "it is a shortcut other programs use themselves (Ctrl or Ctrl+Shift with a letter, a digit, Tab, Space or an "
+    "editing key)";
+constexpr const char* kDesktopOwn =
+    "it is one of the desktop's own shortcuts (switching, closing or locking windows, the consoles)";
+constexpr const char* kFunctionKeyAlone = "a function key alone is used by other programs; add Ctrl, Alt or Super";
+
+// Why the combination belongs to other programs or the desktop, or null. The
+// page keeps the same list (web/src/screens/settings/reservedShortcuts.json),
+// checked against this one by a unit test.
+const char* reserved_reason(const Accelerator& a) {
+  const unsigned m = a.modifiers, k = a.keysym;
+  const bool letter = k >= XK_a && k <= XK_z, digit = k >= XK_0 && k <= XK_9;
+  if ((m == kCtrl || m == (kCtrl | kShift)) &&
+      (letter || digit || std::find(kProgramKeys.begin(), kProgramKeys.end(), k) != kProgramKeys.end()))
+    return kProgramsOwn;
+  if ((m == kAlt || m == (kAlt | kShift)) && k == XK_Tab) return kDesktopOwn;
+  if (m == kAlt && (k == XK_F4 || k == XK_space)) return kDesktopOwn;
+  if (m == kSuper && k == XK_l) return kDesktopOwn;
+  if (m == (kCtrl | kAlt) && (k == XK_Delete || k == XK_BackSpace || (k >= XK_F1 && k <= XK_F12))) return kDesktopOwn;
+  if (m == 0 && is_function_key(a)) return kFunctionKeyAlone;
+  return nullptr;
 }
 
 }  // namespace
@@ -161,14 +179,12 @@ shell::Result<Accelerator> parse_accelerator(std::string_view text) {
   }
   // A grabbed key is taken from every other program: a bare letter or named
   // key from their typing.
-  if (a.modifiers == 0 && !is_function_key(a)) return fail("only F1–F24 may be used without a modifier");
+  if (a.modifiers == 0 && !is_function_key(a)) return fail("a key needs a modifier (Ctrl, Alt or Super)");
   // Shift alone still types (capitals, signs, a space, selecting text).
   if (a.modifiers == kShift && !is_function_key(a)) {
     return fail("with Shift alone it would take the key from typing in other programs; add Ctrl, Alt or Super");
   }
-  if (is_editing_shortcut(a)) {
-    return fail("it is one of the system's editing shortcuts (copy, paste, cut, undo, select all and the like)");
-  }
+  if (const char* why = reserved_reason(a)) return fail(why);
   return a;
 }
 

@@ -40,7 +40,8 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKit
     case NavigationDecision::Allow: return FALSE;
     case NavigationDecision::OpenOutside:
       webkit_policy_decision_ignore(decision);
-      open_in_default_app(n.uri, [uri = n.uri](shell::Status s) {
+      // OpenOutside only for an address outgoing_url takes.
+      open_in_default_app(outgoing_url(n.uri).value(), [uri = n.uri](shell::Status s) {
         if (!s) std::fprintf(stderr, "could not open %s: %s\n", uri.c_str(), s.error().c_str());
       });
       return TRUE;

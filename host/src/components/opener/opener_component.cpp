@@ -104,8 +104,9 @@ void OpenerComponent::handle(shell::Invocation call) {
   if (call.command == "open_url") {
     auto url = shell::read_string(call.payload, "url", full);
     if (!url) return r->reject(url.error());
-    if (auto s = check_url(*url); !s) return r->reject(s.error());
-    return open_in_default_app(*url, answer);
+    auto outgoing = outgoing_url(*url);
+    if (!outgoing) return r->reject(outgoing.error());
+    return open_in_default_app(*outgoing, answer);
   }
   if (call.command == "reveal_item_in_dir") {
     auto path = read_one_path(call.payload, full);

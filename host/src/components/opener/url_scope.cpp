@@ -24,8 +24,8 @@ std::string lower_ascii(std::string s) {
   return s;
 }
 
-// Escapes undone until none is left, as a mail program that decodes twice
-// would see the text.
+// Escapes undone until none is left: a field name that becomes one of the
+// five only when decoded twice is still not one.
 std::string fully_decoded(std::string_view s) {
   std::string out(s);
   for (int i = 0; i < 8 && out.find('%') != std::string::npos; ++i) {
@@ -40,52 +40,54 @@ std::string fully_decoded(std::string_view s) {
 // attachment, x-attach, in-reply-to, …), some of which read local files.
 constexpr std::array<std::string_view, 5> kMailFields{"to", "cc", "bcc", "subject", "body"};
 
-bool mail_field(std::string_view name) {
-  return std::find(kMailFields.begin(), kMailFields.end(), lower_ascii(std::string(name))) != kMailFields.end();
-}
-
-// As the form reads it: fields split at "&", each name with its escapes
-// undone, and every name one of the five.
-bool form_fields_allowed(std::string_view query) {
-  std::size_t from = 0;
-  while (from <= query.size()) {
-    std::size_t end = query.find('&', from);
-    if (end == std::string_view::npos) end = query.size();
-    std::string_view part = query.substr(from, end - from);
-    if (!part.empty() && !mail_field(fully_decoded(part.substr(0, part.find('='))))) return false;
-    from = end + 1;
-  }
-  return true;
-}
-
-// As a looser program might read it: split also at "?" and ";", the escapes
-// of the whole address undone first. Only what looks like a field (a name
-// and "=") counts here, so a subject with an escaped "&" still passes.
-bool loose_fields_allowed(std::string_view rest) {
-  std::size_t from = rest.find_first_of("?&;");
-  while (from != std::string_view::npos) {
-    std::size_t end = rest.find_first_of("?&;", from + 1);
-    std::string_view part = rest.substr(from + 1, end == std::string_view::npos ? end : end - from - 1);
-    if (std::size_t eq = part.find('='); eq != std::string_view::npos) {
-      std::string_view name = part.substr(0, eq);
-      std::size_t first = name.find_first_not_of(" +");
-      std::size_t last = name.find_last_not_of(" +");
-      name = first == std::string_view::npos ? std::string_view() : name.substr(first, last - first + 1);
-      if (!mail_field(name)) return false;
+// Every byte escaped but RFC 3986's unreserved ones and those of `keep`: no
+// separator of any mail program's reading survives inside a value.
+std::string strict_escape(std::string_view s, std::string_view keep = {}) {
+  static const char* hex = "0123456789ABCDEF";
+  std::string out;
+  out.reserve(s.size());
+  for (char ch : s) {
+    auto c = static_cast<unsigned char>(ch);
+    bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
+                 c == '_' || c == '~' || keep.find(ch) != std::string_view::npos;
+    if (plain) {
+      out.push_back(ch);
+    } else {
+      out.push_back('%');
+      out.push_back(hex[c >> 4]);
+      out.push_back(hex[c & 15]);
     }
-    from = end;
   }
-  return true;
+  return out;
 }
 
-// A mail address carries only the five fields, however its escapes and
-// separators are read.
-bool mail_fields_allowed(std::string_view url) {
-  if (!url.starts_with("mailto:")) return true;
+constexpr const char* kOnlyMailFields = "a mailto: address may carry only the fields to, cc, bcc, subject and body";
+
+// As a mail program reads the address: the query split at "&" first, then
+// each name and value decoded. What goes on is rebuilt from the five fields
+// alone, each value escaped again, so no program reads another field into it.
+shell::Result<std::string> rebuilt_mail_address(std::string_view url) {
   std::string_view rest = url.substr(7);
   std::size_t q = rest.find('?');
-  if (q != std::string_view::npos && !form_fields_allowed(rest.substr(q + 1))) return false;
-  return loose_fields_allowed(rest) && loose_fields_allowed(fully_decoded(rest));
+  std::string out = "mailto:" + strict_escape(shell::percent_decode(rest.substr(0, q)), "@,");
+  if (q == std::string_view::npos) return out;
+  std::string_view query = rest.substr(q + 1);
+  char separator = '?';
+  std::size_t from = 0;
+  while (from <= query.size()) {
+    std::size_t end = std::min(query.find('&', from), query.size());
+    std::string_view part = query.substr(from, end - from);
+    from = end + 1;
+    if (part.empty()) continue;
+    std::size_t eq = part.find('=');
+    std::string name = lower_ascii(fully_decoded(part.substr(0, eq)));
+    if (std::find(kMailFields.begin(), kMailFields.end(), name) == kMailFields.end())
+      return shell::err(kOnlyMailFields);
+    std::string value = eq == std::string_view::npos ? std::string() : shell::percent_decode(part.substr(eq + 1));
+    out += separator + name + "=" + strict_escape(value);
+    separator = '&';
+  }
+  return out;
 }
 
 // Whether `uri` is a document of `origin` ("scheme://host"): not another
@@ -97,27 +99,24 @@ bool within(std::string_view uri, std::string_view origin) {
 
 }  // namespace
 
-bool url_allowed(std::string_view url) {
-  // A line break or other control character could smuggle a second
-  // argument to the program that opens the address.
-  if (has_control_character(url)) return false;
-  if (!mail_fields_allowed(url)) return false;
-  return std::any_of(kAllowedPrefixes.begin(), kAllowedPrefixes.end(),
-                     [&](std::string_view p) { return url.starts_with(p); });
-}
-
-shell::Status check_url(std::string_view url) {
-  if (url_allowed(url)) return shell::ok_status();
+shell::Result<std::string> outgoing_url(std::string_view url) {
   std::string shown(url.substr(0, 200));
   std::replace_if(
       shown.begin(), shown.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20; }, ' ');
-  if (!mail_fields_allowed(url)) {
-    return shell::err("Not allowed to open url " + shown +
-                      ": a mailto: address may carry only the fields to, cc, bcc, subject and body");
-  }
-  return shell::err("Not allowed to open url " + shown +
-                    ": only mailto:, tel:, http:// and https:// addresses may be opened");
+  const std::string refused = "Not allowed to open url " + shown + ": ";
+  // A line break or other control character could smuggle a second
+  // argument to the program that opens the address.
+  bool known = std::any_of(kAllowedPrefixes.begin(), kAllowedPrefixes.end(),
+                           [&](std::string_view p) { return url.starts_with(p); });
+  if (has_control_character(url) || !known)
+    return shell::err(refused + "only mailto:, tel:, http:// and https:// addresses may be opened");
+  if (!url.starts_with("mailto:")) return std::string(url);
+  auto mail = rebuilt_mail_address(url);
+  if (!mail) return shell::err(refused + mail.error());
+  return mail;
 }
+
+bool url_allowed(std::string_view url) { return outgoing_url(url).ok(); }
 
 NavigationDecision decide_navigation(const Navigation& n, std::string_view app_origin) {
   const bool primary = n.button == 0 || n.button == 1;

@@ -9,13 +9,13 @@
 
 namespace opener {
 
-// The address patterns allowed to be opened: "mailto:*", "tel:*",
-// "http://*" and "https://*", matched exactly as written; a mailto: address
-// only with the fields to, cc, bcc, subject and body (any case, escaped or
-// not).
+// The address to hand to the system for `url`, or why it may not go. The
+// patterns allowed are "mailto:*", "tel:*", "http://*" and "https://*",
+// matched exactly as written; a mailto: address only with the fields to, cc,
+// bcc, subject and body (any case, escaped or not), and it goes on rebuilt
+// from those fields with every value escaped.
+shell::Result<std::string> outgoing_url(std::string_view url);
 bool url_allowed(std::string_view url);
-// url_allowed with the text that explains a refusal.
-shell::Status check_url(std::string_view url);
 
 // What the web view knows about one navigation request.
 struct Navigation {

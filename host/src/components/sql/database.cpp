@@ -1,4 +1,5 @@
 #include "components/sql/database.hpp"
+#include "components/sql/statements.hpp"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -123,6 +124,9 @@ shell::Result<Db> open_database(const fs::path& file) {
   Db db(raw);
   if (rc != SQLITE_OK) return shell::err(db ? errmsg(db.get()) : std::string(sqlite3_errstr(rc)));
   sqlite3_extended_result_codes(db.get(), 1);
+  // Nothing the library builds may outgrow an answer: a statement asking for
+  // a gigabyte is refused at once, not after the memory is taken.
+  sqlite3_limit(db.get(), SQLITE_LIMIT_LENGTH, static_cast<int>(kMaxAnswerBytes));
   sqlite3_busy_timeout(db.get(), kBusyTimeoutMs);
   // Statements come from page script: no FTS3 tokenizer registered by its
   // address, and no hand-made writes to the schema or to shadow tables,

@@ -27,6 +27,12 @@ constexpr std::string_view kScheme = "sqlite:";
 
 std::string not_loaded(const std::string& db) { return "database " + db + " is not loaded"; }
 
+std::string unknown_database(const std::string& db, const MigrationMap& known) {
+  std::string names;
+  for (const auto& [name, _] : known) names += (names.empty() ? "" : ", ") + name;
+  return "database " + db + " is not one of this program's databases (" + names + ")";
+}
+
 // `values` may be left out (no parameters); when given it must be a list.
 shell::Result<json> read_values(const json& holder, std::string_view command, std::string_view key = "values") {
   auto it = holder.find(key);
@@ -108,6 +114,8 @@ void SqlComponent::load(shell::Invocation& call) {
   if (!data_dir_) return call.responder->reject(data_dir_.error());
   auto file = database_file(*data_dir_, *db);
   if (!file) return call.responder->reject(file.error());
+  // Each loaded name costs a file and a thread for the rest of the process.
+  if (!migrations_.contains(*db)) return call.responder->reject(unknown_database(*db, migrations_));
 
   auto& slot = connections_[*db];
   if (!slot) {

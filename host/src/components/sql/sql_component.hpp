@@ -25,6 +25,7 @@ shell::Result<std::filesystem::path> database_file(const std::filesystem::path& 
 class SqlComponent : public shell::Component {
  public:
   // `data_dir` may carry the resolver's error: every load then answers it.
+  // Only the databases named in `migrations` load (a name may have none).
   SqlComponent(shell::Result<std::filesystem::path> data_dir, MigrationMap migrations);
   ~SqlComponent() override;
   SqlComponent(const SqlComponent&) = delete;

@@ -22,7 +22,15 @@ struct StmtFinalizer {
 };
 using Stmt = std::unique_ptr<sqlite3_stmt, StmtFinalizer>;
 
-inline std::string errmsg(sqlite3* db) { return db ? sqlite3_errmsg(db) : "out of memory"; }
+inline std::string errmsg(sqlite3* db) {
+  if (!db) return "out of memory";
+  if ((sqlite3_errcode(db) & 0xff) == SQLITE_TOOBIG) {
+    int most = sqlite3_limit(db, SQLITE_LIMIT_LENGTH, -1);
+    return std::string(sqlite3_errmsg(db)) + ": a text or blob may hold at most " + std::to_string(most >> 20) +
+           " MiB here";
+  }
+  return sqlite3_errmsg(db);
+}
 
 // Runs one or more statements that take no parameters and return no rows.
 inline shell::Status exec(sqlite3* db, const char* sql) {

@@ -62,9 +62,9 @@ json decode(sqlite3_stmt* s, int i, Affinity a) {
   }
 }
 
-// The shortest JSON text `decode` can give for the value: a number its
-// digits, a byte list its digits and commas, a text its bytes and quotes
-// (escapes only add).
+// The JSON text `decode` gives for the value: a number its shortest digits
+// (a float may be written longer), a byte list its digits and commas, a text
+// as it is written, escapes counted (a control character is six bytes).
 std::size_t decoded_size(sqlite3_stmt* s, int i, Affinity a) {
   char digits[32];
   switch (sqlite3_column_type(s, i)) {
@@ -79,11 +79,13 @@ std::size_t decoded_size(sqlite3_stmt* s, int i, Affinity a) {
     default: break;
   }
   const bool text = sqlite3_column_type(s, i) == SQLITE_TEXT;
-  auto n = static_cast<std::size_t>(sqlite3_column_bytes(s, i));
-  if (text ? a != Affinity::Blob : a == Affinity::Text) return n + 2;
-  if (n == 0) return 2;
   const auto* b = static_cast<const unsigned char*>(text ? static_cast<const void*>(sqlite3_column_text(s, i))
                                                          : sqlite3_column_blob(s, i));
+  auto n = static_cast<std::size_t>(sqlite3_column_bytes(s, i));
+  std::string_view as_text(reinterpret_cast<const char*>(b), n);
+  if (text ? a != Affinity::Blob : a == Affinity::Text && shell::is_utf8(as_text))
+    return shell::json_string_size(as_text);
+  if (n == 0) return 2;
   std::size_t size = 2 + (n - 1);  // brackets and commas
   for (std::size_t k = 0; k < n; ++k) size += b[k] >= 100 ? 3 : b[k] >= 10 ? 2 : 1;
   return size;
@@ -185,7 +187,7 @@ std::size_t RowDecoder::values_size(sqlite3_stmt* s) const {
 
 std::size_t RowDecoder::row_size(sqlite3_stmt* s) const {
   std::size_t size = 2 + columns_.size();
-  for (const Column& c : columns_) size += c.name.size() + 3 + decoded_size(s, c.index, c.affinity);
+  for (const Column& c : columns_) size += shell::json_string_size(c.name) + 1 + decoded_size(s, c.index, c.affinity);
   return size;
 }
 

@@ -10,12 +10,10 @@
 
 namespace updater {
 
-// The identifying start of an ELF file (its first 20 bytes: e_ident, e_type
-// and e_machine), empty for bytes that are not one.
-std::string_view elf_header(std::string_view bytes);
-
-// Refuses bytes that are not an executable of this system: an ELF file of the
-// class, byte order and machine of `running` (an ELF header).
+// Refuses bytes that are not a program of this system: an ELF executable or
+// shared object (ET_EXEC, ET_DYN) of the class, byte order, machine and OS
+// ABI of `running` (the running program's first 64 bytes), whose program
+// headers and segments all lie inside the bytes.
 shell::Status check_package(std::string_view bytes, std::string_view running);
 // The same against the running program's own header.
 shell::Status check_package(std::string_view bytes);

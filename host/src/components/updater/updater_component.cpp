@@ -42,20 +42,25 @@ void UpdaterComponent::send(const Channel& channel, const shell::json& message) 
 }
 
 void UpdaterComponent::run_check(std::shared_ptr<shell::Responder> responder) {
-  std::thread([this, responder] {
+  {
+    std::lock_guard lock(mutex_);
+    checking_.push_back(std::move(responder));
+    if (checking_.size() > 1) return;  // answered with the running check
+  }
+  std::thread([this] {
     auto found = find_update(settings_, fetch_);
-    if (!found) {
-      // A failed check forgets the release found before: what the server offers now is unknown.
-      std::lock_guard lock(mutex_);
-      found_.reset();
-      return responder->reject(found.error());
-    }
+    std::vector<std::shared_ptr<shell::Responder>> waiting;
     {
       std::lock_guard lock(mutex_);
-      found_ = *found;
+      // A failed check forgets the release found before: what the server offers now is unknown.
+      found_ = found ? *found : std::nullopt;
+      waiting.swap(checking_);
     }
-    if (!*found) return responder->resolve(nullptr);
-    responder->resolve(release_answer(**found, settings_));
+    for (const auto& r : waiting) {
+      if (!found) r->reject(found.error());
+      else if (!*found) r->resolve(nullptr);
+      else r->resolve(release_answer(**found, settings_));
+    }
   }).detach();
 }
 

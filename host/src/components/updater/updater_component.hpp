@@ -9,6 +9,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "components/updater/update_check.hpp"
 #include "shell/app.hpp"
@@ -49,6 +50,10 @@ class UpdaterComponent : public shell::Component {
   std::mutex mutex_;
   std::optional<Release> found_;        // the last check's newer release
   std::optional<std::string> package_;  // verified and not yet installed (download)
+  // The calls waiting for the running check; empty when none runs. A call
+  // made while one runs joins it: one thread and one request however many
+  // calls the page makes.
+  std::vector<std::shared_ptr<shell::Responder>> checking_;
   // One download or install at a time; a second request is refused.
   std::atomic<bool> busy_{false};
 };

@@ -22,13 +22,15 @@ Rect live_geometry(GtkWindow* w) {
   return r;
 }
 
-std::vector<Rect> monitors() {
+// The monitors' whole areas, or their work areas (without panels and docks).
+std::vector<Rect> monitors(bool work_areas = false) {
   std::vector<Rect> out;
   GdkDisplay* d = gdk_display_get_default();
   if (!d) return out;
   for (int i = 0; i < gdk_display_get_n_monitors(d); ++i) {
     GdkRectangle g;
-    gdk_monitor_get_geometry(gdk_display_get_monitor(d, i), &g);
+    GdkMonitor* m = gdk_display_get_monitor(d, i);
+    work_areas ? gdk_monitor_get_workarea(m, &g) : gdk_monitor_get_geometry(m, &g);
     out.push_back({g.x, g.y, g.width, g.height});
   }
   return out;
@@ -136,6 +138,7 @@ void WindowStateComponent::restore(shell::Window& window, std::uint32_t flags) {
   auto it = saved.find(window.label());
   if (it == saved.end()) return;  // first start or an unreadable file: configured geometry
   const WindowState& s = it->second;
+  if (!fits_some_monitor(s.normal, monitors(true))) return;
   GtkWindow* gtk = window.gtk();
   Rect target = live_geometry(gtk);
   if (flags & kSize) {

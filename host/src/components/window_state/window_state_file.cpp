@@ -99,6 +99,11 @@ bool on_some_monitor(const Rect& r, const std::vector<Rect>& monitors) {
   return false;
 }
 
+bool fits_some_monitor(const Rect& r, const std::vector<Rect>& work_areas) {
+  return std::any_of(work_areas.begin(), work_areas.end(),
+                     [&](const Rect& a) { return r.width <= a.width && r.height <= a.height; });
+}
+
 void Tracker::seed(const Rect& normal) {
   normal_ = normal;
   before_.reset();

@@ -62,6 +62,11 @@ shell::Result<std::uint32_t> read_flags(const shell::Payload& p, std::string_vie
 // monitors (one that was unplugged since is not).
 bool on_some_monitor(const Rect& r, const std::vector<Rect>& monitors);
 
+// A saved size is used only when it fits in one monitor's work area: a
+// state that does not (a size the page asked for before sizes were bounded,
+// a monitor unplugged since) is dropped whole, as if none was saved.
+bool fits_some_monitor(const Rect& r, const std::vector<Rect>& work_areas);
+
 // Follows one window's geometry and states as the toolkit reports them and
 // keeps its last normal geometry: a minimised, maximised or fullscreen
 // window's size and position never become the geometry it is restored to.

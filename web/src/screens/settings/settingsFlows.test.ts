@@ -103,12 +103,27 @@ describe("global shortcut", () => {
     await flows.changeShortcut("Ctrl+Alt+A");
     await flows.changeShortcut("Shift+H");
     await flows.changeShortcut("Ctrl+C");
+    await flows.changeShortcut("Alt+F4");
     expect(settings().globalShortcut).toBe("Ctrl+Alt+A");
     expect(f.toasts()).toEqual([
       "С одним Shift клавиша пропадёт из набора текста в других программах — добавьте Ctrl, Alt или Super",
-      "Ctrl+C — системное сочетание для правки текста, выберите другое",
+      "Ctrl+C занято самими программами (сохранение, закрытие, копирование и подобное) — выберите другое",
+      "Alt+F4 — сочетание рабочего стола (переключение и закрытие окон, блокировка экрана), выберите другое",
     ]);
     const asked = f.ipc.calls.filter((c) => c.cmd.startsWith("plugin:global-shortcut|")).map((c) => c.cmd);
     expect(asked).toEqual(["plugin:global-shortcut|register"]);
+  });
+
+  it.each([
+    [
+      "Ctrl+S",
+      "invalid shortcut `Ctrl+S`: it is a shortcut other programs use themselves",
+      /занято самими программами/,
+    ],
+    ["Ctrl+Alt+T", "`Ctrl+Alt+T` is already taken by another program", /^Ctrl\+Alt\+T занято другим приложением/],
+    ["F5", "invalid shortcut `F5`: a function key alone is used by other programs", /^F5 без модификаторов/],
+    ["Ctrl+Alt+U", "cannot register `Ctrl+Alt+U`: global shortcuts need an X11 display", /X11 display/],
+  ])("a stored %s that is not held says why at start", (keys, hostError, said) => {
+    expect(flows.shortcutStartText(keys, hostError)).toMatch(said);
   });
 });

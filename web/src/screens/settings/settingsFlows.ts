@@ -5,7 +5,7 @@ import { resolveLanguage, storeLanguage, uiLanguage, uiText } from "../../i18n/l
 import { autostartEnabled, registerGlobalShortcut, setAutostart } from "../../platform/bridge";
 import { dataStore } from "../../store/dataStore";
 import { showSnackbar } from "../../ui/snackbars";
-import { shortcutRefusal } from "./shortcutFromKeyEvent";
+import { shortcutRefusal, type ShortcutRefusal } from "./shortcutFromKeyEvent";
 
 export interface LanguageDeps {
   reload(): void;
@@ -61,6 +61,29 @@ export async function changeAutostart(on: boolean): Promise<void> {
   await dataStore.getState().updateSettings({ autostart: state });
 }
 
+/** Why `keys` is not taken, in the page's language. */
+export function shortcutRefusalText(refusal: ShortcutRefusal, keys: string): string {
+  const t = uiText.settings;
+  switch (refusal) {
+    case "shiftAlone":
+      return t.shortcutShiftAlone;
+    case "programs":
+      return t.shortcutPrograms(keys);
+    case "desktop":
+      return t.shortcutDesktop(keys);
+    case "functionKey":
+      return t.shortcutFunctionKey(keys);
+  }
+}
+
+/** What the start says when the stored shortcut could not be held. */
+export function shortcutStartText(keys: string, hostError: string): string {
+  const refusal = shortcutRefusal(keys);
+  if (refusal) return shortcutRefusalText(refusal, keys);
+  if (hostError.includes("already taken by another program")) return uiText.settings.shortcutBusyStart(keys);
+  return uiText.settings.shortcutFailedStart(keys, hostError);
+}
+
 /**
  * Registers first and saves only what registered; a refusal restores the
  * previous one. A combination the desktop never takes is explained, not tried.
@@ -68,11 +91,11 @@ export async function changeAutostart(on: boolean): Promise<void> {
 export async function changeShortcut(next: string): Promise<void> {
   const refusal = shortcutRefusal(next);
   if (refusal) {
-    showSnackbar(refusal === "shiftAlone" ? uiText.settings.shortcutShiftAlone : uiText.settings.shortcutEditing(next));
+    showSnackbar(shortcutRefusalText(refusal, next));
     return;
   }
   const previous = dataStore.getState().settings.globalShortcut;
-  if (await registerGlobalShortcut(next)) {
+  if ((await registerGlobalShortcut(next)) === true) {
     await dataStore.getState().updateSettings({ globalShortcut: next });
     return;
   }

@@ -1,6 +1,8 @@
 // The accelerator text of a key press, by the physical key: a Russian layout
 // gives the same "Ctrl+Alt+S" as an English one.
 
+import reserved from "./reservedShortcuts.json";
+
 export type ShortcutKeyEvent = Pick<KeyboardEvent, "code" | "ctrlKey" | "altKey" | "shiftKey" | "metaKey">;
 
 const NAMED: Readonly<Record<string, string>> = {
@@ -47,35 +49,29 @@ export function shortcutFromKeyEvent(event: ShortcutKeyEvent): string | null {
 }
 
 /** Why the desktop will not take it as a global shortcut (the host's rule), or null. */
-export type ShortcutRefusal = "shiftAlone" | "editing";
+export type ShortcutRefusal = "shiftAlone" | "programs" | "desktop" | "functionKey";
 
-// What text fields do with Ctrl or Ctrl+Shift: copy, paste, cut, undo and
-// redo, select all, and moving or deleting by words.
-const EDITING_KEYS = new Set([
-  "A",
-  "C",
-  "V",
-  "X",
-  "Y",
-  "Z",
-  "Insert",
-  "Backspace",
-  "Delete",
-  "Left",
-  "Right",
-  "Up",
-  "Down",
-  "Home",
-  "End",
-]);
+const MODIFIER_ORDER = ["Ctrl", "Alt", "Shift", "Super"];
+
+// What other programs and the desktop keep for themselves, one list with the
+// host (its table is checked against this file).
+const RESERVED: ReadonlyMap<string, ShortcutRefusal> = new Map(
+  reserved.rules.flatMap((rule) =>
+    rule.modifiers.flatMap((mods) =>
+      rule.keys.map((key): [string, ShortcutRefusal] => [
+        mods ? `${mods}+${key}` : key,
+        rule.reason as ShortcutRefusal,
+      ]),
+    ),
+  ),
+);
 
 export function shortcutRefusal(accelerator: string): ShortcutRefusal | null {
   const parts = accelerator.split("+");
   const key = parts.pop() ?? "";
-  const mods = new Set(parts);
+  const mods = MODIFIER_ORDER.filter((m) => parts.includes(m));
   const functionKey = /^F([1-9]|1[0-9]|2[0-4])$/.test(key);
   // Shift alone still types in every other program: capitals, signs, a space.
-  if (mods.size === 1 && mods.has("Shift") && !functionKey) return "shiftAlone";
-  const ctrlOnly = mods.has("Ctrl") && [...mods].every((m) => m === "Ctrl" || m === "Shift");
-  return ctrlOnly && EDITING_KEYS.has(key) ? "editing" : null;
+  if (mods.length === 1 && mods[0] === "Shift" && !functionKey) return "shiftAlone";
+  return RESERVED.get([...mods, key].join("+")) ?? null;
 }
