@@ -22,7 +22,7 @@ const texts = {
     greeting: "Good morning",
     now: "Now",
     untilEnd: "Until the end",
-    left: "1h",
+    left: "1 h",
     week: "This week",
     done: "17% done",
     free: "Free slots",
