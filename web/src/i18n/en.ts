@@ -396,6 +396,8 @@ export const enText = {
     nothing: "Nothing found",
   },
   io: {
+    openDialogTitle: "Open file",
+    openDialogAccept: "Open",
     saveDialogTitle: "Save file",
     saveDialogAccept: "Save",
     saveDialogCancel: "Cancel",

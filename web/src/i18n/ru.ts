@@ -394,6 +394,8 @@ export const ruText = {
     nothing: "Ничего не нашлось",
   },
   io: {
+    openDialogTitle: "Открыть файл",
+    openDialogAccept: "Открыть",
     saveDialogTitle: "Сохранить файл",
     saveDialogAccept: "Сохранить",
     saveDialogCancel: "Отмена",
