@@ -71,6 +71,10 @@ key() { sed -n "s/^$1=//p" "$entry"; }
 check "Exec is the installed binary" test "$(key Exec)" = /usr/bin/trelvik
 check "Icon is the themed icon's name" test "$(key Icon)" = $ID
 check "Categories" test "$(key Categories)" = "Office;Calendar;"
+# English by default, Russian beside it, as in the AppStream entry; the comment says what the name does not.
+check "Name" test "$(key Name)" = Trelvik
+check "Comment in English" test "$(key Comment)" = "Tracker of any schedules"
+check "Comment in Russian" test "$(key 'Comment\[ru\]')" = "Трекер любых расписаний"
 
 # The package, from the same build.
 (cd "$BUILD" && cpack -G DEB -B "$tmp/deb" >/dev/null)

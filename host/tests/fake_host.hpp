@@ -11,6 +11,7 @@
 
 struct FakeWindow {
   bool visible = false, minimized = false, focused = false;
+  std::string title;
 };
 
 class FakeHost : public trelvik::HostApi {
@@ -48,7 +49,7 @@ class FakeHost : public trelvik::HostApi {
     op("create", options.label);
     if (!failing_create.empty()) return shell::err(failing_create);
     if (has_window(options.label)) return shell::err("a window with the label `" + options.label + "` already exists");
-    windows[options.label] = FakeWindow{options.visible, false, false};
+    windows[options.label] = FakeWindow{options.visible, false, false, options.title};
     return shell::ok_status();
   }
   void show(std::string_view l) override {
@@ -77,6 +78,10 @@ class FakeHost : public trelvik::HostApi {
   void unminimize(std::string_view l) override {
     op("unminimize", l);
     if (auto it = windows.find(l); it != windows.end()) it->second.minimized = false;
+  }
+  void set_title(std::string_view l, const std::string& title) override {
+    op("set_title", l);
+    if (auto it = windows.find(l); it != windows.end()) it->second.title = title;
   }
   void set_focus(std::string_view l) override {
     op("set_focus", l);

@@ -93,8 +93,8 @@ TEST(WidgetWindow, CloseAndPrepare) {
   AppState state;
   close_widget_window(host, state);  // no window: nothing to hide
   EXPECT_TRUE(host.log.empty());
-  ASSERT_TRUE(prepare_widget_window(host).ok());
-  ASSERT_TRUE(prepare_widget_window(host).ok());
+  ASSERT_TRUE(prepare_widget_window(host, state).ok());
+  ASSERT_TRUE(prepare_widget_window(host, state).ok());
   EXPECT_EQ(host.log, (std::vector<std::string>{"create widget"})) << "prepared once, then left alone";
   EXPECT_FALSE(state.widget_wanted);
   EXPECT_FALSE(*host.is_visible("widget"));
@@ -104,6 +104,21 @@ TEST(WidgetWindow, CloseAndPrepare) {
   EXPECT_FALSE(state.widget_wanted);
   EXPECT_FALSE(*host.is_visible("widget"));
   EXPECT_TRUE(host.has_window("widget")) << "only hidden, so its page stays loaded";
+}
+
+TEST(WidgetWindow, TakesItsTitleInThePagesLanguageBeforeAndAfterItExists) {
+  FakeHost host;
+  AppState state;
+  ASSERT_TRUE(prepare_widget_window(host, state).ok());
+  EXPECT_EQ(host.windows["widget"].title, "Мини-виджет") << "the configured title until the page speaks";
+  set_widget_title(host, state, "Mini widget");
+  EXPECT_EQ(host.windows["widget"].title, "Mini widget");
+
+  FakeHost later;
+  set_widget_title(later, state, "Mini widget");
+  EXPECT_TRUE(later.log.empty()) << "no window to retitle yet";
+  ASSERT_TRUE(toggle_widget_window(later, state).ok());
+  EXPECT_EQ(later.windows["widget"].title, "Mini widget");
 }
 
 struct Answer {

@@ -2,7 +2,7 @@
 // event flows, in the main window on the browser's preview data.
 import assert from "node:assert/strict";
 import { describe, it } from "node:test";
-import { dialog, storedEvent, withApp, type App } from "./flowsFixture";
+import { dialog, standardEvents, storedEvent, withApp, type App } from "./flowsFixture";
 
 async function eventsOf(app: App) {
   return (await app.stored()).events;
@@ -83,6 +83,75 @@ describe("creating an event", () => {
       const search = page.getByRole("dialog").getByRole("textbox");
       await search.waitFor();
       assert.equal(await search.inputValue(), "set");
+    });
+  });
+
+  it("saves with Ctrl+Enter and closes with Esc after «Ещё поля» took the focus with it", async () => {
+    await withApp({}, async (app) => {
+      const { page } = app;
+      const editor = dialog(page, "Новое событие");
+      const revealMore = async (title: string) => {
+        await page.keyboard.press("Control+KeyN");
+        await page.getByRole("textbox", { name: "Название" }).fill(title);
+        await page.getByRole("button", { name: "Ещё поля" }).click();
+        await page.getByRole("textbox", { name: "Теги" }).waitFor();
+        // The pressed button is gone, and the focus with it: no field of the form holds it.
+        assert.equal(
+          await page.evaluate(() => document.activeElement?.closest("input, textarea, button") ?? null),
+          null,
+        );
+      };
+      await revealMore("Зачёт");
+      await page.keyboard.press("Control+Enter");
+      await editor.waitFor({ state: "detached" });
+      await storedWhen(app, (list) => list.some((e) => e.title === "Зачёт"));
+
+      await revealMore("Черновик");
+      await page.keyboard.press("Escape");
+      await editor.waitFor({ state: "detached" });
+      assert.deepEqual((await eventsOf(app)).map((e) => e.title).sort(), ["Встреча", "Зачёт", "Лекция"]);
+    });
+  });
+
+  it("checks a series' first real occurrence for overlaps, not the day it starts on", async () => {
+    const events = [
+      ...standardEvents,
+      storedEvent({ id: "fri", title: "Стендап", start: "2026-03-06T10:00", end: "2026-03-06T11:00" }),
+      storedEvent({ id: "sat", title: "Субботник", start: "2026-03-07T11:00", end: "2026-03-07T12:00" }),
+    ];
+    await withApp({ events }, async (app) => {
+      const { page } = app;
+      const notice = () =>
+        page.evaluate(
+          () =>
+            [...document.querySelectorAll('[role="dialog"] p')]
+              .map((p) => p.textContent ?? "")
+              .find((t) => t.startsWith("Пересекается")) ?? null,
+        );
+      const day = (name: string) => page.getByRole("button", { name, exact: true });
+      await page.keyboard.press("Control+KeyN");
+      await page.getByRole("textbox", { name: "Название" }).fill("Планёрка");
+      await page.getByRole("button", { name: "Дата", exact: true }).click();
+      await page.locator('[data-day="2026-03-06"]').click();
+      await page.waitForFunction(() => !document.querySelector('[role="grid"]'));
+      // 10:30–11:30 on Friday, one-off.
+      assert.equal(await notice(), "Пересекается с «Стендап» 10:00–11:00");
+      await page.getByRole("radio", { name: "По дням недели" }).click();
+      await day("Пт").click();
+      await day("Вс").click();
+      // Sundays only: the first occurrence is on the 8th, a free day.
+      assert.equal(await notice(), null);
+      await day("Вс").click();
+      await day("Сб").click();
+      assert.equal(await notice(), "Пересекается с «Субботник» 11:00–12:00");
+      await page.keyboard.press("Control+Enter");
+      await dialog(page, "Новое событие").waitFor({ state: "detached" });
+      const saved = await storedWhen(app, (list) => list.some((e) => e.title === "Планёрка"));
+      assert.deepEqual(saved.find((e) => e.title === "Планёрка")?.recurrence, {
+        kind: "weekly",
+        days: [6],
+        interval: 1,
+      });
     });
   });
 

@@ -3,7 +3,7 @@
 // slots of the coming days.
 import assert from "node:assert/strict";
 import { describe, it } from "node:test";
-import { storedEvent, withApp } from "./flowsFixture";
+import { NOW, storedEvent, withApp } from "./flowsFixture";
 
 process.env.TZ = "Europe/Moscow";
 
@@ -22,7 +22,7 @@ const texts = {
     greeting: "Good morning",
     now: "Now",
     untilEnd: "Until the end",
-    left: "1h",
+    left: "1 h",
     week: "This week",
     done: "17% done",
     free: "Free slots",
@@ -83,3 +83,27 @@ for (const lang of ["ru", "en"] as const) {
     });
   });
 }
+
+describe("a free focus session", () => {
+  it("takes the name of the language the page is in, not the one it was started in", async () => {
+    await withApp({ lang: "en", view: "home", events: [] }, async (app) => {
+      const { page } = app;
+      const now = new Date(NOW).getTime();
+      // Started on the Russian page, as browser storage keeps it.
+      await page.evaluate((session) => localStorage.setItem("trelvik.focus", JSON.stringify(session)), {
+        eventKey: "free",
+        eventTitle: "Свободный помодоро",
+        eventEnd: now + 43_200_000,
+        phase: "work",
+        phaseStart: now,
+        phaseEnd: now + 25 * 60_000,
+        pausedLeft: null,
+        round: 1,
+      });
+      await page.reload();
+      const card = page.getByRole("region", { name: "Focus" });
+      await card.getByText("Free pomodoro").waitFor();
+      assert.ok(!(await card.innerText()).includes("Свободный"), await card.innerText());
+    });
+  });
+});

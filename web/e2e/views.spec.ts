@@ -256,6 +256,28 @@ describe("Week", () => {
     });
   }
 
+  it("closes every tooltip when a dialog opens over it", async () => {
+    await withView({ lang: "en", view: "week", list: events("10:00-11:00") }, async (page) => {
+      const tips = () => page.$$eval('[role="tooltip"]', (els) => els.map((e) => e.textContent ?? ""));
+      // The block's tip and a button's, each under a pointer that stays put while the
+      // editor opens (as it does when a click's release opens the editor after the
+      // tip came back, or from the keyboard): no pointer event ever moves them away.
+      for (const [anchor, tip] of [
+        [page.locator(`[data-occurrence="A:${DAY}"]`), "Event A"],
+        [page.getByRole("button", { name: "Find free time" }), "Find free time"],
+      ] as const) {
+        await anchor.hover();
+        await page.waitForSelector(`[role="tooltip"]:has-text("${tip}")`);
+        await page.keyboard.press("Control+KeyN");
+        await page.waitForSelector('[role="dialog"]');
+        await page.waitForSelector('[role="tooltip"]', { state: "detached", timeout: 2000 }).catch(() => undefined);
+        assert.deepEqual(await tips(), [], tip);
+        await page.keyboard.press("Escape");
+        await page.waitForSelector('[role="dialog"]', { state: "detached" });
+      }
+    });
+  });
+
   it("draws an overnight event in both columns", async () => {
     await withView({ lang: "en", view: "week", list: events("2026-03-03T22:00/2026-03-04T02:00") }, async (page) => {
       await page.waitForSelector('[data-day-column="2026-03-03"] [data-occurrence="A:2026-03-03"]');

@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -21,6 +22,10 @@ struct AppState {
   // A tray host shows the icon, so a window closed to the tray can be found
   // again; written by the tray, read by the main window's close.
   std::atomic<bool> tray_shown{false};
+  // The widget window's title in the page's language, told with the tray's
+  // labels; empty until the page has said it.
+  std::mutex texts_mutex;  // guards widget_title
+  std::string widget_title;
 };
 
 }  // namespace trelvik

@@ -87,7 +87,7 @@ std::vector<CommandDef> build() {
                  return json(nullptr);
                }});
   t.push_back({"prepare_widget", true, {}, [](CommandContext& c, const ArgValues&) -> Result<json> {
-                 if (auto r = prepare_widget_window(c.host); !r) return shell::err(r.error());
+                 if (auto r = prepare_widget_window(c.host, c.state); !r) return shell::err(r.error());
                  return json(nullptr);
                }});
   t.push_back({"widget_ready", false, {}, [](CommandContext& c, const ArgValues&) -> Result<json> {
@@ -99,6 +99,8 @@ std::vector<CommandDef> build() {
                [](CommandContext& c, const ArgValues& a) -> Result<json> {
                  if (c.tray)
                    c.tray->set_labels({a[0].get<std::string>(), a[1].get<std::string>(), a[2].get<std::string>()});
+                 // The tray's widget item names the widget's window too.
+                 set_widget_title(c.host, c.state, a[1].get<std::string>());
                  return json(nullptr);
                }});
   t.push_back({"set_tray_tooltip", false, {{"text", Text}}, [](CommandContext& c, const ArgValues& a) -> Result<json> {

@@ -58,6 +58,7 @@ class HostApi {
   virtual void minimize(std::string_view label) = 0;
   virtual void unminimize(std::string_view label) = 0;
   virtual void set_focus(std::string_view label) = 0;
+  virtual void set_title(std::string_view label, const std::string& title) = 0;
 
   // Saves the state of every tracked window with all six flags.
   virtual shell::Status save_window_state() = 0;

@@ -82,6 +82,12 @@ std::optional<MonitorArea> ShellHost::current_monitor(std::string_view label) {
   });
 }
 
+void ShellHost::set_title(std::string_view label, const std::string& title) {
+  app_.run_on_main_sync([&] {
+    if (auto* w = app_.window(label)) w->set_title(title);
+  });
+}
+
 void ShellHost::set_position(std::string_view label, int x, int y) {
   app_.run_on_main_sync([&] {
     if (auto* w = app_.window(label)) w->set_position(x, y);

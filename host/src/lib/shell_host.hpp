@@ -40,6 +40,7 @@ class ShellHost : public HostApi {
   void minimize(std::string_view label) override;
   void unminimize(std::string_view label) override;
   void set_focus(std::string_view label) override;
+  void set_title(std::string_view label, const std::string& title) override;
   shell::Status save_window_state() override;
   void exit(int code) override;
   void restart() override { actions_.restart(); }

@@ -1,6 +1,7 @@
 #include "lib/widget_window.hpp"
 
 #include <cmath>
+#include <mutex>
 
 namespace trelvik {
 
@@ -14,8 +15,23 @@ LogicalPoint widget_first_position(const MonitorArea& m) {
   return {static_cast<int>(std::lround(m.width / scale - kFromRight)), kFromTop};
 }
 
-shell::Status create_widget_window(HostApi& host) {
-  if (auto built = host.create_window(config::kWidgetWindow); !built) {
+std::string widget_title(AppState& state) {
+  std::lock_guard lock(state.texts_mutex);
+  return state.widget_title;
+}
+
+void set_widget_title(HostApi& host, AppState& state, const std::string& title) {
+  {
+    std::lock_guard lock(state.texts_mutex);
+    state.widget_title = title;
+  }
+  if (host.has_window(kWidgetLabel)) host.set_title(kWidgetLabel, title);
+}
+
+shell::Status create_widget_window(HostApi& host, AppState& state) {
+  shell::WindowOptions options = config::kWidgetWindow;
+  if (auto title = widget_title(state); !title.empty()) options.title = std::move(title);
+  if (auto built = host.create_window(options); !built) {
     // Another toggle made it a moment ago: that one places it.
     return host.has_window(kWidgetLabel) ? shell::ok_status() : built;
   }
@@ -29,7 +45,7 @@ shell::Status create_widget_window(HostApi& host) {
 shell::Status toggle_widget_window(HostApi& host, AppState& state) {
   if (!host.has_window(kWidgetLabel)) {
     state.widget_wanted = true;
-    return create_widget_window(host);
+    return create_widget_window(host, state);
   }
   if (host.is_visible(kWidgetLabel) == std::optional<bool>(true)) {
     state.widget_wanted = false;
@@ -51,9 +67,9 @@ void close_widget_window(HostApi& host, AppState& state) {
   if (host.has_window(kWidgetLabel)) host.hide(kWidgetLabel);
 }
 
-shell::Status prepare_widget_window(HostApi& host) {
+shell::Status prepare_widget_window(HostApi& host, AppState& state) {
   if (host.has_window(kWidgetLabel)) return shell::ok_status();
-  return create_widget_window(host);
+  return create_widget_window(host, state);
 }
 
 }  // namespace trelvik

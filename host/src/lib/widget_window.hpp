@@ -2,6 +2,7 @@
 // hidden; its page shows it itself once it has loaded, when it is wanted.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "config/windows.hpp"
@@ -18,9 +19,13 @@ inline constexpr std::string_view kWidgetLabel = config::kWidgetLabel;
 // desktop coordinates (the monitor's own origin is not added).
 LogicalPoint widget_first_position(const MonitorArea& monitor);
 
-// Builds the hidden window and puts it at its first place (a failed
-// placement leaves it where the shell put it).
-shell::Status create_widget_window(HostApi& host);
+// Builds the hidden window, titled in the page's language once the page has
+// said it, and puts it at its first place (a failed placement leaves it where
+// the shell put it).
+shell::Status create_widget_window(HostApi& host, AppState& state);
+
+// Keeps the title for the window to come and retitles the one there is.
+void set_widget_title(HostApi& host, AppState& state, const std::string& title);
 
 // Absent: wanted, then created (its page shows it). Visible: not wanted,
 // hidden. Hidden (or unknown): wanted, shown without taking the focus; a
@@ -31,6 +36,6 @@ shell::Status toggle_widget_window(HostApi& host, AppState& state);
 void close_widget_window(HostApi& host, AppState& state);
 
 // Creates the hidden window when absent; `widget_wanted` is left alone.
-shell::Status prepare_widget_window(HostApi& host);
+shell::Status prepare_widget_window(HostApi& host, AppState& state);
 
 }  // namespace trelvik

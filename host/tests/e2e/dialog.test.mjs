@@ -4,7 +4,7 @@
 // typed into the GTK dialogs on a display of this test's own.
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
-import { lstatSync, mkdirSync, readFileSync, symlinkSync, writeFileSync } from "node:fs";
+import { lstatSync, mkdirSync, readdirSync, readFileSync, symlinkSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { Program, freshEnv } from "../../../testkit/program.mjs";
 import {
@@ -317,34 +317,74 @@ test("alert is a native message dialog the page waits on", async () => {
   assert.ok((await pageValue("__alert")) >= 500, "alert returned only after the dialog was closed");
 });
 
-test("an export's save dialog is titled in the program's language", async () => {
-  // Russian whatever the system's language; the page takes it at its next load.
-  await s.navigate("trelvik://localhost/index.html?view=import");
-  await s.dataReady();
-  await s.executeAsync(`const done = arguments[0];
-    localStorage.setItem("trelvik.lang", "ru");
-    window.__TRELVIK_DATA__.getState().updateSettings({ language: "ru" }).then(done, done);`);
-  await s.navigate("trelvik://localhost/index.html?view=import");
-  await s.dataReady();
-  const click = (selector, text) =>
-    s
-      .waitFor(() =>
-        s.execute(
-          `const b = [...document.querySelectorAll(arguments[0])].find((x) => x.textContent.includes(arguments[1]));
+// The import screen in a language, whatever the system's; the page takes it at its next load.
+async function importScreenIn(lang, p = s) {
+  await p.navigate("trelvik://localhost/index.html?view=import");
+  await p.dataReady();
+  await p.executeAsync(
+    `const done = arguments[1];
+    localStorage.setItem("trelvik.lang", arguments[0]);
+    window.__TRELVIK_DATA__.getState().updateSettings({ language: arguments[0] }).then(done, done);`,
+    [lang],
+  );
+  await p.navigate("trelvik://localhost/index.html?view=import");
+  await p.dataReady();
+}
+
+const click = (selector, text, p = s) =>
+  p
+    .waitFor(() =>
+      p.execute(
+        `const b = [...document.querySelectorAll(arguments[0])].find((x) => x.textContent.includes(arguments[1]));
         // A tab is chosen as its button goes down.
         b?.dispatchEvent(new MouseEvent("mousedown", { bubbles: true, button: 0 }));
         b?.click();
         return b !== undefined;`,
-          [selector, text],
-        ),
-      )
-      .catch(async (e) => {
-        const shown = await s.execute("return document.body.innerText.slice(0, 300)");
-        throw new Error(`${e.message}: no ${text} in ${JSON.stringify(shown)}`);
-      });
+        [selector, text],
+      ),
+    )
+    .catch(async (e) => {
+      const shown = await p.execute("return document.body.innerText.slice(0, 300)");
+      throw new Error(`${e.message}: no ${text} in ${JSON.stringify(shown)}`);
+    });
+
+test("an export's save dialog is titled in the program's language", async () => {
+  await importScreenIn("ru");
   await click("[role=tab]", "Экспорт и бэкап");
   await click("button", "Календарь .ics");
   const id = await waitForDialog("Сохранить файл", env, pid);
   await send(id, ["Escape"], env);
   await waitUntil(() => !isViewable(id, env), 10000, "the dialog to close");
+});
+
+test("both file dialogs speak the program's language and open in the home folder, then in the last one used", async () => {
+  // A program of its own: the other tests' picks are this one's last folder.
+  const mine = freshEnv({ display });
+  const p = await Program.start({ env: mine.env, ready: "ipc" });
+  try {
+    const [myPid] = p.pids();
+    await importScreenIn("en", p);
+    const home = mine.env.HOME;
+    const exports = join(home, "Exports");
+    mkdirSync(exports, { recursive: true });
+    const icsIn = (dir) => readdirSync(dir).filter((f) => f.endsWith(".ics"));
+
+    // The proposed name alone, taken as it is: written where the dialog opened.
+    await click("[role=tab]", "Export & backup", p);
+    await click("button", "Calendar .ics", p);
+    await send(await waitForDialog("Save file", env, myPid), ["Return"], env);
+    await waitUntil(() => icsIn(home).length === 1, 10000, `the export in ${home}`);
+
+    // Saved elsewhere by a typed path, that folder is the next dialog's.
+    await click("button", "Calendar .ics", p);
+    await pickInChooser("Save file", join(exports, "week.ics"), env, myPid, { save: true });
+    await waitUntil(() => icsIn(exports).length === 1, 10000, "the export in Exports");
+
+    // The open dialog takes a bare name from the folder it opened in (it stays open on a name it cannot find).
+    await click("[role=tab]", "From a file", p);
+    await click("button", "iCalendar file", p);
+    await pickInChooser("Open file", "week.ics", env, myPid);
+  } finally {
+    await p.stop();
+  }
 });

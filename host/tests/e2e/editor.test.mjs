@@ -4,7 +4,9 @@
 // kept while its height changes, and no block cutting a title line through.
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
+import { execFileSync } from "node:child_process";
 import { Program, freshEnv } from "../../../testkit/program.mjs";
+import { geometry, windowRole, windowsNamed } from "../../../testkit/x11.mjs";
 
 let s;
 before(async () => {
@@ -145,4 +147,41 @@ test("a week block shows whole title lines only", async () => {
     ),
   );
   assert.deepEqual(cut, []);
+});
+
+// WebKitGTK moves no hover when a dialog appears under a pointer that stays
+// put, so the tip of the block it rests on would stay above the editor.
+test("a week block's tip does not stay above the editor opened under it", async () => {
+  await resize(1240, 800);
+  await openView("week", "ru");
+  const main = windowsNamed("Trelvik", s.env, s.pids()[0]).find((id) => windowRole(id, s.env) === "main");
+  assert.ok(main, "the main window");
+  const spot = await s.waitFor(() =>
+    s.execute(`const b = [...document.querySelectorAll("[data-occurrence]")].find((e) => {
+        const r = e.getBoundingClientRect();
+        return r.height > 24 && r.width > 24 && r.top > 120 && r.bottom < innerHeight - 20;
+      });
+      if (!b) return null;
+      const r = b.getBoundingClientRect();
+      return [Math.round(r.left + r.width / 2), Math.round(r.top + 12)];`),
+  );
+  const win = geometry(main, s.env);
+  execFileSync("xdotool", ["mousemove", "--sync", String(win.x + spot[0]), String(win.y + spot[1])], { env: s.env });
+  await s.waitFor(() => s.execute("return document.querySelector('[role=tooltip]') !== null"), { timeout: 10000 });
+  // The shortcut, as the page's keyboard map receives it.
+  await s.execute(
+    "window.dispatchEvent(new KeyboardEvent('keydown', { code: 'KeyN', key: 'n', ctrlKey: true, bubbles: true })); return null",
+  );
+  await s.waitFor(() => s.execute("return document.querySelector('[role=dialog]') !== null"), { timeout: 10000 });
+  const tips = await s
+    .waitFor(() => s.execute("return document.querySelectorAll('[role=tooltip]').length === 0"), { timeout: 2000 })
+    .then(
+      () => 0,
+      () => s.execute("return document.querySelectorAll('[role=tooltip]').length"),
+    );
+  assert.equal(tips, 0, "a tip stands above the editor");
+  await s.execute(
+    "document.activeElement?.dispatchEvent(new KeyboardEvent('keydown', { key: 'Escape', bubbles: true })); return null",
+  );
+  await s.waitFor(() => s.execute("return document.querySelector('[role=dialog]') === null"), { timeout: 10000 });
 });

@@ -223,3 +223,49 @@ for (const wm of [true, false]) {
     }
   });
 }
+
+test("a title the pill cuts is read whole in the details, and a short one is not repeated", async () => {
+  // Before the morning digest's hour, so the test's toasts are the only ones.
+  const env = { ...freshEnv().env, TZ: "Europe/Moscow", TRELVIK_FIXED_CLOCK: "2026-12-16T06:00:00+03:00" };
+  let s;
+  try {
+    s = await Program.start({ env, ready: "data" });
+    const long = "Итоговая консультация перед экзаменом по математическому анализу в большой аудитории";
+    for (const toast of [
+      { ...reminder, id: "long-1", title: long, ttl: 0 },
+      { ...reminder, id: "short-1", ttl: 0 },
+    ])
+      assert.deepEqual(await s.invoke("show_toast", { toast }), { ok: null });
+    await waitUntil(() => toastWindow(env), 30000, "the toast window");
+    await s.handleOfPage("#toast");
+    const read = () =>
+      s.execute(`return [...document.querySelectorAll("[data-toast]")].map((t) => {
+        const line = t.querySelector("[data-toast-line]");
+        const whole = t.querySelector("[data-toast-title]");
+        const panel = t.querySelector("[data-toast-details]");
+        return {
+          id: t.dataset.toast,
+          cut: line.scrollWidth > line.clientWidth,
+          whole: whole ? whole.textContent : null,
+          // Wrapped over lines inside the panel, not cut again.
+          fits: whole ? whole.scrollWidth <= whole.clientWidth && whole.offsetHeight > 20 : null,
+          rest: panel ? [...panel.children].filter((d) => d !== whole).map((d) => d.textContent) : [],
+        };
+      })`);
+    const toasts = await waitUntil(
+      async () => {
+        const list = await read();
+        return list.length === 2 && list.every((t) => t.cut !== null) && list;
+      },
+      30000,
+      "both toasts drawn",
+    );
+    // The newest on top.
+    assert.deepEqual(toasts, [
+      { id: "short-1", cut: false, whole: null, fits: null, rest: ["Ауд. 5", "Иванов"] },
+      { id: "long-1", cut: true, whole: long, fits: true, rest: ["Ауд. 5", "Иванов"] },
+    ]);
+  } finally {
+    await s?.stop();
+  }
+});

@@ -378,3 +378,29 @@ for (const wm of [false, true]) {
     }
   });
 }
+
+test("in English the widget's window and the tray's menu speak English", async () => {
+  const host = await startTrayHost();
+  const { env } = freshEnv();
+  let s;
+  try {
+    s = await Program.start({ env, ready: "shown" });
+    // The language is a setting; the page takes it at its next load and tells the host its texts.
+    await s.executeAsync(`const done = arguments[0];
+      localStorage.setItem("trelvik.lang", "en");
+      window.__TRELVIK_DATA__.getState().updateSettings({ language: "en" }).then(done, done);`);
+    await s.navigate("trelvik://localhost/index.html");
+    await s.dataReady();
+    await host.waitForItem(10000);
+    const labels = async () => (await host.menu()).map((i) => (i.type === "separator" ? "---" : i.label));
+    await s.waitFor(async () => (await labels())[0] === "Open", { timeout: 10000 });
+    assert.deepEqual(await labels(), ["Open", "Mini widget", "---", "Quit"]);
+    await openWidget(s);
+    const [pid] = appPids(env.HOME);
+    await waitUntil(() => windowsNamed("Mini widget", env, pid).length === 1, 10000, "the widget's window in English");
+    assert.deepEqual(windowsNamed(WIDGET_TITLE, env, pid), []);
+  } finally {
+    await s?.stop();
+    await host.stop();
+  }
+});

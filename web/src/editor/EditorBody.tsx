@@ -30,14 +30,12 @@ export function EditorBody({ session: s, titleRef }: EditorBodyProps) {
   const duration = formDurationMin(form);
   const remind = remindOptions(s.notifyBeforeMin);
 
-  // Ctrl+Enter anywhere saves; a plain Enter saves from a single-line field
-  // unless the control handled the key itself.
+  // A plain Enter saves from a single-line field unless the control handled the
+  // key itself; Ctrl+Enter is the dialog's, wherever the focus is.
   const onKeyDown = (e: KeyboardEvent<HTMLDivElement>) => {
-    if (e.key !== "Enter" || e.nativeEvent.isComposing) return;
+    if (e.key !== "Enter" || e.ctrlKey || e.metaKey || e.nativeEvent.isComposing) return;
     const target = e.target as HTMLElement;
-    const plainFromField =
-      !e.defaultPrevented && target.tagName === "INPUT" && (target as HTMLInputElement).type !== "checkbox";
-    if (e.ctrlKey || e.metaKey || plainFromField) {
+    if (!e.defaultPrevented && target.tagName === "INPUT" && (target as HTMLInputElement).type !== "checkbox") {
       e.preventDefault();
       void s.save();
     }

@@ -127,3 +127,25 @@ describe("the reminder choice", () => {
     expect(remindChoice()).toBeNull();
   });
 });
+
+describe("the repeat interval's words", () => {
+  // The interval's box stands between the words; they agree with its number.
+  const words = () => {
+    const stepper = document.querySelector<HTMLInputElement>('input[inputmode="numeric"]');
+    const row = stepper?.closest("div.flex-wrap");
+    const spans = [...(row?.querySelectorAll(":scope > span") ?? [])].map((s) => s.textContent);
+    return `${spans[0]} ${stepper?.value} ${spans[1]}`;
+  };
+
+  it.each([
+    ["daily", 1, "Каждый 1 день"],
+    ["daily", 3, "Каждые 3 дня"],
+    ["daily", 5, "Каждые 5 дней"],
+    ["weekly", 1, "Каждую 1 неделю"],
+    ["weekly", 2, "Каждые 2 недели"],
+  ] as const)("%s every %i", (kind, interval, text) => {
+    const recurrence = kind === "daily" ? { kind, interval } : { kind, interval, days: [3] };
+    open(makeEvent({ id: "r", start: "2026-03-04T10:00", end: "2026-03-04T11:00", recurrence }));
+    expect(words()).toBe(text);
+  });
+});

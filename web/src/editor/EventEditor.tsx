@@ -1,6 +1,6 @@
 // The one dialog in which an event is created or changed. Saving and deleting
 // go through the event flows; the editor only builds the data.
-import { useRef } from "react";
+import { useEffect, useRef } from "react";
 import { pourTypedKeys } from "../app/typedKeys";
 import { uiText } from "../i18n/language";
 import { Modal } from "../ui/kit/Modal";
@@ -31,6 +31,21 @@ function EditorDialog({ target }: { target: EditorTarget }) {
     const title = titleInput.current;
     if (title && !title.closest('[role="dialog"]')?.contains(document.activeElement)) title.focus();
   });
+  // Ctrl+Enter saves wherever the focus is, also when it fell out of the form
+  // (a pressed button that unmounted), unless a question stands above the editor.
+  const save = useRef(session.save);
+  save.current = session.save;
+  useEffect(() => {
+    const onKey = (e: KeyboardEvent) => {
+      if (e.key !== "Enter" || !(e.ctrlKey || e.metaKey) || e.isComposing) return;
+      const ui = uiStore.getState();
+      if (ui.editor !== target || ui.confirm !== null || ui.series !== null || ui.palette) return;
+      e.preventDefault();
+      void save.current();
+    };
+    window.addEventListener("keydown", onKey);
+    return () => window.removeEventListener("keydown", onKey);
+  }, [target]);
   // The title takes what was typed from the shortcut on.
   const focusTitle = () => {
     titleInput.current?.focus();

@@ -22,6 +22,8 @@ export function RepeatBlock({ form, update, weekStart }: RepeatBlockProps) {
   const toggleDay = (day: number) =>
     update({ days: form.days.includes(day) ? form.days.filter((d) => d !== day) : [...form.days, day] });
 
+  const lead = form.repeat === "weekly" ? uiText.event.everyWeek(form.interval) : uiText.event.every(form.interval);
+
   return (
     <div className="flex flex-col gap-3">
       <SegmentedControl<RepeatKind>
@@ -57,13 +59,13 @@ export function RepeatBlock({ form, update, weekStart }: RepeatBlockProps) {
       )}
       {form.repeat !== "none" && (
         <div className="flex flex-wrap items-center gap-2 text-[13px] text-muted">
-          <span>{form.repeat === "weekly" && form.interval === 1 ? uiText.event.everyWeek : uiText.event.every}</span>
+          <span>{lead}</span>
           <NumberStepper
             value={form.interval}
             onChange={(interval) => update({ interval })}
             min={1}
             max={365}
-            label={uiText.event.every}
+            label={lead}
           />
           <span>{form.repeat === "weekly" ? uiText.event.weeks(form.interval) : uiText.event.days(form.interval)}</span>
           <span className="ml-2">{uiText.event.until}</span>

@@ -1,6 +1,7 @@
 // The editor's flat model of one event and its way back to event fields.
 import { timeMinutes, timeText } from "../model/clockTimes";
 import { DAY_MS, MINUTE_MS, dayNumberOf, wallClockText, weekdayOfDay } from "../model/dates";
+import { firstOccurrenceShift } from "../model/expansion";
 import type { EventDraft, Recurrence, Schedule, Template } from "../model/records";
 import { isWeekday } from "../model/recurrence";
 
@@ -157,13 +158,21 @@ export function formDurationMin(form: EditorForm): number | null {
   return span ? (span.end - span.start) / MINUTE_MS : null;
 }
 
-/** The form's start and end as moments, for the conflict preview; null when there is nothing to check. */
-export function formMoments(form: EditorForm): { start: Date; end: Date } | null {
+/**
+ * The start and end the conflict preview checks, as moments: a series' first
+ * occurrence, which need not fall on the form's date (a Friday start with only
+ * Saturday chosen); null when there is nothing to check or the series has no
+ * occurrence at all.
+ */
+export function formMoments(form: EditorForm, draft: EventDraft): { start: Date; end: Date } | null {
   if (form.allDay || form.date === "") return null;
   const span = formSpan(form);
   if (!span) return null;
+  const fields = formToEvent(form, draft);
+  const shift = firstOccurrenceShift({ ...fields, id: "", createdAt: "", updatedAt: "" });
+  if (shift === null) return null;
   const moment = (ms: number) => {
-    const t = new Date(ms);
+    const t = new Date(ms + shift * DAY_MS);
     return new Date(t.getUTCFullYear(), t.getUTCMonth(), t.getUTCDate(), t.getUTCHours(), t.getUTCMinutes());
   };
   return { start: moment(span.start), end: moment(span.end) };

@@ -78,7 +78,7 @@ export function useEditorSession(target: EditorTarget, keepFocus: () => void = (
   const validation = validationKey(form, schedules.length);
 
   const conflicts = useMemo(() => {
-    const span = formMoments(form);
+    const span = formMoments(form, target.draft);
     return span ? findConflicts(visibleEvents({ schedules, events }), span.start, span.end, target.id) : [];
   }, [form, schedules, events, target.id]);
   const suggestions = useMemo(() => tagCounts(events), [events]);

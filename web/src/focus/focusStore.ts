@@ -50,14 +50,22 @@ export function setFocusNotice(next: FocusNotice): FocusNotice {
   return previous;
 }
 
+/**
+ * The title a session shows: a free session's is the current language's name,
+ * not the text kept with it in browser storage when it started.
+ */
+export function focusTitle(session: FocusSession): string {
+  return session.eventKey === FREE_EVENT_KEY ? uiText.focus.free : session.eventTitle;
+}
+
 function giveNotice(event: FocusTickEvent, session: FocusSession): void {
   if (event === null) return;
   // The configured length, even when the session's end cut the phase short.
   const { workMin, breakMin } = focusDurations();
   const t = uiText.focus;
   if (event === "breakStarted") notice(t.breakTitle, t.breakBody(breakMin));
-  else if (event === "workStarted") notice(t.workTitle, t.workBody(workMin, session.eventTitle));
-  else notice(t.doneTitle, t.doneBody(session.eventTitle));
+  else if (event === "workStarted") notice(t.workTitle, t.workBody(workMin, focusTitle(session)));
+  else notice(t.doneTitle, t.doneBody(focusTitle(session)));
 }
 
 export const focusStore = create<FocusState>()((set, get) => {
@@ -105,7 +113,7 @@ export function focusTrayText(now: Date, session: FocusSession | null = focusSto
   if (!session) return null;
   const minutes = Math.ceil(focusRemaining(session, now.getTime()) / 60_000);
   return session.phase === "work"
-    ? uiText.focus.trayWork(session.eventTitle, minutes)
+    ? uiText.focus.trayWork(focusTitle(session), minutes)
     : uiText.focus.trayBreak(minutes);
 }
 

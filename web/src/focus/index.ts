@@ -1,5 +1,5 @@
 export * from "./focusSession";
-export { focusStore, focusTrayText } from "./focusStore";
+export { focusStore, focusTitle, focusTrayText } from "./focusStore";
 export { BREAK_COLOR, FocusRing } from "./FocusRing";
 export { LabelledFocusDial } from "./LabelledFocusDial";
 export { clockDigits, RollingClock } from "./RollingClock";

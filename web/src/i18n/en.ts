@@ -6,10 +6,12 @@ function events(n: number): string {
   return `${n} ${englishPlural(n, "event")}`;
 }
 
+// One form for every length of time, as the minutes read elsewhere ("In 5 min"):
+// "45 min", "2 h", "1 h 30 min".
 function duration(minutes: number): string {
   const { h, m } = splitDuration(minutes);
-  if (h !== 0 && m !== 0) return `${h}h ${m}m`;
-  if (h !== 0) return `${h}h`;
+  if (h !== 0 && m !== 0) return `${h} h ${m} min`;
+  if (h !== 0) return `${h} h`;
   return `${m} min`;
 }
 
@@ -22,9 +24,9 @@ function summary(s: SummaryInput, withDone: boolean = false): string {
   ]);
 }
 
-// Lead times are printed as plain numbers of hours: 90 minutes is "1.5h".
+// Lead times are printed as plain numbers of hours: 90 minutes is "1.5 h".
 function leadAmount(m: number): string {
-  return m >= 60 ? `${m / 60}h` : `${m} min`;
+  return m >= 60 ? `${m / 60} h` : `${m} min`;
 }
 
 function greeting(h: number): string {
@@ -123,10 +125,10 @@ export const enText = {
     repeatNone: "Does not repeat",
     repeatWeekly: "On weekdays",
     repeatDaily: "Every N days",
-    every: "Every",
+    every: (_n: number) => "Every",
     days: (n) => englishPlural(n, "day"),
     weeks: (n) => englishPlural(n, "week"),
-    everyWeek: "Every",
+    everyWeek: (_n: number) => "Every",
     until: "Until",
     untilNone: "No end date",
     location: "Location",
@@ -394,6 +396,8 @@ export const enText = {
     nothing: "Nothing found",
   },
   io: {
+    openDialogTitle: "Open file",
+    openDialogAccept: "Open",
     saveDialogTitle: "Save file",
     saveDialogAccept: "Save",
     saveDialogCancel: "Cancel",

@@ -25,12 +25,12 @@ describe("duration", () => {
     ["zero", 0, "0 мин", "0 min"],
     ["negative", -5, "0 мин", "0 min"],
     ["minutes only", 45, "45 мин", "45 min"],
-    ["hours only", 60, "1 ч", "1h"],
-    ["a whole day stays in hours", 1440, "24 ч", "24h"],
-    ["both", 90, "1 ч 30 мин", "1h 30m"],
-    ["both, one minute", 61, "1 ч 1 мин", "1h 1m"],
-    ["both, two hours", 125, "2 ч 5 мин", "2h 5m"],
-    ["rounds up to the hour", 59.6, "1 ч", "1h"],
+    ["hours only", 60, "1 ч", "1 h"],
+    ["a whole day stays in hours", 1440, "24 ч", "24 h"],
+    ["both", 90, "1 ч 30 мин", "1 h 30 min"],
+    ["both, one minute", 61, "1 ч 1 мин", "1 h 1 min"],
+    ["both, two hours", 125, "2 ч 5 мин", "2 h 5 min"],
+    ["rounds up to the hour", 59.6, "1 ч", "1 h"],
     ["rounds a half up", 29.5, "30 мин", "30 min"],
     ["rounds down below a half", 30.4, "30 мин", "30 min"],
     ["not a number", Number.NaN, "0 мин", "0 min"],
@@ -54,7 +54,7 @@ describe("summary", () => {
 
   it("joins count, time, done and the first two tags", () => {
     expect(ruText.summary(full, true)).toBe("3 события · 1 ч 30 мин · пройдено 2 · #a 2 · #b 1");
-    expect(enText.summary(full, true)).toBe("3 events · 1h 30m · 2 done · #a 2 · #b 1");
+    expect(enText.summary(full, true)).toBe("3 events · 1 h 30 min · 2 done · #a 2 · #b 1");
   });
 
   it("leaves the done count out unless asked for", () => {
@@ -71,9 +71,9 @@ describe("summary", () => {
 describe("lead-time labels", () => {
   it.each([
     [5, "За 5 мин", "5 min before"],
-    [60, "За 1 ч", "1h before"],
-    [90, "За 1.5 ч", "1.5h before"],
-    [120, "За 2 ч", "2h before"],
+    [60, "За 1 ч", "1 h before"],
+    [90, "За 1.5 ч", "1.5 h before"],
+    [120, "За 2 ч", "2 h before"],
     [1440, "За день", "1 day before"],
   ])("event.remindAt(%i)", (m, ru, en) => {
     expect(ruText.event.remindAt(m)).toBe(ru);
@@ -88,7 +88,7 @@ describe("lead-time labels", () => {
   it.each([
     [0, "Как в настройках (выкл.)", "Default (off)"],
     [10, "Как в настройках (10 мин)", "Default (10 min)"],
-    [120, "Как в настройках (2 ч)", "Default (2h)"],
+    [120, "Как в настройках (2 ч)", "Default (2 h)"],
   ])("event.remindDefault(%i)", (m, ru, en) => {
     expect(ruText.event.remindDefault(m)).toBe(ru);
     expect(enText.event.remindDefault(m)).toBe(en);
@@ -159,7 +159,7 @@ describe("texts with optional parts", () => {
     );
     expect(ruText.notify.body(10, "10:00", "")).toBe("Через 10 мин, в 10:00");
     expect(enText.notify.started("9:00 AM", "")).toBe("Already on — since 9:00 AM");
-    expect(enText.notify.body(90, "10:00", "Room 1")).toBe("In 1h 30m, at 10:00 · Room 1");
+    expect(enText.notify.body(90, "10:00", "Room 1")).toBe("In 1 h 30 min, at 10:00 · Room 1");
   });
 
   it("puts the first event of the digest on its own line", () => {

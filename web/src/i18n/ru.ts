@@ -122,10 +122,11 @@ export const ruText = {
     repeatNone: "Без повтора",
     repeatWeekly: "По дням недели",
     repeatDaily: "Каждые N дней",
-    every: "Каждые",
+    // The lead word agrees with the number: "Каждый 1 день", "Каждые 2 дня", "Каждые 5 дней".
+    every: (n: number) => russianPlural(n, "Каждый", "Каждые", "Каждые"),
     days: (n: number) => russianPlural(n, "день", "дня", "дней"),
     weeks: (n: number) => russianPlural(n, "неделю", "недели", "недель"),
-    everyWeek: "Каждую",
+    everyWeek: (n: number) => russianPlural(n, "Каждую", "Каждые", "Каждые"),
     until: "До даты",
     untilNone: "Без даты окончания",
     location: "Место",
@@ -393,6 +394,8 @@ export const ruText = {
     nothing: "Ничего не нашлось",
   },
   io: {
+    openDialogTitle: "Открыть файл",
+    openDialogAccept: "Открыть",
     saveDialogTitle: "Сохранить файл",
     saveDialogAccept: "Сохранить",
     saveDialogCancel: "Отмена",

@@ -1,8 +1,8 @@
 // Writing events as iCalendar text that other calendar programs read:
 // local (floating) times, daily and weekly series with their end dates and
 // excluded dates, lines folded at 75 octets.
-import { dayNumberOf, dayStart, shiftDate } from "../model/dates";
-import { expandEvent } from "../model/expansion";
+import { shiftDate } from "../model/dates";
+import { firstOccurrenceShift } from "../model/expansion";
 import type { Event, Schedule } from "../model/records";
 import { ICS_WEEKDAYS } from "./icsRead";
 
@@ -81,26 +81,6 @@ const icsDate = (text: string): string => text.slice(0, 10).replace(/-/g, "");
 /** "yyyy-MM-ddTHH:mm" to the floating "yyyyMMddTHHmmss". */
 const icsLocal = (text: string): string => `${icsDate(text)}T${text.slice(11, 13)}${text.slice(14, 16)}00`;
 
-/**
- * Days from a series' stored start to its first occurrence, or null when it
- * has none: a weekly series may start on a day that is not one of its days,
- * and its first dates may be excluded, while other programs take DTSTART as
- * the first occurrence.
- */
-function firstOccurrenceShift(event: Event): number | null {
-  const rule = event.recurrence;
-  if (rule.kind !== "daily" && rule.kind !== "weekly") return 0;
-  const startDay = dayNumberOf(event.start.slice(0, 10));
-  if (Number.isNaN(startDay)) return 0;
-  // Every excluded date can hide at most one occurrence, and each rule step holds at least one.
-  const step = rule.kind === "daily" ? rule.interval : 7 * rule.interval;
-  let lastDay = startDay + (event.exceptions.length + 1) * step + 7;
-  if (rule.until) lastDay = Math.min(lastDay, dayNumberOf(rule.until));
-  if (Number.isNaN(lastDay) || lastDay < startDay) return null;
-  const first = expandEvent(event, dayStart(startDay), dayStart(lastDay + 1))[0];
-  return first === undefined ? null : dayNumberOf(first.date) - startDay;
-}
-
 const shiftText = (text: string, days: number): string =>
   days === 0 ? text : `${shiftDate(text.slice(0, 10), days)}${text.slice(10)}`;
 
@@ -109,7 +89,11 @@ function writtenAsSeries(rule: Event["recurrence"]): boolean {
   return rule.kind === "daily" || (rule.kind === "weekly" && rule.days.length > 0);
 }
 
-/** The start and end the event is written with; null days when the series has no occurrence. */
+/**
+ * The start and end the event is written with, a series' from its first
+ * occurrence (other programs take DTSTART as one); null days when the series
+ * has no occurrence.
+ */
 function writtenSpan(event: Event): { start: string; end: string; shift: number | null } {
   const shift = writtenAsSeries(event.recurrence) ? firstOccurrenceShift(event) : 0;
   return { start: shiftText(event.start, shift ?? 0), end: shiftText(event.end, shift ?? 0), shift };

@@ -5,6 +5,8 @@ import {
   DAY_MS,
   MINUTE_MS,
   dateTextOfDay,
+  dayNumberOf,
+  dayStart,
   formatDate,
   localDayNumber,
   localMoment,
@@ -310,4 +312,24 @@ export function nextOccurrence(event: Event, moment: Date, days: number = NEXT_O
     if (near === days) return null;
   }
   return expandEvent(event, moment, plusDays(moment, days))[0] ?? null;
+}
+
+/**
+ * Days from a series' stored start to its first occurrence, or null when it
+ * has none: a weekly series may start on a day that is not one of its days,
+ * and its first dates may be excluded. A one-off event is its own first
+ * occurrence (0).
+ */
+export function firstOccurrenceShift(event: Event): number | null {
+  const rule = event.recurrence;
+  if (rule.kind !== "daily" && rule.kind !== "weekly") return 0;
+  const startDay = dayNumberOf(event.start.slice(0, 10));
+  if (Number.isNaN(startDay)) return 0;
+  // Every excluded date can hide at most one occurrence, and each rule step holds at least one.
+  const step = rule.kind === "daily" ? rule.interval : 7 * rule.interval;
+  let lastDay = startDay + (event.exceptions.length + 1) * step + 7;
+  if (rule.until) lastDay = Math.min(lastDay, dayNumberOf(rule.until));
+  if (Number.isNaN(lastDay) || lastDay < startDay) return null;
+  const first = expandEvent(event, dayStart(startDay), dayStart(lastDay + 1))[0];
+  return first === undefined ? null : dayNumberOf(first.date) - startDay;
 }

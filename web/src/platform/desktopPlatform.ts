@@ -24,7 +24,16 @@ export function fileNameOf(path: string): string {
 
 async function pickFile(filters: readonly DialogFilter[]): Promise<PickedFile | null> {
   const dialog = await import("../shell/dialog");
-  const path = await dialog.open({ multiple: false, directory: false, filters });
+  const t = uiText.io;
+  // Titled and labelled in the program's language, as the save dialog is.
+  const path = await dialog.open({
+    multiple: false,
+    directory: false,
+    filters,
+    title: t.openDialogTitle,
+    acceptLabel: t.openDialogAccept,
+    cancelLabel: t.saveDialogCancel,
+  });
   if (typeof path !== "string") return null;
   return {
     name: fileNameOf(path),

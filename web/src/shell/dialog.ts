@@ -13,6 +13,9 @@ export interface OpenDialogOptions {
   readonly filters?: readonly DialogFilter[];
   readonly defaultPath?: string;
   readonly title?: string;
+  /** The buttons' texts; without them the system's, in the system's language. */
+  readonly acceptLabel?: string;
+  readonly cancelLabel?: string;
 }
 
 export interface SaveDialogOptions {

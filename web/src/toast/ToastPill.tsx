@@ -1,6 +1,6 @@
 // One toast: badge, two lines, its buttons, the details under it and the
 // close button that appears under the pointer.
-import type { MouseEvent, ReactNode } from "react";
+import { useLayoutEffect, useRef, useState, type MouseEvent, type ReactNode } from "react";
 import { uiText } from "../i18n/language";
 import { textOnColor } from "../ui/colors";
 import { joinClassNames } from "../ui/classNames";
@@ -91,8 +91,30 @@ function Buttons({ item, answer }: { item: ToastItem; answer: (a: PillAnswer) =>
   return null;
 }
 
+/** True while the element's one line is cut (the pill gives the title one line). */
+function useCut(text: string) {
+  const ref = useRef<HTMLDivElement>(null);
+  const [cut, setCut] = useState(false);
+  useLayoutEffect(() => {
+    const el = ref.current;
+    if (!el) return;
+    const measure = () => setCut(el.scrollWidth > el.clientWidth);
+    measure();
+    // The faces load after the first layout and change the text's width.
+    if (typeof ResizeObserver !== "function") return;
+    const observer = new ResizeObserver(measure);
+    observer.observe(el);
+    return () => observer.disconnect();
+  }, [text]);
+  return { ref, cut };
+}
+
 export function ToastPill({ item, answer }: { item: ToastItem; answer: (a: PillAnswer) => void }) {
-  const details = !item.marked ? (item.details ?? []) : [];
+  const title = useCut(item.title);
+  const given = !item.marked ? (item.details ?? []) : [];
+  // A title the pill cuts is read whole in the details.
+  const wholeTitle = title.cut && !item.marked;
+  const details = wholeTitle ? [item.title, ...given] : given;
   const hasButtons = !!item.action || !!item.update;
   return (
     <div
@@ -121,7 +143,9 @@ export function ToastPill({ item, answer }: { item: ToastItem; answer: (a: PillA
           >
             <Badge item={item} />
             <div className="min-w-0 flex-1">
-              <div className="truncate text-[14px] font-medium text-fg">{item.title}</div>
+              <div ref={title.ref} data-toast-line className="truncate text-[14px] font-medium text-fg">
+                {item.title}
+              </div>
               <div className="truncate text-[12.5px] text-muted">
                 {item.marked && item.action ? item.action.marked : item.body}
               </div>
@@ -142,7 +166,12 @@ export function ToastPill({ item, answer }: { item: ToastItem; answer: (a: PillA
                   {details.map((d, i) => (
                     <div
                       key={i}
-                      className={joinClassNames("truncate text-[12.5px]", i === 0 ? "text-fg" : "text-muted")}
+                      data-toast-title={wholeTitle && i === 0 ? "" : undefined}
+                      className={joinClassNames(
+                        "text-[12.5px]",
+                        wholeTitle && i === 0 ? "font-medium break-words" : "truncate",
+                        i === 0 ? "text-fg" : "text-muted",
+                      )}
                     >
                       {d}
                     </div>

@@ -5,6 +5,7 @@ import {
   BREAK_COLOR,
   FocusRing,
   focusStore,
+  focusTitle,
   LabelledFocusDial,
   phaseProgress,
   RollingClock,
@@ -127,7 +128,7 @@ export const WidgetFocusControl = memo(function WidgetFocusControl({
       <div className="flex items-center gap-3">
         <LabelledFocusDial focus={session} color={color} size={112} stroke={5} now={now} />
         <div className="flex min-w-0 flex-1 flex-col gap-2">
-          <span className="truncate text-[13px] font-medium">{session.eventTitle}</span>
+          <span className="truncate text-[13px] font-medium">{focusTitle(session)}</span>
           <RoundBar session={session} color={color} now={now} />
           <SessionButtons paused={paused} />
         </div>

@@ -53,6 +53,7 @@ struct PendingChooser {
   std::shared_ptr<fs_access::FileScope> scope;
   FileOptions options;
   bool save = false;
+  std::shared_ptr<std::string> last_folder;
 };
 
 void on_chooser_response(GtkNativeDialog* native, gint response, gpointer data) {
@@ -67,6 +68,11 @@ void on_chooser_response(GtkNativeDialog* native, gint response, gpointer data) 
       pending->scope->allow(name, pending->options.directory && pending->options.recursive);
       paths.push_back(name);
     }
+    if (files) {
+      fsys::path first(static_cast<char*>(files->data));
+      std::error_code ec;
+      *pending->last_folder = (fsys::is_directory(first, ec) && !pending->save ? first : first.parent_path()).string();
+    }
     g_slist_free_full(files, g_free);
     // Files outside the local file system have no path the page could use.
     if (!paths.empty()) answer = pending->options.multiple ? paths : paths[0];
@@ -76,7 +82,7 @@ void on_chooser_response(GtkNativeDialog* native, gint response, gpointer data) 
 }
 
 void show_chooser(shell::App& app, const shell::Invocation& call, FileOptions options, bool save,
-                  std::shared_ptr<fs_access::FileScope> scope) {
+                  std::shared_ptr<fs_access::FileScope> scope, std::shared_ptr<std::string> last_folder) {
   GtkFileChooserAction action = save                ? GTK_FILE_CHOOSER_ACTION_SAVE
                                 : options.directory ? GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER
                                                     : GTK_FILE_CHOOSER_ACTION_OPEN;
@@ -90,9 +96,14 @@ void show_chooser(shell::App& app, const shell::Invocation& call, FileOptions op
   gtk_file_chooser_set_select_multiple(chooser, !save && options.multiple);
   if (save) gtk_file_chooser_set_do_overwrite_confirmation(chooser, TRUE);
   add_filters(chooser, options.filters);
+  // Left alone, GTK opens a save chooser in the working folder and an open one
+  // on its recent files; a folder in the default path still wins below.
+  std::error_code ec;
+  const bool known = !last_folder->empty() && fsys::is_directory(*last_folder, ec);
+  gtk_file_chooser_set_current_folder(chooser, known ? last_folder->c_str() : g_get_home_dir());
   apply_default_path(chooser, options.default_path, save);
-  auto pending =
-      std::make_unique<PendingChooser>(PendingChooser{call.responder, std::move(scope), std::move(options), save});
+  auto pending = std::make_unique<PendingChooser>(
+      PendingChooser{call.responder, std::move(scope), std::move(options), save, std::move(last_folder)});
   g_signal_connect(native, "response", G_CALLBACK(on_chooser_response), pending.release());  // the handler owns it
   gtk_native_dialog_show(GTK_NATIVE_DIALOG(native));
 }
@@ -183,7 +194,7 @@ void DialogComponent::handle(shell::Invocation call) {
     bool save = call.command == "save";
     auto options = read_file_options(call.payload, full, !save);
     if (!options) return r.reject(options.error());
-    return show_chooser(app_, call, std::move(*options), save, scope_);
+    return show_chooser(app_, call, std::move(*options), save, scope_, last_folder_);
   }
   if (call.command == "message") {
     auto options = read_message_options(call.payload, full);

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "components/fs/file_scope.hpp"
 #include "shell/app.hpp"
@@ -23,6 +24,9 @@ class DialogComponent : public shell::Component {
  private:
   shell::App& app_;
   std::shared_ptr<fs_access::FileScope> scope_;
+  // The folder of the last file picked, where the next chooser opens; the
+  // home folder before that (never the process's working folder).
+  std::shared_ptr<std::string> last_folder_ = std::make_shared<std::string>();
 };
 
 // window.alert becomes a message dialog with OK, window.confirm one with OK

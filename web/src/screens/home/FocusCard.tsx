@@ -1,6 +1,6 @@
 import { Pause, Play, Square } from "lucide-react";
 import type { CSSProperties } from "react";
-import { focusStore, LabelledFocusDial, RollingClock, type FocusSession } from "../../focus";
+import { focusStore, focusTitle, LabelledFocusDial, RollingClock, type FocusSession } from "../../focus";
 import { uiText } from "../../i18n/language";
 import type { Occurrence, Schedule } from "../../model/records";
 import { useDataStore } from "../../store/dataStore";
@@ -44,7 +44,7 @@ export function FocusCard({ current, clock, schedules, className, style }: Focus
       <HomeCard title={uiText.focus.work} className={className} style={style}>
         <div className="flex flex-1 flex-col items-center gap-3">
           <RunningDial focus={focus} color={color} clock={clock} />
-          <p className="max-w-full truncate text-[13px] text-muted">{focus.eventTitle}</p>
+          <p className="max-w-full truncate text-[13px] text-muted">{focusTitle(focus)}</p>
           <div className="flex gap-2">
             <IconButton
               label={paused ? uiText.focus.resume : uiText.focus.pause}

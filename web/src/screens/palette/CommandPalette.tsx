@@ -25,6 +25,7 @@ import { uiText } from "../../i18n/language";
 import { useDataStore } from "../../store/dataStore";
 import { joinClassNames } from "../../ui/classNames";
 import { Kbd } from "../../ui/kit/marks";
+import { useDialogClosesTooltips } from "../../ui/kit/tooltipGate";
 import { uiStore } from "../../ui/uiStore";
 import { runPaletteCommand } from "./paletteActions";
 import { buildPaletteItems, groupTitle, type PaletteItem } from "./paletteModel";
@@ -175,6 +176,7 @@ function PaletteBody() {
 /** The quick-access dialog: one box for commands and a search over links, events, notes and summaries. */
 export default function CommandPalette() {
   const open = uiStore((s) => s.palette);
+  useDialogClosesTooltips(open);
   return (
     <Dialog.Root open={open} onOpenChange={(next) => uiStore.getState().setPalette(next)}>
       <Dialog.Portal>

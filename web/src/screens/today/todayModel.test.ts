@@ -122,7 +122,7 @@ describe("todayHeader", () => {
     [false, occurrences, ruText, ru, "Среда", "4 марта 2026 · 2 события · 2 ч · пройдено 1 · #study 2"],
     [false, [], ruText, ru, "Среда", "4 марта 2026"],
     [true, [], enText, enUS, "Today", "Wednesday, 4 March"],
-    [false, occurrences, enText, enUS, "Wednesday", "4 March 2026 · 2 events · 2h · 1 done · #study 2"],
+    [false, occurrences, enText, enUS, "Wednesday", "4 March 2026 · 2 events · 2 h · 1 done · #study 2"],
   ] as const)("today %s, %#", (isToday, list, text, locale, title, subtitle) => {
     expect(todayHeader(at(DAY), isToday, list, text, locale)).toEqual({ title, subtitle });
   });

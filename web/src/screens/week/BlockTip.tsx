@@ -4,6 +4,7 @@ import { useCallback, useEffect, useRef, useState, type PointerEvent as ReactPoi
 import { createPortal } from "react-dom";
 import { formatTimeRange } from "../../model/dates";
 import type { Occurrence } from "../../model/records";
+import { coveredByDialog, onDialogOpened } from "../../ui/kit/tooltipGate";
 
 // The timing of the window's tooltip provider.
 const OPEN_DELAY_MS = 400;
@@ -45,7 +46,7 @@ export function useBlockTip(lookup: (key: string) => Occurrence | undefined) {
       const delay = Date.now() - hiddenAt.current < SKIP_DELAY_MS ? 0 : OPEN_DELAY_MS;
       timer.current = setTimeout(() => {
         const occ = lookupRef.current(el.dataset.occurrence ?? "");
-        if (occ && el.isConnected) setShown({ occ, rect: el.getBoundingClientRect() });
+        if (occ && el.isConnected && !coveredByDialog(el)) setShown({ occ, rect: el.getBoundingClientRect() });
       }, delay);
     },
     [hide],
@@ -60,6 +61,8 @@ export function useBlockTip(lookup: (key: string) => Occurrence | undefined) {
   );
 
   useEffect(() => () => clearTimeout(timer.current), []);
+  // A block double-clicked opens the editor under a pointer that stays put.
+  useEffect(() => (shown ? onDialogOpened(hide) : undefined), [shown, hide]);
   return { shown, hide, onPointerOver, onPointerOut };
 }
 

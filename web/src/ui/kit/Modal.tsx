@@ -4,6 +4,7 @@ import { useCallback, useState, type ComponentPropsWithRef, type ReactNode } fro
 import { uiText } from "../../i18n";
 import { joinClassNames } from "../classNames";
 import { IconButton } from "./Button";
+import { useDialogClosesTooltips } from "./tooltipGate";
 
 export interface ModalProps extends Omit<ComponentPropsWithRef<typeof Dialog.Content>, "title"> {
   open: boolean;
@@ -39,6 +40,7 @@ export function Modal({
 }: ModalProps) {
   // The top the panel was first centred at; offsetTop leaves out its entrance's transform.
   const [top, setTop] = useState<number | null>(null);
+  useDialogClosesTooltips(open);
   const measure = useCallback(
     (el: HTMLDivElement | null) => {
       // Closed, it centres afresh at the next opening.

@@ -1,5 +1,6 @@
 import * as RadixTooltip from "@radix-ui/react-tooltip";
-import type { ReactElement, ReactNode } from "react";
+import { useEffect, useRef, useState, type ReactElement, type ReactNode } from "react";
+import { coveredByDialog, onDialogOpened } from "./tooltipGate";
 
 export type TooltipSide = "top" | "right" | "bottom" | "left";
 
@@ -16,8 +17,22 @@ export interface TooltipProps {
 export function Tooltip({ label, side = "bottom", children }: TooltipProps) {
   if (label === null || label === undefined || label === "" || label === false) return children;
   return (
-    <RadixTooltip.Root>
-      <RadixTooltip.Trigger asChild>{children}</RadixTooltip.Trigger>
+    <Tip label={label} side={side}>
+      {children}
+    </Tip>
+  );
+}
+
+function Tip({ label, side, children }: Required<TooltipProps>) {
+  const [open, setOpen] = useState(false);
+  const trigger = useRef<HTMLButtonElement>(null);
+  useEffect(() => (open ? onDialogOpened(() => setOpen(false)) : undefined), [open]);
+  return (
+    // A tip whose delay ends after a dialog opened over its trigger stays closed.
+    <RadixTooltip.Root open={open} onOpenChange={(next) => setOpen(next && !coveredByDialog(trigger.current))}>
+      <RadixTooltip.Trigger ref={trigger} asChild>
+        {children}
+      </RadixTooltip.Trigger>
       <RadixTooltip.Portal>
         <RadixTooltip.Content
           side={side}
