@@ -10,7 +10,6 @@
 
 #include <glib.h>
 
-#include "components/fs/fs_component.hpp"
 #include "lib/data_dir.hpp"
 #include "lib/private_files.hpp"
 #include "shell/utf8_json.hpp"
@@ -31,7 +30,7 @@ std::string errno_text(int code) { return std::error_code(code, std::generic_cat
 
 // Writes, flushes and closes; the first failure answers its errno.
 int write_durably(const fs::path& path, std::string_view content) {
-  Fd fd(create_private_file(path));
+  Fd fd = create_private_file(path);
   if (fd.get() < 0) return errno;
   const char* p = content.data();
   std::size_t left = content.size();
@@ -194,7 +193,7 @@ shell::Result<std::string> read_backup_body(const fs::path& data_dir, std::strin
   // Read straight into the answer's text: a second 10 MB buffer made each
   // read touch twice the fresh memory.
   // Never through a link: one in the backup folder would hand out a file from anywhere.
-  auto text = fs_access::read_bytes(path, fs_access::Links::refuse);
+  auto text = shell::read_regular_file(path, shell::Links::refuse);
   if (!text) {
     struct stat st {};
     bool there = ::lstat(path.c_str(), &st) == 0;
