@@ -24,7 +24,8 @@ namespace {
 constexpr std::string_view kBackupSuffix = ".json";
 constexpr std::string_view kTempSuffix = ".tmp";
 // Any other name would never be pruned: it does not sort among the dates.
-constexpr std::string_view kBadDate = "bad date: a backup's date is a calendar date written YYYY-MM-DD";
+constexpr std::string_view kBadDate =
+    "bad date: a backup's date is a calendar date written YYYY-MM-DD, or YYYY-MM-DD-HHMMSS for a safety copy";
 
 bool ascii_digit(char c) { return c >= '0' && c <= '9'; }
 bool ascii_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
@@ -138,11 +139,16 @@ int number(std::string_view digits) {
 }  // namespace
 
 bool is_backup_date(std::string_view date) {
-  if (!date_shaped(date)) return false;
+  if (!date_shaped(date.substr(0, 10))) return false;
   std::chrono::year_month_day day{std::chrono::year(number(date.substr(0, 4))),
                                   std::chrono::month(static_cast<unsigned>(number(date.substr(5, 2)))),
                                   std::chrono::day(static_cast<unsigned>(number(date.substr(8, 2))))};
-  return day.ok();
+  if (!day.ok()) return false;
+  if (date.size() == 10) return true;
+  // A safety copy's: the time of day after the date, "-HHMMSS".
+  std::string_view time = date.substr(10);
+  if (time.size() != 7 || time[0] != '-' || !std::all_of(time.begin() + 1, time.end(), ascii_digit)) return false;
+  return number(time.substr(1, 2)) < 24 && number(time.substr(3, 2)) < 60 && number(time.substr(5, 2)) < 60;
 }
 
 bool is_dated_backup_name(std::string_view name) {
