@@ -151,6 +151,7 @@ TEST(FileScope, ALinkChosenInTheSaveDialogIsWrittenWhereItLeads) {
   fsys::create_symlink(other / "new.ics", dir.path() / "dangling.ics");
   fsys::create_symlink(dir.path() / "loop-b", dir.path() / "loop-a");
   fsys::create_symlink(dir.path() / "loop-a", dir.path() / "loop-b");
+  fsys::create_directory_symlink(dir.path(), dir.path() / "alias");
   auto scope = std::make_shared<fs_access::FileScope>();
   fs_access::FsComponent fs(scope);
   struct Case {
@@ -160,7 +161,8 @@ TEST(FileScope, ALinkChosenInTheSaveDialogIsWrittenWhereItLeads) {
       {dir.path() / "chain.ics", real},
       {dir.path() / "dangling.ics", other / "new.ics"},
       {dir.path() / "plain.ics", dir.path() / "plain.ics"},
-      {dir.path() / "loop-a", dir.path() / "loop-a"},  // leads nowhere: the name as chosen
+      {dir.path() / "alias" / "plain.ics", dir.path() / "alias" / "plain.ics"},  // in a linked folder: as chosen
+      {dir.path() / "loop-a", dir.path() / "loop-a"},                            // leads nowhere: the name as chosen
   };
   for (const auto& c : cases) {
     fsys::path answered = scope->allow_saved(c.chosen);

@@ -77,7 +77,9 @@ fsys::path FileScope::allow_saved(const fsys::path& chosen) {
     if (::lstat(r->c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
       std::lock_guard lock(mutex_);
       allow_file(*r);
-      return *r;
+      // A name that is no link is answered as chosen: its folders' links
+      // resolve to the same granted path at the write.
+      return i == 0 ? chosen : *r;
     }
     std::error_code ec;
     fsys::path to = fsys::read_symlink(*r, ec);

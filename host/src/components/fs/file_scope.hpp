@@ -33,7 +33,8 @@ class FileScope {
   // A picked file. `recursive` also allows everything below it (a folder).
   void allow(const std::filesystem::path& picked, bool recursive = false);
   // A file chosen in the save dialog: when it is a link, the file it leads to
-  // is what is granted, and that path is answered for the page to write.
+  // is what is granted, and that path is answered for the page to write;
+  // any other name is granted and answered as chosen.
   std::filesystem::path allow_saved(const std::filesystem::path& chosen);
   // Where `p` is opened when the real path it comes to, links resolved as
   // `access` says, was picked (or lies below a folder picked with
