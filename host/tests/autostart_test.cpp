@@ -4,6 +4,9 @@
 
 #include <glib.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <functional>
 
 #include "sql_test_support.hpp"
 
@@ -124,6 +127,30 @@ TEST(Autostart, EnableDisableAndState) {
   ASSERT_TRUE(c.disable(entry).ok());
   EXPECT_FALSE(fsys::exists(entry));
   EXPECT_FALSE(c.is_enabled(entry));
+}
+
+// What is planted in the entry's place is no entry of ours: a FIFO answers
+// at once (no writer is waited for), a device or a link is never read, and a
+// file larger than an entry is left unread.
+TEST(Autostart, AnEntryThatIsNoFileOfOursIsOff) {
+  TempDir dir;
+  fsys::path entry = dir.path() / "ru.qorv.trelvik.desktop";
+  autostart::AutostartComponent c("Trelvik", "ru.qorv.trelvik", {"--hidden"});
+  ASSERT_TRUE(c.enable(dir.path() / "real.desktop", "/opt/t").ok());
+  std::function<void()> plants[] = {
+      [&] { ASSERT_EQ(::mkfifo(entry.c_str(), 0600), 0); },
+      [&] { fsys::create_symlink("/dev/zero", entry); },
+      [&] { fsys::create_symlink(dir.path() / "real.desktop", entry); },
+      [&] { write_file(entry, read_file(dir.path() / "real.desktop") + std::string(autostart::kMaxEntrySize, '#')); },
+  };
+  for (auto& plant : plants) {
+    fsys::remove(entry);
+    plant();
+    EXPECT_FALSE(c.is_enabled(entry)) << static_cast<int>(fsys::symlink_status(entry).type());
+  }
+  fsys::remove(entry);
+  fsys::copy_file(dir.path() / "real.desktop", entry);
+  EXPECT_TRUE(c.is_enabled(entry));
 }
 
 TEST(Autostart, ErrorsCarryTheSystemsText) {

@@ -28,23 +28,44 @@ TEST(Backups, WritesTheDatedFileAndReplacesItOnTheSameDate) {
   EXPECT_EQ(read_file(data.path() / "backups" / "trelvik-2026-10-27.json"), "второй");
 }
 
-TEST(Backups, RefusesDatesWithOtherCharactersBeforeTouchingAnything) {
+// Only a calendar date of the dated names' form, or a safety copy's (the
+// time of day after it): any other name would sort outside the dates and
+// never be pruned.
+TEST(Backups, RefusesAnythingButACalendarDateBeforeTouchingAnything) {
   TempDir data;
-  for (const char* date : {"2026/10/27", "27.10.2026", "2026-10-27T10", "2026-10-2\xD9\xA7", "../2026", "2026 10"}) {
+  for (const char* date : {"2026/10/27",
+                           "27.10.2026",
+                           "2026-10-27T10",
+                           "2026-10-2\xD9\xA7",
+                           "../2026",
+                           "2026 10",
+                           "",
+                           "1",
+                           "9999999999",
+                           "2026-1-27",
+                           "2026-10-270",
+                           "2026-02-29",
+                           "2026-13-01",
+                           "2026-00-10",
+                           "2026-04-31",
+                           "2026-10-00",
+                           "-2026-10-2",
+                           "2026-10-27-240000",
+                           "2026-10-27-146000",
+                           "2026-10-27-1425",
+                           "2026-10-27-14250a",
+                           "2026-10-27T142501",
+                           "2026-02-30-120000"}) {
     auto r = trelvik::write_backup_body(data.path(), date, "x");
     ASSERT_FALSE(r.ok()) << date;
-    EXPECT_EQ(r.error(), "bad date");
+    EXPECT_EQ(
+        r.error(),
+        "bad date: a backup's date is a calendar date written YYYY-MM-DD, or YYYY-MM-DD-HHMMSS for a safety copy");
   }
   EXPECT_TRUE(names_in(data.path()).empty());
-}
-
-TEST(Backups, EmptyDateWritesANameThatSortsFirst) {
-  TempDir data;
-  ASSERT_TRUE(trelvik::write_backup_body(data.path(), "2026-10-27", "x").ok());
-  ASSERT_TRUE(trelvik::write_backup_body(data.path(), "", "y").ok());
-  EXPECT_EQ(trelvik::list_backups_body(data.path()),
-            (std::vector<std::string>{"trelvik-2026-10-27.json", "trelvik-.json"}));
-  EXPECT_EQ(trelvik::last_backup_body(data.path()), "trelvik-2026-10-27.json");
+  for (const char* date : {"2028-02-29", "2026-12-31", "1999-01-01", "2026-10-27-000000", "2026-10-27-235959"}) {
+    EXPECT_TRUE(trelvik::write_backup_body(data.path(), date, "x").ok()) << date;
+  }
 }
 
 TEST(Backups, KeepsTheNewestSevenDatedBackups) {

@@ -276,6 +276,37 @@ TEST(DataDir, LegacyCopiesOnlyRegularFilesNeverThroughALink) {
     EXPECT_EQ(read_file(t.data / "trelvik.db"), "old");
     EXPECT_FALSE(fs::exists(t.data / "backups" / "trelvik-2024-01-05.json"));
   }
+  {
+    // Our backup folder a planted link: the copies never go through it, so
+    // the file of that name where it leads stays as it was.
+    Legacy t;
+    TempDir outside;
+    write_file(outside.path() / "trelvik-2024-01-02.json", "the person's own file");
+    write_file(t.earlier / "kobu.db", "old");
+    write_file(t.earlier / "backups" / "kobu-2024-01-02.json", "B");
+    fs::create_directories(t.data);
+    fs::create_directory_symlink(outside.path(), t.data / "backups");
+    auto before = snapshot(outside.path());
+
+    trelvik::migrate_legacy_data(t.data, "ru.qorv.trelvik");
+
+    EXPECT_EQ(read_file(t.data / "trelvik.db"), "old");
+    EXPECT_EQ(snapshot(outside.path()), before);
+    EXPECT_TRUE(fs::is_symlink(t.data / "backups"));
+  }
+  {
+    // The earlier folder itself a link: some other folder is no earlier data.
+    Legacy t;
+    TempDir outside;
+    write_file(outside.path() / "kobu.db", "another program's database");
+    write_file(outside.path() / "backups" / "kobu-2024-01-02.json", "B");
+    fs::create_directory_symlink(outside.path(), t.earlier);
+
+    trelvik::migrate_legacy_data(t.data, "ru.qorv.trelvik");
+
+    EXPECT_FALSE(fs::exists(fs::symlink_status(t.data / "trelvik.db")));
+    EXPECT_FALSE(fs::exists(t.data / "backups"));
+  }
 }
 
 mode_t mode_of(const fs::path& p) {

@@ -160,7 +160,8 @@ TEST(Dispatch, BackupCommandsWorkInTheDataFolder) {
   EXPECT_EQ(run("list_backups", json::object()).value, json::array({"trelvik-2026-10-27.json"}));
   EXPECT_EQ(run("read_backup", json{{"name", "trelvik-2026-10-27.json"}}).value, "{}");
   EXPECT_EQ(run("read_backup", json{{"name", "../x.json"}}).value, "bad name");
-  EXPECT_EQ(run("write_backup", json{{"date", "27.10"}, {"content", ""}}).value, "bad date");
+  EXPECT_EQ(run("write_backup", json{{"date", "27.10"}, {"content", ""}}).value,
+            "bad date: a backup's date is a calendar date written YYYY-MM-DD, or YYYY-MM-DD-HHMMSS for a safety copy");
   if (before) setenv("XDG_DATA_HOME", saved.c_str(), 1);
   else unsetenv("XDG_DATA_HOME");
 }

@@ -2,16 +2,22 @@
 // lets through, the three commands' bodies and the texts of refused calls.
 #include "components/fs/fs_component.hpp"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <stdio.h>
+
+#include <atomic>
 #include <csignal>
+#include <thread>
 
 #include <future>
 #include <optional>
 
+#include "shell/files.hpp"
 #include "sql_test_support.hpp"
 
 namespace {
@@ -39,37 +45,49 @@ testing_support::Answer run(shell::Component& c, Call in) {
   return testing_support::wait(future);
 }
 
-TEST(FileScope, AllowsOnlyPickedPaths) {
+// What a read through the component answers: the text, or the refusal.
+std::string read_text(fs_access::FsComponent& fs, const fsys::path& p) {
+  auto a = run(fs, {"read_text_file", shell::Payload::of({{"path", p.string()}})});
+  return a.ok ? "= " + a.value.get<std::string>() : a.value.get<std::string>();
+}
+
+std::string forbidden(const fsys::path& p) {
+  return "forbidden path: " + p.string() + " (it was not picked in a file dialog)";
+}
+
+TEST(FileScope, OpensOnlyPickedPaths) {
   TempDir dir;
   fsys::path picked = dir.path() / "picked.json";
-  write_file(picked, "{}");
-  write_file(dir.path() / "other.json", "{}");
+  write_file(picked, "picked");
+  write_file(dir.path() / "other.json", "other");
+  write_file(dir.path() / "treehouse.txt", "beside");
   fsys::create_directories(dir.path() / "tree" / "a");
+  write_file(dir.path() / "tree" / "a" / "b.txt", "in the tree");
   fsys::create_directory(dir.path() / "sub");
   fsys::create_directory_symlink(dir.path(), dir.path() / "alias");
-  fs_access::FileScope scope;
-  scope.allow(picked);
-  scope.allow(dir.path() / "tree", /*recursive=*/true);
-  scope.allow("relative.json");  // never a scope entry
+  auto scope = std::make_shared<fs_access::FileScope>();
+  fs_access::FsComponent fs(scope);
+  scope->allow(picked);
+  scope->allow(dir.path() / "tree", /*recursive=*/true);
+  scope->allow("relative.json");  // never a scope entry
   struct Case {
     fsys::path p;
-    bool allowed;
+    std::string answer;
   } cases[] = {
-      {picked, true},
-      {dir.path() / "./sub/../picked.json", true},       // the same file, written otherwise
-      {dir.path() / "./missing/../picked.json", false},  // the disk cannot go through a missing folder
-      {dir.path() / "alias" / "picked.json", true},      // reached through a link to its folder
-      {dir.path() / "other.json", false},
-      {dir.path() / "picked.json.bak", false},
-      {dir.path(), false},
-      {dir.path() / "tree" / "a" / "b.txt", true},
-      {dir.path() / "tree" / "a" / "new" / "b.txt", false},  // in a folder that does not exist
-      {dir.path() / "tree" / ".." / "other.json", false},
-      {dir.path() / "treehouse.txt", false},  // a name that only begins like the folder
-      {"relative.json", false},
-      {"picked.json", false},
+      {picked, "= picked"},
+      {dir.path() / "./sub/../picked.json", "= picked"},  // the same file, written otherwise
+      {dir.path() / "./missing/../picked.json", forbidden(dir.path() / "./missing/../picked.json")},
+      {dir.path() / "alias" / "picked.json", "= picked"},  // reached through a link to its folder
+      {dir.path() / "other.json", forbidden(dir.path() / "other.json")},
+      {dir.path() / "picked.json.bak", forbidden(dir.path() / "picked.json.bak")},
+      {dir.path(), forbidden(dir.path())},
+      {dir.path() / "tree" / "a" / "b.txt", "= in the tree"},
+      {dir.path() / "tree" / "a" / "new" / "b.txt", forbidden(dir.path() / "tree" / "a" / "new" / "b.txt")},
+      {dir.path() / "tree" / ".." / "other.json", forbidden(dir.path() / "tree" / ".." / "other.json")},
+      {dir.path() / "treehouse.txt", forbidden(dir.path() / "treehouse.txt")},  // only begins like the folder
+      {"relative.json", "forbidden path: relative.json (not an absolute path)"},
   };
-  for (const auto& c : cases) EXPECT_EQ(scope.allows(c.p), c.allowed) << c.p;
+  for (const auto& c : cases) EXPECT_EQ(read_text(fs, c.p), c.answer) << c.p;
 }
 
 // A link inside a picked folder leads wherever it points: only what it
@@ -86,28 +104,222 @@ TEST(FileScope, LinksCountByWhatTheyResolveTo) {
   fsys::create_directory_symlink(docs / "sub", docs / "inner-link");
   fsys::create_symlink(docs / "sub" / "notes.txt", docs / "notes-link");
   fsys::create_symlink(docs / "sub" / "gone.txt", docs / "dangling");
-  fs_access::FileScope scope;
-  scope.allow(docs, /*recursive=*/true);
-  using fs_access::Access;
+  auto scope = std::make_shared<fs_access::FileScope>();
+  fs_access::FsComponent fs(scope);
+  scope->allow(docs, /*recursive=*/true);
   struct Case {
     fsys::path p;
-    Access access;
-    std::optional<fsys::path> real;
+    std::string answer;
+  } reads[] = {
+      {docs / "sub" / "notes.txt", "= inside"},
+      {docs / "inner-link" / "notes.txt", "= inside"},
+      {docs / "notes-link", "= inside"},
+      // Opened without following: nothing is read.
+      {docs / "dangling", "failed to read " + (docs / "dangling").string() + ": Too many levels of symbolic links"},
+      {docs / "home-link" / ".profile", forbidden(docs / "home-link" / ".profile")},
+      {docs / "profile-link", forbidden(docs / "profile-link")},
+      {docs / "inner-link" / ".." / ".." / "home" / ".profile",
+       forbidden(docs / "inner-link" / ".." / ".." / "home" / ".profile")},
+  };
+  for (const auto& c : reads) EXPECT_EQ(read_text(fs, c.p), c.answer) << c.p;
+
+  auto write = [&](const fsys::path& p) {
+    auto a = run(fs, {"write_text_file", shell::Payload::of_bytes("written"), {{"path", p.string()}}});
+    return a.ok ? std::string("ok") : a.value.get<std::string>();
+  };
+  EXPECT_EQ(write(docs / "inner-link" / "new.txt"), "ok");
+  EXPECT_EQ(read_file(docs / "sub" / "new.txt"), "written");
+  EXPECT_EQ(write(docs / "notes-link"), "failed to write " + (docs / "notes-link").string() +
+                                            ": it is a symbolic link, and a write does not follow links");
+  for (const auto& p : {docs / "home-link" / ".profile", docs / "home-link" / "new-file"})
+    EXPECT_EQ(write(p), forbidden(p));
+  EXPECT_EQ(read_file(home / ".profile"), "original");
+  EXPECT_FALSE(fsys::exists(home / "new-file"));
+  EXPECT_EQ(read_file(docs / "sub" / "notes.txt"), "inside");
+}
+
+// The save dialog asked whether to replace what the name shows: a link
+// there is followed once, when chosen, and the file it leads to is the one
+// answered, granted and written.
+TEST(FileScope, ALinkChosenInTheSaveDialogIsWrittenWhereItLeads) {
+  TempDir dir;
+  fsys::path real = dir.path() / "real.ics", other = dir.path() / "elsewhere";
+  fsys::create_directories(other);
+  write_file(real, "old");
+  fsys::create_symlink(real, dir.path() / "export.ics");
+  fsys::create_symlink("export.ics", dir.path() / "chain.ics");  // relative, through another link
+  fsys::create_symlink(other / "new.ics", dir.path() / "dangling.ics");
+  fsys::create_symlink(dir.path() / "loop-b", dir.path() / "loop-a");
+  fsys::create_symlink(dir.path() / "loop-a", dir.path() / "loop-b");
+  fsys::create_directory_symlink(dir.path(), dir.path() / "alias");
+  auto scope = std::make_shared<fs_access::FileScope>();
+  fs_access::FsComponent fs(scope);
+  struct Case {
+    fsys::path chosen, answered;
   } cases[] = {
-      {docs / "sub" / "notes.txt", Access::read, docs / "sub" / "notes.txt"},
-      {docs / "inner-link" / "notes.txt", Access::read, docs / "sub" / "notes.txt"},
-      {docs / "notes-link", Access::read, docs / "sub" / "notes.txt"},
-      {docs / "inner-link" / "new.txt", Access::write, docs / "sub" / "new.txt"},
-      {docs / "notes-link", Access::write, docs / "notes-link"},  // the link itself, which the write refuses
-      {docs / "dangling", Access::read, docs / "dangling"},       // opened without following: nothing is read
-      {docs / "home-link" / ".profile", Access::read, std::nullopt},
-      {docs / "home-link" / ".profile", Access::write, std::nullopt},
-      {docs / "home-link" / "new-file", Access::write, std::nullopt},
-      {docs / "profile-link", Access::read, std::nullopt},
-      {docs / "inner-link" / ".." / ".." / "home" / ".profile", Access::read, std::nullopt},
+      {dir.path() / "export.ics", real},
+      {dir.path() / "chain.ics", real},
+      {dir.path() / "dangling.ics", other / "new.ics"},
+      {dir.path() / "plain.ics", dir.path() / "plain.ics"},
+      {dir.path() / "alias" / "plain.ics", dir.path() / "alias" / "plain.ics"},  // in a linked folder: as chosen
+      {dir.path() / "loop-a", dir.path() / "loop-a"},                            // leads nowhere: the name as chosen
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(scope.resolve(c.p, c.access), c.real) << c.p << (c.access == Access::read ? " read" : " write");
+    fsys::path answered = scope->allow_saved(c.chosen);
+    EXPECT_EQ(answered, c.answered) << c.chosen;
+    auto w = run(fs, {"write_text_file", shell::Payload::of_bytes("saved"), {{"path", answered.string()}}});
+    if (c.chosen.filename() == "loop-a") {
+      EXPECT_EQ(w.value,
+                "failed to write " + answered.string() + ": it is a symbolic link, and a write does not follow links");
+      continue;
+    }
+    EXPECT_TRUE(w.ok) << c.chosen << " " << w.value;
+    EXPECT_EQ(read_file(c.answered), "saved") << c.chosen;
+  }
+  EXPECT_TRUE(fsys::is_symlink(dir.path() / "export.ics"));
+  // The links' own names were never granted for a write.
+  fsys::path link = dir.path() / "export.ics";
+  EXPECT_EQ(run(fs, {"write_text_file", shell::Payload::of_bytes("x"), {{"path", link.string()}}}).value,
+            forbidden(link));
+}
+
+// A folder below a picked one swapped for a link to a folder outside, over
+// and over, while reads and writes run: the check on the calling thread may
+// see the folder, but the open on the worker must never pass the link.
+struct SwappedFolder {
+  TempDir dir;
+  fsys::path picked = dir.path() / "picked", outside = dir.path() / "outside";
+  fsys::path sub = picked / "sub", link = picked / "swap";
+  std::atomic<bool> stop{false};
+  std::atomic<long> swaps{0};
+  std::thread swapper;
+  SwappedFolder() {
+    fsys::create_directories(sub);
+    fsys::create_directories(outside);
+    write_file(sub / "file.txt", "inside");
+    write_file(outside / "file.txt", "outside");
+    fsys::create_directory_symlink(outside, link);
+  }
+  void start() {
+    swapper = std::thread([this] {
+      // One step: at every moment "sub" is the folder or the link.
+      while (!stop) {
+        if (::renameat2(AT_FDCWD, sub.c_str(), AT_FDCWD, link.c_str(), RENAME_EXCHANGE) == 0) ++swaps;
+      }
+    });
+  }
+  ~SwappedFolder() {
+    stop = true;
+    if (swapper.joinable()) swapper.join();
+  }
+};
+
+TEST(FsComponent, AFolderSwappedForALinkAfterTheCheckLeadsNowhere) {
+  SwappedFolder t;
+  auto scope = std::make_shared<fs_access::FileScope>();
+  fs_access::FsComponent fs(scope);
+  scope->allow(t.picked, /*recursive=*/true);
+  t.start();
+  const std::string loop_error = ": Too many levels of symbolic links";
+  int inside = 0, outside = 0, refused_at_open = 0, writes = 0;
+  // Calls in flight at once, as a page makes them: the worker opens each a
+  // while after its check.
+  for (int round = 0; round < 400 && refused_at_open < 200; ++round) {
+    std::vector<std::future<testing_support::Answer>> reads;
+    for (int i = 0; i < 32; ++i) {
+      auto promise = std::make_shared<std::promise<testing_support::Answer>>();
+      reads.push_back(promise->get_future());
+      fs.handle({"read_text_file",
+                 shell::Payload::of({{"path", (t.sub / "file.txt").string()}}),
+                 "main",
+                 {},
+                 std::make_shared<shell::Responder>([promise](bool ok, json v) {
+                   promise->set_value({ok, std::move(v), {}});
+                 })});
+      auto written = std::make_shared<std::promise<testing_support::Answer>>();
+      reads.push_back(written->get_future());
+      fs.handle({"write_text_file",
+                 shell::Payload::of_bytes("w"),
+                 "main",
+                 {{"path", (t.sub / ("w" + std::to_string(writes++) + ".txt")).string()}},
+                 std::make_shared<shell::Responder>([written](bool ok, json v) {
+                   written->set_value({ok, std::move(v), {}});
+                 })});
+    }
+    for (auto& f : reads) {
+      auto a = testing_support::wait(f);
+      if (a.ok && a.value == "inside") ++inside;
+      if (a.ok && a.value == "outside") ++outside;
+      if (!a.ok && a.value.get<std::string>().ends_with(loop_error)) ++refused_at_open;
+    }
+  }
+  t.stop = true;
+  t.swapper.join();
+  int landed_outside = 0;
+  for (const auto& e : fsys::directory_iterator(t.outside)) landed_outside += e.path().filename() != "file.txt";
+  EXPECT_EQ(outside, 0) << "reads of the file outside";
+  EXPECT_EQ(landed_outside, 0) << "of " << writes << " writes";
+  EXPECT_GT(inside, 0);
+  // The swap did fall between checks and opens, and those opens were refused.
+  EXPECT_GT(refused_at_open, 0) << t.swaps << " swaps";
+}
+
+// The same race against the walk a kernel without openat2 gets.
+TEST(FsComponent, TheWalkNeverPassesALinkSwappedIn) {
+  SwappedFolder t;
+  shell::Fd picked(::open(t.picked.c_str(), O_PATH | O_DIRECTORY));
+  t.start();
+  int inside = 0, outside = 0, refused = 0;
+  while (refused < 2000 && inside + outside + refused < 200000) {
+    shell::Fd f = shell::open_beneath_by_walk(picked.get(), "sub/file.txt", O_RDONLY);
+    if (!f) {
+      refused += errno == ELOOP;
+      continue;
+    }
+    char buf[16] = {};
+    std::string text(buf, static_cast<std::size_t>(std::max<ssize_t>(0, ::read(f.get(), buf, sizeof buf))));
+    inside += text == "inside";
+    outside += text == "outside";
+  }
+  EXPECT_EQ(outside, 0);
+  EXPECT_GT(inside, 0);
+  EXPECT_GT(refused, 0);
+}
+
+// Both ways of opening below a folder answer alike: never through a link,
+// never out of the folder.
+TEST(FsComponent, OpenBeneathRefusesLinksAndClimbs) {
+  TempDir dir;
+  fsys::create_directories(dir.path() / "a" / "b");
+  write_file(dir.path() / "a" / "b" / "f.txt", "f");
+  write_file(dir.path() / "top.txt", "top");
+  fsys::create_directory_symlink(dir.path() / "a", dir.path() / "a-link");
+  fsys::create_symlink(dir.path() / "a" / "b" / "f.txt", dir.path() / "a" / "f-link");
+  shell::Fd root(::open(dir.path().c_str(), O_PATH | O_DIRECTORY));
+  struct Case {
+    std::string below;
+    int flags;
+    int error;  // 0: opens
+  } cases[] = {
+      {"a/b/f.txt", O_RDONLY, 0},
+      {"a/./b/f.txt", O_RDONLY, 0},
+      {"", O_PATH | O_DIRECTORY, 0},
+      {"a/b", O_PATH | O_DIRECTORY, 0},
+      {"a-link/b/f.txt", O_RDONLY, ELOOP},
+      {"a/f-link", O_RDONLY, ELOOP},
+      {"a/f-link", O_PATH, ELOOP},
+      {"a-link", O_PATH | O_DIRECTORY, ELOOP},
+      {"a/../top.txt", O_RDONLY, EXDEV},
+      {(dir.path() / "top.txt").string(), O_RDONLY, EXDEV},
+      {"a/missing/f.txt", O_RDONLY, ENOENT},
+      {"top.txt/x", O_RDONLY, ENOTDIR},
+  };
+  for (const auto& c : cases) {
+    for (auto open : {shell::open_beneath, shell::open_beneath_by_walk}) {
+      errno = 0;
+      shell::Fd f = open(root.get(), c.below, c.flags, 0);
+      EXPECT_EQ(f ? 0 : errno, c.error) << c.below << (open == shell::open_beneath ? " (openat2)" : " (walk)");
+    }
   }
 }
 
@@ -267,7 +479,8 @@ TEST(FsComponent, FailedWriteKeepsTheOldContent) {
     ::signal(SIGXFSZ, SIG_IGN);
     rlimit limit{4, 4};
     ::setrlimit(RLIMIT_FSIZE, &limit);
-    ::_exit(fs_access::write_bytes(file, std::string(100000, 'n')).ok() ? 0 : 3);
+    shell::Fd folder(::open(dir.path().c_str(), O_PATH | O_DIRECTORY));
+    ::_exit(fs_access::write_file_at(folder.get(), "keep.txt", std::string(100000, 'n'), file).ok() ? 0 : 3);
   }
   int status = 0;
   ::waitpid(child, &status, 0);

@@ -6,11 +6,11 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <system_error>
 
 #include <glib.h>
 
-#include "components/fs/fs_component.hpp"
 #include "lib/data_dir.hpp"
 #include "lib/private_files.hpp"
 #include "shell/utf8_json.hpp"
@@ -23,6 +23,9 @@ namespace {
 
 constexpr std::string_view kBackupSuffix = ".json";
 constexpr std::string_view kTempSuffix = ".tmp";
+// Any other name would never be pruned: it does not sort among the dates.
+constexpr std::string_view kBadDate =
+    "bad date: a backup's date is a calendar date written YYYY-MM-DD, or YYYY-MM-DD-HHMMSS for a safety copy";
 
 bool ascii_digit(char c) { return c >= '0' && c <= '9'; }
 bool ascii_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
@@ -31,7 +34,7 @@ std::string errno_text(int code) { return std::error_code(code, std::generic_cat
 
 // Writes, flushes and closes; the first failure answers its errno.
 int write_durably(const fs::path& path, std::string_view content) {
-  Fd fd(create_private_file(path));
+  Fd fd = create_private_file(path);
   if (fd.get() < 0) return errno;
   const char* p = content.data();
   std::size_t left = content.size();
@@ -115,19 +118,42 @@ void prune(const fs::path& dir, const std::vector<std::string>& dated, std::stri
 
 bool is_backup_name(std::string_view name) { return name.starts_with(kBackupPrefix) && name.ends_with(kBackupSuffix); }
 
-bool is_backup_date(std::string_view date) {
-  return std::all_of(date.begin(), date.end(), [](char c) { return ascii_digit(c) || c == '-'; });
-}
+namespace {
 
-bool is_dated_backup_name(std::string_view name) {
-  if (!is_backup_name(name)) return false;
-  std::string_view date = name.substr(kBackupPrefix.size(), name.size() - kBackupPrefix.size() - kBackupSuffix.size());
+// Four digits "-" two digits "-" two digits, a date or not.
+bool date_shaped(std::string_view date) {
   if (date.size() != 10) return false;
   for (std::size_t i = 0; i < date.size(); ++i) {
     bool dash = i == 4 || i == 7;
     if (dash ? date[i] != '-' : !ascii_digit(date[i])) return false;
   }
   return true;
+}
+
+int number(std::string_view digits) {
+  int n = 0;
+  for (char c : digits) n = n * 10 + (c - '0');
+  return n;
+}
+
+}  // namespace
+
+bool is_backup_date(std::string_view date) {
+  if (!date_shaped(date.substr(0, 10))) return false;
+  std::chrono::year_month_day day{std::chrono::year(number(date.substr(0, 4))),
+                                  std::chrono::month(static_cast<unsigned>(number(date.substr(5, 2)))),
+                                  std::chrono::day(static_cast<unsigned>(number(date.substr(8, 2))))};
+  if (!day.ok()) return false;
+  if (date.size() == 10) return true;
+  // A safety copy's: the time of day after the date, "-HHMMSS".
+  std::string_view time = date.substr(10);
+  if (time.size() != 7 || time[0] != '-' || !std::all_of(time.begin() + 1, time.end(), ascii_digit)) return false;
+  return number(time.substr(1, 2)) < 24 && number(time.substr(3, 2)) < 60 && number(time.substr(5, 2)) < 60;
+}
+
+bool is_dated_backup_name(std::string_view name) {
+  if (!is_backup_name(name)) return false;
+  return date_shaped(name.substr(kBackupPrefix.size(), name.size() - kBackupPrefix.size() - kBackupSuffix.size()));
 }
 
 bool is_readable_backup_name(std::string_view name) {
@@ -138,7 +164,7 @@ bool is_readable_backup_name(std::string_view name) {
 
 shell::Result<std::string> write_backup_body(const fs::path& data_dir, std::string_view date,
                                              std::string_view content) {
-  if (!is_backup_date(date)) return shell::err("bad date");
+  if (!is_backup_date(date)) return shell::err(std::string(kBadDate));
   if (data_dir.empty()) return shell::err("cannot determine the data folder");
   fs::path dir = backups_dir(data_dir);
   if (is_link(dir)) return shell::err("cannot write the backup: " + linked_folder(dir));
@@ -194,7 +220,7 @@ shell::Result<std::string> read_backup_body(const fs::path& data_dir, std::strin
   // Read straight into the answer's text: a second 10 MB buffer made each
   // read touch twice the fresh memory.
   // Never through a link: one in the backup folder would hand out a file from anywhere.
-  auto text = fs_access::read_bytes(path, fs_access::Links::refuse);
+  auto text = shell::read_regular_file(path, shell::Links::refuse);
   if (!text) {
     struct stat st {};
     bool there = ::lstat(path.c_str(), &st) == 0;
@@ -221,7 +247,7 @@ shell::Result<std::string> read_backup_body(const fs::path& data_dir, std::strin
 
 shell::Result<nlohmann::json> write_backup(std::string_view date, std::string_view content) {
   // The date is checked before the folder is even resolved.
-  if (!is_backup_date(date)) return shell::err("bad date");
+  if (!is_backup_date(date)) return shell::err(std::string(kBadDate));
   auto dir = resolve_data_dir();
   if (!dir) return shell::err(dir.error());
   auto path = write_backup_body(*dir, date, content);

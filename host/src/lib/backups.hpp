@@ -20,7 +20,10 @@ inline constexpr std::size_t kBackupsKept = 7;
 
 // Starts with "trelvik-" and ends with ".json"; nothing else is looked at.
 bool is_backup_name(std::string_view name);
-// Only ASCII digits and "-" (the empty text too): what a date may hold.
+// A calendar date written YYYY-MM-DD ("2026-10-27"), as the dated names
+// that retention counts and prunes, or one with the time of day after it
+// (YYYY-MM-DD-HHMMSS), a safety copy's, which is kept: "", "1" or
+// "2026-02-30" is none.
 bool is_backup_date(std::string_view date);
 // "trelvik-" + four digits "-" two digits "-" two digits + ".json": the only
 // names retention may delete.

@@ -1,5 +1,7 @@
 #include "lib/data_dir.hpp"
 
+#include <dirent.h>
+#include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -161,38 +163,41 @@ shell::Result<std::string> quarantine_db() {
 
 namespace {
 
+// "Exists" in the folder `dir`, as present() says of a path.
+bool present_at(int dir, const std::string& name) {
+  struct stat st {};
+  return ::fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+}
+
 // Copies the earlier database together with its -wal/-shm, or nothing: each
 // file goes to a temporary name first, and only when every copy succeeded
 // are they put in place, the database last so that it never shows up
-// without the log that belongs to it.
-void copy_legacy_database(const fs::path& earlier, const fs::path& data_dir) {
+// without the log that belongs to it. Both folders are held open, so no
+// name on the way is resolved again between the checks and the copies.
+void copy_legacy_database(int earlier, int data_dir) {
+  auto name = [](std::string_view base, std::string_view s) { return std::string(base) + std::string(s); };
   std::vector<std::string> suffixes;
   for (const char* s : kSuffixes) {
-    if (present(with_suffix(earlier, kLegacyDbFileName, s))) suffixes.emplace_back(s);
+    if (present_at(earlier, name(kLegacyDbFileName, s))) suffixes.emplace_back(s);
   }
   bool earlier_has_wal = false;
   for (const auto& s : suffixes) earlier_has_wal = earlier_has_wal || s == "-wal";
   // A log of some other database left here would be replayed into the copy.
-  if (!earlier_has_wal && present(with_suffix(data_dir, kDbFileName, "-wal"))) return;
+  if (!earlier_has_wal && present_at(data_dir, name(kDbFileName, "-wal"))) return;
 
-  auto temp_of = [&](const std::string& s) { return with_suffix(data_dir, kDbFileName, s + ".copying"); };
-  auto drop = [](const fs::path& p) {
-    std::error_code ignored;
-    fs::remove(p, ignored);
-  };
+  auto temp_of = [&](const std::string& s) { return name(kDbFileName, s + ".copying"); };
+  auto drop = [&](const std::string& n) { ::unlinkat(data_dir, n.c_str(), 0); };
   for (const auto& s : suffixes) {
     // Never through a link: one would bring in another program's file.
-    if (copy_regular_file(with_suffix(earlier, kLegacyDbFileName, s), temp_of(s))) {
+    if (copy_regular_file(earlier, name(kLegacyDbFileName, s), data_dir, temp_of(s))) {
       for (const auto& t : suffixes) drop(temp_of(t));
       return;
     }
   }
-  std::vector<fs::path> placed;
+  std::vector<std::string> placed;
   for (auto it = suffixes.rbegin(); it != suffixes.rend(); ++it) {  // logs first, database last
-    fs::path to = with_suffix(data_dir, kDbFileName, *it);
-    std::error_code ec;
-    fs::rename(temp_of(*it), to, ec);
-    if (ec) {
+    std::string to = name(kDbFileName, *it);
+    if (::renameat(data_dir, temp_of(*it).c_str(), data_dir, to.c_str()) != 0) {
       // Our own copies only: the earlier folder still holds the originals.
       for (const auto& p : placed) drop(p);
       for (const auto& t : suffixes) drop(temp_of(t));
@@ -202,22 +207,25 @@ void copy_legacy_database(const fs::path& earlier, const fs::path& data_dir) {
   }
 }
 
-void copy_legacy_backups(const fs::path& earlier, const fs::path& data_dir) {
-  fs::path source = earlier / std::string(kBackupsDirName);
+void copy_legacy_backups(int earlier, int data_dir) {
+  const std::string folder(kBackupsDirName);
   // The backup folder is read only when it is one, as the backups themselves are.
-  if (is_link(source)) return;
-  std::error_code ec;
-  fs::directory_iterator it(source, ec);
-  if (ec) return;
-  fs::path target = data_dir / std::string(kBackupsDirName);
-  (void)make_private_folder(target);  // the copies below report their own failure
-  for (; it != fs::directory_iterator(); it.increment(ec)) {
-    if (ec) return;
-    std::string name = path_text(it->path().filename());
+  Fd source(::openat(earlier, folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  if (!source) return;
+  // Ours only: a link planted in its place would have the copies replace
+  // files wherever it leads.
+  Fd target = make_private_folder_at(data_dir, folder);
+  if (!target) return;
+  DIR* listing = ::fdopendir(::dup(source.get()));
+  if (!listing) return;
+  while (const dirent* e = ::readdir(listing)) {
+    std::string name = path_text(fs::path(e->d_name));
     if (!name.starts_with(kLegacyBackupPrefix)) continue;
     std::string renamed = std::string(kBackupPrefix) + name.substr(kLegacyBackupPrefix.size());
-    (void)copy_regular_file(it->path(), target / renamed);  // a link, FIFO or folder is skipped
+    // A link, FIFO or folder is skipped.
+    (void)copy_regular_file(source.get(), e->d_name, target.get(), renamed);
   }
+  ::closedir(listing);
 }
 
 }  // namespace
@@ -245,12 +253,19 @@ void migrate_legacy_data(const fs::path& given_dir, std::string_view identifier)
   // A database set aside means this folder has had one of its own: the
   // person chose to start again, and the earlier data must not come back.
   if (holds_quarantined_database(data_dir)) return;
+  // The earlier folder itself, never a link to some other program's folder.
+  Fd from(::open(earlier.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  if (!from) return;
   // Only a database file of its own: a link may lead to any program's database.
   struct stat st {};
-  if (::lstat((earlier / std::string(kLegacyDbFileName)).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return;
+  if (::fstatat(from.get(), std::string(kLegacyDbFileName).c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 ||
+      !S_ISREG(st.st_mode))
+    return;
   if (make_private_folder(data_dir, FolderLink::follow)) return;
-  copy_legacy_database(earlier, data_dir);
-  copy_legacy_backups(earlier, data_dir);
+  Fd to(::open(data_dir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));  // the data folder may be a link of the person's
+  if (!to) return;
+  copy_legacy_database(from.get(), to.get());
+  copy_legacy_backups(from.get(), to.get());
 }
 
 void migrate_legacy_data() {

@@ -1,13 +1,10 @@
 #include "lib/private_files.hpp"
 
-#include "components/fs/fs_component.hpp"
-
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <utility>
 
 namespace fs = std::filesystem;
 
@@ -28,36 +25,26 @@ void narrow(const fs::path& p, const struct stat& st, mode_t mode) {
 
 }  // namespace
 
-void Fd::reset() {
-  if (fd_ >= 0) ::close(fd_);
-  fd_ = -1;
-}
-
-int Fd::release() { return std::exchange(fd_, -1); }
-
-int Fd::close() {
-  int r = ::close(fd_);
-  fd_ = -1;
-  return r == 0 ? 0 : errno;
-}
-
-int create_private_file(const fs::path& path) {
+Fd create_private_file_at(int dir, const std::string& name) {
   constexpr int kFlags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
-  int fd = ::open(path.c_str(), kFlags, kFileMode);
-  if (fd < 0 && errno == EEXIST && ::unlink(path.c_str()) == 0) fd = ::open(path.c_str(), kFlags, kFileMode);
+  Fd fd(::openat(dir, name.c_str(), kFlags, kFileMode));
+  if (!fd && errno == EEXIST && ::unlinkat(dir, name.c_str(), 0) == 0)
+    fd = Fd(::openat(dir, name.c_str(), kFlags, kFileMode));
   return fd;
 }
+
+Fd create_private_file(const fs::path& path) { return create_private_file_at(AT_FDCWD, path.string()); }
 
 bool is_link(const fs::path& path) {
   struct stat st {};
   return ::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
 }
 
-std::error_code copy_regular_file(const fs::path& from, const fs::path& to) {
-  Fd in(fs_access::open_regular_file(from, fs_access::Links::refuse));
-  if (in.get() < 0) return os_error(errno);
-  Fd out(create_private_file(to));
-  if (out.get() < 0) return os_error(errno);
+std::error_code copy_regular_file(int from_dir, const std::string& from, int to_dir, const std::string& to) {
+  Fd in = shell::checked_regular(Fd(::openat(from_dir, from.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC)));
+  if (!in) return os_error(errno);
+  Fd out = create_private_file_at(to_dir, to);
+  if (!out) return os_error(errno);
   char buf[64 * 1024];
   for (;;) {
     ssize_t n = ::read(in.get(), buf, sizeof buf);
@@ -73,6 +60,16 @@ std::error_code copy_regular_file(const fs::path& from, const fs::path& to) {
   }
   if (int code = out.close()) return os_error(code);
   return {};
+}
+
+Fd make_private_folder_at(int dir, const std::string& name) {
+  if (::mkdirat(dir, name.c_str(), kFolderMode) != 0 && errno != EEXIST) return Fd();
+  Fd fd(::openat(dir, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  if (!fd) return fd;  // ELOOP for a link, ENOTDIR for a file
+  struct stat st {};
+  if (::fstat(fd.get(), &st) != 0) return Fd();
+  if ((st.st_mode & 07777) != kFolderMode && ::fchmod(fd.get(), kFolderMode) != 0) return Fd();
+  return fd;
 }
 
 std::error_code make_private_folder(const fs::path& dir, FolderLink links) {

@@ -6,40 +6,30 @@
 #pragma once
 
 #include <filesystem>
+#include <string>
 #include <system_error>
+
+#include "shell/files.hpp"
 
 namespace trelvik {
 
-// A file descriptor closed on every path out.
-class Fd {
- public:
-  explicit Fd(int fd = -1) : fd_(fd) {}
-  ~Fd() { reset(); }
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  int get() const { return fd_; }
-  void reset();
-  // Gives the descriptor up to the caller.
-  int release();
-  // Closes now and answers errno of a failed close (0 when it worked).
-  int close();
-
- private:
-  int fd_;
-};
+using shell::Fd;
 
 // A new file of mode 0600 under `path`, never one reached through a link. A
 // name already taken (a file left by a failed write, or a link put there) is
 // removed first: unlinking a link removes the link, not what it points at.
-// -1 with errno on failure.
-int create_private_file(const std::filesystem::path& path);
+// An empty Fd with errno on failure.
+Fd create_private_file(const std::filesystem::path& path);
+// The same for the name `name` in the folder `dir`.
+Fd create_private_file_at(int dir, const std::string& name);
 
 // True when `path` itself is a symbolic link.
 bool is_link(const std::filesystem::path& path);
 
-// Copies the regular file `from` (never through a link) to a new private
-// file `to`, replacing a file or link of that name.
-std::error_code copy_regular_file(const std::filesystem::path& from, const std::filesystem::path& to);
+// Copies the regular file `from` of the folder `from_dir` (never through a
+// link) to a new private file `to` of the folder `to_dir`, replacing a file
+// or link of that name.
+std::error_code copy_regular_file(int from_dir, const std::string& from, int to_dir, const std::string& to);
 
 // Makes `dir` (with missing parents, those with the usual mode) and gives it
 // mode 0700; an existing folder is narrowed to 0700. A link in its place is
@@ -47,6 +37,9 @@ std::error_code copy_regular_file(const std::filesystem::path& from, const std::
 // person may have moved elsewhere and linked).
 enum class FolderLink { refuse, follow };
 std::error_code make_private_folder(const std::filesystem::path& dir, FolderLink links = FolderLink::refuse);
+// The folder `name` of the folder `dir`, made when missing, narrowed to 0700
+// and opened; never a link in its place. An empty Fd with errno on failure.
+Fd make_private_folder_at(int dir, const std::string& name);
 
 // The data folder at start: made when missing, then the folder and every
 // folder under it 0700 and every file 0600, links neither followed nor

@@ -178,7 +178,7 @@ class Application {
     auto file_scope = std::make_shared<fs_access::FileScope>();
     components.push_back(std::make_unique<dialog::DialogComponent>(app_, file_scope));
     components.push_back(std::make_unique<fs_access::FsComponent>(file_scope));
-    components.push_back(std::make_unique<opener::OpenerComponent>());
+    components.push_back(std::make_unique<opener::OpenerComponent>(file_scope, resolve_data_dir()));
     updater::UpdaterSettings settings{std::string(config::update_endpoint()), std::string(config::update_public_key()),
                                       std::string(config::update_ca_file()),  std::string(updater::kPlatform),
                                       std::string(config::kVersion),          config::package_managed()};

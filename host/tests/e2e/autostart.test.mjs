@@ -16,8 +16,10 @@ import {
   rmSync,
   writeFileSync,
   chmodSync,
+  lstatSync,
+  symlinkSync,
 } from "node:fs";
-import { spawnSync } from "node:child_process";
+import { execFileSync, spawnSync } from "node:child_process";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { BINARY, Program, alive, appPids, cmdline, freshEnv } from "../../../testkit/program.mjs";
@@ -103,6 +105,31 @@ test("disable removes the entry, also when there is none", async () => {
   assert.deepEqual(await s.invoke("plugin:autostart|disable"), { ok: null });
   assert.ok(!existsSync(entry));
   assert.deepEqual(await s.invoke("plugin:autostart|is_enabled"), { ok: false });
+  assert.deepEqual(await s.invoke("plugin:autostart|disable"), { ok: null });
+});
+
+// Asked on the main thread: what is planted in the entry's place answers at
+// once as no entry, and enable puts a real one there.
+test("a FIFO or a link in the entry's place reads as disabled, and the program goes on answering", async () => {
+  const plants = [
+    () => execFileSync("mkfifo", [entry]),
+    () => symlinkSync("/dev/zero", entry),
+    () => {
+      const elsewhere = join(root, "elsewhere.desktop");
+      writeFileSync(elsewhere, "[Desktop Entry]\nType=Application\nExec=/bin/true\n");
+      symlinkSync(elsewhere, entry);
+    },
+  ];
+  for (const plant of plants) {
+    rmSync(entry, { force: true });
+    mkdirSync(join(entry, ".."), { recursive: true });
+    plant();
+    assert.deepEqual(await s.invoke("plugin:autostart|is_enabled"), { ok: false });
+    assert.ok((await s.invoke("plugin:app|version")).ok, "the host still answers");
+  }
+  assert.deepEqual(await s.invoke("plugin:autostart|enable"), { ok: null });
+  assert.ok(!lstatSync(entry).isSymbolicLink());
+  assert.deepEqual(await s.invoke("plugin:autostart|is_enabled"), { ok: true });
   assert.deepEqual(await s.invoke("plugin:autostart|disable"), { ok: null });
 });
 

@@ -4,7 +4,9 @@
 // typed into the GTK dialogs on a display of this test's own.
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
-import { lstatSync, mkdirSync, readdirSync, readFileSync, symlinkSync, writeFileSync } from "node:fs";
+import { lstatSync, mkdirSync, readFileSync, readdirSync, symlinkSync, writeFileSync } from "node:fs";
+import { spawn } from "node:child_process";
+import { once } from "node:events";
 import { join } from "node:path";
 import { Program, freshEnv } from "../../../testkit/program.mjs";
 import {
@@ -201,6 +203,96 @@ test("a folder picked with its contents opens what lies inside it, and nothing i
   assert.equal(readFileSync(join(docs, "sub", "notes.txt"), "utf8"), "inside");
   assert.ok(lstatSync(join(docs, "notes-link")).isSymbolicLink());
   assert.deepEqual(await s.invoke("plugin:app|version"), { ok: "1.0.1" });
+});
+
+// Swaps two names at once, over and over, until it is ended.
+const SWAP = `
+import ctypes, sys
+libc = ctypes.CDLL(None, use_errno=True)
+a, b = (p.encode() for p in sys.argv[1:3])
+while True:
+    libc.renameat2(-100, a, -100, b, 2)  # AT_FDCWD, RENAME_EXCHANGE
+`;
+
+// A folder below the picked one swapped for a link to a folder outside, over
+// and over, while the page's calls run: a call checked while it was the
+// folder must not be opened through the link.
+test("a folder swapped for a link while the page reads and writes never leads outside", async () => {
+  const picked = join(root, "Swapped");
+  const outside = join(root, "outside");
+  mkdirSync(join(picked, "sub"), { recursive: true });
+  mkdirSync(outside, { recursive: true });
+  writeFileSync(join(picked, "sub", "file.txt"), "inside");
+  writeFileSync(join(outside, "file.txt"), "outside");
+  symlinkSync(outside, join(picked, "swap"));
+  const call = await begin("plugin:dialog|open", {
+    options: { title: "Pick the swapped folder", directory: true, recursive: true, defaultPath: picked },
+  });
+  await pickInChooser("Pick the swapped folder", picked, env, pid, { folder: true });
+  assert.deepEqual(await answer(call), { ok: picked });
+
+  const swapper = spawn("/usr/bin/python3", ["-c", SWAP, join(picked, "sub"), join(picked, "swap")], {
+    stdio: "ignore",
+  });
+  let tally;
+  try {
+    tally = await s.executeAsync(
+      `const done = arguments[arguments.length - 1];
+      const ipc = window.__TRELVIK_IPC__;
+      const sub = arguments[0];
+      (async () => {
+        const t = { inside: 0, outside: 0, failed: 0, writes: 0 };
+        for (let round = 0; round < 60; round++) {
+          const calls = [];
+          for (let i = 0; i < 32; i++) {
+            calls.push(ipc.invoke("plugin:fs|read_text_file", { path: sub + "/file.txt" }).then(
+              (v) => { t[v === "inside" ? "inside" : v === "outside" ? "outside" : "failed"]++; },
+              () => { t.failed++; }));
+            calls.push(ipc.invoke("plugin:fs|write_text_file", { path: sub + "/w" + t.writes++ + ".txt", data: "w" }).then(
+              () => {}, () => { t.failed++; }));
+          }
+          await Promise.all(calls);
+        }
+        done(t);
+      })().catch((e) => done({ err: String(e) }));`,
+      [join(picked, "sub")],
+    );
+  } finally {
+    swapper.kill();
+    await once(swapper, "exit");
+  }
+  assert.equal(tally.outside, 0, JSON.stringify(tally));
+  assert.deepEqual(
+    readdirSync(outside).filter((n) => n !== "file.txt"),
+    [],
+    "no write landed outside",
+  );
+  assert.ok(tally.inside > 0 && tally.failed > 0, JSON.stringify(tally));
+  assert.ok((await s.invoke("plugin:app|version")).ok, "the host still answers");
+});
+
+// The dialog asked whether to replace what the name shows: the file a link
+// there leads to is the one written, and the link stays.
+test("a link chosen in the save dialog is written where it leads", async () => {
+  const real = join(root, "elsewhere", "real.ics");
+  const link = join(root, "export", "linked.ics");
+  mkdirSync(join(real, ".."), { recursive: true });
+  mkdirSync(join(link, ".."), { recursive: true });
+  writeFileSync(real, "old");
+  symlinkSync(real, link);
+  const call = await begin("plugin:dialog|save", { options: { title: "Save over a link", defaultPath: "x.ics" } });
+  const chooser = await waitForDialog("Save over a link", env, pid);
+  await send(chooser, ["ctrl+a", { type: link }, "Return"], env);
+  const question = await waitUntil(
+    () => windowsOf(pid, env).find((id) => id !== chooser && isDialog(id, env) && isViewable(id, env)),
+    10000,
+    "the question whether to replace the file",
+  );
+  await send(question, ["Return"], env);
+  assert.deepEqual(await answer(call), { ok: real });
+  assert.deepEqual(await s.invoke("plugin:fs|write_text_file", { data: "saved", path: real }), { ok: null });
+  assert.equal(readFileSync(real, "utf8"), "saved");
+  assert.ok(lstatSync(link).isSymbolicLink());
 });
 
 test("bad dialog options are refused before any dialog opens", async () => {

@@ -4,7 +4,7 @@
 // that really leaves the program is written down.
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
-import { mkdirSync, writeFileSync, readFileSync, existsSync, chmodSync } from "node:fs";
+import { mkdirSync, writeFileSync, readFileSync, existsSync, chmodSync, symlinkSync } from "node:fs";
 import { execFileSync } from "node:child_process";
 import { join } from "node:path";
 import { Program, freshEnv } from "../../../testkit/program.mjs";
@@ -141,10 +141,10 @@ test("a mail address reaches the mail program only with to, cc, bcc, subject and
 });
 
 test("reveal_item_in_dir asks the file manager to show the item, or opens its folder without one", async () => {
-  const dir = join(root, "data dir");
-  mkdirSync(dir, { recursive: true });
+  // The data folder's own database, as the settings screen reveals it.
+  const dir = join(root, "data", "ru.qorv.trelvik");
   const file = join(dir, "trelvik.db");
-  writeFileSync(file, "");
+  await s.waitFor(() => existsSync(file));
   const fm = await startMock({
     name: "org.freedesktop.FileManager1",
     path: "/org/freedesktop/FileManager1",
@@ -176,8 +176,17 @@ test("reveal_item_in_dir refuses what it cannot show, and opens nothing then", a
     [{ paths: ["/tmp", "/var"] }, pre + "only one path can be revealed"],
     [{ paths: [7] }, pre + "invalid type: integer `7`, expected a string"],
     [{ paths: ["relative/file.txt"] }, "the path `relative/file.txt` is not absolute"],
-    [{ paths: [join(root, "missing.db")] }, `the path \`${join(root, "missing.db")}\` does not exist`],
+    [
+      { paths: [join(root, "data", "ru.qorv.trelvik", "missing.db")] },
+      `the path \`${join(root, "data", "ru.qorv.trelvik", "missing.db")}\` does not exist`,
+    ],
   ];
+  // Anywhere else, there or not, answers alike: the page learns nothing of other files.
+  const link = join(root, "data", "ru.qorv.trelvik", "shadow-link");
+  symlinkSync("/etc/shadow", link);
+  for (const path of ["/etc/shadow", "/etc/no-such-file", join(root, "missing.db"), root, link]) {
+    cases.push([{ paths: [path] }, `the path \`${path}\` is neither in the data folder nor picked in a file dialog`]);
+  }
   for (const [args, err] of cases)
     assert.deepEqual(await s.invoke("plugin:opener|reveal_item_in_dir", args), { err }, JSON.stringify(args));
   assert.deepEqual(await openedUpTo("https://marker.test/4"), []);

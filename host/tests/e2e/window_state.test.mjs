@@ -5,7 +5,8 @@
 // gives the configured geometry; the widget is never saved.
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
-import { mkdirSync, readFileSync, writeFileSync, existsSync } from "node:fs";
+import { mkdirSync, readFileSync, writeFileSync, existsSync, symlinkSync } from "node:fs";
+import { execFileSync } from "node:child_process";
 import { join } from "node:path";
 import { alive, appPids, freshEnv, programs } from "../../../testkit/program.mjs";
 import { ownDisplay, sleep, waitUntil } from "../../../testkit/x11.mjs";
@@ -140,28 +141,46 @@ test("a minimised or fullscreen window keeps its normal geometry", async () => {
   await settle(s, { x: 40, y: 30, width: 1240, height: 800, fullscreen: false });
 });
 
+// The host's own peak memory (its web processes apart), in MiB.
+const peakMiB = (pid) => Number(/VmHWM:\s+(\d+) kB/.exec(readFileSync(`/proc/${pid}/status`, "utf8"))[1]) / 1024;
+
 test("a missing, unreadable or off-screen state gives the configured geometry", async () => {
+  const text = (t) => (file) => writeFileSync(file, t);
   const cases = [
     ["missing", null],
-    ["not JSON", '{"main": {"x": 1'],
-    ["bad field", JSON.stringify({ main: { x: "1", y: 2, width: 900, height: 600 } })],
-    ["off every monitor", JSON.stringify({ main: { x: 4000, y: 2000, width: 1240, height: 800 } })],
-    ["larger than the screen", JSON.stringify({ main: { x: 0, y: 0, width: 32767, height: 32767 } })],
+    ["not JSON", text('{"main": {"x": 1')],
+    ["bad field", text(JSON.stringify({ main: { x: "1", y: 2, width: 900, height: 600 } }))],
+    ["off every monitor", text(JSON.stringify({ main: { x: 4000, y: 2000, width: 1240, height: 800 } }))],
+    ["larger than the screen", text(JSON.stringify({ main: { x: 0, y: 0, width: 32767, height: 32767 } }))],
     [
       "larger than the screen, maximised",
-      JSON.stringify({ main: { x: 0, y: 0, width: 1921, height: 800, maximized: true } }),
+      text(JSON.stringify({ main: { x: 0, y: 0, width: 1921, height: 800, maximized: true } })),
     ],
+    // Read on the main thread at start: a FIFO must not block it, nor a
+    // device behind a link fill the memory, nor a link lead to a state elsewhere.
+    ["a FIFO", (file) => execFileSync("mkfifo", [file])],
+    ["a link to /dev/zero", (file) => symlinkSync("/dev/zero", file)],
+    [
+      "a link to a state elsewhere",
+      (file) => {
+        writeFileSync(`${file}.elsewhere`, JSON.stringify({ main: { x: 10, y: 20, width: 900, height: 600 } }));
+        symlinkSync(`${file}.elsewhere`, file);
+      },
+    ],
+    ["larger than any state", text(JSON.stringify({ main: { x: 10, y: 20, width: 900, height: 600 } }).padEnd(70000))],
   ];
-  for (const [name, text] of cases) {
+  for (const [name, plant] of cases) {
     const { env, file } = fresh();
-    if (text !== null) {
+    if (plant !== null) {
       mkdirSync(join(file, ".."), { recursive: true });
-      writeFileSync(file, text);
+      plant(file);
     }
     const s = await startPlaced(env);
     await settle(s, { ...centred, maximized: false, fullscreen: false }).catch(async () =>
       assert.fail(`${name}: ${JSON.stringify(await state(s))}`),
     );
+    const peak = peakMiB(s.pids()[0]);
+    assert.ok(peak < 400, `${name}: the host peaked at ${peak.toFixed(0)} MiB`);
     await s.stop();
   }
   // Off screen but with its own size: the size is kept, the window centred by the configuration.

@@ -6,6 +6,7 @@
 #include <glib.h>
 
 #include "components/process/executable.hpp"
+#include "shell/files.hpp"
 
 namespace autostart {
 
@@ -109,11 +110,10 @@ shell::Status AutostartComponent::disable(const fsys::path& entry) {
 }
 
 bool AutostartComponent::is_enabled(const fsys::path& entry) {
-  gchar* raw = nullptr;
-  gsize size = 0;
-  if (!g_file_get_contents(entry.c_str(), &raw, &size, nullptr)) return false;
-  g_autofree gchar* text = raw;
-  return entry_in_force(std::string_view(text, size));
+  // Asked on the main thread: a FIFO in the entry's place must not block it,
+  // nor a link to a device fill the memory. Such an entry is none of ours.
+  auto text = shell::read_regular_file(entry, shell::Links::refuse, kMaxEntrySize);
+  return text && entry_in_force(*text);
 }
 
 void AutostartComponent::handle(shell::Invocation call) {

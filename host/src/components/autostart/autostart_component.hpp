@@ -4,6 +4,7 @@
 // executable with the configured arguments.
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -30,6 +31,9 @@ std::string desktop_entry(std::string_view name, const std::filesystem::path& ex
 
 // In force unless its main group says Hidden=true.
 bool entry_in_force(std::string_view text);
+
+// The entry we write takes a few hundred bytes; a larger file is none of ours.
+inline constexpr std::size_t kMaxEntrySize = 64 * 1024;
 
 class AutostartComponent : public shell::Component {
  public:

@@ -65,6 +65,11 @@ void on_chooser_response(GtkNativeDialog* native, gint response, gpointer data) 
     GSList* files = gtk_file_chooser_get_filenames(chooser);
     for (GSList* f = files; f; f = f->next) {
       auto* name = static_cast<char*>(f->data);
+      if (pending->save) {
+        // Where the write lands, a link chosen there resolved now.
+        paths.push_back(pending->scope->allow_saved(name).string());
+        continue;
+      }
       pending->scope->allow(name, pending->options.directory && pending->options.recursive);
       paths.push_back(name);
     }

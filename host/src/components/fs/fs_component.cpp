@@ -11,11 +11,13 @@
 #include <glib.h>
 
 #include "shell/args.hpp"
+#include "shell/files.hpp"
 #include "shell/utf8_json.hpp"
 
 namespace fs_access {
 
 namespace fsys = std::filesystem;
+using shell::Fd;
 using shell::json;
 
 namespace {
@@ -24,83 +26,75 @@ std::string failed(std::string_view what, const fsys::path& p, int error) {
   return "failed to " + std::string(what) + " " + p.string() + ": " + std::strerror(error);
 }
 
-struct Fd {
-  int fd = -1;
-  ~Fd() {
-    if (fd >= 0) ::close(fd);
-  }
-};
-
-}  // namespace
-
-int open_regular_file(const fsys::path& p, Links links) {
-  // Non-blocking, so the open of a FIFO does not wait for a writer (it is
-  // refused below).
-  Fd f{::open(p.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | (links == Links::refuse ? O_NOFOLLOW : 0))};
-  if (f.fd < 0) return -1;
-  struct stat st {};
-  if (::fstat(f.fd, &st) != 0) return -1;
-  if (!S_ISREG(st.st_mode)) {
-    errno = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
-    return -1;
-  }
-  ::fcntl(f.fd, F_SETFL, ::fcntl(f.fd, F_GETFL) & ~O_NONBLOCK);
-  return std::exchange(f.fd, -1);
-}
-
-namespace {
-
-// Read straight into `out`, sized from the file's own size first: a 10 MB
-// file then costs the kernel's one copy, not a buffer's and a container's.
+// The checked file opened for reading, through no link, a regular file only.
 template <class Bytes>
-shell::Status read_into(const fsys::path& p, Bytes& out, Links links = Links::follow) {
-  Fd f{open_regular_file(p, links)};
-  if (f.fd < 0) return shell::err(failed("read", p, errno));
-  struct stat st {};
-  if (::fstat(f.fd, &st) != 0) return shell::err(failed("read", p, errno));
-  // One byte more than the size, so a file that grew meanwhile is seen.
-  out.resize(static_cast<std::size_t>(st.st_size) + 1);
-  std::size_t at = 0;
-  for (;;) {
-    if (at == out.size()) out.resize(out.size() * 2);
-    ssize_t n = ::read(f.fd, out.data() + at, out.size() - at);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return shell::err(failed("read", p, errno));
-    if (n == 0) break;
-    at += static_cast<std::size_t>(n);
-  }
-  out.resize(at);
+shell::Status read_target(const Target& t, Bytes& out) {
+  Fd f = shell::checked_regular(shell::open_beneath(t.folder->get(), t.below, O_RDONLY | O_NONBLOCK));
+  if (!f) return shell::err(failed("read", t.real, errno));
+  if (int e = shell::read_all(f.get(), out)) return shell::err(failed("read", t.real, e));
   return shell::ok_status();
 }
 
-}  // namespace
-
-shell::Result<std::string> read_bytes(const fsys::path& p, Links links) {
-  std::string out;
-  if (auto s = read_into(p, out, links); !s) return shell::err(s.error());
-  return out;
+int write_all(int fd, const std::string& bytes) {
+  for (std::size_t at = 0; at < bytes.size();) {
+    ssize_t n = ::write(fd, bytes.data() + at, bytes.size() - at);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return errno;
+    at += static_cast<std::size_t>(n);
+  }
+  return 0;
 }
+
+// A new file beside `name` that nothing else has opened: "<name>.XXXXXX".
+Fd create_temp(int dir, const std::string& name, mode_t mode, std::string& temp) {
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    temp = name + ".";
+    for (int i = 0; i < 6; ++i) temp += kLetters[g_random_int_range(0, sizeof kLetters - 1)];
+    Fd f(::openat(dir, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
+    if (f || errno != EEXIST) return f;
+  }
+  return Fd();
+}
+
+}  // namespace
 
 std::string decode_utf8(std::string bytes) {
   if (bytes.starts_with("\xEF\xBB\xBF")) bytes.erase(0, 3);
   return shell::valid_utf8(std::move(bytes));
 }
 
-shell::Status write_bytes(const fsys::path& p, const std::string& bytes) {
-  int mode = 0666;  // narrowed by the umask, as for any new file
+shell::Status write_file_at(int dir, const fsys::path& name, const std::string& bytes, const fsys::path& shown) {
+  if (name.empty() || name == "." || name == "..") return shell::err(failed("write", shown, EISDIR));
+  mode_t mode = 0666;  // narrowed by the umask, as for any new file
+  bool existed = false;
   struct stat st {};
-  if (::lstat(p.c_str(), &st) == 0) {
+  if (::fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
     if (S_ISLNK(st.st_mode)) {
-      return shell::err("failed to write " + p.string() + ": it is a symbolic link, and a write does not follow links");
+      return shell::err("failed to write " + shown.string() +
+                        ": it is a symbolic link, and a write does not follow links");
     }
-    if (S_ISDIR(st.st_mode)) return shell::err(failed("write", p, EISDIR));
-    mode = static_cast<int>(st.st_mode & 07777);
+    if (S_ISDIR(st.st_mode)) return shell::err(failed("write", shown, EISDIR));
+    mode = st.st_mode & 07777;
+    existed = true;
   }
-  g_autoptr(GError) error = nullptr;
-  auto flags = static_cast<GFileSetContentsFlags>(G_FILE_SET_CONTENTS_CONSISTENT | G_FILE_SET_CONTENTS_DURABLE);
+  std::string temp;
+  Fd f = create_temp(dir, name.string(), mode, temp);
+  if (!f) return shell::err(failed("write", shown, errno));
+  auto drop = [&](int error) {
+    ::unlinkat(dir, temp.c_str(), 0);
+    return shell::err(failed("write", shown, error));
+  };
+  // The replaced file keeps its mode exactly, whatever the umask says.
+  if (existed && ::fchmod(f.get(), mode) != 0) return drop(errno);
+  if (int e = write_all(f.get(), bytes)) return drop(e);
+  // On disk before the rename: a power cut leaves the old file or the new one.
+  if (::fsync(f.get()) != 0) return drop(errno);
+  if (int e = f.close()) return drop(e);
   // Renamed over the name: a link put there meanwhile is replaced, not followed.
-  if (!g_file_set_contents_full(p.c_str(), bytes.data(), static_cast<gssize>(bytes.size()), flags, mode, &error))
-    return shell::err(error->message);
+  if (::renameat(dir, temp.c_str(), dir, name.c_str()) != 0) return drop(errno);
+  Fd folder(::openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (folder) ::fsync(folder.get());  // the rename itself; some file systems refuse
   return shell::ok_status();
 }
 
@@ -110,13 +104,13 @@ shell::Result<std::string> percent_decode(const std::string& text) {
   return std::string(out);
 }
 
-shell::Result<fsys::path> FsComponent::scoped_path(const std::string& raw, Access access) const {
+shell::Result<Target> FsComponent::scoped(const std::string& raw, Access access) const {
   if (raw.empty()) return shell::err("the path is empty");
   fsys::path p(raw);
   if (!p.is_absolute()) return shell::err("forbidden path: " + raw + " (not an absolute path)");
-  auto real = scope_->resolve(p, access);
-  if (!real) return shell::err("forbidden path: " + raw + " (it was not picked in a file dialog)");
-  return *real;
+  auto target = scope_->resolve(p, access);
+  if (!target) return shell::err("forbidden path: " + raw + " (it was not picked in a file dialog)");
+  return std::move(*target);
 }
 
 void FsComponent::handle(shell::Invocation call) {
@@ -125,19 +119,20 @@ void FsComponent::handle(shell::Invocation call) {
   if (call.command == "read_file" || call.command == "read_text_file") {
     auto raw = shell::read_string(call.payload, "path", full);
     if (!raw) return responder->reject(raw.error());
-    auto p = scoped_path(*raw, Access::read);
-    if (!p) return responder->reject(p.error());
+    auto t = scoped(*raw, Access::read);
+    if (!t) return responder->reject(t.error());
     bool text = call.command == "read_text_file";
-    // `p` is the real path: a link in its place now came after the check.
-    return worker_.post(responder, [responder, p = *p, text] {
+    // Opened below the folder's descriptor through no link: a folder on the
+    // way swapped for a link since the check leads nowhere.
+    return worker_.post(responder, [responder, t = std::move(*t), text] {
       if (text) {
-        auto bytes = read_bytes(p, Links::refuse);
-        if (!bytes) return responder->reject(bytes.error());
-        return responder->resolve(decode_utf8(std::move(*bytes)));
+        std::string bytes;
+        if (auto s = read_target(t, bytes); !s) return responder->reject(s.error());
+        return responder->resolve(decode_utf8(std::move(bytes)));
       }
       // Bytes stay bytes: the shell hands them to the page as an array buffer.
       json::binary_t::container_type bytes;
-      if (auto s = read_into(p, bytes, Links::refuse); !s) return responder->reject(s.error());
+      if (auto s = read_target(t, bytes); !s) return responder->reject(s.error());
       responder->resolve(json::binary(std::move(bytes)));
     });
   }
@@ -155,8 +150,8 @@ void FsComponent::handle(shell::Invocation call) {
     } else {
       return responder->reject("missing the `path` header (the percent-encoded path to write) for command " + full);
     }
-    auto p = scoped_path(raw, Access::write);
-    if (!p) return responder->reject(p.error());
+    auto t = scoped(raw, Access::write);
+    if (!t) return responder->reject(t.error());
     std::string data;
     if (call.payload.is_bytes) {
       data = std::move(call.payload.bytes);
@@ -165,8 +160,12 @@ void FsComponent::handle(shell::Invocation call) {
       if (!text) return responder->reject(text.error());
       data = std::move(*text);
     }
-    return worker_.post(responder, [responder, p = *p, data = std::move(data)] {
-      auto s = write_bytes(p, data);
+    return worker_.post(responder, [responder, t = std::move(*t), data = std::move(data)] {
+      // The file's own folder, reached as the read's file is; the temporary
+      // file, the rename and the flush all happen in it.
+      Fd dir = shell::open_beneath(t.folder->get(), t.below.parent_path(), O_PATH | O_DIRECTORY);
+      if (!dir) return responder->reject(failed("write", t.real, errno));
+      auto s = write_file_at(dir.get(), t.below.filename(), data, t.real);
       if (!s) return responder->reject(s.error());
       responder->resolve(nullptr);
     });

@@ -1,7 +1,8 @@
 // The page's file access: "plugin:fs|read_file" (bytes, answered as a list of
 // numbers), "|read_text_file" (UTF-8 text) and "|write_text_file" (the text
 // as the call's body, the path percent-encoded in the `path` header). Only
-// paths in the shared scope, that is picked in a file dialog, are served.
+// paths in the shared scope, that is picked in a file dialog, are served,
+// and each is opened below the picked folder's descriptor as it was checked.
 #pragma once
 
 #include <filesystem>
@@ -15,26 +16,15 @@
 
 namespace fs_access {
 
-// Whether a read goes through a link in the file's place: `refuse` fails
-// with ELOOP's text there, for folders whose files must be their own.
-enum class Links { follow, refuse };
-
-// The bodies, usable without a component (and so testable on real files).
-shell::Result<std::string> read_bytes(const std::filesystem::path& p, Links links = Links::follow);
-
-// `p` opened for reading when it is a regular file: a FIFO or device fails
-// with EINVAL (its open never waits for a writer), a folder with EISDIR, a
-// link with ELOOP when links are refused. The descriptor is blocking, as
-// readers expect; -1 with errno on failure.
-int open_regular_file(const std::filesystem::path& p, Links links);
 // Bytes as the page decodes UTF-8: a leading byte-order mark dropped, bad
 // sequences replaced by U+FFFD.
 std::string decode_utf8(std::string bytes);
-// Replaces the file in one step (a temporary file renamed over it), so a
-// failed write leaves the old content; a link in the file's place is
-// refused, never written through, and an existing file keeps its
-// permissions.
-shell::Status write_bytes(const std::filesystem::path& p, const std::string& bytes);
+// Replaces the file `name` of the folder `dir` in one step (a temporary file
+// beside it renamed over it), so a failed write leaves the old content; a
+// link in the file's place is refused, never written through, and an
+// existing file keeps its permissions. `shown` names the file in errors.
+shell::Status write_file_at(int dir, const std::filesystem::path& name, const std::string& bytes,
+                            const std::filesystem::path& shown);
 
 // "%2Fhome%2Fu%2Fa%20b.json" → "/home/u/a b.json"; bad escapes are an error.
 shell::Result<std::string> percent_decode(const std::string& text);
@@ -46,8 +36,8 @@ class FsComponent : public shell::Component {
   void handle(shell::Invocation call) override;
 
  private:
-  // The real path to open, resolved as `access` says, when the scope holds it.
-  shell::Result<std::filesystem::path> scoped_path(const std::string& raw, Access access) const;
+  // Where to open the path, resolved as `access` says, when the scope holds it.
+  shell::Result<Target> scoped(const std::string& raw, Access access) const;
   std::shared_ptr<FileScope> scope_;
   // One thread, in call order: a large file never stalls the windows, and two
   // writes to one file land in the order the page made them.

@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "shell/args.hpp"
+#include "shell/files.hpp"
 
 namespace notification {
 
@@ -21,11 +22,6 @@ bool theme_name(const std::string& s) {
   });
 }
 
-bool below(const fs::path& p, const fs::path& root) {
-  auto [r, q] = std::mismatch(root.begin(), root.end(), p.begin(), p.end());
-  return r == root.end() && q != p.end();
-}
-
 }  // namespace
 
 shell::Result<std::string> checked_icon(const std::string& icon, const shell::Result<fs::path>& data_dir) {
@@ -39,7 +35,8 @@ shell::Result<std::string> checked_icon(const std::string& icon, const shell::Re
   if (data_dir && !path.empty() && path.front() == '/') {
     fs::path real = fs::canonical(path, ec);
     fs::path root = ec ? fs::path() : fs::canonical(*data_dir, ec);
-    if (!ec && below(real, root) && fs::is_regular_file(real, ec)) return real.string();
+    // The folder itself is within it too, but is no regular file.
+    if (!ec && shell::path_within(real, root) && fs::is_regular_file(real, ec)) return real.string();
   }
   return shell::err("invalid icon `" + icon +
                     "`: an icon is a name of the icon theme or a file inside the data folder" +

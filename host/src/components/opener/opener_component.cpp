@@ -96,6 +96,17 @@ void reveal_in_file_manager(const std::string& path, Done done) {
                          G_DBUS_CALL_FLAGS_NONE, kRevealTimeoutMs, nullptr, show_items_done, ctx.release());
 }
 
+bool OpenerComponent::may_reveal(const std::filesystem::path& p) const {
+  if (picked_ && picked_->resolve(p)) return true;
+  if (!data_dir_) return false;
+  std::error_code ec;
+  std::filesystem::path root = std::filesystem::canonical(*data_dir_, ec);
+  if (ec) return false;
+  // Links resolved, the last one too: a link in the data folder shows nothing outside it.
+  std::filesystem::path real = std::filesystem::weakly_canonical(p, ec);
+  return !ec && shell::path_within(real, root);
+}
+
 void OpenerComponent::handle(shell::Invocation call) {
   const std::string full = "plugin:opener|" + call.command;
   std::shared_ptr<shell::Responder> r = call.responder;
@@ -113,6 +124,10 @@ void OpenerComponent::handle(shell::Invocation call) {
     if (!path) return r->reject(path.error());
     std::filesystem::path p(*path);
     if (!p.is_absolute()) return r->reject("the path `" + *path + "` is not absolute");
+    // Asked before the disk is: a path elsewhere tells nothing of whether it exists.
+    if (!may_reveal(p)) {
+      return r->reject("the path `" + *path + "` is neither in the data folder nor picked in a file dialog");
+    }
     std::error_code ec;
     if (!std::filesystem::exists(p, ec)) return r->reject("the path `" + *path + "` does not exist");
     return reveal_in_file_manager(p.lexically_normal().string(), answer);

@@ -1,12 +1,17 @@
 // "plugin:opener|open_url" {url}: the system's default application opens an
 // allowed address (url_scope.hpp). "plugin:opener|reveal_item_in_dir"
 // {paths: [one path]}: the file manager shows the item selected, or, when no
-// file manager answers on the bus, its folder is opened.
+// file manager answers on the bus, its folder is opened. Only items of the
+// data folder and those picked in a file dialog are shown: any other path is
+// refused alike, there or not.
 #pragma once
 
+#include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 
+#include "components/fs/file_scope.hpp"
 #include "shell/component.hpp"
 #include "shell/result.hpp"
 
@@ -30,8 +35,15 @@ void install_link_interception(WebKitWebView* view, std::string app_origin);
 
 class OpenerComponent : public shell::Component {
  public:
+  OpenerComponent(std::shared_ptr<const fs_access::FileScope> picked, shell::Result<std::filesystem::path> data_dir)
+      : picked_(std::move(picked)), data_dir_(std::move(data_dir)) {}
   std::string_view name() const override { return "opener"; }
   void handle(shell::Invocation call) override;
+
+ private:
+  bool may_reveal(const std::filesystem::path& p) const;
+  std::shared_ptr<const fs_access::FileScope> picked_;
+  shell::Result<std::filesystem::path> data_dir_;
 };
 
 }  // namespace opener

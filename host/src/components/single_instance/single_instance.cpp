@@ -20,6 +20,8 @@
 #include <glib.h>
 #include <nlohmann/json.hpp>
 
+#include "shell/files.hpp"
+
 namespace single_instance {
 
 namespace fsys = std::filesystem;
@@ -32,24 +34,7 @@ constexpr std::size_t kMaxMessage = 1 << 20;  // a launch's arguments, with room
 constexpr int kReadTimeoutMs = 2000;          // a client that sends nothing is dropped
 constexpr std::string_view kReceipt = "ok\n";
 
-struct Fd {
-  int fd = -1;
-  Fd() = default;
-  explicit Fd(int f) : fd(f) {}
-  Fd(Fd&& o) noexcept : fd(std::exchange(o.fd, -1)) {}
-  Fd& operator=(Fd&& o) noexcept {
-    if (this != &o) {
-      reset();
-      fd = std::exchange(o.fd, -1);
-    }
-    return *this;
-  }
-  ~Fd() { reset(); }
-  void reset() {
-    if (fd >= 0) ::close(fd);
-    fd = -1;
-  }
-};
+using shell::Fd;
 
 // The socket's address. A path too long for sun_path is reached through the
 // folder's descriptor, which the kernel resolves to the same place.
@@ -116,19 +101,19 @@ enum class HandOver { Delivered, NoListener, Stranger };
 
 HandOver hand_over(const sockaddr_un& addr, const std::string& message, std::chrono::milliseconds timeout) {
   Fd s(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
-  if (s.fd < 0) return HandOver::NoListener;
-  if (::connect(s.fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) != 0) return HandOver::NoListener;
+  if (s.get() < 0) return HandOver::NoListener;
+  if (::connect(s.get(), reinterpret_cast<const sockaddr*>(&addr), sizeof addr) != 0) return HandOver::NoListener;
   // The arguments go to this user's own instance only: another user's
   // listener would read them and could keep this program from starting.
   ucred cred{};
   socklen_t len = sizeof cred;
-  if (::getsockopt(s.fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0 || cred.uid != ::geteuid())
+  if (::getsockopt(s.get(), SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0 || cred.uid != ::geteuid())
     return HandOver::Stranger;
-  if (!write_all(s.fd, message)) return HandOver::NoListener;
-  ::shutdown(s.fd, SHUT_WR);
+  if (!write_all(s.get(), message)) return HandOver::NoListener;
+  ::shutdown(s.get(), SHUT_WR);
   // Only a receipt counts: a process that accepted but is going away never
   // sends one, and the launch then tries again.
-  auto answer = read_all(s.fd, static_cast<int>(timeout.count()));
+  auto answer = read_all(s.get(), static_cast<int>(timeout.count()));
   return answer && *answer == kReceipt ? HandOver::Delivered : HandOver::NoListener;
 }
 
@@ -150,7 +135,7 @@ struct Claim::State {
 
   ~State() { release(); }
 
-  bool active() const { return listener.fd >= 0; }
+  bool active() const { return listener.get() >= 0; }
 
   void deliver(Launch launch) {
     std::lock_guard l(mu);
@@ -161,18 +146,18 @@ struct Claim::State {
   void serve() {
     uid_t me = ::geteuid();
     for (;;) {
-      if (!wait_readable(listener.fd, -1, wake_read.fd)) return;  // released
-      Fd c(::accept4(listener.fd, nullptr, nullptr, SOCK_CLOEXEC));
-      if (c.fd < 0) continue;
+      if (!wait_readable(listener.get(), -1, wake_read.get())) return;  // released
+      Fd c(::accept4(listener.get(), nullptr, nullptr, SOCK_CLOEXEC));
+      if (c.get() < 0) continue;
       ucred cred{};
       socklen_t len = sizeof cred;
       // Only this user's own launches are taken.
-      if (::getsockopt(c.fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0 || cred.uid != me) continue;
-      auto text = read_all(c.fd, kReadTimeoutMs, wake_read.fd);
+      if (::getsockopt(c.get(), SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0 || cred.uid != me) continue;
+      auto text = read_all(c.get(), kReadTimeoutMs, wake_read.get());
       if (!text) continue;
       auto launch = decode_launch(*text);
       if (!launch) continue;
-      write_all(c.fd, kReceipt);
+      write_all(c.get(), kReceipt);
       deliver(std::move(*launch));
     }
   }
@@ -183,18 +168,18 @@ struct Claim::State {
       if (released) return;
       released = true;
     }
-    if (wake_write.fd >= 0) write_all_pipe();
+    if (wake_write.get() >= 0) write_all_pipe();
     if (thread.joinable() && thread.get_id() != std::this_thread::get_id()) thread.join();
-    if (listener.fd >= 0) {
+    if (listener.get() >= 0) {
       listener.reset();
-      ::unlinkat(dir.fd, name.c_str(), 0);  // ours: we still hold the lock
+      ::unlinkat(dir.get(), name.c_str(), 0);  // ours: we still hold the lock
     }
     lock.reset();  // the next process may claim from here on
   }
 
   void write_all_pipe() {
     char b = 1;
-    while (::write(wake_write.fd, &b, 1) < 0 && errno == EINTR) {}
+    while (::write(wake_write.get(), &b, 1) < 0 && errno == EINTR) {}
   }
 };
 
@@ -283,20 +268,20 @@ std::optional<Claim> claim_in(const fsys::path& folder, std::string_view identif
     fsys::permissions(folder, fsys::perms::owner_all, ec);
   }
   st->dir = Fd(::open(folder.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-  if (st->dir.fd < 0) return unguarded(st, os_error("cannot open", folder));
+  if (st->dir.get() < 0) return unguarded(st, os_error("cannot open", folder));
   struct stat dir_st {};
-  if (::fstat(st->dir.fd, &dir_st) != 0) return unguarded(st, os_error("cannot read", folder));
+  if (::fstat(st->dir.get(), &dir_st) != 0) return unguarded(st, os_error("cannot read", folder));
   if (!private_folder(dir_st))
     return unguarded(st, folder.string() + " is not a folder of this user's own that only this user may open");
   std::string lock_name = std::string(identifier) + ".lock";
-  st->lock = Fd(::openat(st->dir.fd, lock_name.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
-  if (st->lock.fd < 0) return unguarded(st, os_error("cannot open", folder / lock_name));
+  st->lock = Fd(::openat(st->dir.get(), lock_name.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
+  if (st->lock.get() < 0) return unguarded(st, os_error("cannot open", folder / lock_name));
 
-  sockaddr_un addr = address(st->socket, st->dir.fd, st->name);
+  sockaddr_un addr = address(st->socket, st->dir.get(), st->name);
   std::string message = encode_launch(self);
   auto deadline = Clock::now() + options.retry_for;
   for (;;) {
-    if (::flock(st->lock.fd, LOCK_EX | LOCK_NB) == 0) break;
+    if (::flock(st->lock.get(), LOCK_EX | LOCK_NB) == 0) break;
     if (errno != EWOULDBLOCK && errno != EINTR) return unguarded(st, os_error("cannot lock", folder / lock_name));
     HandOver handed = hand_over(addr, message, options.answer_timeout);
     if (handed == HandOver::Delivered) return std::nullopt;
@@ -310,13 +295,13 @@ std::optional<Claim> claim_in(const fsys::path& folder, std::string_view identif
   }
 
   // Ours now: a socket file still there belongs to a process that is gone.
-  ::unlinkat(st->dir.fd, st->name.c_str(), 0);
+  ::unlinkat(st->dir.get(), st->name.c_str(), 0);
   Fd listener(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
-  if (listener.fd < 0) return unguarded(st, os_error("cannot create a socket for", st->socket));
-  if (::bind(listener.fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) != 0)
+  if (listener.get() < 0) return unguarded(st, os_error("cannot create a socket for", st->socket));
+  if (::bind(listener.get(), reinterpret_cast<const sockaddr*>(&addr), sizeof addr) != 0)
     return unguarded(st, os_error("cannot bind", st->socket));
-  ::fchmodat(st->dir.fd, st->name.c_str(), 0600, 0);
-  if (::listen(listener.fd, 16) != 0) return unguarded(st, os_error("cannot listen on", st->socket));
+  ::fchmodat(st->dir.get(), st->name.c_str(), 0600, 0);
+  if (::listen(listener.get(), 16) != 0) return unguarded(st, os_error("cannot listen on", st->socket));
   int wake[2];
   if (::pipe2(wake, O_CLOEXEC) != 0) return unguarded(st, os_error("cannot create a pipe for", st->socket));
   st->wake_read = Fd(wake[0]);

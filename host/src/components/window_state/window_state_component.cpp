@@ -3,6 +3,7 @@
 #include <gtk/gtk.h>
 
 #include "shell/args.hpp"
+#include "shell/files.hpp"
 #include "shell/window.hpp"
 
 namespace window_state {
@@ -114,11 +115,11 @@ fsys::path WindowStateComponent::file() const { return *data_dir_ / kFileName; }
 
 StateMap WindowStateComponent::read_file() const {
   if (!data_dir_) return {};
-  gchar* raw = nullptr;
-  gsize size = 0;
-  if (!g_file_get_contents(file().c_str(), &raw, &size, nullptr)) return {};
-  g_autofree gchar* text = raw;
-  return parse_state_file(std::string_view(text, size));
+  // Read on the main thread at start: a FIFO there must not block it, nor a
+  // link to a device fill the memory.
+  auto text = shell::read_regular_file(file(), shell::Links::refuse, kMaxFileSize);
+  if (!text) return {};
+  return parse_state_file(*text);
 }
 
 void WindowStateComponent::restore(shell::Window& window) {

@@ -16,6 +16,8 @@
 namespace window_state {
 
 inline constexpr std::string_view kFileName = ".window-state.json";
+// Three windows' geometry takes some hundred bytes: a larger file is none of ours.
+inline constexpr std::size_t kMaxFileSize = 64 * 1024;
 
 // Which parts of the state a save writes or a restore applies.
 enum Flag : std::uint32_t {
