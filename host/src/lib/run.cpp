@@ -1,6 +1,7 @@
 #include "lib/run.hpp"
 
 #include <pthread.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <csignal>
@@ -221,6 +222,11 @@ class Application {
 }  // namespace
 
 void run() {
+  // Whatever the process and WebKit's processes (which inherit this) create
+  // while it runs is the person's alone: WebKit makes its storage with the
+  // usual 0755/0644. secure_data_folder below mends what older runs left.
+  ::umask(077);
+
   // Answered before anything starts: no hand-over to a running instance, no
   // display needed, no folder made.
   auto request = shell::read_launch_request(process_args());
