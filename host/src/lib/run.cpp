@@ -202,7 +202,17 @@ class Application {
     if (!tray) return shell::err(tray.error());
     tray_ = std::move(tray.value());
     const auto& args = host_.args();
-    if (std::find(args.begin(), args.end(), "--hidden") != args.end()) return shell::ok_status();
+    if (std::find(args.begin(), args.end(), "--hidden") != args.end()) {
+      g_timeout_add(
+          static_cast<guint>(config::tray_wait_ms()),
+          [](gpointer self) -> gboolean {
+            auto* a = static_cast<Application*>(self);
+            show_minimised_without_tray(a->host_, a->state_);
+            return G_SOURCE_REMOVE;
+          },
+          this);
+      return shell::ok_status();
+    }
     try {
       std::thread([this] { delayed_show_main(host_, state_); }).detach();
     } catch (const std::system_error& e) {
