@@ -28,7 +28,7 @@ fi
 # kept in locale.gen so a later locale-gen keeps them too.
 for loc in ru_RU en_US; do
   locale -a 2>/dev/null | grep -qx "$loc.utf8" && continue
-  $SUDO sed -i "s/^# *\($loc.UTF-8 UTF-8\)/\1/" /etc/locale.gen
+  if [ -f /etc/locale.gen ]; then $SUDO sed -i "s/^# *\($loc.UTF-8 UTF-8\)/\1/" /etc/locale.gen; fi
   $SUDO localedef -i "$loc" -c -f UTF-8 -A /usr/share/locale/locale.alias "$loc.UTF-8"
 done
 
