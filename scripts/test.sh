@@ -37,7 +37,11 @@ step "install and package of the Release build (DESTDIR, .deb, lintian, AppStrea
 in_locale() {
   local loc=$1
   shift
-  env $(compgen -e | grep -E '^(LC_|LANGUAGE$)' | sed 's/^/-u /') LANG="$loc" "$@"
+  (
+    for v in $(compgen -e | grep -E '^(LC_|LANGUAGE$)'); do unset "$v"; done
+    export LANG="$loc"
+    "$@"
+  )
 }
 step "host end-to-end tests (real binary, WebDriver, ru_RU.UTF-8)" \
   in_locale ru_RU.UTF-8 in_display node --test --test-concurrency=1 host/tests/e2e/
