@@ -30,7 +30,23 @@ step "page unit tests, daylight-saving zone (vitest)" bash -c 'cd web && TZ=Euro
 # The Release build (make test builds it too): what is installed and shipped.
 step "install and package of the Release build (DESTDIR, .deb, lintian, AppStream, installed binary)" \
   in_display env BUILD="${RELEASE_BUILD:-build-release}" scripts/package_test.sh
-step "host end-to-end tests (real binary, WebDriver)" in_display node --test --test-concurrency=1 host/tests/e2e/
+# The real binary in its users' locale: Russian (setup generates it), with
+# the LC_ variables out of the way so LANG decides. A GTK or GLib warning on
+# its standard error fails the test it came in (testkit/program.mjs). The
+# locale cases (names and colours built from numbers) run in English too.
+in_locale() {
+  local loc=$1
+  shift
+  (
+    for v in $(compgen -e | grep -E '^(LC_|LANGUAGE$)'); do unset "$v"; done
+    export LANG="$loc"
+    "$@"
+  )
+}
+step "host end-to-end tests (real binary, WebDriver, ru_RU.UTF-8)" \
+  in_locale ru_RU.UTF-8 in_display node --test --test-concurrency=1 host/tests/e2e/
+step "host end-to-end locale cases in en_US.UTF-8" \
+  in_locale en_US.UTF-8 in_display node --test host/tests/e2e/locale.test.mjs
 # Five of the crash runs (make stress runs a hundred): the program killed at
 # a random moment loses no acknowledged write. About a minute on two cores.
 step "crash runs, program killed (5)" in_display node bench/stress/crash.mjs 5 host

@@ -93,6 +93,65 @@ export function alive(pid) {
   }
 }
 
+// A warning or critical error logged through GLib (GTK's, GDK's, GLib's own,
+// WebKit's, the program's), as its default writer puts it on standard error:
+// "(trelvik:123): Gtk-WARNING **: 10:00:00.000: ...".
+const GLIB_WARNING = /\b[\w-]+-(?:WARNING|CRITICAL) \*\*/;
+
+/**
+ * The lines of `text` (a program's standard error) that are GLib warnings,
+ * except those matching one of `allowed` (the few a test provokes on purpose).
+ */
+export function warningLines(text, allowed = []) {
+  return text.split("\n").filter((line) => GLIB_WARNING.test(line) && !allowed.some((a) => a.test(line)));
+}
+
+// The standard error of every program started or launched here, and how far
+// it has been checked for warnings.
+const watched = new Set();
+
+function watch(read, allowed) {
+  const w = { read, allowed, checked: 0, ended: false };
+  watched.add(w);
+  return w;
+}
+
+/**
+ * Fails on the GLib warnings the programs started here have put on their
+ * standard error since the last check, with the lines. In a test file it runs
+ * after every test (so a warning fails the test it came in, once every one of
+ * its programs is stopped) and at the end of the file for what the file's
+ * last hooks stopped.
+ */
+export function checkWarnings() {
+  const found = [];
+  for (const w of watched) {
+    const text = w.read().slice(w.checked);
+    // A line still being written is read whole at the next check.
+    const upTo = w.ended ? text.length : text.lastIndexOf("\n") + 1;
+    w.checked += upTo;
+    found.push(...warningLines(text.slice(0, upTo), w.allowed));
+    if (w.ended) watched.delete(w);
+  }
+  if (found.length)
+    throw new Error(`the program logged ${found.length} warning(s) on its standard error:\n${found.join("\n")}`);
+}
+
+if (process.env.NODE_TEST_CONTEXT) {
+  const { afterEach } = await import("node:test");
+  afterEach(checkWarnings);
+  // After the file's own last hooks: a failed exit fails the file, and the
+  // runner shows what was written here.
+  process.on("exit", () => {
+    try {
+      checkWarnings();
+    } catch (e) {
+      console.error(e.message);
+      process.exitCode = 1;
+    }
+  });
+}
+
 const MEMORY_RELEASE_SAID = /WebKit (\d+\.\d+\.\d+): the memory release is (on|off)[^\n]*/;
 
 const IPC_READY = "return document.readyState === 'complete' && !!window.__TRELVIK_IPC__";
@@ -118,8 +177,11 @@ export class Program extends Session {
    * `ready` waits before answering: "ipc" for the page's IPC, "data" for its
    * data, "shown" for its data and the main window shown. `timeout` bounds
    * the IPC or data wait; a start whose wait fails ends what it started.
+   * A GLib warning the program (or its web processes) puts on standard error
+   * fails the test (see checkWarnings), except those matching one of
+   * `allowWarnings`.
    */
-  static async start({ args = [], env, binary = BINARY, recordExit = false, ready, timeout } = {}) {
+  static async start({ args = [], env, binary = BINARY, recordExit = false, ready, timeout, allowWarnings = [] } = {}) {
     if (ready !== undefined && !READY[ready]) throw new Error(`no such wait: ${ready}`);
     env = { ...(env ?? freshEnv().env) };
     let launched = binary;
@@ -134,6 +196,7 @@ export class Program extends Session {
     s.env = env;
     s.binary = binary;
     s.exitFile = exitFile;
+    s.warnings = watch(() => s.log, allowWarnings);
     try {
       await READY[ready]?.(s, timeout);
     } catch (e) {
@@ -240,22 +303,25 @@ export class Program extends Session {
         process.kill(pid, "SIGKILL");
       } catch {}
     }
+    if (this.warnings) this.warnings.ended = true;
   }
 }
 
 /**
  * A launch of the program outside WebDriver, as a desktop launches it. The
  * child's `ended` settles with its exit status and what it printed; after
- * `timeout` ms it is killed.
+ * `timeout` ms it is killed. Its warnings count as in Program.start.
  */
-export function launch({ env, args = [], binary = BINARY, timeout } = {}) {
+export function launch({ env, args = [], binary = BINARY, timeout, allowWarnings = [] } = {}) {
   const p = spawn(binary, args, { env, stdio: ["ignore", "ignore", "pipe"] });
   let stderr = "";
   p.stderr.on("data", (d) => (stderr += d));
+  const warnings = watch(() => stderr, allowWarnings);
   const timer = timeout && setTimeout(() => p.kill("SIGKILL"), timeout);
   p.ended = new Promise((resolve) =>
     p.on("exit", (status) => {
       clearTimeout(timer);
+      warnings.ended = true;
       resolve({ status, stderr });
     }),
   );

@@ -113,6 +113,14 @@ export async function send(id, steps, env) {
 }
 
 /**
+ * What GTK 3's file chooser logs when keys typed into it by xdotool reach a
+ * child it has already unrealized (gtk_window_propagate_key_event): GTK's
+ * own, seen in every test that types into the chooser, in any locale. The
+ * tests that do so allow it (Program.start's allowWarnings) and no other.
+ */
+export const CHOOSER_TYPING_CRITICAL = /Gtk-CRITICAL \*\*: .*gtk_widget_event: assertion 'WIDGET_REALIZED_FOR_EVENT/;
+
+/**
  * Picks `path` in an open GTK file chooser named `title` by typing it; with
  * `folder`, the folder dialog must have been opened in `path` itself.
  */

@@ -1,6 +1,7 @@
 #include "config/app_config.hpp"
 
 #include <cstdlib>
+#include <string>
 
 namespace config {
 
@@ -28,5 +29,12 @@ std::string_view update_ca_file() { return setting("TRELVIK_UPDATE_CA", ""); }
 // A test build may act as the package's (TRELVIK_PACKAGE_MANAGED=1), so the
 // package's updater is driven by the same tests; never the other way round.
 bool package_managed() { return kPackageManaged || setting("TRELVIK_PACKAGE_MANAGED", "") == "1"; }
+
+int tray_wait_ms() {
+  std::string text(setting("TRELVIK_TRAY_WAIT_MS", ""));
+  char* end = nullptr;
+  long ms = std::strtol(text.c_str(), &end, 10);
+  return !text.empty() && *end == '\0' && ms >= 0 && ms <= kTrayWaitMs ? static_cast<int>(ms) : kTrayWaitMs;
+}
 
 }  // namespace config

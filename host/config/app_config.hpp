@@ -69,4 +69,10 @@ std::string_view update_ca_file();
 bool package_managed();
 inline constexpr std::string_view kInstallMode = "passive";
 
+// How long a hidden start waits for a tray host to show the icon before it
+// shows the main window minimised: long enough for a panel that starts after
+// the program at login. A test build takes TRELVIK_TRAY_WAIT_MS instead.
+inline constexpr int kTrayWaitMs = 10000;
+int tray_wait_ms();
+
 }  // namespace config

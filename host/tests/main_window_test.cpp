@@ -153,6 +153,27 @@ TEST(MainWindow, ATrayThatGoesBringsBackAWindowHiddenInIt) {
   }
 }
 
+TEST(MainWindow, AHiddenStartWithoutATrayShowsTheWindowMinimisedOnly) {
+  struct Case {
+    bool tray_shown, visible, quitting;
+    std::vector<std::string> log;
+  } cases[] = {
+      {false, false, false, {"minimize main", "show_without_focus main"}},
+      {true, false, false, {}},  // the tray holds it
+      {false, true, false, {}},  // opened meanwhile
+      {false, false, true, {}},  // on its way out
+  };
+  for (const Case& c : cases) {
+    FakeHost host;
+    host.windows["main"] = {c.visible, false, false};
+    trelvik::AppState state;
+    state.tray_shown = c.tray_shown;
+    state.quitting = c.quitting;
+    trelvik::show_minimised_without_tray(host, state);
+    EXPECT_EQ(host.log, c.log) << c.tray_shown << c.visible << c.quitting;
+  }
+}
+
 TEST(RunEvents, ExitWithoutCodeIsPreventedUntilQuitting) {
   trelvik::AppState state;
   EXPECT_TRUE(trelvik::exit_request_prevented(state, std::nullopt));

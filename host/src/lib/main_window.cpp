@@ -3,6 +3,8 @@
 #include <chrono>
 #include <thread>
 
+#include <glib.h>
+
 namespace trelvik {
 
 void show_main(HostApi& host) {
@@ -61,6 +63,16 @@ void on_tray_shown(HostApi& host, AppState& state, bool shown) {
   // A window hidden in a tray that has gone would be out of reach.
   if (!shown && host.has_window(kMainLabel) && host.is_visible(kMainLabel) == std::optional<bool>(false))
     show_main(host);
+}
+
+void show_minimised_without_tray(HostApi& host, const AppState& state) {
+  g_debug(state.tray_shown ? "tray: a hidden start with the icon shown stays in the tray"
+                           : "tray: no tray host shows the icon after a hidden start");
+  if (state.tray_shown || state.quitting || !host.has_window(kMainLabel)) return;
+  if (host.is_visible(kMainLabel) != std::optional<bool>(false)) return;
+  // Iconified before it is mapped, so it never shows over the desktop.
+  host.minimize(kMainLabel);
+  host.show_without_focus(kMainLabel);
 }
 
 void quit_app(HostApi& host, AppState& state) {

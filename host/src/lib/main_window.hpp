@@ -23,6 +23,11 @@ void on_main_window_event(HostApi& host, AppState& state, std::string_view label
 // hidden in the tray comes back when the tray goes.
 void on_tray_shown(HostApi& host, AppState& state, bool shown);
 
+// After a hidden start, once a tray host has had its time to come: without
+// one showing the icon, a main window still out of sight would leave the
+// program unreachable, so it is shown minimised (in the task bar).
+void show_minimised_without_tray(HostApi& host, const AppState& state);
+
 // Sets `quitting`, saves the window state and asks the loop to exit with 0.
 void quit_app(HostApi& host, AppState& state);
 // An exit request without a code is prevented while not quitting.

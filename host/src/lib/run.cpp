@@ -1,6 +1,7 @@
 #include "lib/run.hpp"
 
 #include <pthread.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <csignal>
@@ -201,7 +202,17 @@ class Application {
     if (!tray) return shell::err(tray.error());
     tray_ = std::move(tray.value());
     const auto& args = host_.args();
-    if (std::find(args.begin(), args.end(), "--hidden") != args.end()) return shell::ok_status();
+    if (std::find(args.begin(), args.end(), "--hidden") != args.end()) {
+      g_timeout_add(
+          static_cast<guint>(config::tray_wait_ms()),
+          [](gpointer self) -> gboolean {
+            auto* a = static_cast<Application*>(self);
+            show_minimised_without_tray(a->host_, a->state_);
+            return G_SOURCE_REMOVE;
+          },
+          this);
+      return shell::ok_status();
+    }
     try {
       std::thread([this] { delayed_show_main(host_, state_); }).detach();
     } catch (const std::system_error& e) {
@@ -221,6 +232,11 @@ class Application {
 }  // namespace
 
 void run() {
+  // Whatever the process and WebKit's processes (which inherit this) create
+  // while it runs is the person's alone: WebKit makes its storage with the
+  // usual 0755/0644. secure_data_folder below mends what older runs left.
+  ::umask(077);
+
   // Answered before anything starts: no hand-over to a running instance, no
   // display needed, no folder made.
   auto request = shell::read_launch_request(process_args());

@@ -240,10 +240,12 @@ Window::~Window() {
 }
 
 void Window::set_background(const Rgba& c) {
-  char rule[160];
-  std::snprintf(rule, sizeof rule, "window { background-color: rgba(%d,%d,%d,%.3f); }", c.r, c.g, c.b, c.a / 255.0);
-  gtk_css_provider_load_from_data(background_css_, rule, -1, nullptr);
   GdkRGBA bg{c.r / 255.0, c.g / 255.0, c.b / 255.0, c.a / 255.0};
+  // Written with a decimal point in every locale: a printf of the alpha
+  // gives "1,000" under ru_RU, and GTK's CSS refuses the whole rule.
+  g_autofree char* colour = gdk_rgba_to_string(&bg);
+  g_autofree char* rule = g_strconcat("window { background-color: ", colour, "; }", nullptr);
+  gtk_css_provider_load_from_data(background_css_, rule, -1, nullptr);
   webkit_web_view_set_background_color(view_, &bg);
 }
 

@@ -9,7 +9,7 @@ import { execFileSync } from "node:child_process";
 import { existsSync, mkdirSync, readFileSync, readdirSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { alive, appPids, freshEnv, programs } from "../../../testkit/program.mjs";
-import { ownDisplay, pickInChooser, waitUntil } from "../../../testkit/x11.mjs";
+import { CHOOSER_TYPING_CRITICAL, ownDisplay, pickInChooser, waitUntil } from "../../../testkit/x11.mjs";
 import { eventRecord } from "../../../testkit/records.mjs";
 
 const apps = programs();
@@ -210,7 +210,7 @@ test("a restore from a chosen file replaces the data only after the question is 
   const display = await ownDisplay(fresh.env, { wm: false });
   displays.push(display);
   const { env } = display;
-  const s = await apps.start({ env, ready: "data" });
+  const s = await apps.start({ env, ready: "data", allowWarnings: [CHOOSER_TYPING_CRITICAL] });
   const [pid] = appPids(fresh.root);
   const dir = join(fresh.root, "files");
   mkdirSync(dir);

@@ -42,20 +42,32 @@ async function firstStart() {
   return { env, data, s };
 }
 
-test("a first start makes the data folder 0700 and its files 0600", async (t) => {
+test("a first start makes the data folder 0700 and its files 0600, WebKit's storage too, while it runs", async (t) => {
   const { data, s } = await firstStart();
+  // Read while the program runs, once WebKit has put the page's storage on disk.
+  const list = await waitUntil(
+    () => {
+      const now = modes(data);
+      return now.some((l) => l.includes(" webview/") && !l.endsWith("/")) && now;
+    },
+    15000,
+    "WebKit's storage on disk",
+  );
+  t.diagnostic(`during a first run:\n${list.join("\n")}`);
   await s.stop();
-  const list = modes(data);
-  t.diagnostic(`after a first start:\n${list.join("\n")}`);
-  for (const name of ["./", "trelvik.db", "backups/", `backups/trelvik-${localDate()}.json`, "webview/"])
+  for (const name of [
+    "./",
+    "trelvik.db",
+    "trelvik.db-wal",
+    "backups/",
+    `backups/trelvik-${localDate()}.json`,
+    "webview/",
+  ])
     assert.ok(
       list.some((l) => l.endsWith(` ${name}`)),
       name,
     );
-  // The folder shuts every other user out of all below it. What the program
-  // writes itself is private too; WebKit's own storage, made with the usual
-  // modes while it runs, is narrowed at the next start (below).
-  assert.deepEqual(openToOthers(list.filter((l) => !l.includes(" webview/"))), [], list.join("\n"));
+  assert.deepEqual(openToOthers(list), [], list.join("\n"));
 });
 
 test("a start over a folder left open to everyone mends its modes", async (t) => {

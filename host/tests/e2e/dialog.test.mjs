@@ -22,6 +22,7 @@ import {
   windowRole,
   windowsNamed,
   windowsOf,
+  CHOOSER_TYPING_CRITICAL,
 } from "../../../testkit/x11.mjs";
 
 let s, display, env, root, pid;
@@ -30,7 +31,7 @@ before(async () => {
   root = fresh.root;
   display = await ownDisplay(fresh.env, { wm: false });
   env = display.env;
-  s = await Program.start({ env, ready: "ipc" });
+  s = await Program.start({ env, ready: "ipc", allowWarnings: [CHOOSER_TYPING_CRITICAL] });
   [pid] = s.pids();
 });
 after(async () => {

@@ -10,7 +10,7 @@ import { copyFileSync, mkdirSync, readFileSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import * as XLSX from "../../../web/node_modules/@e965/xlsx/xlsx.mjs";
 import { Program, freshEnv } from "../../../testkit/program.mjs";
-import { ownDisplay, pickInChooser, waitUntil } from "../../../testkit/x11.mjs";
+import { CHOOSER_TYPING_CRITICAL, ownDisplay, pickInChooser, waitUntil } from "../../../testkit/x11.mjs";
 
 let s, display, env, root, pid;
 before(async () => {
@@ -18,7 +18,7 @@ before(async () => {
   root = fresh.root;
   display = await ownDisplay(fresh.env, { wm: false });
   env = display.env;
-  s = await Program.start({ env, ready: "data" });
+  s = await Program.start({ env, ready: "data", allowWarnings: [CHOOSER_TYPING_CRITICAL] });
   [pid] = s.pids();
 });
 after(async () => {

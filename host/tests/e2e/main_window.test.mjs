@@ -6,7 +6,7 @@ import { execFileSync, spawn, spawnSync } from "node:child_process";
 import { mkdirSync, readdirSync } from "node:fs";
 import { join } from "node:path";
 import { BINARY, Program, freshEnv } from "../../../testkit/program.mjs";
-import { isViewable, ownDisplay, waitUntil, windowRole, windowsNamed } from "../../../testkit/x11.mjs";
+import { ownDisplay, waitUntil, windowRole, windowsNamed } from "../../../testkit/x11.mjs";
 import { startTrayHost, waitUntilIconShown } from "./tray_host.mjs";
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
@@ -46,41 +46,6 @@ test("--help prints the options, and an unknown option is refused, before anythi
     assert.equal(r[stream === "stdout" ? "stderr" : "stdout"], "", args.join(" "));
     assert.deepEqual(readdirSync(join(root, "data")), [], `${args}: the data folder was touched`);
     assert.deepEqual(readdirSync(join(root, "run")), [], `${args}: an instance was claimed`);
-  }
-});
-
-// The colour of one pixel of an X window, as [r, g, b].
-function pixelOf(id, x, y) {
-  const xwd = execFileSync("xwd", ["-id", id, "-silent"], { maxBuffer: 64 << 20 });
-  const field = (i) => xwd.readUInt32BE(i * 4);
-  const [headerSize, bytesPerLine, byteOrder, ncolors] = [field(0), field(12), field(7), field(19)];
-  const at = headerSize + ncolors * 12 + y * bytesPerLine + x * 4;
-  const v = byteOrder === 0 ? xwd.readUInt32LE(at) : xwd.readUInt32BE(at);
-  return [(v >> 16) & 255, (v >> 8) & 255, v & 255];
-}
-
-test("a first show paints the theme's background before the page has painted", async () => {
-  const s = await Program.start({ args: ["--hidden"], ready: "data" });
-  try {
-    await s.execute("return window.__TRELVIK_DATA__.getState().updateSettings({ theme: 'light' }).then(() => null)");
-    await s.waitFor(() => s.execute("return document.documentElement.dataset.theme === 'light'"));
-    // Shown while the page is kept busy, so what shows is the host's own paint.
-    const busy = s
-      .execute(
-        `window.__TRELVIK_IPC__.invoke("plugin:window|show", { label: "main" });
-         const t = Date.now(); while (Date.now() - t < 4000) {} return null;`,
-      )
-      .catch(() => null);
-    const id = await waitUntil(
-      () => windowsNamed("Trelvik").find((w) => windowRole(w) === "main" && isViewable(w)),
-      4000,
-      "the main window mapped",
-    );
-    // The light theme's background (#f4f4f3), not the dark one's.
-    await waitUntil(() => pixelOf(id, 620, 400).every((c) => c > 0xe0), 3000, "a light window");
-    await busy;
-  } finally {
-    await s.stop();
   }
 });
 

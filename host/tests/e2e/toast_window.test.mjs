@@ -131,7 +131,9 @@ test("a page's shape outside the window or of too many parts leaves the host ans
   const env = { ...freshEnv({ display }).env, TZ: "Europe/Moscow", TRELVIK_FIXED_CLOCK: "2026-12-16T06:00:00+03:00" };
   let s;
   try {
-    s = await Program.start({ env, ready: "data" });
+    // GDK says so of the 70000 px tall window asked for below.
+    const tooTall = /Gdk-WARNING \*\*: .*Native Windows wider or taller than 32767 pixels are not supported/;
+    s = await Program.start({ env, ready: "data", allowWarnings: [tooTall] });
     assert.deepEqual(await s.invoke("show_toast", { toast: reminder }), { ok: null });
     const id = await waitUntil(() => toastWindow(env), 30000, "the toast window");
     const box = (x, y, width, height, radius) => ({ x, y, width, height, radius });

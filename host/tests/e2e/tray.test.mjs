@@ -2,8 +2,10 @@
 // registration, properties and menu, and what its clicks do.
 import { test, describe, before, after } from "node:test";
 import assert from "node:assert/strict";
+import { execFileSync } from "node:child_process";
+import { isDeepStrictEqual } from "node:util";
 import { Program, freshEnv } from "../../../testkit/program.mjs";
-import { ownDisplay, waitUntil } from "../../../testkit/x11.mjs";
+import { ownDisplay, waitUntil, windowRole, windowsNamed } from "../../../testkit/x11.mjs";
 import { iconShownSays, startTrayHost, waitUntilIconShown } from "./tray_host.mjs";
 
 // Started until the window is shown: the page sends its own tray labels just
@@ -40,16 +42,20 @@ function press(s, selector, text) {
   );
 }
 
-const TRAY_MISSING = "Трей недоступен";
-// The hint under the settings' close-to-tray switch.
-const trayTextSays = (s) =>
+const TRAY_MISSING = "Трей недоступен: ";
+const AUTOSTART_TRAY_MISSING = "Трей недоступен, поэтому при входе в систему окно открывается свёрнутым";
+// The first text of the page that starts with one of `starts`.
+const textSays = (s, ...starts) =>
   s.execute(
     `return [...document.querySelectorAll("*")]
        .filter((e) => e.children.length === 0)
        .map((e) => e.textContent)
-       .find((t) => t.startsWith("Крестик прячет окно") || t.startsWith(arguments[0])) ?? null`,
-    [TRAY_MISSING],
+       .find((t) => arguments[0].some((start) => t.startsWith(start))) ?? null`,
+    [starts],
   );
+// The hints under the settings' close-to-tray and autostart switches.
+const trayTextSays = (s) => textSays(s, "Крестик прячет окно", TRAY_MISSING);
+const autostartTextSays = (s) => textSays(s, "Приложение стартует свёрнутым в трей", AUTOSTART_TRAY_MISSING);
 
 // A window manager, so the window's state is as on a desktop.
 test("the close hides the window only while a tray host shows the icon, and quits otherwise", async () => {
@@ -60,12 +66,14 @@ test("the close hides the window only while a tray host shows the icon, and quit
     assert.deepEqual(iconShownSays(s), []);
     assert.ok(await press(s, "button", "Настройки"));
     await s.waitFor(() => press(s, '[role="tab"]', "Система"));
-    // No tray host: the settings say why the close quits.
+    // No tray host: the settings say why the close quits, and where a start with the desktop goes.
     await s.waitFor(async () => (await trayTextSays(s))?.startsWith(TRAY_MISSING));
+    assert.match(await autostartTextSays(s), new RegExp(`^${AUTOSTART_TRAY_MISSING}`));
 
     host = await startTrayHost();
     await waitUntilIconShown(s);
     await s.waitFor(async () => (await trayTextSays(s))?.startsWith("Крестик прячет окно"));
+    assert.equal(await autostartTextSays(s), "Приложение стартует свёрнутым в трей.");
     assert.deepEqual(await s.invoke("plugin:window|close", { label: "main" }), { ok: null });
     await s.waitFor(async () => (await visible(s)) === false, { timeout: 5000 });
 
@@ -160,4 +168,57 @@ describe("with a tray host", () => {
     await host.click("quit");
     await host.waitForGone(service, 10000);
   });
+});
+
+// What the window manager and the task bar know of the main window.
+function mainWindowState(env) {
+  const id = windowsNamed("Trelvik", env).find((w) => windowRole(w, env) === "main");
+  if (!id) return null;
+  const xprop = (...args) => execFileSync("xprop", args, { env, encoding: "utf8" });
+  const own = xprop("-id", id, "WM_STATE", "_NET_WM_STATE");
+  const listed = xprop("-root", "_NET_CLIENT_LIST")
+    .split(/[\s,=]+/)
+    .filter((w) => w.startsWith("0x"))
+    .map(Number);
+  return {
+    iconic: /window state: Iconic/.test(own),
+    hidden: own.includes("_NET_WM_STATE_HIDDEN"),
+    inTaskBar: listed.includes(Number(id)) && !own.includes("_NET_WM_STATE_SKIP_TASKBAR"),
+  };
+}
+
+const TRAY_WAIT_SAID = /tray: (no tray host shows the icon|a hidden start with the icon shown stays in the tray)/;
+
+test("a hidden start that no tray host shows is minimised in the task bar; one with a tray host stays hidden", async () => {
+  for (const withHost of [false, true]) {
+    const display = await ownDisplay(freshEnv().env);
+    let host = withHost ? await startTrayHost() : null;
+    // The test build's shorter wait for a tray host.
+    const env = { ...display.env, TRELVIK_TRAY_WAIT_MS: "1500" };
+    const s = await Program.start({ env, args: ["--hidden"], ready: "ipc" });
+    try {
+      if (withHost) {
+        // What the program decided once the wait was over.
+        const [, said] = await s.waitFor(() => s.log.match(TRAY_WAIT_SAID), { timeout: 15000 });
+        assert.equal(said, "a hidden start with the icon shown stays in the tray");
+        assert.equal(await visible(s), false);
+        assert.equal(mainWindowState(env)?.iconic ?? false, false);
+        continue;
+      }
+      const want = { iconic: true, hidden: true, inTaskBar: true };
+      await waitUntil(() => isDeepStrictEqual(mainWindowState(env), want), 15000, "the window minimised").catch((e) => {
+        throw new Error(`${e.message}: ${JSON.stringify(mainWindowState(env))}`);
+      });
+      assert.deepEqual(await s.invoke("plugin:window|is_minimized", { label: "main" }), { ok: true });
+      // A tray host that comes later leaves the window where it is.
+      host = await startTrayHost();
+      await waitUntilIconShown(s);
+      assert.deepEqual(mainWindowState(env), want);
+      assert.equal(await visible(s), true);
+    } finally {
+      await s.stop();
+      await host?.stop();
+      display.stop();
+    }
+  }
 });

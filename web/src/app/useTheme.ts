@@ -17,16 +17,23 @@ export function useTheme(): void {
   }, [ready, theme]);
 }
 
+function sendWindowBackground(): void {
+  const color = getComputedStyle(document.documentElement).getPropertyValue("--c-bg").trim();
+  if (color) void invoke("plugin:window|set_background_color", { color }).catch(() => undefined);
+}
+
 /**
  * Gives the host the page's background for its window, which shows it where
  * the page has not painted yet (a hidden page gets no frames, so a first show
- * paints after the map). Called after useTheme, so the theme is on the document.
+ * paints after the map), again whenever the theme changes: the setting, and
+ * with "system" the desktop's scheme. Called after useTheme, whose listener
+ * is added first, so the new theme is on the document when this one reads it.
  */
 export function useWindowBackground(): void {
   const ready = useDataStore((s) => s.ready);
   const theme = useDataStore((s) => s.settings.theme);
   useEffect(() => {
-    const color = getComputedStyle(document.documentElement).getPropertyValue("--c-bg").trim();
-    if (color) void invoke("plugin:window|set_background_color", { color }).catch(() => undefined);
+    sendWindowBackground();
+    return theme === "system" ? followSystemScheme(sendWindowBackground) : undefined;
   }, [ready, theme]);
 }

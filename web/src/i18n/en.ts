@@ -502,6 +502,7 @@ export const enText = {
     system: "System",
     autostart: "Start at login",
     autostartText: "The app starts minimized to the tray.",
+    autostartTrayMissing: "The tray is not available, so at login the window opens minimized to the taskbar.",
     tray: "Minimize to tray on close",
     trayText: "The close button hides the window and reminders keep coming. Quit from the tray menu.",
     trayMissing:

@@ -189,7 +189,7 @@ function SystemTab({ s }: { s: Settings }) {
   return (
     <SettingsSection>
       <UpdateRow />
-      <SettingsRow label={t.autostart} text={t.autostartText}>
+      <SettingsRow label={t.autostart} text={trayMissing ? t.autostartTrayMissing : t.autostartText}>
         <Switch label={t.autostart} checked={s.autostart} onChange={(v) => void changeAutostart(v)} />
       </SettingsRow>
       <SettingsRow label={t.tray} text={trayMissing ? t.trayMissing : t.trayText}>
