@@ -97,7 +97,8 @@ done
 # package the page is built from, the changelog's newest entry is this
 # version, the AppStream data validates (offline: its screenshot's address
 # cannot be fetched here), and lintian finds no error and no warning beyond
-# those kept.
+# those kept, and at info level no hardening tag (the binaries are built with
+# the distribution's hardening flags).
 copyright=$root/usr/share/doc/trelvik/copyright
 check "the copyright file has the program's notice" grep -q "^Copyright .* Qorv" "$copyright"
 for p in react react-dom zustand ical.js geist; do
@@ -111,11 +112,13 @@ if appstream=$(appstreamcli validate --no-net --pedantic "$root/usr/share/metain
 else
   fail "appstreamcli validate --no-net --pedantic:"$'\n'"$appstream"
 fi
-lintian_out=$(lintian --no-cfg --display-level ">=warning" --tag-display-limit 0 "$deb" 2>&1 || true)
+lintian_out=$(lintian --no-cfg --display-level ">=info" --tag-display-limit 0 "$deb" 2>&1 || true)
 errors=$(grep -E '^E: ' <<<"$lintian_out" || true)
 warnings=$(grep -E '^W: ' <<<"$lintian_out" | awk '{print $3}' | sort -u | paste -sd ' ' || true)
+hardening=$(grep -E '^[EWI]: ' <<<"$lintian_out" | awk '$3 ~ /^hardening-/ {print $3}' | sort -u | paste -sd ' ' || true)
 check "lintian finds no error${errors:+:$'\n'$errors}" test -z "$errors"
 check "lintian's warnings are the kept ones ($KEPT_WARNINGS; got: ${warnings:-none})" test "$warnings" = "$KEPT_WARNINGS"
+check "lintian at info level finds no hardening tag (got: ${hardening:-none})" test -z "$hardening"
 
 # The binary as the package ships it (stripped, from its installed place):
 # --version starts nothing (no display needed) ...
