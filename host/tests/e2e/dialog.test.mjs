@@ -6,7 +6,7 @@ import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
 import { lstatSync, mkdirSync, readFileSync, symlinkSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
-import { Program, freshEnv } from "../../../testkit/program.mjs";
+import { Program, VERSION, freshEnv } from "../../../testkit/program.mjs";
 import {
   isDialog,
   isViewable,
@@ -200,7 +200,7 @@ test("a folder picked with its contents opens what lies inside it, and nothing i
   assert.equal(readFileSync(join(home, ".profile"), "utf8"), "original");
   assert.equal(readFileSync(join(docs, "sub", "notes.txt"), "utf8"), "inside");
   assert.ok(lstatSync(join(docs, "notes-link")).isSymbolicLink());
-  assert.deepEqual(await s.invoke("plugin:app|version"), { ok: "1.0.1" });
+  assert.deepEqual(await s.invoke("plugin:app|version"), { ok: VERSION });
 });
 
 test("bad dialog options are refused before any dialog opens", async () => {
