@@ -5,10 +5,25 @@ JOBS := $(shell nproc 2>/dev/null || echo 2)
 # Installing and packaging use a Release build of their own.
 RELEASE_BUILD := build-release
 PREFIX ?= /usr/local
-# The build's own sources compile with -Werror here (a plain cmake configure
-# leaves it off, so another compiler's new warnings don't stop an install).
+# The build's own sources compile with -Werror in the developers' build
+# (`make host`) and in `make test`; `make install` and `make deb`, the users'
+# paths, leave it off (as does a plain cmake configure), so another
+# compiler's new warnings don't stop an install.
 CMAKE_FLAGS := -DTRELVIK_WERROR=ON
-# What the Release configure gets besides that; the package's build (and so
+RELEASE_WERROR := -DTRELVIK_WERROR=OFF
+test: RELEASE_WERROR := -DTRELVIK_WERROR=ON
+# What is installed and shipped is built with the distribution's hardening
+# flags: fortified libc calls, the stack protector, relocations read-only and
+# bound at load (bindnow comes with hardening=+all). The build type keeps its
+# own optimisation and debug information, so -O2 and -g are left out.
+dpkg_flags = $(filter-out -g -O2,$(shell DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get $(1)))
+HARDENING_CMAKE_FLAGS = \
+  "-DCMAKE_C_FLAGS=$(call dpkg_flags,CPPFLAGS) $(call dpkg_flags,CFLAGS)" \
+  "-DCMAKE_CXX_FLAGS=$(call dpkg_flags,CPPFLAGS) $(call dpkg_flags,CXXFLAGS)" \
+  "-DCMAKE_EXE_LINKER_FLAGS=$(call dpkg_flags,LDFLAGS)" \
+  "-DCMAKE_SHARED_LINKER_FLAGS=$(call dpkg_flags,LDFLAGS)" \
+  "-DCMAKE_MODULE_LINKER_FLAGS=$(call dpkg_flags,LDFLAGS)"
+# What the Release configure gets besides those; the package's build (and so
 # `make test`, which checks the package) adds DEB_CMAKE_FLAGS after them, so
 # an option set in both takes the package's value there. A -D stays in the
 # folder's cache until given again, so give each option in both.
@@ -77,7 +92,7 @@ fuzz: setup
 # (installing then builds nothing more).
 release: web
 	@cmake -S host -B $(RELEASE_BUILD) -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=$(PREFIX) \
-	  -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON $(CMAKE_FLAGS) $(RELEASE_CMAKE_FLAGS) >/dev/null
+	  -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON $(RELEASE_WERROR) $(HARDENING_CMAKE_FLAGS) $(RELEASE_CMAKE_FLAGS) >/dev/null
 	@$(call quiet_build,$(RELEASE_BUILD),--target trelvik app_icon_files package_files)
 	@test -x $(RELEASE_BUILD)/trelvik
 

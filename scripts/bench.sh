@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Benchmarks: prints figures measured side by side; nothing here passes or
-# fails. Each benchmark's output also goes into its section of
+# Benchmarks: prints figures measured side by side; a figure off its goal
+# fails nothing. Each benchmark's output also goes into its section of
 # docs/benchmarks.md. With names (`scripts/bench.sh idle reminders`) only those
-# run, and only their sections are rewritten.
+# run, and only their sections are rewritten. A benchmark that fails (exits
+# non-zero) fails the run and leaves its section's last good figures.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 page=docs/benchmarks.md
@@ -10,16 +11,21 @@ wanted=" $* "
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 xrun=(xvfb-run -a -s "-screen 0 1920x1080x24" dbus-run-session --)
+failed=()
 
 # section NAME TITLE COMMAND...: runs it when wanted, printing as it goes and
-# keeping its standard output for the page.
+# keeping its standard output for the page, unless it failed.
 section() {
   local name=$1 title=$2
   shift 2
   [ "$wanted" = "  " ] || [[ "$wanted" == *" $name "* ]] || return 0
   echo "=== $title"
   printf '%s\n' "$title" >"$out/$name.title"
-  "$@" | tee "$out/$name.out"
+  if ! "$@" | tee "$out/$name.out"; then
+    echo "=== $title: FAILED"
+    rm -f "$out/$name.out"
+    failed+=("$name")
+  fi
 }
 
 for b in build/bench_*; do
@@ -54,10 +60,10 @@ if compgen -G "web/bench/*.bench.ts" >/dev/null; then
     bash -c 'cd web && TZ=Europe/Moscow npx vitest bench --run bench/*.bench.ts'
 fi
 section import_readers "import readers beside ical.js and papaparse" bash -c \
-  'cd web && TZ=Europe/Moscow npx vitest run --config vitest.measure.config.ts --silent=false 2>&1 | grep -E "goal:|events,|rows,|rows in"'
+  'set -o pipefail; cd web && TZ=Europe/Moscow npx vitest run --config vitest.measure.config.ts --silent=false 2>&1 | grep -E "goal:|events,|rows,|rows in"'
 if [ "$wanted" = "  " ]; then
   echo "=== import readers fuzz run (10^5 inputs each)"
-  scripts/fuzz.sh
+  scripts/fuzz.sh || failed+=(fuzz)
 fi
 
 # The page: each run section replaced in place (or added at the end) with
@@ -84,3 +90,7 @@ for f in sorted(os.listdir(out)):
 open(page, "w", encoding="utf-8").write(text)
 PY
 echo "bench: wrote $(ls "$out" | grep -c '\.out$') section(s) of $page"
+if [ ${#failed[@]} -gt 0 ]; then
+  echo "bench: FAILED: ${failed[*]} (their sections keep the last good figures)"
+  exit 1
+fi

@@ -3,16 +3,18 @@
 # build, what ships) installed into a scratch DESTDIR and packed as a .deb.
 # Checks the layout, the desktop entry, the icons, the package's fields and
 # documents (lintian, appstreamcli), then starts the binary unpacked from the
-# .deb: its main window painted with the page, --version, a quiet standard
-# error and, for a Release build, no WebDriver session. Needs a display and
-# a session bus (scripts/test.sh gives both).
+# .deb: its main window painted with the page, --version naming the package's
+# build, a quiet standard error and, for a Release build, no WebDriver
+# session. Needs a display and a session bus (scripts/test.sh gives both).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILD=${BUILD:-build-release}
 # Lintian warnings the package keeps, each with its reason in the README.
 KEPT_WARNINGS="no-manual-page"
 ID=ru.qorv.trelvik
-VERSION=1.0.1
+# The version the build was configured with: the CMake project's.
+VERSION=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$BUILD/CMakeCache.txt")
+[ -n "$VERSION" ] || { echo "FAIL: no project version in $BUILD/CMakeCache.txt"; exit 1; }
 
 tmp=$(mktemp -d /tmp/trelvik-package-XXXXXX)
 pid=""
@@ -101,7 +103,8 @@ done
 # package the page is built from, the changelog's newest entry is this
 # version, the AppStream data validates (offline: its screenshot's address
 # cannot be fetched here), and lintian finds no error and no warning beyond
-# those kept.
+# those kept, and at info level no hardening tag (the binaries are built with
+# the distribution's hardening flags).
 copyright=$root/usr/share/doc/trelvik/copyright
 check "the copyright file has the program's notice" grep -q "^Copyright .* Qorv" "$copyright"
 for p in react react-dom zustand ical.js geist; do
@@ -115,19 +118,22 @@ if appstream=$(appstreamcli validate --no-net --pedantic "$root/usr/share/metain
 else
   fail "appstreamcli validate --no-net --pedantic:"$'\n'"$appstream"
 fi
-lintian_out=$(lintian --no-cfg --display-level ">=warning" --tag-display-limit 0 "$deb" 2>&1 || true)
+lintian_out=$(lintian --no-cfg --display-level ">=info" --tag-display-limit 0 "$deb" 2>&1 || true)
 errors=$(grep -E '^E: ' <<<"$lintian_out" || true)
 warnings=$(grep -E '^W: ' <<<"$lintian_out" | awk '{print $3}' | sort -u | paste -sd ' ' || true)
+hardening=$(grep -E '^[EWI]: ' <<<"$lintian_out" | awk '$3 ~ /^hardening-/ {print $3}' | sort -u | paste -sd ' ' || true)
 check "lintian finds no error${errors:+:$'\n'$errors}" test -z "$errors"
 check "lintian's warnings are the kept ones ($KEPT_WARNINGS; got: ${warnings:-none})" test "$warnings" = "$KEPT_WARNINGS"
+check "lintian at info level finds no hardening tag (got: ${hardening:-none})" test -z "$hardening"
 
 # The binary as the package ships it (stripped, from its installed place):
-# --version starts nothing (no display needed) ...
+# --version starts nothing (no display needed) and names the package's build
+# (the package manager updates it; no test switches compiled in) ...
 unpacked=$tmp/unpacked
 dpkg-deb -x "$deb" "$unpacked"
 exe=$unpacked/usr/bin/trelvik
 version=$(env -u DISPLAY -u WAYLAND_DISPLAY "$exe" --version 2>&1) || version="$version (exit $?)"
-check "--version prints \"Trelvik $VERSION\" (got \"$version\")" test "$version" = "Trelvik $VERSION"
+check "--version prints \"Trelvik $VERSION (package)\" (got \"$version\")" test "$version" = "Trelvik $VERSION (package)"
 
 # ... and a real start shows the main window, with the icon and the class
 # the desktop entry names, and loads the web extension from its installed place.
@@ -180,7 +186,8 @@ else
   check "the window is painted with the page ($colours colours)" test "$colours" -ge 50
   # While it runs, --version answers itself instead of handing over.
   version=$(as_user "$exe" --version 2>&1) || version="$version (exit $?)"
-  check "--version beside a running instance prints \"Trelvik $VERSION\" (got \"$version\")" test "$version" = "Trelvik $VERSION"
+  check "--version beside a running instance prints \"Trelvik $VERSION (package)\" (got \"$version\")" \
+    test "$version" = "Trelvik $VERSION (package)"
 fi
 kill "$pid" 2>/dev/null || true
 wait "$pid" 2>/dev/null || true

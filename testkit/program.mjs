@@ -10,6 +10,11 @@ import { Session } from "./webdriver.mjs";
 
 export const BINARY = resolve(process.env.TRELVIK_BINARY ?? new URL("../build/trelvik", import.meta.url).pathname);
 
+/** The program's version: the CMake project's, the one place it is written. */
+export const VERSION = readFileSync(new URL("../host/CMakeLists.txt", import.meta.url), "utf8").match(
+  /^project\(trelvik VERSION ([^ )]+)/m,
+)[1];
+
 /** Where the program under test looks for updates, unless a test serves its own. */
 export const LOOPBACK_UPDATE_ENDPOINT = "https://127.0.0.1:9/latest.json";
 

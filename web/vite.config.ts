@@ -26,7 +26,11 @@ const ALWAYS_LOWERED =
 // data store and the store's snackbars (shown from the store's start), with
 // what they import. The document names them for the entry's first module,
 // which imports them at once.
-const MAIN_WINDOW_ROOTS = [/\/src\/app\/App\.tsx$/, /\/src\/store\/dataStore\.ts$/, /\/src\/app\/storeSnackbars\.ts$/];
+const MAIN_WINDOW_ROOTS = [
+  /\/src\/app\/App\.tsx$/,
+  /\/src\/store\/dataStore\.ts$/,
+  /\/src\/flows\/storeSnackbars\.ts$/,
+];
 
 function nameFirstModules(): Plugin {
   return {

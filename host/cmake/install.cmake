@@ -77,6 +77,22 @@ install(FILES "${CMAKE_CURRENT_BINARY_DIR}/${TRELVIK_IDENTIFIER}.desktop" DESTIN
 # The software centre's entry, the copyright file (the program's notice and
 # the licences of the packages the embedded page is built from) and the
 # changelog, compressed as Debian keeps it.
+# The AppStream entry's release is the changelog's newest entry (the Version.OneSource test
+# holds that to the project's version), dated as that entry is.
+set(CHANGELOG "${CMAKE_CURRENT_SOURCE_DIR}/cmake/changelog")
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${CHANGELOG}")
+file(STRINGS "${CHANGELOG}" trailer REGEX "^ -- " LIMIT_COUNT 1)
+if(NOT trailer MATCHES ", ([0-9][0-9]?) (Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec) ([0-9][0-9][0-9][0-9]) ")
+  message(FATAL_ERROR "cmake/changelog: the newest entry's trailer has no date: ${trailer}")
+endif()
+set(day "${CMAKE_MATCH_1}")
+set(year "${CMAKE_MATCH_3}")
+set(months Jan Feb Mar Apr May Jun Jul Aug Sep Oct Nov Dec)
+list(FIND months "${CMAKE_MATCH_2}" month)
+math(EXPR month "${month} + 1")
+string(REGEX REPLACE "^([0-9])$" "0\\1" month "${month}")
+string(REGEX REPLACE "^([0-9])$" "0\\1" day "${day}")
+set(TRELVIK_RELEASE_DATE "${year}-${month}-${day}")
 configure_file("${CMAKE_CURRENT_SOURCE_DIR}/cmake/${TRELVIK_IDENTIFIER}.metainfo.xml.in"
   "${CMAKE_CURRENT_BINARY_DIR}/${TRELVIK_IDENTIFIER}.metainfo.xml" @ONLY)
 install(FILES "${CMAKE_CURRENT_BINARY_DIR}/${TRELVIK_IDENTIFIER}.metainfo.xml" DESTINATION share/metainfo)
@@ -93,9 +109,9 @@ add_custom_command(
   COMMENT "Writing the copyright file")
 add_custom_command(
   OUTPUT "${DOC_OUT}/changelog.gz"
-  COMMAND ${CMAKE_COMMAND} -E copy "${CMAKE_CURRENT_SOURCE_DIR}/cmake/changelog" "${DOC_OUT}/changelog"
+  COMMAND ${CMAKE_COMMAND} -E copy "${CHANGELOG}" "${DOC_OUT}/changelog"
   COMMAND gzip -9nf "${DOC_OUT}/changelog"
-  DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/cmake/changelog"
+  DEPENDS "${CHANGELOG}"
   COMMENT "Compressing the changelog")
 add_custom_target(package_files ALL DEPENDS "${DOC_OUT}/copyright" "${DOC_OUT}/changelog.gz")
 install(FILES "${DOC_OUT}/copyright" "${DOC_OUT}/changelog.gz" DESTINATION share/doc/${TRELVIK_PACKAGENAME})

@@ -7,7 +7,6 @@
 namespace config {
 
 inline constexpr std::string_view kProductName = "Trelvik";
-inline constexpr std::string_view kVersion = "1.0.1";
 inline constexpr std::string_view kIdentifier = "ru.qorv.trelvik";
 inline constexpr std::string_view kDescription = "Trelvik — трекер любых расписаний";
 inline constexpr std::string_view kPackageName = "trelvik";
@@ -56,6 +55,12 @@ inline constexpr bool kEnvOverrides = true;
 #else
 inline constexpr bool kEnvOverrides = false;
 #endif
+// The kind of build, as --version names it after the version: the package's
+// or one that replaces itself on an update, and first "test build" where the
+// test switches are compiled in. What is compiled in, not the environment.
+inline constexpr std::string_view kBuildKind =
+    kEnvOverrides ? (kPackageManaged ? "test build, package" : "test build, self-updating")
+                  : (kPackageManaged ? "package" : "self-updating");
 // The variable `name` when overrides are allowed and it is set, else `fallback`.
 std::string_view setting_from(const char* (*env)(const char*), bool overrides, const char* name,
                               std::string_view fallback);

@@ -2,6 +2,7 @@
 
 #include "config/app_config.hpp"
 #include "config/grants.hpp"
+#include "config/version.hpp"
 
 namespace trelvik {
 

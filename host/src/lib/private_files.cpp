@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <tuple>
+#include <utility>
 
 namespace fs = std::filesystem;
 
@@ -18,9 +20,10 @@ constexpr mode_t kFileMode = 0600;
 std::error_code os_error(int code) { return {code, std::generic_category()}; }
 
 // Sets the mode only when it differs, and never through a link: the entry
-// was just seen not to be one, and only the owner can swap it meanwhile.
+// was just seen not to be one, and only the owner can swap it meanwhile. A
+// refused change is skipped (see secure_data_folder).
 void narrow(const fs::path& p, const struct stat& st, mode_t mode) {
-  if ((st.st_mode & 07777) != mode) ::fchmodat(AT_FDCWD, p.c_str(), mode, 0);
+  if ((st.st_mode & 07777) != mode) std::ignore = ::fchmodat(AT_FDCWD, p.c_str(), mode, 0);
 }
 
 }  // namespace

@@ -35,6 +35,7 @@
 #include "components/window_state/window_state_component.hpp"
 #include "components/window_state/window_state_file.hpp"
 #include "config/app_config.hpp"
+#include "config/version.hpp"
 #include "config/windows.hpp"
 #include "lib/app_context.hpp"
 #include "lib/app_icon.hpp"
@@ -243,8 +244,9 @@ void run() {
   using Kind = shell::LaunchRequest::Kind;
   const auto name = std::string(config::kPackageName);
   if (request.kind == Kind::Version) {
-    std::printf("%.*s %.*s\n", static_cast<int>(config::kProductName.size()), config::kProductName.data(),
-                static_cast<int>(config::kVersion.size()), config::kVersion.data());
+    std::printf("%.*s %.*s (%.*s)\n", static_cast<int>(config::kProductName.size()), config::kProductName.data(),
+                static_cast<int>(config::kVersion.size()), config::kVersion.data(),
+                static_cast<int>(config::kBuildKind.size()), config::kBuildKind.data());
     std::fflush(stdout);
     std::exit(0);
   }

@@ -457,7 +457,7 @@ extern "C" G_MODULE_EXPORT void webkit_web_extension_initialize_with_user_data(W
   g_answer_message = answer;
   g_event_message = event;
   g_file_name = file_name;
-  webext::find_handler_and_say();
+  webext::report_memory_release();
   g_signal_connect(extension, "page-created", G_CALLBACK(on_page_created), nullptr);
   g_signal_connect(webkit_script_world_get_default(), "window-object-cleared", G_CALLBACK(on_window_object_cleared),
                    nullptr);

@@ -59,7 +59,7 @@ gboolean release_now(gpointer) {
 
 }  // namespace
 
-void find_handler_and_say() { handler(); }
+void report_memory_release() { handler(); }
 
 void release_memory_soon() {
   if (g_pending) return;

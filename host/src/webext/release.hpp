@@ -7,10 +7,11 @@ namespace webext {
 // few seconds of the last one are one release.
 void release_memory_soon();
 
-// Finds the handler once and says on the web process's stderr which WebKit
+// Says on the web process's stderr, at the extension's start, which WebKit
 // runs and whether the release is on ("WebKit 2.50.6: the memory release is
-// on", a debug message of this log domain; "... is off: ..." always).
-void find_handler_and_say();
+// on", a debug message of this log domain; "... is off: ..." always): the
+// handler is looked up once, here.
+void report_memory_release();
 
 // WTF::MemoryPressureHandler::singleton() and
 // WTF::MemoryPressureHandler::releaseMemory(Critical, Synchronous): both

@@ -8,7 +8,7 @@ import { lstatSync, mkdirSync, readFileSync, readdirSync, symlinkSync, writeFile
 import { spawn } from "node:child_process";
 import { once } from "node:events";
 import { join } from "node:path";
-import { Program, freshEnv } from "../../../testkit/program.mjs";
+import { Program, VERSION, freshEnv } from "../../../testkit/program.mjs";
 import {
   isDialog,
   isViewable,
@@ -203,7 +203,7 @@ test("a folder picked with its contents opens what lies inside it, and nothing i
   assert.equal(readFileSync(join(home, ".profile"), "utf8"), "original");
   assert.equal(readFileSync(join(docs, "sub", "notes.txt"), "utf8"), "inside");
   assert.ok(lstatSync(join(docs, "notes-link")).isSymbolicLink());
-  assert.deepEqual(await s.invoke("plugin:app|version"), { ok: "1.0.1" });
+  assert.deepEqual(await s.invoke("plugin:app|version"), { ok: VERSION });
 });
 
 // Swaps two names at once, over and over, until it is ended.

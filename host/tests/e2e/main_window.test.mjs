@@ -5,7 +5,7 @@ import assert from "node:assert/strict";
 import { execFileSync, spawn, spawnSync } from "node:child_process";
 import { mkdirSync, readdirSync } from "node:fs";
 import { join } from "node:path";
-import { BINARY, Program, freshEnv } from "../../../testkit/program.mjs";
+import { BINARY, Program, VERSION, freshEnv } from "../../../testkit/program.mjs";
 import { ownDisplay, waitUntil, windowRole, windowsNamed } from "../../../testkit/x11.mjs";
 import { startTrayHost, waitUntilIconShown } from "./tray_host.mjs";
 
@@ -29,9 +29,16 @@ test("with --hidden the window stays hidden and the flag is reported", async () 
   }
 });
 
-test("--help prints the options, and an unknown option is refused, before anything starts", () => {
+test("--help and --version print, and an unknown option is refused, before anything starts", () => {
   const cases = [
     [["--help"], 0, "stdout", /^Usage: trelvik \[--hidden\]\n[\s\S]*--hidden .*\n[\s\S]*--version .*\n[\s\S]*--help /],
+    // The kind of build after the version: this one has the test switches.
+    [
+      ["--version"],
+      0,
+      "stdout",
+      new RegExp(`^Trelvik ${VERSION.replaceAll(".", "\\.")} \\(test build, self-updating\\)\n$`),
+    ],
     // Only the exact word is the launch flag.
     [["--hidden=1"], 2, "stderr", /^trelvik: unknown option '--hidden=1'\nTry 'trelvik --help'/],
     [["-hidden"], 2, "stderr", /unknown option '-hidden'/],

@@ -5,7 +5,7 @@ import assert from "node:assert/strict";
 import { chmodSync, copyFileSync, mkdirSync, mkdtempSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { dirname, join } from "node:path";
-import { BINARY, LOOPBACK_UPDATE_ENDPOINT, Program } from "../../../testkit/program.mjs";
+import { BINARY, LOOPBACK_UPDATE_ENDPOINT, Program, VERSION } from "../../../testkit/program.mjs";
 
 let s;
 before(async () => {
@@ -119,7 +119,7 @@ test("component commands need a grant", async () => {
   assert.deepEqual(await s.invoke("plugin:fs|remove", { path: "/tmp/x" }), {
     err: "Command plugin:fs|remove not allowed by ACL",
   });
-  assert.deepEqual(await s.invoke("plugin:app|version"), { ok: "1.0.1" });
+  assert.deepEqual(await s.invoke("plugin:app|version"), { ok: VERSION });
   assert.deepEqual(await s.invoke("plugin:window|is_decorated"), { ok: false });
 });
 
@@ -256,7 +256,7 @@ test("a long call over the web extension is checked as any other", async () => {
       ["toast_visible", { visible: "true", pad }],
       { err: 'invalid args `visible` for command `toast_visible`: invalid type: string "true", expected a boolean' },
     ],
-    [["plugin:app|version", { pad }], { ok: "1.0.1" }],
+    [["plugin:app|version", { pad }], { ok: VERSION }],
   ];
   for (const [[cmd, args], expected] of cases) assert.deepEqual(await s.invoke(cmd, args), expected, cmd);
   // A long bytes body and a long bytes answer.
@@ -296,7 +296,7 @@ test("page script cannot take its view away from the embedded page", async () =>
     assert.equal(await s.url(), "trelvik://localhost/index.html", target);
     assert.equal(await s.execute("return window.__stays"), "the same document", target);
   }
-  assert.deepEqual(await s.invoke("plugin:app|version"), { ok: "1.0.1" });
+  assert.deepEqual(await s.invoke("plugin:app|version"), { ok: VERSION });
 });
 
 test("without the web extension (its folder or the folder's parent writable by others) long texts take the message path", async () => {

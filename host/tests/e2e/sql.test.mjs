@@ -3,7 +3,7 @@ import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
 import { existsSync, readFileSync, readdirSync } from "node:fs";
 import { join } from "node:path";
-import { Program } from "../../../testkit/program.mjs";
+import { Program, VERSION } from "../../../testkit/program.mjs";
 
 let s;
 let home;
@@ -117,7 +117,7 @@ test("page SQL gets no native address and cannot weaken the file; the host goes 
   assert.deepEqual(await s.invoke("plugin:sql|select", { db, query: "PRAGMA quick_check", values: [] }), {
     ok: [{ quick_check: "ok" }],
   });
-  assert.deepEqual(await s.invoke("plugin:app|version"), { ok: "1.0.1" });
+  assert.deepEqual(await s.invoke("plugin:app|version"), { ok: VERSION });
 });
 
 // A heap limit is the whole process's: set from page script it failed every
@@ -169,7 +169,7 @@ test("an answer past 64 MiB of JSON is refused before it is built", async () => 
     values: [],
   });
   assert.deepEqual(fits, { ok: [{ n: 1000, b: [0, 0, 0] }] });
-  assert.deepEqual(await s.invoke("plugin:app|version"), { ok: "1.0.1" });
+  assert.deepEqual(await s.invoke("plugin:app|version"), { ok: VERSION });
 });
 
 // Answers of 64 KB and more come over the web extension, read there by the

@@ -13,7 +13,7 @@ import net from "node:net";
 import https from "node:https";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
-import { BINARY, Program, alive, appPids, freshEnv } from "../../../testkit/program.mjs";
+import { BINARY, Program, VERSION, alive, appPids, freshEnv } from "../../../testkit/program.mjs";
 import { windowsNamed, waitUntil } from "../../../testkit/x11.mjs";
 
 const place = mkdtempSync(join(tmpdir(), "trelvik-update-"));
@@ -89,6 +89,8 @@ function sign(keys, bytes, trusted) {
 
 // The new release: this very program reporting another version.
 function newVersionOf(bytes, from, to) {
+  // Written over the old text in place: a longer or shorter one would break what follows it.
+  assert.equal(to.length, from.length, `the new version text "${to}" is not as long as "${from}"`);
   const out = Buffer.from(bytes);
   let at = out.indexOf(from);
   let n = 0;
@@ -124,7 +126,7 @@ before(async () => {
   ours = makeKeys("ours");
   theirs = makeKeys("theirs");
   oldBytes = readFileSync(binary);
-  newBytes = newVersionOf(oldBytes, "1.0.1", "9.9.9");
+  newBytes = newVersionOf(oldBytes, VERSION, "9.9.9");
   httpsServer = https.createServer(
     { key: readFileSync(join(place, "server.key")), cert: readFileSync(join(place, "server.pem")) },
     answer,
@@ -212,7 +214,7 @@ describe("over HTTPS from the configured server", () => {
     assert.deepEqual(await app.s.invoke("plugin:updater|check"), {
       ok: {
         version: "9.9.9",
-        currentVersion: "1.0.1",
+        currentVersion: VERSION,
         body: "Новое",
         date: "2026-12-01T00:00:00Z",
         packageManaged: false,

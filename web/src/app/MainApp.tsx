@@ -2,7 +2,6 @@
 // shared dialogs and the start-up sequence.
 import { startTransition, Suspense, useEffect, useLayoutEffect, useState } from "react";
 import { useDesktopSettingsSync } from "./useDesktopSettingsSync";
-import { useTheme, useWindowBackground } from "./useTheme";
 import { useTrayTooltip } from "./useTrayTooltip";
 import { SelectionBar } from "../flows/SelectionBar";
 import { focusTrayText, useFocusTick } from "../focus";
@@ -10,6 +9,7 @@ import { useAutoBackup } from "../io/useAutoBackup";
 import { configureNotifications } from "../platform/notifications";
 import { notificationPrefsFrom, useDailyDigest, useReminders } from "../reminders";
 import { dataStore, useDataStore } from "../store/dataStore";
+import { useTheme, useWindowBackground } from "../theme/useTheme";
 import { ConfirmDialog } from "../ui/ConfirmDialog";
 import { afterNextFrame } from "../ui/afterNextFrame";
 import { useLatch } from "../ui/hooks";

@@ -1,8 +1,8 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { FakeStorage } from "../i18n/testStorage";
 import { at, makeEvent } from "../model/testEvents";
+import { occurrencesIn } from "../screens/period/useOccurrences";
 import { runReadySteps, type StartupDeps } from "./startup";
-import { occurrencesIn } from "./useOccurrences";
 
 beforeEach(() => vi.useFakeTimers());
 afterEach(() => vi.useRealTimers());

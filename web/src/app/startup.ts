@@ -1,10 +1,10 @@
 // What the main window's page does once its data store is ready (or failed).
 import { checkMainWindowLanguage, type TrayLabels } from "../i18n/languageCheck";
 import { currentWindow, invoke } from "../platform/bridge";
+import { WIDGET_USED_STORAGE_KEY } from "../widget/widgetModel";
 
 export const PRELOAD_DELAY_MS = 800;
 export const WIDGET_PREPARE_DELAY_MS = 3000;
-export const WIDGET_USED_STORAGE_KEY = "trelvik.widget-used";
 
 export interface WindowLike {
   show(): Promise<unknown>;

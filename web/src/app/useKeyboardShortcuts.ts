@@ -2,9 +2,9 @@ import { useEffect } from "react";
 import { openNewEvent } from "../flows/eventFlows";
 import { stepPeriod } from "../screens/period/periodFunctions";
 import { dataStore } from "../store/dataStore";
+import { holdTypedKeys } from "../ui/typedKeys";
 import { uiStore } from "../ui/uiStore";
 import { resolveKey, type KeyAction } from "./keyMap";
-import { holdTypedKeys } from "./typedKeys";
 
 // Dialogs, popovers and menus of the UI primitives, whichever screen opened them.
 const OPEN_LAYER = '[role="dialog"], [role="alertdialog"], [role="menu"]';

@@ -32,7 +32,7 @@ export const rootLoaders: RootLoaders = {
     // Not awaited by the store's start: its first notice (a restore's
     // outcome) comes 600 ms after the data, and this first module is there
     // long before.
-    void import("./storeSnackbars").then((s) => s.showStoreSnackbars());
+    void import("../flows/storeSnackbars").then((s) => s.showStoreSnackbars());
     void store.then(async (m) => {
       await m.initDataStore();
       const { runMainReadySteps } = await import("./startup");

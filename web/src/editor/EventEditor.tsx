@@ -1,9 +1,9 @@
 // The one dialog in which an event is created or changed. Saving and deleting
 // go through the event flows; the editor only builds the data.
 import { useEffect, useRef } from "react";
-import { pourTypedKeys } from "../app/typedKeys";
 import { uiText } from "../i18n/language";
 import { Modal } from "../ui/kit/Modal";
+import { pourTypedKeys } from "../ui/typedKeys";
 import { uiStore, type EditorTarget } from "../ui/uiStore";
 import { EditorBody } from "./EditorBody";
 import { EditorFooter } from "./EditorFooter";

@@ -4,7 +4,7 @@ import { expandEvent } from "../model/expansion";
 import { at } from "../model/testEvents";
 import { requireTimeZone, TEST_ZONE } from "../model/testZone";
 import { removeFakeIpc } from "../platform/testShell";
-import { draft, freshStore, type RepositoryEnv, type StoreFixture } from "../app/testStore";
+import { draft, freshStore, type RepositoryEnv, type StoreFixture } from "../store/testStore";
 import type { SeriesScope } from "../ui/uiStore";
 
 const env = vi.hoisted((): RepositoryEnv => ({ repository: () => Promise.reject(new Error("not set")) }));

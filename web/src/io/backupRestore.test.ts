@@ -2,7 +2,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { defaultSettings, type DataSet } from "../model/records";
 import { makeEvent } from "../model/testEvents";
 import { removeFakeIpc } from "../platform/testShell";
-import { freshStore, type RepositoryEnv, type StoreFixture } from "../app/testStore";
+import { freshStore, type RepositoryEnv, type StoreFixture } from "../store/testStore";
 import { backupEnvelope, readBackup } from "./backup";
 
 const env = vi.hoisted((): RepositoryEnv => ({ repository: () => Promise.reject(new Error("not set")) }));

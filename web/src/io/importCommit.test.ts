@@ -2,7 +2,7 @@ import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vite
 import { requireTimeZone, TEST_ZONE } from "../model/testZone";
 import { fileNameOf } from "../platform/desktopPlatform";
 import { removeFakeIpc } from "../platform/testShell";
-import { freshStore, type RepositoryEnv, type StoreFixture } from "../app/testStore";
+import { freshStore, type RepositoryEnv, type StoreFixture } from "../store/testStore";
 
 const env = vi.hoisted((): RepositoryEnv => ({ repository: () => Promise.reject(new Error("not set")) }));
 vi.mock("../store/repository", async (importOriginal) => ({

@@ -1,6 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { removeFakeIpc } from "../platform/testShell";
-import { draft, freshStore, type RepositoryEnv, type StoreFixture } from "../app/testStore";
+import { draft, freshStore, type RepositoryEnv, type StoreFixture } from "../store/testStore";
 import { expandEvents } from "./expansion";
 import { expandEventsRemembered, forgetUnheldRanges, holdRange } from "./expansionCache";
 import type { Event, Occurrence } from "./records";

@@ -2,7 +2,7 @@
 // saved, broadcast and undoable like any other edit.
 import { afterEach, beforeEach, expect, it, vi } from "vitest";
 import { removeFakeIpc } from "../platform/testShell";
-import { draft, freshStore, type RepositoryEnv, type StoreFixture } from "../app/testStore";
+import { draft, freshStore, type RepositoryEnv, type StoreFixture } from "../store/testStore";
 
 const env = vi.hoisted((): RepositoryEnv => ({ repository: () => Promise.reject(new Error("not set")) }));
 vi.mock("../store/repository", async (importOriginal) => ({

@@ -2,7 +2,7 @@
 // with pointer and key helpers. jsdom lays nothing out: every element sits at
 // 0,0 with no size, so a pointer's clientY is its offset in a day column.
 import { act, type ReactNode } from "react";
-import { showStoreSnackbars } from "../app/storeSnackbars";
+import { showStoreSnackbars } from "../flows/storeSnackbars";
 import { defaultSettings, type Event, type Schedule, type Settings } from "../model/records";
 import { makeEvent } from "../model/testEvents";
 import { dataStore } from "../store/dataStore";

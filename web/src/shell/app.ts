@@ -1,6 +1,6 @@
 import { invoke } from "./core";
 
-/** The application's version, "1.0.1". */
+/** The application's version, as the host was built with it. */
 export function getVersion(): Promise<string> {
   return invoke<string>("plugin:app|version");
 }

@@ -2,7 +2,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { defaultSettings } from "../model/records";
 import { removeFakeIpc } from "../platform/testShell";
 import { DatabaseOpenError } from "./repository";
-import { draft, freshStore, type RepositoryEnv, type StoreFixture } from "../app/testStore";
+import { draft, freshStore, type RepositoryEnv, type StoreFixture } from "./testStore";
 
 const env = vi.hoisted((): RepositoryEnv => ({ repository: () => Promise.reject(new Error("not set")) }));
 vi.mock("./repository", async (importOriginal) => ({

@@ -2,7 +2,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { expandEvent } from "../model/expansion";
 import { at } from "../model/testEvents";
 import { removeFakeIpc } from "../platform/testShell";
-import { draft, freshStore, type RepositoryEnv, type StoreFixture } from "../app/testStore";
+import { draft, freshStore, type RepositoryEnv, type StoreFixture } from "./testStore";
 
 const env = vi.hoisted((): RepositoryEnv => ({ repository: () => Promise.reject(new Error("not set")) }));
 vi.mock("./repository", async (importOriginal) => ({

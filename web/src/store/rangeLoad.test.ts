@@ -3,7 +3,7 @@ import { defaultSettings, type Event } from "../model/records";
 import { at, makeEvent } from "../model/testEvents";
 import { requireTimeZone, TEST_ZONE } from "../model/testZone";
 import { removeFakeIpc } from "../platform/testShell";
-import { freshStore, type RepositoryEnv, type StoreFixture } from "../app/testStore";
+import { freshStore, type RepositoryEnv, type StoreFixture } from "./testStore";
 
 const env = vi.hoisted((): RepositoryEnv => ({ repository: () => Promise.reject(new Error("not set")) }));
 vi.mock("./repository", async (importOriginal) => ({

@@ -3,14 +3,14 @@
 import { addDays, startOfDay } from "date-fns";
 import { ExternalLink, Timer, X } from "lucide-react";
 import { memo, useCallback, useEffect, useMemo, useRef, useState } from "react";
-import { useOccurrences } from "../app/useOccurrences";
-import { useTheme } from "../app/useTheme";
 import { focusRemaining, focusStore, RollingClock, type FocusSession } from "../focus";
 import { uiText } from "../i18n/language";
 import { formatTime } from "../model/dates";
 import type { Occurrence, Schedule } from "../model/records";
 import { invoke } from "../platform/bridge";
 import { ClockCountdown } from "../screens/period/ClockCountdown";
+import { useOccurrences } from "../screens/period/useOccurrences";
+import { useTheme } from "../theme/useTheme";
 import { ClockProgressBar } from "../ui/ProgressBar";
 import { scheduleColor, useScheduleMap } from "../screens/period/useScheduleMap";
 import { useDataStore } from "../store/dataStore";

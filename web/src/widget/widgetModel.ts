@@ -2,6 +2,8 @@
 import type { Occurrence } from "../model/records";
 
 export const WIDGET_POS_STORAGE_KEY = "trelvik.widget-pos";
+/** Set once the widget has been shown: the main window then prepares it early. */
+export const WIDGET_USED_STORAGE_KEY = "trelvik.widget-used";
 export const WIDGET_WIDTH = 320;
 export const WIDGET_RELOAD_MS = 300_000;
 export const FADE_DELAY_MS = 2500;

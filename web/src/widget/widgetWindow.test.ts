@@ -1,8 +1,7 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
-import { WIDGET_USED_STORAGE_KEY } from "../app/startup";
 import { FakeStorage } from "../i18n/testStorage";
 import type { Monitor } from "../platform/bridge";
-import { ontoMonitors, WIDGET_POS_STORAGE_KEY, type WidgetPosition } from "./widgetModel";
+import { ontoMonitors, WIDGET_POS_STORAGE_KEY, WIDGET_USED_STORAGE_KEY, type WidgetPosition } from "./widgetModel";
 import { coalescedReload, widgetReadySteps, type WidgetWindow } from "./widgetWindow";
 
 const monitor = (x: number, y: number, width: number, height: number): Monitor => ({

@@ -1,8 +1,13 @@
 // The widget page's own window: put back where it was dragged, shown once
 // when the host says it is wanted, every move recorded.
-import { WIDGET_USED_STORAGE_KEY } from "../app/startup";
 import type { Monitor, PhysicalSize } from "../platform/bridge";
-import { ontoMonitors, parseWidgetPosition, WIDGET_POS_STORAGE_KEY, type WidgetPosition } from "./widgetModel";
+import {
+  ontoMonitors,
+  parseWidgetPosition,
+  WIDGET_POS_STORAGE_KEY,
+  WIDGET_USED_STORAGE_KEY,
+  type WidgetPosition,
+} from "./widgetModel";
 
 export interface WidgetWindow {
   setPosition(x: number, y: number): Promise<unknown>;

@@ -16,6 +16,7 @@
 #include <fstream>
 #include <mutex>
 #include <thread>
+#include <tuple>
 
 #include <glib.h>
 #include <nlohmann/json.hpp>
@@ -300,7 +301,9 @@ std::optional<Claim> claim_in(const fsys::path& folder, std::string_view identif
   if (listener.get() < 0) return unguarded(st, os_error("cannot create a socket for", st->socket));
   if (::bind(listener.get(), reinterpret_cast<const sockaddr*>(&addr), sizeof addr) != 0)
     return unguarded(st, os_error("cannot bind", st->socket));
-  ::fchmodat(st->dir.get(), st->name.c_str(), 0600, 0);
+  // A refused mode is let be: the folder is this user's alone and every
+  // peer's user is checked, so the mode only narrows what is closed already.
+  std::ignore = ::fchmodat(st->dir.get(), st->name.c_str(), 0600, 0);
   if (::listen(listener.get(), 16) != 0) return unguarded(st, os_error("cannot listen on", st->socket));
   int wake[2];
   if (::pipe2(wake, O_CLOEXEC) != 0) return unguarded(st, os_error("cannot create a pipe for", st->socket));

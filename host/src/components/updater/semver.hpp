@@ -1,4 +1,4 @@
-// Semantic versions and their precedence ("1.0.0-alpha" < "1.0.0" < "1.0.1").
+// Semantic versions and their precedence ("2.0.0-alpha" < "2.0.0" < "2.0.1").
 #pragma once
 
 #include <optional>

@@ -1,12 +1,12 @@
 import { addDays, format, startOfDay } from "date-fns";
 import { useCallback, useMemo } from "react";
-import { occurrencesIn, useOccurrences } from "../../app/useOccurrences";
 import { dateLocale, uiText } from "../../i18n/language";
 import { summarizeOccurrences } from "../../model/statistics";
 import { useDataStore, visibleEvents } from "../../store/dataStore";
 import { uiStore } from "../../ui/uiStore";
 import { pageClock, useClock } from "../../ui/secondClock";
 import { capitalizeFirst, weekRange } from "../period/periodFunctions";
+import { occurrencesIn, useOccurrences } from "../period/useOccurrences";
 import { useScheduleMap } from "../period/useScheduleMap";
 import { FocusCard } from "./FocusCard";
 import { cardPlace } from "./HomeCard";

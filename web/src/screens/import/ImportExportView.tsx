@@ -1,9 +1,9 @@
 import * as Tabs from "@radix-ui/react-tabs";
 import { useEffect, useState } from "react";
-import { PageHeader } from "../../app/PageHeader";
 import { uiText } from "../../i18n/language";
 import type { ImportSource } from "../../io/importSource";
 import { TabsList } from "../../ui/controls/SegmentedControl";
+import { PageHeader } from "../../ui/PageHeader";
 import { uiStore } from "../../ui/uiStore";
 import { ExportPanel } from "./ExportPanel";
 import { FilePanel } from "./FilePanel";

@@ -1,7 +1,6 @@
 import { format } from "date-fns";
 import { Copy, ExternalLink, Pencil, Pin, Plus, Search, Trash2 } from "lucide-react";
 import { useMemo, useState, type ReactNode } from "react";
-import { PageHeader } from "../../app/PageHeader";
 import { openOccurrenceEditor } from "../../flows/eventFlows";
 import { dateLocale, uiText } from "../../i18n/language";
 import { formatTime } from "../../model/dates";
@@ -14,6 +13,7 @@ import { useNow } from "../../ui/hooks";
 import { Button, IconButton } from "../../ui/kit/Button";
 import { Input } from "../../ui/kit/Input";
 import { SparkleMark } from "../../ui/kit/marks";
+import { PageHeader } from "../../ui/PageHeader";
 import { MISSING_SCHEDULE_COLOR, useScheduleMap } from "../period/useScheduleMap";
 import { LinkEditor, emptyLinkDraft, type LinkDraft } from "./LinkEditor";
 import { copyLink, matchingEventLinks, matchingLinks, openEventLink, openOwnLink, pinEventLink } from "./linkActions";

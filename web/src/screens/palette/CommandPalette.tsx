@@ -20,12 +20,12 @@ import {
   type LucideIcon,
 } from "lucide-react";
 import { useEffect, useMemo, useRef, useState, type KeyboardEvent } from "react";
-import { pourTypedKeys } from "../../app/typedKeys";
 import { uiText } from "../../i18n/language";
 import { useDataStore } from "../../store/dataStore";
 import { joinClassNames } from "../../ui/classNames";
 import { Kbd } from "../../ui/kit/marks";
 import { useDialogClosesTooltips } from "../../ui/kit/tooltipGate";
+import { pourTypedKeys } from "../../ui/typedKeys";
 import { uiStore } from "../../ui/uiStore";
 import { runPaletteCommand } from "./paletteActions";
 import { buildPaletteItems, groupTitle, type PaletteItem } from "./paletteModel";

@@ -1,11 +1,11 @@
 // Carrying out what a palette item describes. The palette closes first.
-import { resolveTheme } from "../../app/theme";
 import { copyWeekToNext, newEventFromTemplate, openNewEvent, openOccurrenceEditor } from "../../flows/eventFlows";
 import { exportJsonBackup } from "../../io/exportFiles";
 import { openNote } from "../../notes/noteSelection";
 import { invoke, openUrl } from "../../platform/bridge";
 import { withScheme } from "../../model/links";
 import { dataStore } from "../../store/dataStore";
+import { resolveTheme } from "../../theme/theme";
 import { uiStore } from "../../ui/uiStore";
 import { weekRange } from "../period/periodFunctions";
 import type { PaletteCommand } from "./paletteModel";

@@ -1,11 +1,11 @@
 import { Plus } from "lucide-react";
 import { useMemo, useState } from "react";
-import { PageHeader } from "../../app/PageHeader";
 import { uiText } from "../../i18n/language";
 import type { Event } from "../../model/records";
 import { useDataStore } from "../../store/dataStore";
 import { Button } from "../../ui/kit/Button";
 import { SparkleMark } from "../../ui/kit/marks";
+import { PageHeader } from "../../ui/PageHeader";
 import { ScheduleCard } from "./ScheduleCard";
 
 const NO_EVENTS: readonly Event[] = [];

@@ -2,7 +2,6 @@
 // setting at once.
 import * as Tabs from "@radix-ui/react-tabs";
 import { useEffect, useState } from "react";
-import { PageHeader } from "../../app/PageHeader";
 import { uiText } from "../../i18n/language";
 import { invoke, listenEvent, revealDataFolder, TRAY_SHOWN } from "../../platform/bridge";
 import type { Settings } from "../../model/records";
@@ -11,6 +10,7 @@ import { SegmentedControl, Select, TabsList } from "../../ui/controls";
 import { Button } from "../../ui/kit/Button";
 import { Kbd } from "../../ui/kit/marks";
 import { Switch } from "../../ui/kit/Switch";
+import { PageHeader } from "../../ui/PageHeader";
 import { sendReminderTest, sendStyleTest } from "./notificationTests";
 import { changeAutostart, changeLanguage, changeShortcut, reconcileAutostart } from "./settingsFlows";
 import { SettingsRow, SettingsSection } from "./SettingsSection";

@@ -1,6 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { removeFakeIpc } from "../../platform/testShell";
-import { freshStore, type RepositoryEnv, type StoreFixture } from "../../app/testStore";
+import { freshStore, type RepositoryEnv, type StoreFixture } from "../../store/testStore";
 
 const env = vi.hoisted((): RepositoryEnv => ({ repository: () => Promise.reject(new Error("not set")) }));
 vi.mock("../../store/repository", async (importOriginal) => ({

@@ -1,14 +1,14 @@
 import { ChevronLeft, ChevronRight } from "lucide-react";
 import { useMemo, useState } from "react";
-import { PageHeader } from "../../app/PageHeader";
-import { useOccurrences } from "../../app/useOccurrences";
 import { uiText } from "../../i18n/language";
 import { periodBreakdown } from "../../model/statistics";
 import { useDataStore } from "../../store/dataStore";
 import { SegmentedControl } from "../../ui/controls/SegmentedControl";
 import { IconButton } from "../../ui/kit/Button";
 import { SparkleMark } from "../../ui/kit/marks";
+import { PageHeader } from "../../ui/PageHeader";
 import { normalWeekStart } from "../period/periodFunctions";
+import { useOccurrences } from "../period/useOccurrences";
 import { MISSING_SCHEDULE_COLOR, useScheduleMap } from "../period/useScheduleMap";
 import { Card, LAVENDER, MAX_TAG_ROWS, ProgressPanel, SharePanel, WeekdayChart, type ShareRow } from "./StatsPanels";
 import { stepStatsCursor, type StatsPeriodKind } from "./statsPeriod";

@@ -1,7 +1,5 @@
 import { addDays, startOfDay } from "date-fns";
 import { useCallback, useLayoutEffect, useMemo, useRef, useState } from "react";
-import { PageHeader } from "../../app/PageHeader";
-import { occurrencesIn, useOccurrences } from "../../app/useOccurrences";
 import { openOccurrenceEditor } from "../../flows/eventFlows";
 import { uiText } from "../../i18n/language";
 import type { Occurrence, Schedule } from "../../model/records";
@@ -16,12 +14,14 @@ import {
   useFontsLoaded,
   withFocused,
 } from "../../ui/listWindow";
+import { PageHeader } from "../../ui/PageHeader";
 import { uiStore } from "../../ui/uiStore";
 import { pageClock, useClock } from "../../ui/secondClock";
 import { findBreaks, type BreakGap } from "../period/dayTimeline";
 import { OccurrenceMenuArea } from "../period/OccurrenceContextMenu";
 import { PeriodControl } from "../period/PeriodControl";
 import { sameDay } from "../period/periodFunctions";
+import { occurrencesIn, useOccurrences } from "../period/useOccurrences";
 import { MISSING_SCHEDULE_COLOR, useScheduleMap } from "../period/useScheduleMap";
 import { BreakRow } from "./BreakRow";
 import { DayRow, dayRowShape } from "./DayRow";

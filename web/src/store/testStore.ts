@@ -7,8 +7,8 @@ import { FakeStorage } from "../i18n/testStorage";
 import { makeEvent } from "../model/testEvents";
 import type { EventDraft } from "../model/records";
 import { installFakeIpc, type FakeIpc } from "../platform/testShell";
-import type { Repository } from "../store/repositoryTypes";
-import { TestRepository } from "../store/testRepository";
+import type { Repository } from "./repositoryTypes";
+import { TestRepository } from "./testRepository";
 
 export interface RepositoryEnv {
   repository: () => Promise<Repository>;
@@ -18,14 +18,14 @@ export interface StoreFixture {
   readonly repo: TestRepository;
   readonly ipc: FakeIpc;
   readonly storage: FakeStorage;
-  readonly data: typeof import("../store/dataStore");
+  readonly data: typeof import("./dataStore");
   readonly ui: typeof import("../ui/uiStore");
   /** Texts of the snackbars shown now. */
   toasts(): string[];
   /** Snackbars with their action labels, e.g. "Удалено [Отменить]". */
   toastsWithActions(): string[];
   broadcasts(): number;
-  actions(): import("../store/dataStore").DataStoreState;
+  actions(): import("./dataStore").DataStoreState;
 }
 
 export async function freshStore(env: RepositoryEnv): Promise<StoreFixture> {
@@ -36,9 +36,9 @@ export async function freshStore(env: RepositoryEnv): Promise<StoreFixture> {
   vi.stubGlobal("localStorage", storage);
   const ipc = installFakeIpc();
   vi.spyOn(console, "error").mockImplementation(() => undefined);
-  const data = await import("../store/dataStore");
+  const data = await import("./dataStore");
   const ui = await import("../ui/uiStore");
-  (await import("./storeSnackbars")).showStoreSnackbars();
+  (await import("../flows/storeSnackbars")).showStoreSnackbars();
   return {
     repo,
     ipc,

@@ -1,9 +1,9 @@
 // The data store's notices as the main window's snackbars, with the buttons
 // that act on the store's undo steps.
-import { redoStepAction, undoStepAction } from "../flows/undoStep";
 import { uiText } from "../i18n/language";
 import { listenToStore, type StoreNotice } from "../store/notices";
 import { showSnackbar } from "../ui/snackbars";
+import { redoStepAction, undoStepAction } from "./undoStep";
 
 function showNotice(notice: StoreNotice): void {
   switch (notice.kind) {

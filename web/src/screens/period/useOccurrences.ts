@@ -1,10 +1,10 @@
 import { useEffect, useMemo } from "react";
-import { mergeExpansions } from "../model/expansion";
-import { eventListsRemembered, expandEventsRemembered, holdRange } from "../model/expansionCache";
-import type { Event, Occurrence, Schedule } from "../model/records";
-import { matchesTagFilter } from "../model/statistics";
-import { useDataStore, visibleEvents } from "../store/dataStore";
-import { uiStore } from "../ui/uiStore";
+import { mergeExpansions } from "../../model/expansion";
+import { eventListsRemembered, expandEventsRemembered, holdRange } from "../../model/expansionCache";
+import type { Event, Occurrence, Schedule } from "../../model/records";
+import { matchesTagFilter } from "../../model/statistics";
+import { useDataStore, visibleEvents } from "../../store/dataStore";
+import { uiStore } from "../../ui/uiStore";
 
 function shownEvents(schedules: readonly Schedule[], events: readonly Event[], tagFilter: readonly string[]): Event[] {
   return visibleEvents({ schedules, events }).filter((e) => matchesTagFilter(e, tagFilter));

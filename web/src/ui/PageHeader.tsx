@@ -1,5 +1,5 @@
 import type { ReactNode } from "react";
-import { joinClassNames } from "../ui/classNames";
+import { joinClassNames } from "./classNames";
 
 export interface PageHeaderProps {
   title: ReactNode;
