@@ -65,8 +65,12 @@ void on_tray_shown(HostApi& host, AppState& state, bool shown) {
 
 void quit_app(HostApi& host, AppState& state) {
   state.quitting = true;
-  (void)host.save_window_state();
-  host.exit(0);
+  // A note typed a moment ago, a save still on its way: the pages write
+  // what they hold before the databases close.
+  host.flush_pages([&host] {
+    (void)host.save_window_state();
+    host.exit(0);
+  });
 }
 
 bool exit_request_prevented(const AppState& state, std::optional<int> code) { return !code && !state.quitting; }

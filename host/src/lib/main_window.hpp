@@ -23,7 +23,8 @@ void on_main_window_event(HostApi& host, AppState& state, std::string_view label
 // hidden in the tray comes back when the tray goes.
 void on_tray_shown(HostApi& host, AppState& state, bool shown);
 
-// Sets `quitting`, saves the window state and asks the loop to exit with 0.
+// Sets `quitting`; once the pages have written what they hold, saves the
+// window state and asks the loop to exit with 0.
 void quit_app(HostApi& host, AppState& state);
 // An exit request without a code is prevented while not quitting.
 bool exit_request_prevented(const AppState& state, std::optional<int> code);
