@@ -5,6 +5,7 @@
 // gives the configured geometry; the widget is never saved.
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
+import { execFileSync } from "node:child_process";
 import { mkdirSync, readFileSync, writeFileSync, existsSync } from "node:fs";
 import { join } from "node:path";
 import { alive, appPids, freshEnv, programs } from "../../../testkit/program.mjs";
@@ -19,6 +20,16 @@ after(async () => {
   await apps.stopAll();
   display?.stop();
 });
+
+// xdotool's search takes a window of any process by its name alone, so the
+// earlier tests' programs, still running, would be found too.
+function ownedBy(id, pid, env) {
+  try {
+    return execFileSync("xprop", ["-id", id, "_NET_WM_PID"], { env, encoding: "utf8" }).trim().endsWith(`= ${pid}`);
+  } catch {
+    return false;
+  }
+}
 
 function fresh() {
   const { env, root } = freshEnv({ display });
@@ -191,7 +202,10 @@ test("the widget is never saved; a restart saves the window's place and the new 
   const next = await waitUntil(() => appPids(root).find((p) => p !== old), 10000, "the new process");
   try {
     const main = await waitUntil(
-      () => windowsNamed("Trelvik", env, next).find((id) => windowRole(id, env) === "main" && isViewable(id, env)),
+      () =>
+        windowsNamed("Trelvik", env, next).find(
+          (id) => ownedBy(id, next, env) && windowRole(id, env) === "main" && isViewable(id, env),
+        ),
       20000,
       "the new process's main window",
     );
