@@ -29,6 +29,10 @@ inline constexpr std::string_view kScheme = "trelvik";
 // The page's entry point to the host, injected at document start.
 inline constexpr std::string_view kIpcGlobal = "__TRELVIK_IPC__";
 
+// Heard by every page before a quit or a restart: each writes what it still
+// holds, then calls the command "flushed".
+inline constexpr std::string_view kFlushEvent = "trelvik://flush";
+
 // The long-text path between the views and the web process extension: the
 // extension's library (the build's trelvik-pipe target), its folder in the
 // installed layout, the user messages each way and its memory files' name.

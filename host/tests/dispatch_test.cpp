@@ -30,9 +30,9 @@ shell::Invocation call(std::string name, json args, Answer& a) {
   return inv;
 }
 
-TEST(Dispatch, TheTableHasTheTwentyThreeCommandsWithTheirThreads) {
+TEST(Dispatch, TheTableHasTheTwentyFourCommandsWithTheirThreads) {
   const auto& t = trelvik::command_table();
-  ASSERT_EQ(t.size(), 23u);
+  ASSERT_EQ(t.size(), 24u);
   std::vector<std::string_view> tasks;
   for (const auto& d : t)
     if (d.task) tasks.push_back(d.name);
@@ -95,6 +95,32 @@ TEST(Dispatch, LaunchFlagIsAnExactArgument) {
     EXPECT_TRUE(a.ok);
     EXPECT_EQ(a.value, c.hidden) << c.argv.back();
   }
+}
+
+TEST(Dispatch, APageSaysItHasWrittenForItsOwnWindow) {
+  FakeHost host;
+  trelvik::AppState state;
+  Answer a;
+  auto inv = call("flushed", json::object(), a);
+  inv.window_label = "widget";
+  ASSERT_TRUE(trelvik::dispatch_command({host, state}, inv));
+  EXPECT_TRUE(a.ok);
+  EXPECT_EQ(host.log, (std::vector<std::string>{"page_flushed widget"}));
+}
+
+TEST(Dispatch, RestartIsNeverAnswered) {
+  // The restart starts once the pages have written and ends this process: an
+  // answer before that would tell the page it had failed.
+  FakeHost host;
+  trelvik::AppState state;
+  Answer a;
+  auto inv = call("restart", json::object(), a);
+  ASSERT_TRUE(trelvik::dispatch_command({host, state}, inv));
+  EXPECT_EQ(host.restarts, 1);
+  EXPECT_FALSE(a.answered);
+  // Kept until the process ends: a call given up would reach the page as a rejection.
+  ASSERT_EQ(host.held_calls.size(), 1u);
+  EXPECT_NE(host.held_calls[0], nullptr);
 }
 
 TEST(Dispatch, ArgumentErrorsStopTheBody) {

@@ -22,6 +22,9 @@ class FakeHost : public trelvik::HostApi {
   std::vector<std::string> log;
   int exit_code = -1;
   int restarts = 0;
+  bool hold_flush = false;
+  std::function<void()> held_flush;               // what runs once the held pages answer
+  std::vector<std::shared_ptr<void>> held_calls;  // kept by a restart, as until the process ends
   bool fail_queries = false;
   bool failing_shows = false;                   // a show without focus leaves the window hidden
   std::string failing_create;                   // when set, create_window fails with this text
@@ -95,6 +98,16 @@ class FakeHost : public trelvik::HostApi {
     log.push_back("exit " + std::to_string(code));
     exit_code = code;
   }
-  void restart() override { ++restarts; }
+  // The pages answer at once unless a test holds their answer back.
+  void flush_pages(std::function<void()> then) override {
+    log.push_back("flush_pages");
+    if (hold_flush) held_flush = std::move(then);
+    else then();
+  }
+  void page_flushed(std::string_view l) override { op("page_flushed", l); }
+  void restart(std::shared_ptr<void> unanswered) override {
+    ++restarts;
+    held_calls.push_back(std::move(unanswered));
+  }
   void toggle_widget() override { log.push_back("toggle_widget"); }
 };

@@ -98,9 +98,9 @@ TEST(MainWindow, CloseGoesToTheTrayOnlyWhileATrayHostShowsTheIcon) {
   } cases[] = {
       {true, true, {"save_window_state", "hide main"}, -1},
       // Nothing would show a hidden window again, nor quit: the close quits.
-      {true, false, {"save_window_state", "exit 0"}, 0},
-      {false, true, {"save_window_state", "exit 0"}, 0},
-      {false, false, {"save_window_state", "exit 0"}, 0},
+      {true, false, {"flush_pages", "save_window_state", "exit 0"}, 0},
+      {false, true, {"flush_pages", "save_window_state", "exit 0"}, 0},
+      {false, false, {"flush_pages", "save_window_state", "exit 0"}, 0},
   };
   for (const Case& c : cases) {
     FakeHost host;
@@ -181,8 +181,22 @@ TEST(RunEvents, ExitWithoutCodeIsPreventedUntilQuitting) {
   EXPECT_FALSE(trelvik::exit_request_prevented(state, 3));
   FakeHost host;
   trelvik::quit_app(host, state);
-  EXPECT_EQ(host.log, (std::vector<std::string>{"save_window_state", "exit 0"}));
+  EXPECT_EQ(host.log, (std::vector<std::string>{"flush_pages", "save_window_state", "exit 0"}));
   EXPECT_FALSE(trelvik::exit_request_prevented(state, std::nullopt));
+}
+
+TEST(RunEvents, AQuitEndsOnlyOnceThePagesHaveWritten) {
+  trelvik::AppState state;
+  FakeHost host;
+  host.hold_flush = true;
+  trelvik::quit_app(host, state);
+  // Quitting already: a second close or signal starts nothing.
+  EXPECT_TRUE(state.quitting);
+  EXPECT_EQ(host.log, (std::vector<std::string>{"flush_pages"}));
+  EXPECT_EQ(host.exit_code, -1);
+  host.held_flush();
+  EXPECT_EQ(host.log, (std::vector<std::string>{"flush_pages", "save_window_state", "exit 0"}));
+  EXPECT_EQ(host.exit_code, 0);
 }
 
 }  // namespace
@@ -198,7 +212,7 @@ TEST(TrayMenu, ItemsOpenToggleTheWidgetOrQuit) {
   } cases[] = {
       {"open", {"unminimize main", "show main", "set_focus main"}},
       {"widget", {"toggle_widget"}},
-      {"quit", {"save_window_state", "exit 0"}},
+      {"quit", {"flush_pages", "save_window_state", "exit 0"}},
       {"Quit", {}},
       {"", {}},
   };

@@ -31,9 +31,9 @@ std::vector<CommandDef> build() {
   t.push_back({"launched_hidden", false, {}, [](CommandContext& c, const ArgValues&) -> Result<json> {
                  return json(has_hidden_flag(c.host.args()));
                }});
-  t.push_back({"restart", false, {}, [](CommandContext& c, const ArgValues&) -> Result<json> {
-                 c.host.restart();  // does not come back
-                 return shell::err("the program could not restart");
+  // Never answered: the page's promise stays pending until this process ends.
+  t.push_back({"restart", false, {}, nullptr, [](CommandContext& c, const ArgValues&, Answer answer) {
+                 c.host.restart(std::make_shared<Answer>(std::move(answer)));
                }});
   t.push_back({"db_path", false, {}, [](CommandContext&, const ArgValues&) -> Result<json> {
                  auto r = db_path();
@@ -109,6 +109,11 @@ std::vector<CommandDef> build() {
                }});
   t.push_back({"tray_shown", false, {}, [](CommandContext& c, const ArgValues&) -> Result<json> {
                  return json(c.state.tray_shown.load());
+               }});
+  // The page's answer to "trelvik://flush": it has written what it held.
+  t.push_back({"flushed", false, {}, [](CommandContext& c, const ArgValues&) -> Result<json> {
+                 c.host.page_flushed(c.caller);
+                 return json(nullptr);
                }});
   t.push_back(
       {"set_close_to_tray", false, {{"value", Bool}}, [](CommandContext& c, const ArgValues& a) -> Result<json> {

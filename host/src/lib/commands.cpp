@@ -64,6 +64,7 @@ bool dispatch_command(std::span<const CommandDef> table, CommandContext ctx, she
   auto it = std::find_if(table.begin(), table.end(), [&](const CommandDef& d) { return d.name == inv.command; });
   if (it == table.end()) return false;
   const CommandDef& def = *it;
+  ctx.caller = inv.window_label;
   if (def.task) {
     // The task owns its copy of the call; the table outlives every task.
     ctx.host.spawn_task([&def, ctx, inv]() mutable { run_and_answer(def, ctx, inv); });

@@ -1,4 +1,4 @@
-// The application's 21 commands and the one dispatcher that serves them.
+// The application's commands and the one dispatcher that serves them.
 #pragma once
 
 #include <functional>
@@ -27,6 +27,7 @@ struct CommandContext {
   AppState& state;
   ToastWindows* toasts = nullptr;  // the toast window's shell side; none in tests that need none
   Tray* tray = nullptr;            // the tray icon, once the setup step has made it
+  std::string caller;              // the label of the window whose page called
 };
 
 using ArgValues = std::vector<nlohmann::json>;

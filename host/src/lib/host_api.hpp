@@ -5,6 +5,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -64,8 +65,16 @@ class HostApi {
   virtual shell::Status save_window_state() = 0;
   // Asks the loop to end with the code (the exit request then passes).
   virtual void exit(int code) = 0;
-  // Starts the program again with the same arguments and ends this process.
-  virtual void restart() = 0;
+  // Before a quit: every page is asked to write what it still holds, and
+  // `then` runs on the main thread once all have said so or a short bound
+  // has passed. Only the first call counts (see shell::App::flush_pages).
+  virtual void flush_pages(std::function<void()> then) = 0;
+  // The page of that window has written what it held.
+  virtual void page_flushed(std::string_view label) = 0;
+  // Starts the program again with the same arguments and ends this process,
+  // once the pages have written what they hold: it returns at once.
+  // `unanswered` (the call that asked) is kept until then, never answered.
+  virtual void restart(std::shared_ptr<void> unanswered = nullptr) = 0;
   // Creates, shows or hides the mini widget (the tray's widget item).
   virtual void toggle_widget() = 0;
 };

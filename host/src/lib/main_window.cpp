@@ -77,8 +77,12 @@ void show_minimised_without_tray(HostApi& host, const AppState& state) {
 
 void quit_app(HostApi& host, AppState& state) {
   state.quitting = true;
-  (void)host.save_window_state();
-  host.exit(0);
+  // A note typed a moment ago, a save still on its way: the pages write
+  // what they hold before the databases close.
+  host.flush_pages([&host] {
+    (void)host.save_window_state();
+    host.exit(0);
+  });
 }
 
 bool exit_request_prevented(const AppState& state, std::optional<int> code) { return !code && !state.quitting; }

@@ -28,7 +28,8 @@ void on_tray_shown(HostApi& host, AppState& state, bool shown);
 // program unreachable, so it is shown minimised (in the task bar).
 void show_minimised_without_tray(HostApi& host, const AppState& state);
 
-// Sets `quitting`, saves the window state and asks the loop to exit with 0.
+// Sets `quitting`; once the pages have written what they hold, saves the
+// window state and asks the loop to exit with 0.
 void quit_app(HostApi& host, AppState& state);
 // An exit request without a code is prevented while not quitting.
 bool exit_request_prevented(const AppState& state, std::optional<int> code);

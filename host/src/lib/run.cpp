@@ -106,7 +106,10 @@ class Application {
       : app_(std::move(config), handlers()),
         host_(app_, ShellHost::Actions{
                         .save_window_state = [] { return window_state::save_all(window_state::kAllFlags); },
-                        .restart = [this] { process::restart_process(app_); },
+                        .restart =
+                            [this](std::shared_ptr<void> unanswered) {
+                              process::restart_process(app_, std::move(unanswered));
+                            },
                         // The tray's item drops the error, as there is nobody to tell.
                         .toggle_widget = [this] { (void)toggle_widget_window(host_, state_); },
                     }),

@@ -56,6 +56,7 @@ shell::App::Config shell_config(const AppContext& ctx, std::vector<std::string> 
   cfg.automation_main = std::string(config::kMainLabel);
   cfg.automation_windows = automation_windows(ctx);
   cfg.worker_threads = worker_threads_from(env);
+  cfg.flush_event = std::string(config::kFlushEvent);
   cfg.pipe = {
       .call_message = std::string(config::kPipeCallMessage),
       .answer_message = std::string(config::kPipeAnswerMessage),

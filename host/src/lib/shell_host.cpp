@@ -113,4 +113,12 @@ void ShellHost::exit(int code) {
   app_.run_on_main([this, code] { app_.exit(code); });
 }
 
+void ShellHost::flush_pages(std::function<void()> then) {
+  app_.run_on_main([this, then = std::move(then)]() mutable { app_.flush_pages(std::move(then)); });
+}
+
+void ShellHost::page_flushed(std::string_view label) {
+  app_.run_on_main([this, label = std::string(label)] { app_.page_flushed(label); });
+}
+
 }  // namespace trelvik

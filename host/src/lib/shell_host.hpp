@@ -14,7 +14,7 @@ class ShellHost : public HostApi {
   // so no operation quietly does nothing.
   struct Actions {
     std::function<shell::Status()> save_window_state;  // runs on the main thread
-    std::function<void()> restart;
+    std::function<void(std::shared_ptr<void>)> restart;
     std::function<void()> toggle_widget;
   };
 
@@ -43,7 +43,9 @@ class ShellHost : public HostApi {
   void set_title(std::string_view label, const std::string& title) override;
   shell::Status save_window_state() override;
   void exit(int code) override;
-  void restart() override { actions_.restart(); }
+  void flush_pages(std::function<void()> then) override;
+  void page_flushed(std::string_view label) override;
+  void restart(std::shared_ptr<void> unanswered) override { actions_.restart(std::move(unanswered)); }
   void toggle_widget() override { actions_.toggle_widget(); }
 
   shell::App& app() { return app_; }

@@ -1,14 +1,21 @@
 // The App's life: construction, the loop, the windows and the exit.
 #include "shell/app.hpp"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <utility>
 
+#include <X11/Xlib.h>
+#include <gdk/gdkx.h>
 #include <gtk/gtk.h>
 #include <sodium.h>
+// Xlib's `Status` macro would rename the shell's result type below.
+#undef Status
 
 #include "shell/gl_free.hpp"
 #include "shell/heap.hpp"
@@ -33,6 +40,28 @@ std::string random_key() {
   return out;
 }
 
+App* g_app = nullptr;
+std::atomic<bool> g_display_lost{false};
+
+// The X server has gone (a logout that ends it, a crash). Xlib would exit(1)
+// once this returns, past every component's end; GDK's own handler does the
+// same. So the process ends here, through the one end path: the databases
+// close and checkpoint, the window state is saved from what is known. This
+// is the X call's own thread (the main thread, where all X calls are made),
+// so the components' end runs where it always does; the loop is not run
+// again, as every X call now fails. An atexit hook was the other choice: it
+// would run from any exit() of any library on any thread, with the static
+// objects being destroyed around it, and not at all were GDK's _exit used.
+int on_display_lost(Display*) {
+  // A later X call made while ending returns here and fails (the exit
+  // handler below does nothing); only the first caller ends the process.
+  if (g_display_lost.exchange(true)) return 0;
+  std::fputs("the connection to the display is lost: ending\n", stderr);
+  if (App::on_main_thread()) g_app->end_process(1);
+  g_app->run_on_main([] { g_app->end_process(1); });
+  for (;;) ::pause();
+}
+
 gboolean run_boxed(gpointer data) {
   std::unique_ptr<std::function<void()>> fn(static_cast<std::function<void()>*>(data));
   (*fn)();
@@ -55,6 +84,11 @@ App::App(Config config, Handlers handlers) : config_(std::move(config)), handler
     std::fputs("cannot open the display: set DISPLAY to a running X server\n", stderr);
     std::_Exit(1);
   }
+  g_app = this;
+  XSetIOErrorHandler(on_display_lost);
+  if (GdkDisplay* display = gdk_display_get_default(); GDK_IS_X11_DISPLAY(display))
+    XSetIOErrorExitHandler(
+        GDK_DISPLAY_XDISPLAY(display), [](Display*, void*) {}, nullptr);
   invoke_key_ = random_key();
 #ifndef SHELL_AUTOMATION
   config_.automation = false;  // a release build: no driver may take the views
@@ -141,6 +175,7 @@ void App::window_destroyed(Window& window) {
   ipc_.forget(label);
   events_.forget(label);
   components_.each([&](Component& c) { c.on_page_gone(label); });
+  page_flushed(label);  // a page that is gone holds nothing more
   auto it = std::find_if(windows_.begin(), windows_.end(), [&](auto& w) { return w.get() == &window; });
   if (it != windows_.end()) {
     std::unique_ptr<Window> gone = std::move(*it);
@@ -161,6 +196,7 @@ void App::document_committed(Window& window) {
   ipc_.forget(window.label());
   events_.forget(window.label());
   components_.each([&](Component& c) { c.on_page_gone(window.label()); });
+  page_flushed(window.label());
 }
 
 void App::exit(int code) {
@@ -168,7 +204,6 @@ void App::exit(int code) {
   if (handlers_.exit) handlers_.exit(req);
   if (req.prevent) return;
   exit_code_ = code;
-  components_.each_in_reverse([this](Component& c) { c.on_exit(*this); });
   g_main_loop_quit(static_cast<GMainLoop*>(loop_));
 }
 
@@ -176,16 +211,58 @@ void App::request_exit_without_code() {
   ExitRequest req{std::nullopt};
   if (handlers_.exit) handlers_.exit(req);
   if (req.prevent) return;
-  components_.each_in_reverse([this](Component& c) { c.on_exit(*this); });
   g_main_loop_quit(static_cast<GMainLoop*>(loop_));
 }
 
+bool App::display_lost() const { return g_display_lost.load(); }
+
 void App::end_process(int code, const std::function<void()>& last_step) {
+  // A restart's end and the loop's are told apart by nothing but `last_step`:
+  // each component ends the same way for both.
   components_.each_in_reverse([](Component& c) { c.on_process_end(); });
   if (last_step) last_step();
   std::fflush(stdout);
   std::fflush(stderr);
   std::_Exit(code);
+}
+
+void App::flush_pages(std::function<void()> then) {
+  // Kept, never run: what it holds (a call never to be answered) lives until the end.
+  if (end_asked_) return dropped_ends_.push_back(std::move(then));
+  end_asked_ = true;
+  if (!config_.flush_event.empty())
+    for (const EventBus::Listener& l : events_.listeners_of(config_.flush_event, std::nullopt))
+      if (window(l.label) && std::find(flush_waiting_.begin(), flush_waiting_.end(), l.label) == flush_waiting_.end())
+        flush_waiting_.push_back(l.label);
+  if (flush_waiting_.empty()) return then();
+  after_flush_ = std::move(then);
+  flush_timer_ = g_timeout_add(
+      static_cast<guint>(std::max(0, config_.flush_bound_ms)),
+      [](gpointer p) -> gboolean {
+        auto* app = static_cast<App*>(p);
+        app->flush_timer_ = 0;
+        std::string late;
+        for (const std::string& label : app->flush_waiting_) late += (late.empty() ? "" : ", ") + label;
+        std::fprintf(stderr, "ending without the word of every page that it has written all (%s)\n", late.c_str());
+        app->finish_flush();
+        return G_SOURCE_REMOVE;
+      },
+      this);
+  deliver(config_.flush_event, json(nullptr), std::nullopt);
+}
+
+void App::page_flushed(std::string_view label) {
+  auto it = std::find(flush_waiting_.begin(), flush_waiting_.end(), label);
+  if (it == flush_waiting_.end()) return;
+  flush_waiting_.erase(it);
+  if (flush_waiting_.empty()) finish_flush();
+}
+
+void App::finish_flush() {
+  if (flush_timer_) g_source_remove(flush_timer_);
+  flush_timer_ = 0;
+  flush_waiting_.clear();
+  if (auto then = std::exchange(after_flush_, nullptr)) then();
 }
 
 void App::run(std::vector<WindowOptions> initial) {
@@ -216,8 +293,9 @@ void App::run(std::vector<WindowOptions> initial) {
       },
       ready, nullptr);
   g_main_loop_run(static_cast<GMainLoop*>(loop_));
-  windows_.clear();
-  end_process(exit_code_);
+  // The windows are still there for the components' end (the window state
+  // reads where they are), and go before the process does.
+  end_process(exit_code_, [this] { windows_.clear(); });
 }
 
 }  // namespace shell

@@ -85,6 +85,11 @@ class App {
     Pipe pipe;
     // Threads of the task runtime's pool; 0 for one per processor.
     int worker_threads = 0;
+    // The event every page hears before a quit or a restart: a page that
+    // listens writes what it still holds and says so (page_flushed). Empty:
+    // no page is asked. The end waits at most `flush_bound_ms` for them.
+    std::string flush_event;
+    int flush_bound_ms = 2000;
   };
 
   // What the application does at the shell's moments. Each may be empty.
@@ -129,11 +134,23 @@ class App {
   void exit(int code);
   // The loop's own end without a code (the last window gone).
   void request_exit_without_code();
-  // The one way the process ends once it runs (the loop's end, a restart):
-  // every component's on_process_end, in reverse order of registration,
-  // then `last_step` (a restart starts the new process there), then the
-  // end with `code`. No exit request is raised here.
+  // The one way the process ends once it runs (the loop's end, a restart,
+  // the display lost): every component's on_process_end, in reverse order of
+  // registration, then `last_step` (a restart starts the new process there),
+  // then the end with `code`. No exit request is raised here.
   [[noreturn]] void end_process(int code, const std::function<void()>& last_step = {});
+  // Before an end the loop still runs for (a quit, a restart): asks every
+  // page that listens to the flush event to write what it holds, then runs
+  // `then` on the main thread once each has said so (page_flushed), its page
+  // has gone or the bound has passed. The first call of the process wins:
+  // an end already under way is not asked for again, so a later `then` is
+  // kept unrun until the process ends. Main thread.
+  void flush_pages(std::function<void()> then);
+  // The page of `label` has written what it held (main thread).
+  void page_flushed(std::string_view label);
+  // True once the connection to the X display is gone: the process is
+  // ending, and nothing may ask the display or a window anything more.
+  bool display_lost() const;
 
   const Config& config() const { return config_; }
   const std::vector<std::string>& args() const { return config_.args; }
@@ -174,6 +191,7 @@ class App {
   // After the web context exists: lets WebDriver sessions drive the views.
   void setup_automation();
   std::string ipc_script(std::string_view label) const;
+  void finish_flush();
 
   Config config_;
   std::string invoke_key_;
@@ -188,6 +206,13 @@ class App {
   int exit_code_ = 0;
   bool handed_automation_view_ = false;
   HeapTrim heap_trim_;
+  // The pages' flush before the end (flush_pages): who has not answered yet,
+  // what runs after, and the bound's timer.
+  bool end_asked_ = false;
+  std::vector<std::string> flush_waiting_;
+  std::function<void()> after_flush_;
+  std::vector<std::function<void()>> dropped_ends_;
+  unsigned flush_timer_ = 0;
 };
 
 // "only alphanumeric, '-', '/', ':', '_' permitted for event names: <name>"

@@ -16,10 +16,10 @@ class Component {
   // Answer through call.responder, at once or later from any thread; a
   // command this component does not know answers "Command <full name> not found".
   virtual void handle(Invocation call) = 0;
-  // Runs on the main thread when the loop ends through an exit request.
-  virtual void on_exit(class App&) {}
   // Runs on the main thread once, right before the process ends by any way
-  // out (the loop's end, a restart): what must reach the disk gets there here.
+  // out (the loop's end, a restart, the display lost): what must reach the
+  // disk gets there here. After the display is lost (App::display_lost) no
+  // window can be asked anything: only what is already known is saved.
   virtual void on_process_end() {}
   // Runs on the main thread when a window's page is gone: its main frame
   // committed a new document (whose handler ids start again) or the window

@@ -8,7 +8,7 @@ import { copyFileSync, existsSync, mkdtempSync, statSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { BINARY, alive, appPids, cmdline, descendants, freshEnv, programs } from "../../../testkit/program.mjs";
-import { isViewable, waitUntil, windowRole, windowsNamed } from "../../../testkit/x11.mjs";
+import { isViewable, ownDisplay, sleep, waitUntil, windowRole, windowsNamed } from "../../../testkit/x11.mjs";
 import { startTrayHost } from "./tray_host.mjs";
 
 const apps = programs();
@@ -87,32 +87,62 @@ test("the process component grants nothing but restart", async () => {
 });
 
 // The database as a person's backup copy has it: trelvik.db alone, without
-// its -wal file; answers how many probe records it holds.
-function probesInCopyOf(root) {
+// its -wal file; answers the one value `query` selects there.
+function inCopyOf(root, query) {
   const dir = mkdtempSync(join(tmpdir(), "trelvik-copy-"));
   copyFileSync(join(root, "data/ru.qorv.trelvik/trelvik.db"), join(dir, "trelvik.db"));
-  const count = execFileSync(
+  return execFileSync(
     "python3",
     [
       "-c",
-      "import sqlite3,sys; print(sqlite3.connect(sys.argv[1]).execute(\"SELECT count(*) FROM settings WHERE key LIKE 'probe-%'\").fetchone()[0])",
+      "import sqlite3,sys; c=sqlite3.connect(sys.argv[1]); assert c.execute('PRAGMA integrity_check').fetchone()[0]=='ok'; print(c.execute(sys.argv[2]).fetchone()[0])",
       join(dir, "trelvik.db"),
+      query,
     ],
     { encoding: "utf8" },
-  );
-  return Number(count.trim());
+  ).trim();
+}
+
+// How many probe records the copy holds.
+const probesInCopyOf = (root) => Number(inCopyOf(root, "SELECT count(*) FROM settings WHERE key LIKE 'probe-%'"));
+
+function walLeft(root) {
+  const wal = join(root, "data/ru.qorv.trelvik/trelvik.db-wal");
+  return existsSync(wal) && statSync(wal).size > 0;
 }
 
 const PROBES = 40;
 // Stores the probe records; `awaited` false leaves them queued behind the
-// call that follows in the same script.
-const writeProbes = (awaited) => `
+// call that follows in the same script, `first` is a call queued before them.
+const writeProbes = (awaited, first = "") => `
   const ipc = window.__TRELVIK_IPC__;
+  ${first}
   const all = [];
   for (let i = 0; i < ${PROBES}; i++)
     all.push(ipc.invoke("plugin:sql|execute", { db: "sqlite:trelvik.db", query: "INSERT INTO settings (key, value) VALUES ($1, $2)", values: ["probe-" + i, "x".repeat(2000)] }));
   localStorage.setItem("quit-probe", "kept");
   ${awaited ? "await Promise.all(all);" : ""}`;
+
+// Runs `body` on a fresh start of the program, with the fake tray host first
+// when the way asks for one (`before`), and ends the host after.
+async function onFreshStart(way, body) {
+  const { env, root } = freshEnv();
+  const host = await way.before?.();
+  try {
+    const s = await apps.start({ env, recordExit: true, ready: "data" });
+    if (host) await host.waitForItem();
+    const [pid] = appPids(root);
+    await body({ s, env, root, pid, host });
+  } finally {
+    await host?.stop();
+  }
+}
+
+// Waits until the process has ended and checks the code it ended with.
+async function endsWith(s, pid, code) {
+  await waitUntil(() => !alive(pid), 15000, "the process to end");
+  assert.equal((await waitUntil(() => s.exitCode() !== null, 5000, "the exit code")) && s.exitCode(), code);
+}
 
 describe("every way out closes the databases, so trelvik.db alone holds every record", () => {
   // Each way: what it does once the probes are written (or queued), and
@@ -127,13 +157,8 @@ describe("every way out closes the databases, so trelvik.db alone holds every re
     ["a restart", { queued: `ipc.invoke("restart");`, restarts: true }],
   ];
   for (const [name, way] of ways) {
-    test(name, async () => {
-      const { env, root } = freshEnv();
-      const host = await way.before?.();
-      try {
-        const s = await apps.start({ env, recordExit: true, ready: "data" });
-        if (host) await host.waitForItem();
-        const [pid] = appPids(root);
+    test(name, () =>
+      onFreshStart(way, async ({ s, env, root, pid, host }) => {
         const helpers = descendants(pid);
         await s
           .executeAsync(
@@ -143,8 +168,7 @@ describe("every way out closes the databases, so trelvik.db alone holds every re
           .catch(() => {}); // the process may end before the driver hears back
         if (way.signal) process.kill(pid, way.signal);
         await way.quit?.(s, host);
-        await waitUntil(() => !alive(pid), 15000, "the process to end");
-        assert.equal((await waitUntil(() => s.exitCode() !== null, 5000, "the exit code")) && s.exitCode(), 0);
+        await endsWith(s, pid, 0);
         assert.equal(probesInCopyOf(root), PROBES);
         if (way.restarts) {
           const next = await waitUntil(() => appPids(root).find((p) => p !== pid), 10000, "the new process");
@@ -152,15 +176,118 @@ describe("every way out closes the databases, so trelvik.db alone holds every re
           await waitUntil(() => !alive(next), 15000, "the new process to end");
           return;
         }
-        const wal = join(root, "data/ru.qorv.trelvik/trelvik.db-wal");
-        assert.ok(!existsSync(wal) || statSync(wal).size === 0, "the write-ahead log was left with data");
+        assert.ok(!walLeft(root), "the write-ahead log was left with data");
         // What the page stored reaches the disk once WebKit's processes end.
         await waitUntil(() => helpers.every((p) => !alive(p)), 15000, "the web processes to end");
         const again = await apps.start({ env, ready: "ipc" });
         assert.equal(await again.execute(`return localStorage.getItem("quit-probe")`), "kept");
-      } finally {
-        await host?.stop();
-      }
-    });
+      }),
+    );
+  }
+});
+
+test("the display's end ends as a signal does: trelvik.db alone holds every record", async () => {
+  // An X server of this test's own, to end under the program as a logout does.
+  const display = await ownDisplay(process.env, { wm: false });
+  try {
+    const { env, root } = freshEnv({ display });
+    const s = await apps.start({ env, recordExit: true, ready: "data" });
+    const [pid] = appPids(root);
+    await s.executeAsync(
+      `const done = arguments[arguments.length - 1];
+      (async () => { ${writeProbes(true)} })().then(() => done(null), (e) => done(String(e)));`,
+    );
+    display.stop();
+    // Not a quit the person asked for: the code says the display went.
+    await endsWith(s, pid, 1);
+    assert.equal(probesInCopyOf(root), PROBES);
+    assert.ok(!walLeft(root), "the write-ahead log was left with data");
+  } finally {
+    display.stop();
+  }
+});
+
+// A select that never ends, from the page, with the probe records queued
+// behind it on the same connection.
+const ENDLESS = `ipc.invoke("plugin:sql|select", { db: "sqlite:trelvik.db", query: "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c) SELECT count(*) AS n FROM c" }).catch(() => {});`;
+
+describe("a query that never ends holds up no way out", () => {
+  const ways = [
+    ["SIGTERM", { quit: async (s, pid) => process.kill(pid, "SIGTERM") }],
+    [
+      "a restart",
+      {
+        quit: (s) => s.execute(`window.__TRELVIK_IPC__.invoke("restart"); return null`),
+        restarts: true,
+      },
+    ],
+  ];
+  for (const [name, way] of ways) {
+    test(name, () =>
+      onFreshStart(way, async ({ s, root, pid }) => {
+        await s.execute(`${writeProbes(false, ENDLESS)} return null;`);
+        // The select has begun, so the probes wait behind it.
+        await sleep(500);
+        const asked = Date.now();
+        // Not awaited: the process may end before the driver hears back, or
+        // hang (the driver would then never answer, and the wait below fails).
+        way.quit(s, pid).catch(() => {});
+        await waitUntil(() => !alive(pid), 15000, "the process to end");
+        const took = Date.now() - asked;
+        console.log(`${name}: ended ${took} ms after it was asked`);
+        assert.ok(took < 8000, `ended only after ${took} ms`);
+        await endsWith(s, pid, 0);
+        assert.equal(probesInCopyOf(root), PROBES);
+        if (!way.restarts) return assert.ok(!walLeft(root), "the write-ahead log was left with data");
+        // (The new process may have opened its own log by now.)
+        const next = await waitUntil(() => appPids(root).find((p) => p !== pid), 10000, "the new process");
+        process.kill(next, "SIGTERM");
+        await waitUntil(() => !alive(next), 15000, "the new process to end");
+      }),
+    );
+  }
+});
+
+// The notes screen's new-note button, shown (see notes.test.mjs).
+const NEW_NOTE = `(() => [...document.querySelectorAll("button")].find((b) => (b.getAttribute("aria-label") === "Новый конспект" || b.textContent.trim() === "Новый конспект") && b.getClientRects().length > 0))`;
+const NOTES_BUTTON = `[...document.querySelectorAll("aside nav button")].find((b) => b.textContent.includes("Конспекты"))`;
+
+// Opens a new note and types `text` into it; answers once the keys are in.
+async function typeNewNote(s, text) {
+  await s.waitFor(() => s.execute(`return ${NOTES_BUTTON} !== undefined`), { timeout: 20000 });
+  await s.execute(`${NOTES_BUTTON}.click()`);
+  await s.waitFor(() => s.execute(`return ${NEW_NOTE}() !== undefined`), { timeout: 20000 });
+  await s.execute(`${NEW_NOTE}().click()`);
+  await s.waitFor(() => s.execute("return !!document.querySelector('.note-prose')"), { timeout: 20000 });
+  const found = await s.cmd("POST", "/element", { using: "css selector", value: ".note-prose" });
+  const prose = Object.values(found)[0];
+  await s.cmd("POST", `/element/${prose}/click`, {});
+  await s.cmd("POST", `/element/${prose}/value`, { text });
+}
+
+describe("a note typed a moment before the quit is in trelvik.db", () => {
+  const ways = [
+    [
+      "the close button without a tray host",
+      {
+        quit: (s) => s.execute(`window.__TRELVIK_IPC__.invoke("plugin:window|close", { label: "main" }); return null`),
+      },
+    ],
+    ["the tray's quit", { before: startTrayHost, quit: (s, pid, host) => host.click("quit") }],
+    ["SIGTERM", { quit: async (s, pid) => process.kill(pid, "SIGTERM") }],
+  ];
+  for (const [name, way] of ways) {
+    test(name, () =>
+      onFreshStart(way, async ({ s, root, pid, host }) => {
+        const text = `Набрано перед выходом ${Date.now()}`;
+        await typeNewNote(s, text);
+        // Well inside the editor's 600 ms before it saves by itself.
+        await sleep(100);
+        await way.quit(s, pid, host).catch(() => {}); // the process may end before the driver hears back
+        await endsWith(s, pid, 0);
+        const content = inCopyOf(root, "SELECT group_concat(content, ' ') FROM notes");
+        assert.ok(content.includes(text), `the note holds ${content}`);
+      }),
+    );
   }
 });

@@ -5,11 +5,11 @@
 // gives the configured geometry; the widget is never saved.
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
-import { mkdirSync, readFileSync, writeFileSync, existsSync, symlinkSync } from "node:fs";
 import { execFileSync } from "node:child_process";
+import { mkdirSync, readFileSync, writeFileSync, existsSync, symlinkSync } from "node:fs";
 import { join } from "node:path";
 import { alive, appPids, freshEnv, programs } from "../../../testkit/program.mjs";
-import { ownDisplay, sleep, waitUntil } from "../../../testkit/x11.mjs";
+import { geometry, isViewable, ownDisplay, sleep, waitUntil, windowRole, windowsNamed } from "../../../testkit/x11.mjs";
 
 let display;
 const apps = programs();
@@ -20,6 +20,16 @@ after(async () => {
   await apps.stopAll();
   display?.stop();
 });
+
+// xdotool's search takes a window of any process by its name alone, so the
+// earlier tests' programs, still running, would be found too.
+function ownedBy(id, pid, env) {
+  try {
+    return execFileSync("xprop", ["-id", id, "_NET_WM_PID"], { env, encoding: "utf8" }).trim().endsWith(`= ${pid}`);
+  } catch {
+    return false;
+  }
+}
 
 function fresh() {
   const { env, root } = freshEnv({ display });
@@ -216,21 +226,43 @@ test("a size past the screen is bounded by its work area, and what is saved star
   await s.stop();
 });
 
-test("the widget is never saved, and a restart saves nothing", async () => {
+test("the widget is never saved; a restart saves the window's place and the new process takes it back", async () => {
   const { env, file, root } = fresh();
   const s = await startPlaced(env);
   await s.cmd("POST", "/window/new", { type: "window" }); // the shell makes it the widget window
   await s.waitFor(async () => (await s.invoke("plugin:window|get_all_windows")).ok.includes("widget"));
   assert.deepEqual(await s.invoke("plugin:window-state|save_window_state", { flags: 63 }), { ok: null });
   assert.deepEqual(Object.keys(JSON.parse(readFileSync(file, "utf8"))), ["main"]);
-  const before = readFileSync(file, "utf8");
+  await s.invoke("plugin:window|set_size", { width: 1000, height: 700 });
   await s.invoke("plugin:window|set_position", { x: 10, y: 10 });
-  await settle(s, { x: 10, y: 10 });
+  await settle(s, { x: 10, y: 10, width: 1000, height: 700 });
   const [old] = appPids(root);
   await s.execute(`window.__TRELVIK_IPC__.invoke("plugin:process|restart"); return null`).catch(() => {});
   await waitUntil(() => !alive(old), 10000, "the restart");
-  assert.equal(readFileSync(file, "utf8"), before);
-  for (const p of appPids(root)) process.kill(p, "SIGTERM");
+  const saved = JSON.parse(readFileSync(file, "utf8"));
+  assert.deepEqual(Object.keys(saved), ["main"]);
+  assert.deepEqual(
+    { x: saved.main.x, y: saved.main.y, width: saved.main.width, height: saved.main.height },
+    { x: 10, y: 10, width: 1000, height: 700 },
+  );
+  // The new process, outside WebDriver, read from the X server.
+  const next = await waitUntil(() => appPids(root).find((p) => p !== old), 10000, "the new process");
+  try {
+    const main = await waitUntil(
+      () =>
+        windowsNamed("Trelvik", env, next).find(
+          (id) => ownedBy(id, next, env) && windowRole(id, env) === "main" && isViewable(id, env),
+        ),
+      20000,
+      "the new process's main window",
+    );
+    const want = { x: 10, y: 10, width: 1000, height: 700 };
+    await waitUntil(() => JSON.stringify(geometry(main, env)) === JSON.stringify(want), 5000, "the saved place").catch(
+      () => assert.deepEqual(geometry(main, env), want),
+    );
+  } finally {
+    for (const p of appPids(root)) process.kill(p, "SIGTERM");
+  }
 });
 
 test("the component's commands and their bad arguments", async () => {

@@ -2,7 +2,8 @@
 // script): the window's root module, and the main window's database and
 // first modules, are asked for while that code runs.
 import { languageInForce } from "../i18n/language";
-import { detectPlatform, installPlatform } from "../platform/bridge";
+import { detectPlatform, FLUSH_EVENT, installPlatform, invoke, listenEvent } from "../platform/bridge";
+import { writeAllPending } from "../store/pendingWrites";
 import { importFirstModules, loadPageFaces } from "./firstModules";
 import { rootForFragment, startRoot, type RootModule } from "./windowRoots";
 
@@ -13,7 +14,18 @@ function start(): RootModule | undefined {
   // An English start waits for its texts before any window code is evaluated.
   if (languageInForce && rootForFragment(location.hash) === "main") importFirstModules(document);
   if (rootForFragment(location.hash) === "main") loadPageFaces(document);
+  answerFlushRequests();
   return startRoot(location.hash);
+}
+
+// Every window's page, whatever it shows: the host waits for each answer
+// (a short while at most) before it ends.
+function answerFlushRequests(): void {
+  listenEvent(FLUSH_EVENT, () => {
+    void writeAllPending()
+      .then(() => invoke("flushed"))
+      .catch(() => undefined);
+  }).catch(() => undefined);
 }
 
 export const startedRoot = start();

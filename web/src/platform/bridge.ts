@@ -28,6 +28,8 @@ export const NOTIFICATION_ACTION = "trelvik://notification-action";
 export const UPDATE_INSTALL = "trelvik://update-install";
 /** The host says whether a tray host shows the icon (a boolean). */
 export const TRAY_SHOWN = "trelvik://tray-shown";
+/** Before a quit or a restart: the page writes what it holds, then calls "flushed". */
+export const FLUSH_EVENT = "trelvik://flush";
 
 /** The shell injects its IPC object at document start, before any script of the page runs. */
 export function detectPlatform(): Platform {

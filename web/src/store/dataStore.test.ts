@@ -113,6 +113,46 @@ describe("saving", () => {
     expect(f.toasts().some((t) => t.includes("disk full"))).toBe(true);
   });
 
+  it("writes everything the page holds when asked: the writes on their way, a note waiting for its timer", async () => {
+    // The fixture's modules are fresh ones: this page's own.
+    const { holdTimedSave, writeAllPending } = await import("./pendingWrites");
+    // A schedule's save held on its way: the answer waits for it.
+    const held = f.repo.hold("saveSchedules");
+    void f.actions().addSchedule({ name: "Held" });
+    let done = false;
+    const queued = writeAllPending().then(() => (done = true));
+    await new Promise((r) => setTimeout(r, 20));
+    expect(done).toBe(false);
+    held();
+    await queued;
+    expect((await stored()).schedules.map((x) => x.name)).toEqual(["Held"]);
+
+    // A note typed a moment ago is written without waiting for its timer.
+    const { NoteAutosave } = await import("../notes/autosave");
+    const saver = new NoteAutosave(
+      (changes) =>
+        f
+          .actions()
+          .writeNote({ id: "n1", ...changes })
+          .then((r) => r.error),
+      () => undefined,
+      60_000,
+    );
+    const release = holdTimedSave(() => saver.flush());
+    try {
+      saver.change({ title: "Typed last" });
+      await writeAllPending();
+      expect((await stored()).notes.map((n) => n.title)).toEqual(["Typed last"]);
+      expect(saver.hasPending()).toBe(false);
+    } finally {
+      release();
+    }
+    // Gone with its editor: nothing more is asked of it.
+    saver.change({ title: "After" });
+    await writeAllPending();
+    expect(saver.hasPending()).toBe(true);
+  });
+
   it("saves templates inside the settings, replacing by id", async () => {
     const t = {
       name: "Gym",

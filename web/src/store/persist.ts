@@ -4,6 +4,7 @@
 import { newId, nowIso } from "../model/ids";
 import { emitDataChanged } from "../platform/bridge";
 import { notify } from "./notices";
+import { setWriteQueue } from "./pendingWrites";
 import { errorMessage, getRepository } from "./repository";
 import type { Repository } from "./repositoryTypes";
 
@@ -48,6 +49,18 @@ export function persistReporting(operation: RepositoryOperation): Promise<string
   queue = run.then(() => undefined);
   return run;
 }
+
+/** Resolves once every write made so far, and every one made while waiting, has run. */
+async function writesSettled(): Promise<void> {
+  let seen: Promise<void>;
+  do {
+    seen = queue;
+    await seen;
+  } while (seen !== queue);
+}
+
+// Asked for before the program ends (see pendingWrites).
+setWriteQueue(writesSettled);
 
 export type Stamped<T> = Omit<T, "id" | "createdAt" | "updatedAt"> & {
   readonly id: string;

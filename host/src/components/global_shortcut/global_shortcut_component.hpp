@@ -19,7 +19,11 @@ class GlobalShortcutComponent : public shell::Component {
   explicit GlobalShortcutComponent(shell::App& app);
   std::string_view name() const override { return "global-shortcut"; }
   void handle(shell::Invocation call) override;
-  void on_exit(shell::App&) override { registry_.unregister_all(); }
+  // Given back before a restart's new process would take them; a lost
+  // display has dropped every grab with the connection.
+  void on_process_end() override {
+    if (!app_.display_lost()) registry_.unregister_all();
+  }
   // The window's page is gone: its shortcuts are released (main thread).
   void on_page_gone(std::string_view window_label) override { registry_.unregister_window(window_label); }
 

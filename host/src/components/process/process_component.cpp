@@ -53,12 +53,16 @@ namespace {
 
 }  // namespace
 
-void restart_process(shell::App& app) { start_again(app); }
+void restart_process(shell::App& app, std::shared_ptr<void> unanswered) {
+  // What the pages still hold (a restore's last write, a note) is written first.
+  app.flush_pages([&app, unanswered = std::move(unanswered)] { start_again(app); });
+}
 
 void ProcessComponent::handle(shell::Invocation call) {
   if (call.command == "restart") {
-    // Never answered: the page's promise stays pending until this process ends.
-    restart_process(app_);
+    // Never answered: the page's promise stays pending until this process
+    // ends (a call given up before that would reject it).
+    restart_process(app_, call.responder);
     return;
   }
   call.responder->reject("Command plugin:process|" + call.command + " not found");

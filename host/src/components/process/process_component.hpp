@@ -4,6 +4,7 @@
 #pragma once
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -16,12 +17,16 @@ namespace process {
 // arguments but its program path.
 std::vector<std::string> restart_argv(const std::filesystem::path& executable, const std::vector<std::string>& args);
 
-// Restarts the program and never returns: the single-instance claim is given
-// up, the executable is started again without waiting for it (told which of
-// WebKit's processes to wait for, see handover.hpp) and this process ends at
-// once with exit code 0 (no exit request, so no window state is saved). A
-// failed start is only logged; the process still ends. Main thread.
-[[noreturn]] void restart_process(shell::App& app);
+// Restarts the program: once the pages have written what they hold (a
+// bounded wait, see shell::App::flush_pages), the components end as at any
+// end (the databases close, the window state is saved), the single-instance
+// claim is given up, the executable is started again without waiting for it
+// (told which of WebKit's processes to wait for, see handover.hpp) and this
+// process ends with exit code 0. It returns at once; no exit request is
+// raised. A failed start is only logged; the process still ends. Main thread.
+// `unanswered` (the call that asked, if any) is kept until the process ends:
+// given up, a page's call would be rejected.
+void restart_process(shell::App& app, std::shared_ptr<void> unanswered = nullptr);
 
 class ProcessComponent : public shell::Component {
  public:

@@ -21,7 +21,7 @@ class SingleInstanceComponent : public shell::Component {
   SingleInstanceComponent(shell::App& app, Claim claim, SecondInstanceCallback callback);
   std::string_view name() const override { return "single-instance"; }
   void handle(shell::Invocation call) override;  // it has no commands
-  void on_exit(shell::App&) override { claim_.release(); }
+  void on_process_end() override { claim_.release(); }
 
  private:
   Claim claim_;

@@ -1,6 +1,9 @@
 #include "components/sql/sql_component.hpp"
 
 #include <atomic>
+#include <chrono>
+#include <mutex>
+#include <thread>
 #include <utility>
 
 #include "components/sql/database.hpp"
@@ -18,12 +21,80 @@ struct SqlComponent::Connection {
   fs::path file;
   std::vector<Migration> migrations;
   std::unique_ptr<Session> session;  // used on the worker only
-  shell::SerialExecutor worker;      // declared last: it joins before the session closes
+  // For the end's watch on the main thread: how many tasks the worker has
+  // begun, and the open database a statement may be interrupted on.
+  std::atomic<std::uint64_t> begun{0};
+  std::mutex open_mutex;  // guards `open` against the close on the worker
+  sqlite3* open = nullptr;
+  shell::SerialExecutor worker;  // declared last: it joins before the session closes
+
+  void post(std::shared_ptr<shell::Responder> call, std::function<void()> task) {
+    worker.post(std::move(call), [this, task = std::move(task)] {
+      ++begun;
+      task();
+    });
+  }
+  // Worker only.
+  void set_session(std::unique_ptr<Session> s) {
+    std::lock_guard lock(open_mutex);
+    session = std::move(s);
+    open = session->db.get();
+  }
+  void close_session() {
+    {
+      std::lock_guard lock(open_mutex);
+      open = nullptr;
+    }
+    session.reset();
+  }
+  // Any thread: the statement running now, if any, stops with SQLITE_INTERRUPT.
+  void interrupt() {
+    std::lock_guard lock(open_mutex);
+    if (open) sqlite3_interrupt(open);
+  }
 };
 
 namespace {
 
 constexpr std::string_view kScheme = "sqlite:";
+
+// How long one queued call may run once the process is ending.
+constexpr auto kEndBound = std::chrono::seconds(3);
+
+// The end of the connections: every worker runs what it has queued, one
+// call after another, and then closes. A call that has run for kEndBound
+// since the end began (a query that never ends) is interrupted, again and
+// again until it stops, since an interrupt between two statements of one
+// call is forgotten; the calls queued after it then still run.
+void finish_all(const std::vector<SqlComponent::Connection*>& all) {
+  using Clock = std::chrono::steady_clock;
+  struct Watch {
+    SqlComponent::Connection* c;
+    std::uint64_t seen;
+    Clock::time_point since;
+  };
+  std::vector<Watch> watches;
+  for (auto* c : all) {
+    c->worker.finish();
+    watches.push_back({c, c->begun.load(), Clock::now()});
+  }
+  for (;;) {
+    bool running = false;
+    auto now = Clock::now();
+    for (Watch& w : watches) {
+      if (w.c->worker.finished()) continue;
+      running = true;
+      if (auto begun = w.c->begun.load(); begun != w.seen) {
+        w.seen = begun;
+        w.since = now;
+      } else if (now - w.since >= kEndBound) {
+        w.c->interrupt();
+      }
+    }
+    if (!running) return;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+}
 
 std::string not_loaded(const std::string& db) { return "database " + db + " is not loaded"; }
 
@@ -90,6 +161,10 @@ SqlComponent::~SqlComponent() { on_process_end(); }
 void SqlComponent::on_process_end() {
   // Each worker finishes what was queued (answering it) before it joins;
   // the session closes after its worker.
+  std::vector<Connection*> all;
+  for (auto& [name, c] : connections_) all.push_back(c.get());
+  for (auto& c : closing_) all.push_back(c.get());
+  finish_all(all);
   connections_.clear();
   closing_.clear();
 }
@@ -125,13 +200,13 @@ void SqlComponent::load(shell::Invocation& call) {
     if (auto m = migrations_.find(*db); m != migrations_.end()) slot->migrations = m->second;
   }
   Connection* c = slot.get();
-  c->worker.post(call.responder, [c, responder = call.responder] {
+  c->post(call.responder, [c, responder = call.responder] {
     if (!c->session) {
       auto opened = open_database(c->file);
       if (!opened) return responder->reject(opened.error());
       auto session = std::make_unique<Session>(std::move(*opened));
       if (auto m = apply_migrations(session->db.get(), c->migrations); !m) return responder->reject(m.error());
-      c->session = std::move(session);
+      c->set_session(std::move(session));
     }
     responder->resolve(c->db);
   });
@@ -153,13 +228,12 @@ void SqlComponent::select(shell::Invocation& call) {
   RowForm row_form = *form == "columns" ? RowForm::Columns : RowForm::Objects;
   Connection* c = loaded(*db);
   if (!c) return call.responder->reject(not_loaded(*db));
-  c->worker.post(call.responder,
-                 [c, q = std::move(*query), v = std::move(*values), row_form, responder = call.responder] {
-                   if (!c->session) return responder->reject(not_loaded(c->db));
-                   auto rows = select_rows(*c->session, q, v, row_form);
-                   if (!rows) return responder->reject(rows.error());
-                   responder->resolve(std::move(*rows));
-                 });
+  c->post(call.responder, [c, q = std::move(*query), v = std::move(*values), row_form, responder = call.responder] {
+    if (!c->session) return responder->reject(not_loaded(c->db));
+    auto rows = select_rows(*c->session, q, v, row_form);
+    if (!rows) return responder->reject(rows.error());
+    responder->resolve(std::move(*rows));
+  });
 }
 
 void SqlComponent::execute(shell::Invocation& call) {
@@ -187,7 +261,7 @@ void SqlComponent::execute(shell::Invocation& call) {
   }
   Connection* c = loaded(*db);
   if (!c) return call.responder->reject(not_loaded(*db));
-  c->worker.post(call.responder, [c, is_batch, items = std::move(items), responder = call.responder] {
+  c->post(call.responder, [c, is_batch, items = std::move(items), responder = call.responder] {
     if (!c->session) return responder->reject(not_loaded(c->db));
     auto out =
         is_batch ? execute_batch(*c->session, items) : sql::execute(*c->session, items[0].query, items[0].values);
@@ -224,7 +298,8 @@ void SqlComponent::close(shell::Invocation& call) {
 void SqlComponent::retire(std::unique_ptr<Connection> conn, std::function<void()> after) {
   Connection* c = conn.get();
   c->worker.post([c, after = std::move(after)] {
-    c->session.reset();
+    ++c->begun;
+    c->close_session();
     after();
   });
   c->worker.finish();

@@ -90,12 +90,15 @@ struct WindowStateComponent::Tracked {
   }
 
   // The state to save now, or nothing when no geometry was ever known.
-  std::optional<WindowState> snapshot() {
+  // Without `live` (the display is gone) only what the window last told is
+  // used: asking where it is would be an X call.
+  std::optional<WindowState> snapshot(bool live) {
     remember();
     bool normal_now = !tracker.maximized() && !tracker.fullscreen() && !minimized;
-    if (gtk && normal_now && gtk_widget_get_mapped(GTK_WIDGET(gtk))) tracker.on_geometry(live_geometry(gtk), now_ms());
+    if (live && gtk && normal_now && gtk_widget_get_mapped(GTK_WIDGET(gtk)))
+      tracker.on_geometry(live_geometry(gtk), now_ms());
     std::optional<Rect> normal = tracker.normal();
-    if (!normal && gtk) normal = live_geometry(gtk);  // never shown: where it would show
+    if (!normal && live && gtk) normal = live_geometry(gtk);  // never shown: where it would show
     if (!normal) return std::nullopt;
     return WindowState{*normal, tracker.maximized(), visible, decorated, tracker.fullscreen()};
   }
@@ -169,7 +172,7 @@ shell::Status WindowStateComponent::save_all(std::uint32_t flags) {
   StateMap states = read_file();
   bool changed = false;
   for (auto& [label, t] : tracked_) {
-    auto now = t->snapshot();
+    auto now = t->snapshot(!app_.display_lost());
     if (!now) continue;
     auto old = states.find(label);
     std::optional<WindowState> before = old == states.end() ? std::nullopt : std::optional(old->second);
@@ -189,7 +192,7 @@ shell::Status WindowStateComponent::save_all(std::uint32_t flags) {
   return shell::ok_status();
 }
 
-void WindowStateComponent::on_exit(shell::App&) {
+void WindowStateComponent::on_process_end() {
   if (auto s = save_all(kTrackedFlags); !s) g_printerr("window state: %s\n", s.error().c_str());
 }
 

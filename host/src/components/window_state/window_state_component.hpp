@@ -33,8 +33,9 @@ class WindowStateComponent : public shell::Component {
 
   std::string_view name() const override { return "window-state"; }
   void handle(shell::Invocation call) override;
-  // The end of the process: every tracked part (all but visibility).
-  void on_exit(shell::App&) override;
+  // The end of the process by any way out: every tracked part (all but
+  // visibility); after the display is lost, from what the window last told.
+  void on_process_end() override;
 
   // Right after a window is created, before it is shown: starts following it
   // and applies its saved state (all but visibility). Excluded windows and

@@ -12,6 +12,7 @@ import { markdownFileName, noteToMarkdown } from "../../notes/noteMarkdown";
 import { saveFile } from "../../platform/bridge";
 import { errorMessage } from "../../store/repository";
 import { dataStore } from "../../store/dataStore";
+import { holdTimedSave } from "../../store/pendingWrites";
 import { joinClassNames } from "../../ui/classNames";
 import { Select } from "../../ui/controls/Select";
 import { IconButton } from "../../ui/kit/Button";
@@ -88,8 +89,10 @@ export function NoteEditor({
     },
   });
 
-  // The pending changes are written at once when the note's editor goes away.
+  // The pending changes are written at once when the note's editor goes
+  // away, or when the program is about to end.
   useEffect(() => () => void saver.flush(), [saver]);
+  useEffect(() => holdTimedSave(() => saver.flush()), [saver]);
 
   const changeTitle = (value: string) => {
     setTitle(value);
