@@ -75,7 +75,7 @@ test("a Windows-1251 table picked in the file panel is imported into the first s
   await click("nav button", "Импорт и экспорт");
   await click('[role="tab"]', "Из файла");
   await click('[data-file-kind="csv"]');
-  await pickInChooser("", file, env, pid);
+  await pickInChooser("Открыть файл", file, env, pid);
   await waitUntil(async () => (await pageText()).includes("Будет добавлено: 2 события"), 15000, "the wizard's preview");
   const shown = await pageText();
   assert.ok(shown.includes("Лекция по истории"), shown);
@@ -147,7 +147,7 @@ test("an .xlsx picked in the file panel is read in the worker and imported into 
   await click("nav button", "Импорт и экспорт");
   await click('[role="tab"]', "Из файла");
   await click('[data-file-kind="xlsx"]');
-  await pickInChooser("", file, env, pid);
+  await pickInChooser("Открыть файл", file, env, pid);
   await waitUntil(
     async () => (await pageText()).includes("Будет добавлено: 1 событие"),
     20000,
@@ -169,7 +169,7 @@ test("a damaged .xls that the reader never finishes ends in the error text, and 
   await click("nav button", "Импорт и экспорт");
   await click('[role="tab"]', "Из файла");
   await click('[data-file-kind="xlsx"]');
-  await pickInChooser("", file, env, pid);
+  await pickInChooser("Открыть файл", file, env, pid);
   // The page runs scripts while the worker reads: the busy text is seen.
   await waitUntil(async () => (await pageText()).includes("Читаем файл…"), 10000, "the busy text");
   await waitUntil(
