@@ -222,7 +222,7 @@ test("a restore from a chosen file replaces the data only after the question is 
     await s.execute(
       "window.__restoreDone = false; window.__TRELVIK_RESTORE__().then(() => (window.__restoreDone = true)); return null",
     );
-    await pickInChooser("", file, env, pid);
+    await pickInChooser("Открыть файл", file, env, pid);
     await s.waitFor(() => s.execute("return document.querySelector('[role=dialog]')?.textContent ?? null"));
   };
   await run();
