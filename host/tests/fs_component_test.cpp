@@ -18,6 +18,7 @@
 #include <optional>
 
 #include "shell/files.hpp"
+#include "shell/person_umask.hpp"
 #include "sql_test_support.hpp"
 
 namespace {
@@ -407,6 +408,32 @@ TEST(FsComponent, WritesKeepPermissionsAndNeverGoThroughALink) {
             "failed to write " + link.string() + ": it is a symbolic link, and a write does not follow links");
   EXPECT_TRUE(fsys::is_symlink(link));
   EXPECT_EQ(read_file(real), "new");
+}
+
+// The process runs with umask 077; a file the person saves is made as their
+// own programs would make it, an existing one keeps its mode.
+TEST(FsComponent, ANewFileGetsThePersonsUmaskAnOldOneItsMode) {
+  mode_t before = ::umask(022);
+  shell::make_own_files_private();
+  TempDir dir;
+  auto scope = std::make_shared<fs_access::FileScope>();
+  fs_access::FsComponent fs(scope);
+  fsys::path fresh = dir.path() / "export.ics", old = dir.path() / "old.ics";
+  write_file(old, "old");
+  ::chmod(old.c_str(), 0600);
+  scope->allow(fresh);
+  scope->allow(old);
+  for (const fsys::path& p : {fresh, old}) {
+    auto w = run(fs, {"write_text_file", shell::Payload::of_bytes("new"), {{"path", p.string()}}});
+    ASSERT_TRUE(w.ok) << w.value;
+    EXPECT_EQ(read_file(p), "new");
+  }
+  struct stat st {};
+  ::stat(fresh.c_str(), &st);
+  EXPECT_EQ(st.st_mode & 07777, 0644u);
+  ::stat(old.c_str(), &st);
+  EXPECT_EQ(st.st_mode & 07777, 0600u);
+  ::umask(before);
 }
 
 TEST(FsComponent, RefusesWithClearTexts) {

@@ -1,7 +1,6 @@
 #include "lib/run.hpp"
 
 #include <pthread.h>
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <csignal>
@@ -53,6 +52,7 @@
 #include "lib/widget_window.hpp"
 #include "shell/app.hpp"
 #include "shell/args.hpp"
+#include "shell/person_umask.hpp"
 #include "shell/runtime.hpp"
 #include "shell/window.hpp"
 #include "shell/window_component.hpp"
@@ -239,7 +239,8 @@ void run() {
   // Whatever the process and WebKit's processes (which inherit this) create
   // while it runs is the person's alone: WebKit makes its storage with the
   // usual 0755/0644. secure_data_folder below mends what older runs left.
-  ::umask(077);
+  // Programs started for the person get their own umask back.
+  shell::make_own_files_private();
 
   // Answered before anything starts: no hand-over to a running instance, no
   // display needed, no folder made.

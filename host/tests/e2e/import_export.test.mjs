@@ -6,7 +6,7 @@
 // of this test's own.
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
-import { copyFileSync, mkdirSync, readFileSync, writeFileSync } from "node:fs";
+import { copyFileSync, mkdirSync, readFileSync, statSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import * as XLSX from "../../../web/node_modules/@e965/xlsx/xlsx.mjs";
 import { Program, freshEnv } from "../../../testkit/program.mjs";
@@ -18,6 +18,8 @@ before(async () => {
   root = fresh.root;
   display = await ownDisplay(fresh.env, { wm: false });
   env = display.env;
+  // The person's own umask: the host keeps 077 for its own files only.
+  process.umask(0o022);
   s = await Program.start({ env, ready: "data", allowWarnings: [CHOOSER_TYPING_CRITICAL] });
   [pid] = s.pids();
 });
@@ -123,6 +125,8 @@ test("the calendar export is written to the path chosen in the save dialog", asy
   assert.ok(ics.includes("SUMMARY:Лекция по истории\r\n"), ics.slice(0, 400));
   assert.ok(ics.includes("DTSTART:20261027T090000\r\n"));
   assert.ok(ics.endsWith("END:VCALENDAR\r\n"));
+  // A new file, made as the person's other programs make theirs.
+  assert.equal((statSync(target).mode & 0o777).toString(8), "644");
 });
 
 test("an .xlsx picked in the file panel is read in the worker and imported into trelvik.db", async () => {

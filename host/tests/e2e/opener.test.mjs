@@ -14,12 +14,13 @@ const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 const ELEMENT = "element-6066-11e4-a52e-4f735466cecf";
 const KEYS = { ctrl: "\uE009", shift: "\uE008", alt: "\uE00A", meta: "\uE03D" };
 
-let s, root, record;
+let s, root, record, umasks;
 
 function installRecorder(env, dir) {
   record = join(dir, "opened.txt");
+  umasks = join(dir, "umasks.txt");
   const script = join(dir, "record");
-  writeFileSync(script, `#!/bin/sh\nprintf '%s\\n' "$1" >> '${record}'\n`);
+  writeFileSync(script, `#!/bin/sh\numask >> '${umasks}'\nprintf '%s\\n' "$1" >> '${record}'\n`);
   chmodSync(script, 0o755);
   const apps = join(env.XDG_DATA_HOME, "applications");
   mkdirSync(apps, { recursive: true });
@@ -73,6 +74,8 @@ before(async () => {
   const fresh = freshEnv();
   root = fresh.root;
   installRecorder(fresh.env, root);
+  // The person's own umask, which the host narrows for its own files.
+  process.umask(0o022);
   s = await Program.start({ env: fresh.env, ready: "ipc" });
 });
 after(async () => s && (await s.stop()));
@@ -103,6 +106,14 @@ test("open_url hands mail, telephone and web addresses to the default applicatio
     err: "invalid args `url` for command `plugin:opener|open_url`: command plugin:opener|open_url missing required key url",
   });
   assert.deepEqual(await openedUpTo("https://marker.test/1"), [...allowed].sort());
+});
+
+test("the program opened runs with the person's umask, not the host's private one", async () => {
+  writeFileSync(umasks, "");
+  await openedUpTo("https://marker.test/umask");
+  const seen = readFileSync(umasks, "utf8").split("\n").filter(Boolean);
+  assert.ok(seen.length > 0);
+  assert.deepEqual([...new Set(seen)], ["0022"]);
 });
 
 // Mail programs take more fields than the five of the address form (attach

@@ -12,6 +12,7 @@
 
 #include "shell/args.hpp"
 #include "shell/files.hpp"
+#include "shell/person_umask.hpp"
 #include "shell/utf8_json.hpp"
 
 namespace fs_access {
@@ -66,8 +67,9 @@ std::string decode_utf8(std::string bytes) {
 
 shell::Status write_file_at(int dir, const fsys::path& name, const std::string& bytes, const fsys::path& shown) {
   if (name.empty() || name == "." || name == "..") return shell::err(failed("write", shown, EISDIR));
-  mode_t mode = 0666;  // narrowed by the umask, as for any new file
-  bool existed = false;
+  // A new file is the person's, made as their own programs would make it:
+  // this process's umask keeps its own files private.
+  mode_t mode = 0666 & ~shell::person_umask();
   struct stat st {};
   if (::fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
     if (S_ISLNK(st.st_mode)) {
@@ -76,7 +78,6 @@ shell::Status write_file_at(int dir, const fsys::path& name, const std::string& 
     }
     if (S_ISDIR(st.st_mode)) return shell::err(failed("write", shown, EISDIR));
     mode = st.st_mode & 07777;
-    existed = true;
   }
   std::string temp;
   Fd f = create_temp(dir, name.string(), mode, temp);
@@ -85,8 +86,8 @@ shell::Status write_file_at(int dir, const fsys::path& name, const std::string& 
     ::unlinkat(dir, temp.c_str(), 0);
     return shell::err(failed("write", shown, error));
   };
-  // The replaced file keeps its mode exactly, whatever the umask says.
-  if (existed && ::fchmod(f.get(), mode) != 0) return drop(errno);
+  // Exactly that mode, whatever the umask says: a replaced file keeps its own.
+  if (::fchmod(f.get(), mode) != 0) return drop(errno);
   if (int e = write_all(f.get(), bytes)) return drop(e);
   // On disk before the rename: a power cut leaves the old file or the new one.
   if (::fsync(f.get()) != 0) return drop(errno);

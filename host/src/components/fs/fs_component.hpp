@@ -21,8 +21,9 @@ namespace fs_access {
 std::string decode_utf8(std::string bytes);
 // Replaces the file `name` of the folder `dir` in one step (a temporary file
 // beside it renamed over it), so a failed write leaves the old content; a
-// link in the file's place is refused, never written through, and an
-// existing file keeps its permissions. `shown` names the file in errors.
+// link in the file's place is refused, never written through, an existing
+// file keeps its permissions and a new one gets 0666 less the person's umask
+// (shell::person_umask). `shown` names the file in errors.
 shell::Status write_file_at(int dir, const std::filesystem::path& name, const std::string& bytes,
                             const std::filesystem::path& shown);
 

@@ -4,11 +4,13 @@
 #include <memory>
 
 #include <gdk/gdk.h>
+#include <gio/gdesktopappinfo.h>
 #include <gio/gio.h>
 
 #include "components/opener/url_scope.hpp"
 #include "shell/args.hpp"
 #include "shell/gl_free.hpp"
+#include "shell/person_umask.hpp"
 
 namespace opener {
 
@@ -33,6 +35,27 @@ void launch_done(GObject*, GAsyncResult* res, gpointer data) {
     (*done)(shell::err(text));
   }
 }
+
+// The default application for `uri`, looked up as GIO's launch of the
+// default does: by the address's scheme, then by what the address names.
+GAppInfo* default_handler(const std::string& uri) {
+  GAppInfo* app = nullptr;
+  g_autofree char* scheme = g_uri_parse_scheme(uri.c_str());
+  if (scheme && *scheme) app = g_app_info_get_default_for_uri_scheme(scheme);
+  if (!app) {
+    g_autoptr(GFile) file = g_file_new_for_uri(uri.c_str());
+    app = g_file_query_default_handler(file, nullptr, nullptr);
+  }
+  return app;
+}
+
+// A sandbox hands every address to the desktop portal, which starts the program.
+bool opens_through_portal() {
+  g_autofree char* info = g_build_filename(g_get_user_runtime_dir(), "flatpak-info", nullptr);
+  return g_file_test(info, G_FILE_TEST_EXISTS) || g_strcmp0(g_getenv("GTK_USE_PORTAL"), "1") == 0;
+}
+
+void with_person_umask(gpointer) { shell::give_person_umask_back(); }
 
 struct RevealContext {
   std::string folder_uri;
@@ -73,6 +96,23 @@ void open_in_default_app(const std::string& uri, Done done) {
   if (!launch) launch = g_app_launch_context_new();
   // The browser or viewer opened keeps its own GL.
   for (const std::string& name : shell::variables_set_for_host()) g_app_launch_context_unsetenv(launch, name.c_str());
+  // A program this process starts itself gets the person's umask, not this
+  // process's private one: what it saves (a download, a mail's attachment)
+  // is theirs to share. One the bus or the portal starts never had ours.
+  g_autoptr(GAppInfo) app = opens_through_portal() ? nullptr : default_handler(uri);
+  if (app && G_IS_DESKTOP_APP_INFO(app) &&
+      !g_desktop_app_info_get_boolean(G_DESKTOP_APP_INFO(app), "DBusActivatable")) {
+    GList uris{const_cast<char*>(uri.c_str()), nullptr, nullptr};
+    GError* error = nullptr;
+    if (g_desktop_app_info_launch_uris_as_manager(G_DESKTOP_APP_INFO(app), &uris, launch, G_SPAWN_SEARCH_PATH,
+                                                  with_person_umask, nullptr, nullptr, nullptr, &error)) {
+      return done(shell::ok_status());
+    }
+    std::string text = error_text(error);
+    g_error_free(error);
+    return done(shell::err(text));
+  }
+  // No handler (GIO says so in its own words), or one GIO starts otherwise.
   auto boxed = std::make_unique<Done>(std::move(done));
   g_app_info_launch_default_for_uri_async(uri.c_str(), launch, nullptr, launch_done, boxed.release());
 }

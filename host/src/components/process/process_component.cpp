@@ -10,6 +10,7 @@
 #include "components/process/handover.hpp"
 #include "components/single_instance/single_instance.hpp"
 #include "shell/gl_free.hpp"
+#include "shell/person_umask.hpp"
 
 namespace process {
 
@@ -17,6 +18,13 @@ std::vector<std::string> restart_argv(const std::filesystem::path& executable, c
   std::vector<std::string> out{executable.string()};
   if (args.size() > 1) out.insert(out.end(), args.begin() + 1, args.end());
   return out;
+}
+
+void restart_child_setup(void*) {
+  // A session of its own: whatever ends this process's group when it exits
+  // (the launcher that started it) must not take the new process with it.
+  ::setsid();
+  shell::give_person_umask_back();
 }
 
 namespace {
@@ -43,10 +51,7 @@ namespace {
     // The new process sets these itself, and must know they were its own.
     for (const std::string& name : shell::variables_set_for_host()) envp = g_environ_unsetenv(envp, name.c_str());
     g_autoptr(GError) error = nullptr;
-    // A session of its own: whatever ends this process's group when it exits
-    // (the launcher that started it) must not take the new process with it.
-    auto own_session = [](gpointer) { ::setsid(); };
-    if (!g_spawn_async(nullptr, raw.data(), envp, G_SPAWN_DEFAULT, own_session, nullptr, nullptr, &error))
+    if (!g_spawn_async(nullptr, raw.data(), envp, G_SPAWN_DEFAULT, restart_child_setup, nullptr, nullptr, &error))
       std::fprintf(stderr, "restart: cannot start %s: %s\n", exe->c_str(), error->message);
   });
 }

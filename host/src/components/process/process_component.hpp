@@ -28,6 +28,11 @@ std::vector<std::string> restart_argv(const std::filesystem::path& executable, c
 // given up, a page's call would be rejected.
 void restart_process(shell::App& app, std::shared_ptr<void> unanswered = nullptr);
 
+// The new process's setup between fork and exec: a session of its own, and
+// the umask the person started this process with, which it then remembers
+// as theirs.
+void restart_child_setup(void*);
+
 class ProcessComponent : public shell::Component {
  public:
   explicit ProcessComponent(shell::App& app) : app_(app) {}
