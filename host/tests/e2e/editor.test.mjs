@@ -91,8 +91,10 @@ test("every footer action of a series event lies inside the editor", async () =>
 });
 
 test("the editor keeps its top while its height changes", async () => {
+  // Tall enough that a new event's form is lower than the dialog's highest
+  // and the weekly rows make it grow (at 800 px it is nearly there already).
+  await resize(1240, 1000);
   await openView("agenda", "ru");
-  // A new event's form is lower than the dialog's highest.
   await s.waitFor(() => s.execute("const b = document.querySelector('aside button'); b?.click(); return b !== null"));
   await s.waitFor(() => s.execute("return document.querySelector('[role=dialog]') !== null"));
   await s.waitFor(() => s.execute("return document.getAnimations().every((a) => a.playState !== 'running')"));
@@ -109,6 +111,7 @@ test("the editor keeps its top while its height changes", async () => {
     return now.height > before.height + 20 && now;
   });
   assert.equal(after.top, before.top, `${before.height} px high, then ${after.height}`);
+  await resize(1240, 800);
 });
 
 test("a week block shows whole title lines only", async () => {
